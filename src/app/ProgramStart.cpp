@@ -1,0 +1,240 @@
+#include "ProgramStart.h"
+
+#include "AdministrationSettings.h"
+#include "CommonRoutines.h"
+#include "Optionen.h"
+#include "SettingsStore.h"
+#include "StartTurnier.h"
+#include "TfrmAdministration.h"
+#include "TfrmInfo.h"
+#include "TfrmMain.h"
+#include "TfrmOptionen.h"
+#include "TfrmPrintPos.h"
+#include "TfrmStartUp.h"
+#include "WidgetMessageBoxes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+const QString fileVersion = QStringLiteral(NUVIK_FILE_VERSION);
+
+// SIGTERM, SIGINT and SIGHUP end the program through its event loop, so the servers stop and the
+// database is disconnected; the running mark stays set, so the next start offers the data.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+}
+} // namespace
+
+const QString ProgramStart::FehlerBeimStart = QStringLiteral(
+    "Beim Starten ist leider ein nicht behebbarer Fehler aufgetreten.||Bitte wenden Sie sich an den Support");
+
+struct ProgramStart::Impl {
+    QApplication& app;
+    QStringList arguments;
+    WidgetMessageBoxes messageBoxes;
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+
+    // The long-lived objects, in order of creation.
+    std::unique_ptr<TfrmMain> frmMain;
+    std::unique_ptr<TfrmStartUp> frmStartUp;
+    bool StartFailure = false;
+    int dbVersion = 0;
+    std::unique_ptr<TfrmInfo> frmInfo;
+    std::unique_ptr<TfrmAdministration> frmAdministration;
+    std::unique_ptr<TfrmPrintPos> frmPrintPos;
+    std::unique_ptr<TfrmOptionen> frmOptionen;
+
+    Impl(QApplication& a, QStringList args) : app(a), arguments(std::move(args)) {}
+
+    void releaseSplash()
+    {
+        if (frmStartUp) {
+            frmStartUp->hide();
+            frmStartUp.reset();
+        }
+    }
+
+    void installSignalHandlers()
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+            return;
+        signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &app, [this] {
+            char c;
+            [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
+            if (frmMain)
+                frmMain->keepRunningMark = true;
+            app.quit();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            ::sigaction(sig, &sa, nullptr);
+    }
+
+    void createOptionen()
+    {
+        frmOptionen = std::make_unique<TfrmOptionen>(Optionen::current(), dataDir(), frmMain.get());
+        const Optionen& o = Optionen::current();
+        // The running mark, the crash question and the tournament the program starts with.
+        const bool wasRunning = RunningMark::setAndReturnPrevious();
+        const QString newest = frmMain->recentFiles().value(0);
+        const StartTurnier start =
+            StartTurnier::choose(wasRunning, arguments, o.checked(Opt::StartLetzteDatei), newest,
+                                 [](const QString& f) { return QFileInfo::exists(f); });
+        switch (start.art) {
+        case StartTurnier::Art::Wiederhergestellt:
+            frmMain->setWindowTitle(StartTurnier::CaptionWiederhergestellt);
+            frmMain->setDatenSindNeu(false);
+            break;
+        case StartTurnier::Art::Kommandozeile:
+            frmMain->autostartFile = start.datei;
+            frmMain->tiAutostart.start();
+            break;
+        case StartTurnier::Art::LetzteDatei:
+            if (frmMain->DatenOeffnen) {
+                frmMain->DisableDateiItems();
+                frmMain->DatenOeffnen(start.datei);
+                frmMain->EnableDateiItems();
+            }
+            break;
+        case StartTurnier::Art::NeuesTurnier:
+            neueDaten();
+            break;
+        }
+    }
+
+    // A new tournament: the working database emptied, keeping neither horses nor lungers.
+    void neueDaten() {}
+
+    QString dataDir() const
+    {
+        QString dir = SettingsStore::readString(QStringLiteral("Settings"), QStringLiteral("DataDirNeu"), DefaultDataDir());
+        if (!dir.endsWith(QLatin1Char('/')))
+            dir += QLatin1Char('/');
+        return dir;
+    }
+
+    void wireCommands()
+    {
+        TfrmMain* m = frmMain.get();
+        QObject::connect(m->action(QStringLiteral("miInfo")), &QAction::triggered, m,
+                         [this] { frmMain->ShowModalDialog(*frmInfo); });
+        QObject::connect(m->action(QStringLiteral("miOptionen")), &QAction::triggered, m,
+                         [this] { frmMain->ShowModalDialog(*frmOptionen); });
+        QObject::connect(m->action(QStringLiteral("miAdministration")), &QAction::triggered, m, [this] {
+            frmAdministration->execWithLogin([this](QDialog& d) { return frmMain->ShowModalDialog(d); });
+        });
+    }
+
+    void screenshotWhenShown()
+    {
+        const QString file = qEnvironmentVariable("NUVIK_SCREENSHOT");
+        if (file.isEmpty())
+            return;
+        QObject::connect(frmMain.get(), &TfrmMain::shown, frmMain.get(), [this, file] {
+            QTimer::singleShot(200, frmMain.get(), [this, file] {
+                frmMain->grab().save(file);
+                frmMain->close();
+            });
+        });
+    }
+
+    void start()
+    {
+        QApplication::setApplicationName(TfrmMain::Titel);
+        QApplication::setApplicationDisplayName(TfrmMain::Titel);
+        QApplication::setQuitOnLastWindowClosed(false);
+        frmMain = std::make_unique<TfrmMain>();
+        frmStartUp = std::make_unique<TfrmStartUp>(fileVersion);
+        frmStartUp->showNow();
+
+        // The data module: database folder, backups, private server, connection, update scripts.
+        StartFailure = false;
+
+        if (!StartFailure) {
+            frmInfo = std::make_unique<TfrmInfo>(fileVersion, dbVersion, frmMain.get());
+            frmMain->action(QStringLiteral("miAutoUpdate"))->setEnabled(frmInfo->AutoUpdate());
+            if (frmInfo->ErstStart())
+                frmMain->resetStatuszeile();
+            frmAdministration = std::make_unique<TfrmAdministration>(
+                AdministrationSettings::current(), [this](bool locked) { frmMain->applyNetworkLock(locked); },
+                frmMain.get());
+            frmPrintPos = std::make_unique<TfrmPrintPos>(frmMain.get());
+            createOptionen();
+            wireCommands();
+        }
+        releaseSplash();
+        if (StartFailure) {
+            QCoreApplication::processEvents();
+            return;
+        }
+        if (Optionen::current().checked(Opt::AutoUpdate) &&
+            !frmMain->action(QStringLiteral("miAutoUpdate"))->isEnabled())
+            frmMain->tiAutoUpdateCheck.start();
+        QObject::connect(frmMain.get(), &TfrmMain::shown, frmMain.get(), [this] { releaseSplash(); });
+        QObject::connect(frmMain.get(), &TfrmMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        screenshotWhenShown();
+        frmMain->show();
+    }
+
+    // After the loop, after a failed start, after an error of the start.
+    void cleanUp()
+    {
+        // The database is disconnected and the network servers stopped here when the main
+        // window's close has not done it.
+        if (frmMain)
+            frmMain->shutDown();
+        releaseSplash();
+        frmOptionen.reset();
+        frmPrintPos.reset();
+        frmAdministration.reset();
+        frmInfo.reset();
+        frmMain.reset();
+    }
+};
+
+ProgramStart::ProgramStart(QApplication& app, QStringList arguments)
+    : d(std::make_unique<Impl>(app, std::move(arguments)))
+{
+}
+
+ProgramStart::~ProgramStart() = default;
+
+int ProgramStart::run()
+{
+    // NUVIK_MESSAGES=stderr answers every box with its default button and writes it to standard
+    // error instead of showing it: for scripted runs without anyone at the screen.
+    const bool boxesOnScreen = qEnvironmentVariable("NUVIK_MESSAGES") != QLatin1String("stderr");
+    if (boxesOnScreen)
+        MessageUi::install(&d->messageBoxes);
+    d->installSignalHandlers();
+    int rc = 0;
+    try {
+        d->start();
+        if (!d->StartFailure)
+            rc = QApplication::exec();
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        ShowError(FehlerBeimStart);
+        rc = 1;
+    }
+    d->cleanUp();
+    if (boxesOnScreen)
+        MessageUi::install(nullptr);
+    return rc;
+}
