@@ -76,7 +76,8 @@ struct ProgramStart::Impl {
             [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
             if (frmMain)
                 frmMain->keepRunningMark = true;
-            app.quit();
+            // exit, not quit: quit would first ask the windows to close, with their questions.
+            QCoreApplication::exit(0);
         });
         struct sigaction sa {};
         sa.sa_handler = onSignal;

@@ -1,0 +1,121 @@
+// The real program as a process: one instance, the running mark and the restore question after an
+// unclean end, a clean end on a signal.
+#include "TempDir.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QThread>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+class NuvikProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NUVIK_SETTINGS_DIR"), settings.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("NUVIK_MESSAGES"), QStringLiteral("stderr"));
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList& args = {})
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(NUVIK_BINARY), args);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    }
+
+    QString setting(const QString& key)
+    {
+        QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        return s.value(key).toString();
+    }
+
+    // Running: the options have set the running mark (the program then shows its window).
+    bool waitUntilRunning(QProcess& p)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && p.state() == QProcess::Running) {
+            if (setting(QStringLiteral("Start/Aktiv")) == QLatin1String("1"))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    static void stop(QProcess& p, int sig)
+    {
+        ::kill(static_cast<pid_t>(p.processId()), sig);
+        EXPECT_TRUE(p.waitForFinished(30000));
+    }
+
+    TempDir settings, runtime, home;
+    QProcessEnvironment env;
+};
+} // namespace
+
+TEST_F(NuvikProcess, ASecondStartEndsAtOnceWhileTheFirstRuns)
+{
+    auto first = start();
+    ASSERT_TRUE(waitUntilRunning(*first));
+    auto second = start();
+    ASSERT_TRUE(second->waitForFinished(10000)) << "the second instance must end by itself";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(second->readAllStandardError().isEmpty()) << "no message from the second instance";
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    stop(*first, SIGTERM);
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit) << "a signal ends the program through its own end";
+    // After the first has ended, a new start runs again.
+    auto third = start();
+    EXPECT_TRUE(waitUntilRunning(*third));
+    stop(*third, SIGTERM);
+}
+
+TEST_F(NuvikProcess, AnUncleanEndIsNoticedAndTheRestoreQuestionAsked)
+{
+    auto first = start();
+    ASSERT_TRUE(waitUntilRunning(*first));
+    EXPECT_TRUE(first->readAllStandardError().isEmpty()) << "a fresh start asks nothing";
+    stop(*first, SIGKILL);
+    EXPECT_EQ(setting(QStringLiteral("Start/Aktiv")), QStringLiteral("1"));
+
+    // The mark is still set from the killed run; the question shows the new run got that far.
+    auto second = start();
+    const QString question = QStringLiteral("Das Programm wurde beim letzten Mal nicht\r\nordnungsgemäß beendet");
+    QString err;
+    QElapsedTimer t;
+    t.start();
+    while (!err.contains(question) && t.elapsed() < 30000 && second->state() == QProcess::Running) {
+        second->waitForReadyRead(200);
+        err += QString::fromUtf8(second->readAllStandardError());
+    }
+    EXPECT_TRUE(err.contains(question)) << qPrintable(err);
+    stop(*second, SIGTERM);
+    EXPECT_EQ(setting(QStringLiteral("Start/Aktiv")), QStringLiteral("1"))
+        << "ended by a signal: the next start still offers the kept data";
+}
+
+TEST_F(NuvikProcess, ANormalEndClearsTheRunningMarkAndStoresTheWindow)
+{
+    env.insert(QStringLiteral("NUVIK_SCREENSHOT"), home.file(QStringLiteral("main.png")));
+    auto p = start();
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("main.png"))));
+    EXPECT_EQ(setting(QStringLiteral("Start/Aktiv")), QStringLiteral("0"));
+    EXPECT_EQ(setting(QStringLiteral("frmMain/miNormal/Down")), QStringLiteral("1"));
+    EXPECT_FALSE(setting(QStringLiteral("Settings/Version")).isEmpty());
+}
