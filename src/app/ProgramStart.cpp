@@ -7,7 +7,10 @@
 #include "StartTurnier.h"
 #include "TfrmAdministration.h"
 #include "TfrmInfo.h"
+#include "NetworkServer.h"
 #include "TfrmMain.h"
+#include "TfrmNetToClose.h"
+#include "TfrmNetzwerkServer.h"
 #include "TfrmOptionen.h"
 #include "TfrmPrintPos.h"
 #include "TfrmStartUp.h"
@@ -16,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QLabel>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -50,11 +55,15 @@ struct ProgramStart::Impl {
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TfrmStartUp> frmStartUp;
     bool StartFailure = false;
+    bool ending = false; // a signal asked the program to end; may come while the start runs
     int dbVersion = 0;
     std::unique_ptr<TfrmInfo> frmInfo;
     std::unique_ptr<TfrmAdministration> frmAdministration;
     std::unique_ptr<TfrmPrintPos> frmPrintPos;
     std::unique_ptr<TfrmOptionen> frmOptionen;
+    std::unique_ptr<NetworkServer> server;
+    std::unique_ptr<TfrmNetzwerkServer> frmNetzwerkServer;
+    std::unique_ptr<TfrmNetToClose> frmNetToClose;
 
     Impl(QApplication& a, QStringList args) : app(a), arguments(std::move(args)) {}
 
@@ -74,6 +83,7 @@ struct ProgramStart::Impl {
         QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &app, [this] {
             char c;
             [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
+            ending = true;
             if (frmMain)
                 frmMain->keepRunningMark = true;
             // exit, not quit: quit would first ask the windows to close, with their questions.
@@ -142,6 +152,48 @@ struct ProgramStart::Impl {
         });
     }
 
+    // The network server: ports from the settings; "Netzwerk"/"Adresse" limits it to one local
+    // address (for instance 127.0.0.1 on a computer that must not be reached from outside).
+    void createNetwork()
+    {
+        ServerSettings settings = ServerSettings::FromSettingsStore();
+        const QString address = SettingsStore::readString(QStringLiteral("Netzwerk"), QStringLiteral("Adresse"));
+        if (!address.isEmpty()) {
+            const QHostAddress a(address);
+            if (!a.isNull())
+                settings.listenAddress = a;
+        }
+        server = std::make_unique<NetworkServer>(settings);
+        server->SetVersion(frmInfo->Version());
+        TfrmMain* m = frmMain.get();
+        QObject::connect(server.get(), &NetworkServer::TimeOutsChanged, m, [m](int timeOuts) {
+            m->statusItem(QStringLiteral("statNetIssue"))->setVisible(timeOuts > 0);
+        });
+        QObject::connect(server.get(), &NetworkServer::ClientCountChanged, m,
+                         [m](const QString& text) { m->statusItem(QStringLiteral("statClients"))->setText(text); });
+        QObject::connect(server.get(), &NetworkServer::StationChangedData, m, [m] { m->setDatenSindNeu(false); });
+
+        // Shown modally once: its first-start timer starts both servers and closes it.
+        frmNetzwerkServer = std::make_unique<TfrmNetzwerkServer>(*server, m);
+        frmNetzwerkServer->startFirstStartTimer();
+        frmNetzwerkServer->exec();
+        frmNetToClose = std::make_unique<TfrmNetToClose>(*server, m->NetCloseAbort, m);
+
+        QAction* overview = m->action(QStringLiteral("miNetzwerkUebersicht"));
+        overview->setEnabled(true);
+        QObject::connect(overview, &QAction::triggered, m, [this] { frmMain->ShowModalDialog(*frmNetzwerkServer); });
+    }
+
+    void stopNetwork()
+    {
+        if (!server)
+            return;
+        if (server->TcpActive())
+            server->StopTCPServer();
+        if (server->UdpActive())
+            server->StopUDPServer();
+    }
+
     void screenshotWhenShown()
     {
         const QString file = qEnvironmentVariable("NUVIK_SCREENSHOT");
@@ -161,6 +213,11 @@ struct ProgramStart::Impl {
         QApplication::setApplicationDisplayName(TfrmMain::Titel);
         QApplication::setQuitOnLastWindowClosed(false);
         frmMain = std::make_unique<TfrmMain>();
+        TfrmMain::Hooks hooks;
+        hooks.connectedClients = [this] { return server ? server->ConnectedClientsCount() : 0; };
+        hooks.lostClients = [this] { return server ? server->LostClientsCount() : 0; };
+        hooks.stopNetwork = [this] { stopNetwork(); };
+        frmMain->setHooks(hooks);
         frmStartUp = std::make_unique<TfrmStartUp>(fileVersion);
         frmStartUp->showNow();
 
@@ -177,6 +234,7 @@ struct ProgramStart::Impl {
                 frmMain.get());
             frmPrintPos = std::make_unique<TfrmPrintPos>(frmMain.get());
             createOptionen();
+            createNetwork();
             wireCommands();
         }
         releaseSplash();
@@ -200,7 +258,11 @@ struct ProgramStart::Impl {
         // window's close has not done it.
         if (frmMain)
             frmMain->shutDown();
+        stopNetwork();
         releaseSplash();
+        frmNetToClose.reset();
+        frmNetzwerkServer.reset();
+        server.reset();
         frmOptionen.reset();
         frmPrintPos.reset();
         frmAdministration.reset();
@@ -227,7 +289,7 @@ int ProgramStart::run()
     int rc = 0;
     try {
         d->start();
-        if (!d->StartFailure)
+        if (!d->StartFailure && !d->ending)
             rc = QApplication::exec();
     } catch (const std::exception& e) {
         qWarning("%s", e.what());

@@ -92,7 +92,7 @@ const QStringList notYetAvailable = {
     QStringLiteral("miExportExcelEinzel"), QStringLiteral("miExportExcelDoppel"), QStringLiteral("miUpdateCheck"),
     QStringLiteral("miReparieren"), QStringLiteral("miKassenvorbereitung"), QStringLiteral("miBewertungsbogen"),
     QStringLiteral("miSerienEmail"), QStringLiteral("miEmailAlle"), QStringLiteral("miNeu"),
-    QStringLiteral("miNetzwerkUebersicht"),
+    QStringLiteral("miNetzwerkUebersicht"), // enabled once the network server exists
 };
 
 // Disabled in the design: enabled by the active working window.

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QThread>
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,16 @@ protected:
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("NUVIK_MESSAGES"), QStringLiteral("stderr"));
+        // The program's network server on loopback only, on ports free a moment ago (a port
+        // taken meanwhile only keeps that server from starting).
+        QTcpServer tcp;
+        QUdpSocket udp;
+        ASSERT_TRUE(tcp.listen(QHostAddress::LocalHost, 0));
+        ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
+        QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Netzwerk/Adresse"), QStringLiteral("127.0.0.1"));
+        s.setValue(QStringLiteral("Netzwerk/TCPPort"), tcp.serverPort());
+        s.setValue(QStringLiteral("Netzwerk/UDPPort"), udp.localPort());
     }
 
     std::unique_ptr<QProcess> start(const QStringList& args = {})
