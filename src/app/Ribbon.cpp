@@ -51,18 +51,46 @@ RibbonGroup::RibbonGroup(const QString& caption, QWidget* parent) : QWidget(pare
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 0);
     outer->setSpacing(0);
-    m_buttons = new QHBoxLayout;
+    m_content = new QWidget(this);
+    m_buttons = new QHBoxLayout(m_content);
+    m_buttons->setContentsMargins(0, 0, 0, 0);
     m_buttons->setSpacing(0);
-    outer->addLayout(m_buttons, 1);
+    outer->addWidget(m_content, 1);
+    m_collapsedMenu = new QMenu(this);
+    m_collapsedButton = new QToolButton(this);
+    m_collapsedButton->setText(caption);
+    m_collapsedButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_collapsedButton->setIconSize(QSize(32, 32));
+    m_collapsedButton->setPopupMode(QToolButton::InstantPopup);
+    m_collapsedButton->setMenu(m_collapsedMenu);
+    m_collapsedButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_collapsedButton->hide();
+    outer->addWidget(m_collapsedButton, 1);
     auto* label = new QLabel(caption, this);
     label->setObjectName(QStringLiteral("groupCaption"));
     label->setAlignment(Qt::AlignHCenter);
     outer->addWidget(label);
 }
 
+void RibbonGroup::setCollapsed(bool collapsed)
+{
+    if (collapsed == m_collapsed)
+        return;
+    m_collapsed = collapsed;
+    if (collapsed) {
+        m_collapsedMenu->clear();
+        m_collapsedMenu->addActions(m_actions);
+        if (!m_actions.isEmpty())
+            m_collapsedButton->setIcon(m_actions.first()->icon());
+    }
+    m_content->setVisible(!collapsed);
+    m_collapsedButton->setVisible(collapsed);
+}
+
 QToolButton* RibbonGroup::addLarge(QAction* action)
 {
-    auto* b = new QToolButton(this);
+    m_actions << action;
+    auto* b = new QToolButton(m_content);
     b->setDefaultAction(action);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIconSize(QSize(32, 32));
@@ -78,6 +106,7 @@ QToolButton* RibbonGroup::addLarge(QAction* action)
 
 QToolButton* RibbonGroup::addSmall(QAction* action)
 {
+    m_actions << action;
     if (!m_smallColumn || m_smallCount == 3) {
         m_smallColumn = new QVBoxLayout;
         m_smallColumn->setSpacing(0);
@@ -85,7 +114,7 @@ QToolButton* RibbonGroup::addSmall(QAction* action)
         m_buttons->addLayout(m_smallColumn);
         m_smallCount = 0;
     }
-    auto* b = new QToolButton(this);
+    auto* b = new QToolButton(m_content);
     b->setDefaultAction(action);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setIconSize(QSize(16, 16));
@@ -101,7 +130,7 @@ QToolButton* RibbonGroup::addSmall(QAction* action)
 
 QWidget* RibbonGroup::addWidget(QWidget* widget)
 {
-    widget->setParent(this);
+    widget->setParent(m_content);
     m_buttons->addWidget(widget);
     m_smallColumn = nullptr;
     return widget;
@@ -142,7 +171,7 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
             m_pages->setCurrentIndex(index);
-        fitPageHeight();
+        fitPage();
     });
 }
 
@@ -257,17 +286,24 @@ bool Ribbon::isCollapsed() const
 void Ribbon::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    fitPageHeight();
+    fitPage();
 }
 
-// The pages keep their height; a page that needs its scroll bar grows by the bar's height so the
-// group captions stay visible.
-void Ribbon::fitPageHeight()
+// Groups collapse from the right until the page fits; a page that still does not fit scrolls,
+// and grows by the scroll bar's height so the group captions stay visible.
+void Ribbon::fitPage()
 {
     auto* scroll = qobject_cast<QScrollArea*>(m_pages->currentWidget());
     if (!scroll || !scroll->widget())
         return;
-    const bool scrolls = scroll->widget()->minimumSizeHint().width() > m_pages->width();
+    QWidget* page = scroll->widget();
+    const QList<RibbonGroup*> groups = page->findChildren<RibbonGroup*>(Qt::FindDirectChildrenOnly);
+    const int available = m_pages->width() - 4;
+    for (RibbonGroup* g : groups)
+        g->setCollapsed(false);
+    for (auto it = groups.crbegin(); it != groups.crend() && page->minimumSizeHint().width() > available; ++it)
+        (*it)->setCollapsed(true);
+    const bool scrolls = page->minimumSizeHint().width() > available;
     m_pages->setFixedHeight(pageHeight + (scrolls ? scroll->horizontalScrollBar()->sizeHint().height() : 0));
 }
 

@@ -24,8 +24,18 @@ public:
     QWidget* addWidget(QWidget* widget);
     QString caption() const { return m_caption; }
 
+    // A collapsed group shows one button with the group's caption that drops its commands down,
+    // as a ribbon does when the window is too narrow for all its groups.
+    void setCollapsed(bool collapsed);
+    bool isCollapsed() const { return m_collapsed; }
+
 private:
     QString m_caption;
+    bool m_collapsed = false;
+    QWidget* m_content;
+    QToolButton* m_collapsedButton;
+    QMenu* m_collapsedMenu;
+    QList<QAction*> m_actions;
     QHBoxLayout* m_buttons;
     QVBoxLayout* m_smallColumn = nullptr;
     int m_smallCount = 0;
@@ -67,7 +77,7 @@ protected:
 
 private:
     static constexpr int pageHeight = 100;
-    void fitPageHeight();
+    void fitPage();
     int tabIndex(const QString& title) const;
 
     QToolButton* m_appButton;
