@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -194,8 +195,18 @@ struct ProgramStart::Impl {
             server->StopUDPServer();
     }
 
-    void screenshotWhenShown()
+    // Switches for scripted runs: NUVIK_SCREENSHOT=<file.png> saves a picture of the main window
+    // once it is shown and ends the program normally; NUVIK_EXIT_WHEN_SHOWN=1 writes "shown" to
+    // standard output when the main window is shown and ends the program normally.
+    void scriptedRunSwitches()
     {
+        if (qEnvironmentVariableIsSet("NUVIK_EXIT_WHEN_SHOWN")) {
+            QObject::connect(frmMain.get(), &TfrmMain::shown, frmMain.get(), [this] {
+                std::fputs("shown\n", stdout);
+                std::fflush(stdout);
+                QTimer::singleShot(0, frmMain.get(), [this] { frmMain->close(); });
+            });
+        }
         const QString file = qEnvironmentVariable("NUVIK_SCREENSHOT");
         if (file.isEmpty())
             return;
@@ -247,7 +258,7 @@ struct ProgramStart::Impl {
             frmMain->tiAutoUpdateCheck.start();
         QObject::connect(frmMain.get(), &TfrmMain::shown, frmMain.get(), [this] { releaseSplash(); });
         QObject::connect(frmMain.get(), &TfrmMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-        screenshotWhenShown();
+        scriptedRunSwitches();
         frmMain->show();
     }
 
