@@ -153,12 +153,14 @@ struct ProgramStart::Impl {
         });
     }
 
-    // The network server: ports from the settings; "Netzwerk"/"Adresse" limits it to one local
-    // address (for instance 127.0.0.1 on a computer that must not be reached from outside).
+    // The network server: ports from the settings; "Netzwerk"/"Adresse" (or, without it, the
+    // environment variable NUVIK_NET_ADDRESS) limits it to one local address, for instance
+    // 127.0.0.1 on a computer that must not be reached from outside.
     void createNetwork()
     {
         ServerSettings settings = ServerSettings::FromSettingsStore();
-        const QString address = SettingsStore::readString(QStringLiteral("Netzwerk"), QStringLiteral("Adresse"));
+        const QString address = SettingsStore::readString(QStringLiteral("Netzwerk"), QStringLiteral("Adresse"),
+                                                          qEnvironmentVariable("NUVIK_NET_ADDRESS"));
         if (!address.isEmpty()) {
             const QHostAddress a(address);
             if (!a.isNull())

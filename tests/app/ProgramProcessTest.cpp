@@ -26,6 +26,7 @@ protected:
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("NUVIK_MESSAGES"), QStringLiteral("stderr"));
+        env.insert(QStringLiteral("NUVIK_NET_ADDRESS"), QStringLiteral("127.0.0.1"));
         // The program's network server on loopback only, on ports free a moment ago (a port
         // taken meanwhile only keeps that server from starting).
         QTcpServer tcp;
@@ -130,4 +131,22 @@ TEST_F(NuvikProcess, ANormalEndClearsTheRunningMarkAndStoresTheWindow)
     EXPECT_EQ(setting(QStringLiteral("Start/Aktiv")), QStringLiteral("0"));
     EXPECT_EQ(setting(QStringLiteral("frmMain/miNormal/Down")), QStringLiteral("1"));
     EXPECT_FALSE(setting(QStringLiteral("Settings/Version")).isEmpty());
+}
+
+TEST_F(NuvikProcess, ADamagedSettingsFileStillStartsAndEndsNormally)
+{
+    {
+        QFile f(settings.file(QStringLiteral("NUVIK 9.x.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("\xff\xfe[Start\x00\x01Aktiv=\xc3(\n\n[[[\x7f", 24));
+    }
+    // The damaged file is put aside with its network settings: the server keeps to loopback
+    // through the environment.
+    env.insert(QStringLiteral("NUVIK_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    auto p = start();
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(p->readAllStandardOutput().contains("shown"));
+    EXPECT_EQ(setting(QStringLiteral("Start/Aktiv")), QStringLiteral("0"));
+    EXPECT_TRUE(QFile::exists(settings.file(QStringLiteral("NUVIK 9.x.ini.damaged"))));
 }
