@@ -8,33 +8,33 @@
 #include <botan/system_rng.h>
 
 namespace {
-const QString propText = QStringLiteral("Text");
-const QString propChecked = QStringLiteral("Checked");
 const QString hashPrefix = QStringLiteral("$argon2");
+const QString storeKey = QLatin1String(AdministrationSettings::StoreKey);
 
-QString key(const char* component)
+// The dialog's property store: one value per control and property, "<control>.<property>".
+QString name(const char* component, const char* property)
 {
-    return QLatin1String(AdministrationSettings::StoreKey) + QLatin1Char('/') + QLatin1String(component);
+    return QLatin1String(component) + QLatin1Char('.') + QLatin1String(property);
 }
 
 QString readText(const char* component)
 {
-    return SettingsStore::readString(key(component), propText);
+    return SettingsStore::readString(storeKey, name(component, "text"));
 }
 
 void writeText(const char* component, const QString& value)
 {
-    SettingsStore::writeString(key(component), propText, value);
+    SettingsStore::writeString(storeKey, name(component, "text"), value);
 }
 
 bool readChecked(const char* component, bool def)
 {
-    return RegReadBool(key(component), propChecked, def);
+    return RegReadBool(storeKey, name(component, "checked"), def);
 }
 
 void writeChecked(const char* component, bool value)
 {
-    RegWriteBool(key(component), propChecked, value);
+    RegWriteBool(storeKey, name(component, "checked"), value);
 }
 
 // Argon2id with the memory and time costs recommended for interactive logins.

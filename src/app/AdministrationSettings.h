@@ -5,7 +5,8 @@
 #include <functional>
 #include <optional>
 
-// What an administrator fixes for a workplace, kept under "TfrmAdministration/<control>/<property>".
+// What an administrator fixes for a workplace, kept under "TfrmAdministration" as
+// "<control>.<property>" (the dialog's property store; the grids read the table options there).
 // The mail-server fields are stored encrypted (EncryptSetting) and held here as plain text. The
 // administration password is never stored in a readable form: only a salted Argon2id hash.
 class AdministrationSettings {

@@ -197,8 +197,8 @@ TEST_F(AdministrationTest, LoginCases)
     EXPECT_FALSE(b.loginErlaubt(prompt(std::nullopt))) << "prompt cancelled";
     EXPECT_EQ(prompts, 3);
 
-    const QString stored = SettingsStore::readString(QStringLiteral("TfrmAdministration/edPasswort"),
-                                                     QStringLiteral("Text"));
+    const QString stored =
+        SettingsStore::readString(QStringLiteral("TfrmAdministration"), QStringLiteral("edPasswort.text"));
     EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$"))) << qPrintable(stored);
     EXPECT_FALSE(stored.contains(QStringLiteral("Geheim")));
     EXPECT_NE(DecryptSetting(stored), QStringLiteral("Geheim"));
@@ -211,13 +211,13 @@ TEST_F(AdministrationTest, LoginCases)
 
 TEST_F(AdministrationTest, PasswordOfAnOlderInstallationIsTurnedIntoAHash)
 {
-    SettingsStore::writeString(QStringLiteral("TfrmAdministration/edPasswort"), QStringLiteral("Text"),
+    SettingsStore::writeString(QStringLiteral("TfrmAdministration"), QStringLiteral("edPasswort.text"),
                                EncryptSetting(QStringLiteral("Alt")));
     AdministrationSettings a;
     a.load();
     EXPECT_TRUE(a.passwortPruefen(QStringLiteral("Alt")));
     EXPECT_FALSE(a.passwortPruefen(QStringLiteral("alt")));
-    EXPECT_TRUE(SettingsStore::readString(QStringLiteral("TfrmAdministration/edPasswort"), QStringLiteral("Text"))
+    EXPECT_TRUE(SettingsStore::readString(QStringLiteral("TfrmAdministration"), QStringLiteral("edPasswort.text"))
                     .startsWith(QStringLiteral("$argon2id$")));
 }
 
@@ -230,8 +230,8 @@ TEST_F(AdministrationTest, MailFieldsAreStoredEncryptedAndSenderFieldsPlain)
     a.NetzwerkMenuSperren = true;
     a.store();
     const auto raw = [](const char* c) {
-        return SettingsStore::readString(QStringLiteral("TfrmAdministration/") + QLatin1String(c),
-                                         QStringLiteral("Text"));
+        return SettingsStore::readString(QStringLiteral("TfrmAdministration"),
+                                         QLatin1String(c) + QStringLiteral(".text"));
     };
     EXPECT_EQ(raw("edSMTPServer"), EncryptSetting(QStringLiteral("smtp.example.org")));
     EXPECT_EQ(raw("edMailPasswort"), EncryptSetting(QStringLiteral("pässwort")));
@@ -243,6 +243,9 @@ TEST_F(AdministrationTest, MailFieldsAreStoredEncryptedAndSenderFieldsPlain)
     EXPECT_EQ(b.MailPasswort, a.MailPasswort);
     EXPECT_TRUE(b.NetzwerkMenuSperren);
     EXPECT_TRUE(b.TabellenSpaltenSortierbar);
+    EXPECT_EQ(SettingsStore::readString(QStringLiteral("TfrmAdministration"),
+                                        QStringLiteral("chbNetzwerkMenuSperren.checked")),
+              QStringLiteral("1"));
 }
 
 // --- Status slots ---
