@@ -3,6 +3,7 @@
 #include "AdministrationSettings.h"
 #include "CommonRoutines.h"
 #include "Optionen.h"
+#include "ProgramIcons.h"
 #include "SettingsStore.h"
 #include "StartTurnier.h"
 #include "TfrmAdministration.h"
@@ -224,6 +225,10 @@ struct ProgramStart::Impl {
     {
         QApplication::setApplicationName(TfrmMain::Titel);
         QApplication::setApplicationDisplayName(TfrmMain::Titel);
+        QIcon icon;
+        for (int size : {16, 32, 48, 64})
+            icon.addPixmap(ProgramIcons::programIcon(size));
+        QApplication::setWindowIcon(icon);
         QApplication::setQuitOnLastWindowClosed(false);
         frmMain = std::make_unique<TfrmMain>();
         TfrmMain::Hooks hooks;

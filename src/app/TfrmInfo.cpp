@@ -2,12 +2,12 @@
 
 #include "CommonRoutines.h"
 #include "DialogFrame.h"
+#include "ProgramIcons.h"
 
 #include <QDate>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QStyle>
 
 TfrmInfo::TfrmInfo(const QString& fileVersion, int dbVersion, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -20,7 +20,7 @@ TfrmInfo::TfrmInfo(const QString& fileVersion, int dbVersion, QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(20, 16, 24, 16);
     auto* icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64));
+    icon->setPixmap(ProgramIcons::programIcon(64));
     grid->addWidget(icon, 0, 0, 4, 1, Qt::AlignTop);
 
     auto* title = new QLabel(QStringLiteral("NUVIK 2025"), this);

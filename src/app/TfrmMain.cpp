@@ -1,6 +1,7 @@
 #include "TfrmMain.h"
 
 #include "CommonRoutines.h"
+#include "ProgramIcons.h"
 #include "Ribbon.h"
 #include "SettingsStore.h"
 #include "StartTurnier.h"
@@ -15,12 +16,9 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSettings>
@@ -46,36 +44,6 @@ const QColor cBearbeiten(0x4b, 0x5e, 0x7a);
 const QColor cNetz(0x1d, 0x86, 0x8c);
 const QColor cFenster(0x5a, 0x6f, 0x9c);
 const QColor cHilfe(0x6b, 0x55, 0xa8);
-
-// A flat tile with a short glyph: the program's own icon set, the same on every machine.
-QIcon tileIcon(const QString& glyph, const QColor& colour)
-{
-    QIcon icon;
-    for (int size : {16, 32}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient g(0, 0, 0, size);
-        g.setColorAt(0, colour.lighter(135));
-        g.setColorAt(1, colour.darker(110));
-        QPainterPath path;
-        const qreal r = size / 6.0;
-        path.addRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), r, r);
-        p.fillPath(path, g);
-        p.setPen(colour.darker(140));
-        p.drawPath(path);
-        QFont f = QApplication::font();
-        f.setBold(true);
-        f.setPixelSize(glyph.size() > 1 ? size * 2 / 5 : size * 3 / 5);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
-}
 
 // Commands whose windows come with later parts of the program: disabled until then.
 const QStringList notYetAvailable = {
@@ -200,7 +168,7 @@ QAction* TfrmMain::makeAction(const QString& name, const QString& caption, const
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
     if (!glyph.isEmpty())
-        a->setIcon(tileIcon(glyph, colour));
+        a->setIcon(ProgramIcons::tileIcon(glyph, colour));
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
     a->setIconVisibleInMenu(true);

@@ -1,12 +1,12 @@
 #include "TfrmStartUp.h"
 
 #include "DialogFrame.h"
+#include "ProgramIcons.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
-#include <QStyle>
 
 TfrmStartUp::TfrmStartUp(const QString& fileVersion, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
@@ -17,7 +17,7 @@ TfrmStartUp::TfrmStartUp(const QString& fileVersion, QWidget* parent)
     setStyleSheet(QStringLiteral("TfrmStartUp { border: 1px solid #8a8a6a; }"));
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+    icon->setPixmap(ProgramIcons::programIcon(48));
     icon->setGeometry(16, 20, 48, 48);
 
     lblProgramm = new QLabel(QStringLiteral("NUVIK 2025"), this);
