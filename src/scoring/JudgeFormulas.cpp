@@ -5,6 +5,7 @@
 #include "SheetFamilies.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -37,7 +38,8 @@ void show(DisplayValues* display, const char* prefix, int number, double value) 
         display->set(prefix, number, value);
 }
 
-// Only the fields named here pass; the technical programme keeps its own compulsory fields.
+// Passes a routine's display values on, all but the named ones: the technical programme shows the
+// artistic part without the compulsory fields of the technique sheets.
 class FilteredDisplay {
 public:
     explicit FilteredDisplay(DisplayValues* target) : target_(target) {}
