@@ -71,11 +71,17 @@ double Percentile(std::vector<double> v, double p)
     return v[i];
 }
 
+// The port the server listens on; 0 when it could not start.
 quint16 StartServer(ServerThread& thread)
 {
     thread.start();
     Spin([&] { return thread.port != 0; }, 10000);
-    return thread.port;
+    if (thread.port > 1)
+        return thread.port;
+    std::printf("Server konnte nicht starten\n");
+    thread.quit();
+    thread.wait(20000);
+    return 0;
 }
 
 void StopServer(ServerThread& thread)
@@ -90,10 +96,8 @@ int RelayBench()
     constexpr int rounds = 300;
     ServerThread thread;
     const quint16 port = StartServer(thread);
-    if (port <= 1) {
-        std::printf("Server konnte nicht starten\n");
+    if (port == 0)
         return 1;
-    }
     std::vector<std::unique_ptr<ScriptedStation>> stations;
     for (int i = 0; i < stationCount; ++i) {
         auto s = std::make_unique<ScriptedStation>();
@@ -143,10 +147,8 @@ int SignOnBench()
     constexpr int stationCount = 200;
     ServerThread thread;
     const quint16 port = StartServer(thread);
-    if (port <= 1) {
-        std::printf("Server konnte nicht starten\n");
+    if (port == 0)
         return 1;
-    }
     std::vector<std::unique_ptr<ScriptedStation>> stations;
     std::vector<QElapsedTimer> started(stationCount);
     std::vector<double> ms(stationCount, -1);

@@ -81,13 +81,10 @@ void StationConnection::Abort()
 
 void StationConnection::ReadAvailable()
 {
-    const QByteArray bytes = m_socket->readAll();
-    if (!m_reading)
-        return;
-    const QStringList lines = m_reader.Append(bytes);
+    const QStringList lines = m_reader.Append(m_socket->readAll());
     for (const QString& line : lines) {
         // Handling a line may close this connection; later lines of a closed one are not read.
-        if (!m_reading || m_disconnectReported)
+        if (m_disconnectReported)
             break;
         emit LineReceived(this, line);
     }
