@@ -257,6 +257,19 @@ void PrivateFirebirdServer::stop()
     m_port = 0;
 }
 
+bool PrivateFirebirdServer::holdsFile(const QString& path)
+{
+    if (!isRunning())
+        return false;
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid()));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!wanted.isEmpty() && QFileInfo(fds.filePath(fd)).canonicalFilePath() == wanted)
+            return true;
+    }
+    return false;
+}
+
 ConnectParams PrivateFirebirdServer::connectParams(const QString& database) const
 {
     ConnectParams p;

@@ -61,6 +61,8 @@ public:
     qint64 pid() const { return m_process.pid(); }
     QString lastError() const { return m_error; }
 
+    // True when the server process has the file open (a database it serves).
+    bool holdsFile(const QString& path);
     // Parameters for a connection to database through this server as SYSDBA.
     ConnectParams connectParams(const QString& database) const;
 
