@@ -233,3 +233,24 @@ TEST_F(DataModule, MissingDatabaseAsksForTheFolderAndStoresIt)
     EXPECT_TRUE(dm.StartFailure);
     EXPECT_FALSE(dm.Server().isRunning());
 }
+
+TEST_F(DataModule, ForcedShutdownIsLiftedByTheNextConnect)
+{
+    Running r;
+    ASSERT_FALSE(r.dm.StartFailure);
+    TDataMod& dm = r.dm;
+    auto shutdownMode = [&] {
+        Connection c;
+        c.open(dm.ConnectionParams(QStringLiteral("localhost"), dm.Port()));
+        Transaction tr(c, TransactionParams::reader());
+        Statement q(tr, QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE"));
+        q.execute();
+        return q.next() ? q.field(0).toInt() : -1;
+    };
+    dm.DisConnecten(false);
+    dm.ExecuteGfixShut();
+    EXPECT_EQ(shutdownMode(), 2); // single-user: the retry of the caller may have the file
+    ASSERT_TRUE(dm.Connecten());
+    EXPECT_EQ(shutdownMode(), 0); // online for everybody again
+    EXPECT_TRUE(dm.DBErfolgreichGeoeffnet);
+}
