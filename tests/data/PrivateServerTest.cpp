@@ -10,6 +10,9 @@
 
 #include <csignal>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 bool processAlive(qint64 pid)
 {
@@ -97,4 +100,34 @@ TEST(PrivateServer, MissingProgramIsReported)
     server.prepareInstance();
     EXPECT_EQ(server.start(TestFirebird::portBase()), PrivateFirebirdServer::ProgramMissing);
     EXPECT_FALSE(server.isRunning());
+}
+
+TEST(PrivateServer, ChildDiesWithTheProgramEvenWhenItCrashes)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        // The "program": starts a child and ends without any clean-up, as a crash would.
+        ChildProcess child;
+        child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("1000")}, {}, QStringLiteral("/"),
+                    QStringLiteral("/dev/null"));
+        const pid_t pid = child.pid();
+        (void)!::write(fds[1], &pid, sizeof pid);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    pid_t child = 0;
+    ASSERT_EQ(::read(fds[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    ::close(fds[0]);
+    ::waitpid(program, nullptr, 0);
+    ASSERT_GT(child, 0);
+    bool gone = false;
+    for (int i = 0; i < 150 && !gone; ++i) {
+        gone = !processAlive(child);
+        if (!gone)
+            WaitMs(20);
+    }
+    EXPECT_TRUE(gone);
 }
