@@ -57,12 +57,7 @@ const QString TDataMod::ConnectMessage = QStringLiteral(
     "sich bitte mit dem Support in Verbindung:");
 
 TDataMod::TDataMod(QObject* parent)
-    : QObject(parent), FBTransaction(FBConnection,
-                                     [] {
-                                         TransactionParams p = TransactionParams::window();
-                                         p.closeAction = CloseAction::CommitRetaining;
-                                         return p;
-                                     }()),
+    : QObject(parent), FBTransaction(FBConnection, TransactionParams::window()),
       FBExecTransaction(FBConnection), FBLookupTransaction(FBConnection),
       m_server(std::make_unique<PrivateFirebirdServer>(serverSettings()))
 {

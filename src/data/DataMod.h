@@ -27,6 +27,8 @@
 //
 // Work of other modules that must run inside every connect (update scripts, lookups, event data)
 // is added to AfterConnect; work before a disconnect (closing lookups) to BeforeDisconnect.
+// A lost connection is found by the call that fails on it; the reconnect then runs from the event
+// loop, right after that call has unwound.
 //
 // Settings (section "Firebird"): ServerProgram, IsqlProgram, GfixProgram, NbackupProgram, Home,
 // InstanceDir (default: "firebird" beside the settings file), FirstPort (3023), LastPort (3050).
@@ -79,7 +81,7 @@ public:
     void FBFehlerBehandlung(const FbError& E, bool blEdit);
     void AutoUpdateStarten(bool blMitClose);
 
-    // The port of the private server (0 while none runs): what client stations are given.
+    // The port of the private server (the one last tried; 0 after a stop): what stations are given.
     int Port() const { return m_port; }
     // The administrator password of the private server.
     QString AdminPassword() const;
