@@ -9,6 +9,7 @@
 #include "TfrmAdministration.h"
 #include "TfrmInfo.h"
 #include "NetworkServer.h"
+#include "StartDatabase.h"
 #include "TfrmMain.h"
 #include "TfrmNetToClose.h"
 #include "TfrmNetzwerkServer.h"
@@ -51,11 +52,13 @@ struct ProgramStart::Impl {
     QApplication& app;
     QStringList arguments;
     WidgetMessageBoxes messageBoxes;
+    bool boxesOnScreen = true;
     std::unique_ptr<QSocketNotifier> signalNotifier;
 
     // The long-lived objects, in order of creation.
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TfrmStartUp> frmStartUp;
+    StartDatabase database;
     bool StartFailure = false;
     bool ending = false; // a signal asked the program to end; may come while the start runs
     int dbVersion = 0;
@@ -132,14 +135,36 @@ struct ProgramStart::Impl {
     }
 
     // A new tournament: the working database emptied, keeping neither horses nor lungers.
-    void neueDaten() {}
-
-    QString dataDir() const
+    void neueDaten()
     {
-        QString dir = SettingsStore::readString(QStringLiteral("Settings"), QStringLiteral("DataDirNeu"), DefaultDataDir());
-        if (!dir.endsWith(QLatin1Char('/')))
-            dir += QLatin1Char('/');
-        return dir;
+        frmMain->DisableDateiItems();
+        database.NeueDaten(false, false);
+        frmMain->AktuelleDatei.clear();
+        frmMain->setDatenSindNeu(true);
+        frmMain->UpdateCaption();
+        frmMain->EnableDateiItems();
+    }
+
+    QString dataDir() const { return database.DataDir(); }
+
+    // The data module: database folder, backups, private server, connection, update scripts.
+    void createDataModule()
+    {
+        StartDatabase::Callbacks callbacks;
+        callbacks.backupOptions = [this]() -> std::optional<std::pair<bool, int>> {
+            if (!frmOptionen)
+                return std::nullopt;
+            const Optionen& o = Optionen::current();
+            return std::pair{o.checked(Opt::AutoBackup), o.AnzahlBackups};
+        };
+        callbacks.afterConnect = [this] { database.VereineEinlesen(frmMain->Vereinsliste, frmMain->Longenliste); };
+        callbacks.allowOpenChanged = [this](bool allow) {
+            if (server)
+                server->SetAllowOpen(allow);
+        };
+        callbacks.askFolder = boxesOnScreen;
+        StartFailure = !database.create(callbacks);
+        dbVersion = database.DBVersion();
     }
 
     void wireCommands()
@@ -169,6 +194,8 @@ struct ProgramStart::Impl {
         }
         server = std::make_unique<NetworkServer>(settings);
         server->SetVersion(frmInfo->Version());
+        server->SetDatabaseLogin(database.login());
+        server->SetAllowOpen(database.isOpen());
         TfrmMain* m = frmMain.get();
         QObject::connect(server.get(), &NetworkServer::TimeOutsChanged, m, [m](int timeOuts) {
             m->statusItem(QStringLiteral("statNetIssue"))->setVisible(timeOuts > 0);
@@ -235,12 +262,12 @@ struct ProgramStart::Impl {
         hooks.connectedClients = [this] { return server ? server->ConnectedClientsCount() : 0; };
         hooks.lostClients = [this] { return server ? server->LostClientsCount() : 0; };
         hooks.stopNetwork = [this] { stopNetwork(); };
+        hooks.disconnectDatabase = [this] { database.disconnect(); };
         frmMain->setHooks(hooks);
         frmStartUp = std::make_unique<TfrmStartUp>(fileVersion);
         frmStartUp->showNow();
 
-        // The data module: database folder, backups, private server, connection, update scripts.
-        StartFailure = false;
+        createDataModule();
 
         if (!StartFailure) {
             frmInfo = std::make_unique<TfrmInfo>(fileVersion, dbVersion, frmMain.get());
@@ -276,6 +303,7 @@ struct ProgramStart::Impl {
         // window's close has not done it.
         if (frmMain)
             frmMain->shutDown();
+        database.disconnect();
         stopNetwork();
         releaseSplash();
         frmNetToClose.reset();
@@ -300,8 +328,8 @@ int ProgramStart::run()
 {
     // NUVIK_MESSAGES=stderr answers every box with its default button and writes it to standard
     // error instead of showing it: for scripted runs without anyone at the screen.
-    const bool boxesOnScreen = qEnvironmentVariable("NUVIK_MESSAGES") != QLatin1String("stderr");
-    if (boxesOnScreen)
+    d->boxesOnScreen = qEnvironmentVariable("NUVIK_MESSAGES") != QLatin1String("stderr");
+    if (d->boxesOnScreen)
         MessageUi::install(&d->messageBoxes);
     d->installSignalHandlers();
     int rc = 0;
@@ -315,7 +343,7 @@ int ProgramStart::run()
         rc = 1;
     }
     d->cleanUp();
-    if (boxesOnScreen)
+    if (d->boxesOnScreen)
         MessageUi::install(nullptr);
     return rc;
 }

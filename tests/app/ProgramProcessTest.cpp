@@ -1,6 +1,11 @@
-// The real program as a process: one instance, the running mark and the restore question after an
-// unclean end, a clean end on a signal.
+// The real program as a process with its private database server: one instance, the running mark
+// and the restore question after an unclean end, a clean end on a signal, no server left behind.
+#include "Connection.h"
 #include "TempDir.h"
+#include "TestFirebird.h"
+
+#include <QDir>
+#include <QDirIterator>
 
 #include <QFile>
 #include <QProcess>
@@ -15,8 +20,47 @@
 #include <csignal>
 
 namespace {
+// Firebird servers whose instance folder lies under folder (their environment names it).
+QList<qint64> serversUnder(const QString& folder)
+{
+    QList<qint64> pids;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        bool isPid = false;
+        const qint64 pid = it.next().section(QLatin1Char('/'), -1).toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile env(it.filePath() + QStringLiteral("/environ"));
+        if (!env.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& var : env.readAll().split('\0'))
+            if (var.startsWith("FIREBIRD=") && QString::fromLocal8Bit(var.mid(9)).startsWith(folder))
+                pids << pid;
+    }
+    return pids;
+}
+
 class NuvikProcess : public ::testing::Test {
 protected:
+    // One empty working database, copied into every test's data folder.
+    static void SetUpTestSuite()
+    {
+        shared = std::make_unique<TempDir>();
+        TestFirebird fb(QStringLiteral("NUVIK.FDB"));
+        auto db = fb.connect();
+        db->executeImmediate(QStringLiteral("create table CONF (DB_VERSION integer)"));
+        db.reset();
+        fb.server().stop();
+        ASSERT_TRUE(QFile::copy(fb.databasePath(), shared->file(QStringLiteral("NUVIK.FDB"))));
+    }
+    static void TearDownTestSuite() { shared.reset(); }
+    static inline std::unique_ptr<TempDir> shared;
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(serversUnder(settings.path()).isEmpty()) << "a database server was left running";
+    }
+
     void SetUp() override
     {
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -37,6 +81,13 @@ protected:
         s.setValue(QStringLiteral("Netzwerk/Adresse"), QStringLiteral("127.0.0.1"));
         s.setValue(QStringLiteral("Netzwerk/TCPPort"), tcp.serverPort());
         s.setValue(QStringLiteral("Netzwerk/UDPPort"), udp.localPort());
+        // The working database and the private server's instance, on ports of the test range.
+        ASSERT_TRUE(QFile::copy(shared->file(QStringLiteral("NUVIK.FDB")), data.file(QStringLiteral("NUVIK.FDB"))));
+        s.setValue(QStringLiteral("Settings/DataDirNeu"), data.path() + QLatin1Char('/'));
+        s.setValue(QStringLiteral("Firebird/InstanceDir"), settings.file(QStringLiteral("firebird")));
+        const int base = TestFirebird::portBase() + 100;
+        s.setValue(QStringLiteral("Firebird/FirstPort"), base);
+        s.setValue(QStringLiteral("Firebird/LastPort"), base + 27);
     }
 
     std::unique_ptr<QProcess> start(const QStringList& args = {})
@@ -73,7 +124,7 @@ protected:
         EXPECT_TRUE(p.waitForFinished(30000));
     }
 
-    TempDir settings, runtime, home;
+    TempDir settings, runtime, home, data;
     QProcessEnvironment env;
 };
 } // namespace
@@ -88,8 +139,10 @@ TEST_F(NuvikProcess, ASecondStartEndsAtOnceWhileTheFirstRuns)
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_TRUE(second->readAllStandardError().isEmpty()) << "no message from the second instance";
     EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(serversUnder(settings.path()).size(), 1) << "the first instance runs its private server";
 
     stop(*first, SIGTERM);
+    EXPECT_TRUE(serversUnder(settings.path()).isEmpty());
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit) << "a signal ends the program through its own end";
     // After the first has ended, a new start runs again.
     auto third = start();
@@ -121,7 +174,7 @@ TEST_F(NuvikProcess, AnUncleanEndIsNoticedAndTheRestoreQuestionAsked)
         << "ended by a signal: the next start still offers the kept data";
 }
 
-TEST_F(NuvikProcess, ANormalEndClearsTheRunningMarkAndStoresTheWindow)
+TEST_F(NuvikProcess, ANormalEndClearsTheRunningMarkStoresTheWindowAndStopsTheServer)
 {
     env.insert(QStringLiteral("NUVIK_SCREENSHOT"), home.file(QStringLiteral("main.png")));
     auto p = start();
@@ -133,20 +186,22 @@ TEST_F(NuvikProcess, ANormalEndClearsTheRunningMarkAndStoresTheWindow)
     EXPECT_FALSE(setting(QStringLiteral("Settings/Version")).isEmpty());
 }
 
-TEST_F(NuvikProcess, ADamagedSettingsFileStillStartsAndEndsNormally)
+TEST_F(NuvikProcess, ADamagedSettingsFileOrAMissingDatabaseEndInADefinedState)
 {
+    // A damaged settings file is put aside with everything in it, the data folder too: the
+    // program then looks in the default one (an empty home here), finds no database, says so and
+    // ends without a window and without a server. The network keeps to loopback through the
+    // environment.
     {
         QFile f(settings.file(QStringLiteral("NUVIK 9.x.ini")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray("\xff\xfe[Start\x00\x01Aktiv=\xc3(\n\n[[[\x7f", 24));
     }
-    // The damaged file is put aside with its network settings: the server keeps to loopback
-    // through the environment.
     env.insert(QStringLiteral("NUVIK_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
     auto p = start();
-    ASSERT_TRUE(p->waitForFinished(30000));
+    ASSERT_TRUE(p->waitForFinished(60000));
     EXPECT_EQ(p->exitCode(), 0);
-    EXPECT_TRUE(p->readAllStandardOutput().contains("shown"));
-    EXPECT_EQ(setting(QStringLiteral("Start/Aktiv")), QStringLiteral("0"));
+    EXPECT_FALSE(p->readAllStandardOutput().contains("shown")) << "no main window after a failed start";
+    EXPECT_TRUE(QString::fromUtf8(p->readAllStandardError()).contains(QStringLiteral("NUVIK.FDB")));
     EXPECT_TRUE(QFile::exists(settings.file(QStringLiteral("NUVIK 9.x.ini.damaged"))));
 }
