@@ -46,6 +46,16 @@ Run runOnce()
         s.setValue(QStringLiteral("Netzwerk/TCPPort"), tcp.serverPort());
         s.setValue(QStringLiteral("Netzwerk/UDPPort"), udp.localPort());
         s.setValue(QStringLiteral("Settings/DataDirNeu"), dir.filePath(QStringLiteral("data/")));
+        // The private server's instance in the run's folder, on ports away from real programs.
+        s.setValue(QStringLiteral("Firebird/InstanceDir"), dir.filePath(QStringLiteral("firebird")));
+        s.setValue(QStringLiteral("Firebird/FirstPort"), 43023);
+        s.setValue(QStringLiteral("Firebird/LastPort"), 43050);
+    }
+    // The working database: the base database of the staged program folder.
+    QDir().mkpath(dir.filePath(QStringLiteral("data")));
+    if (!QFile::copy(QStringLiteral(NUVIK_BASE_DATABASE), dir.filePath(QStringLiteral("data/NUVIK.FDB")))) {
+        std::fprintf(stderr, "the base database %s is missing\n", NUVIK_BASE_DATABASE);
+        return {};
     }
 
     int out[2];
