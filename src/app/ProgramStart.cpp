@@ -126,6 +126,10 @@ struct ProgramStart::Impl {
                 frmMain->DisableDateiItems();
                 frmMain->DatenOeffnen(start.datei);
                 frmMain->EnableDateiItems();
+            } else {
+                // Without the tournament files the working database starts as a new tournament
+                // rather than show the last run's data under a new tournament's title.
+                neueDaten();
             }
             break;
         case StartTurnier::Art::NeuesTurnier:

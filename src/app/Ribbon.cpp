@@ -168,6 +168,17 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     m_pages = new QStackedWidget(this);
     m_pages->setFixedHeight(pageHeight);
     layout->addWidget(m_pages);
+    // The layout the user may change, from the ribbon's context menu.
+    m_minimizeAction = new QAction(QStringLiteral("Menüband minimieren"), this);
+    m_minimizeAction->setCheckable(true);
+    connect(m_minimizeAction, &QAction::toggled, this, [this](bool on) { m_pages->setVisible(!on); });
+    m_quickAccessAction = new QAction(QStringLiteral("Symbolleiste für den Schnellzugriff anzeigen"), this);
+    m_quickAccessAction->setCheckable(true);
+    m_quickAccessAction->setChecked(true);
+    connect(m_quickAccessAction, &QAction::toggled, m_quickAccess, &QWidget::setVisible);
+    addAction(m_minimizeAction);
+    addAction(m_quickAccessAction);
+
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
             m_pages->setCurrentIndex(index);
@@ -275,6 +286,7 @@ QList<RibbonGroup*> Ribbon::groups(const QString& pageTitle) const
 
 void Ribbon::setCollapsed(bool collapsed)
 {
+    m_minimizeAction->setChecked(collapsed);
     m_pages->setVisible(!collapsed);
 }
 
@@ -318,17 +330,18 @@ void Ribbon::storeLayout(const QString& key) const
 {
     SettingsStore::writeString(key, propCollapsed, isCollapsed() ? QStringLiteral("1") : QStringLiteral("0"));
     SettingsStore::writeString(key, propQuickAccess,
-                               !m_quickAccess->isHidden() ? QStringLiteral("1") : QStringLiteral("0"));
+                               m_quickAccessAction->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void Ribbon::restoreLayout(const QString& key)
 {
     setCollapsed(SettingsStore::readString(key, propCollapsed) == QLatin1String("1"));
-    m_quickAccess->setVisible(SettingsStore::readString(key, propQuickAccess, QStringLiteral("1")) != QLatin1String("0"));
+    m_quickAccessAction->setChecked(SettingsStore::readString(key, propQuickAccess, QStringLiteral("1")) !=
+                                    QLatin1String("0"));
 }
 
 void Ribbon::resetLayout()
 {
     setCollapsed(false);
-    m_quickAccess->setVisible(true);
+    m_quickAccessAction->setChecked(true);
 }

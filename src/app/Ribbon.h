@@ -86,4 +86,6 @@ private:
     QStackedWidget* m_pages;
     QList<QWidget*> m_pageWidgets; // in tab order
     QHash<QString, bool> m_context;
+    QAction* m_minimizeAction;
+    QAction* m_quickAccessAction;
 };

@@ -121,8 +121,9 @@ TfrmMain::TfrmMain(QWidget* parent)
     // Creation, in the order the window has always done it.
     MyChildCount = 0;
     m_ribbon->restoreLayout(menuKey);
-    statusBar()->setVisible(SettingsStore::readString(menuKey, QStringLiteral("Statuszeile"), QStringLiteral("1")) !=
-                            QLatin1String("0"));
+    m_statuszeileAction->setChecked(
+        SettingsStore::readString(menuKey, QStringLiteral("Statuszeile"), QStringLiteral("1")) != QLatin1String("0"));
+    statusBar()->setVisible(m_statuszeileAction->isChecked());
     if (RegReadBool(QStringLiteral("Start"), QStringLiteral("StartFirst"), true))
         RegWriteBool(QStringLiteral("Start"), QStringLiteral("StartFirst"), false);
     for (int n = maxRecentAtStart; n >= 1; --n) {
@@ -511,13 +512,6 @@ void TfrmMain::buildRibbon()
         m_ribbon->quickAccess()->addAction(action(QLatin1String(n)));
 
     m_ribbon->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* minimize = new QAction(QStringLiteral("Menüband minimieren"), m_ribbon);
-    minimize->setCheckable(true);
-    connect(minimize, &QAction::toggled, m_ribbon, &Ribbon::setCollapsed);
-    auto* qat = new QAction(QStringLiteral("Symbolleiste für den Schnellzugriff anzeigen"), m_ribbon);
-    qat->setCheckable(true);
-    qat->setChecked(true);
-    connect(qat, &QAction::toggled, m_ribbon->quickAccess(), &QWidget::setVisible);
     auto* statuszeile = new QAction(QStringLiteral("Statuszeile"), m_ribbon);
     statuszeile->setCheckable(true);
     statuszeile->setChecked(true);
@@ -525,7 +519,8 @@ void TfrmMain::buildRibbon()
         statusBar()->setVisible(on);
         SettingsStore::writeString(menuKey, QStringLiteral("Statuszeile"), on ? QStringLiteral("1") : QStringLiteral("0"));
     });
-    m_ribbon->addActions({minimize, qat, statuszeile});
+    m_ribbon->addAction(statuszeile);
+    m_statuszeileAction = statuszeile;
     setMenuWidget(m_ribbon);
 }
 
@@ -565,6 +560,7 @@ void TfrmMain::buildStatusLine()
 
 void TfrmMain::resetStatuszeile()
 {
+    m_statuszeileAction->setChecked(true);
     statusBar()->setVisible(true);
     m_ribbon->resetLayout();
     SettingsStore::writeString(menuKey, QStringLiteral("Statuszeile"), QStringLiteral("1"));

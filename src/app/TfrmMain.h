@@ -140,6 +140,7 @@ private:
     QMenu* m_recentMenu = nullptr;
     QStringList m_recentFiles;
     Ribbon* m_ribbon = nullptr;
+    QAction* m_statuszeileAction = nullptr;
     QMdiArea* m_mdi = nullptr;
     QHash<QString, QLabel*> m_statusItems;
     QProgressBar* statProgress = nullptr;

@@ -20,7 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -289,4 +291,25 @@ TEST_F(DialogTest, AboutWindowShowsTheVersionsAndClosesOnAClick)
     EXPECT_EQ(info.lblVersion->text(), QStringLiteral("v2.1.0.7 / 165 / 0"));
     whenModal([&](QWidget*) { QTest::mouseClick(info.lblVersion, Qt::LeftButton); });
     EXPECT_EQ(info.exec(), QDialog::Accepted);
+}
+
+TEST_F(MainWindowTest, RibbonLayoutIsKeptAndTheFirstStartOfANewVersionResetsTheStatusLine)
+{
+    {
+        TfrmMain m;
+        m.ribbon()->setCollapsed(true);
+        m.ribbon()->findChild<QToolBar*>()->setVisible(false);
+        for (QAction* a : m.ribbon()->actions())
+            if (a->text() == QStringLiteral("Symbolleiste für den Schnellzugriff anzeigen") ||
+                a->text() == QStringLiteral("Statuszeile"))
+                a->setChecked(false);
+        m.close();
+    }
+    TfrmMain again;
+    EXPECT_TRUE(again.ribbon()->isCollapsed());
+    EXPECT_TRUE(again.ribbon()->quickAccess()->isHidden());
+    EXPECT_TRUE(again.statusBar()->isHidden());
+    again.resetStatuszeile();
+    EXPECT_FALSE(again.statusBar()->isHidden());
+    EXPECT_FALSE(again.ribbon()->isCollapsed());
 }
