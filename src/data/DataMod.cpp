@@ -151,6 +151,8 @@ bool TDataMod::Connecten()
         for (;;) {
             while (port < lastPort && PortInUse(static_cast<quint16>(port)))
                 ++port;
+            if (BeforeServerStart)
+                BeforeServerStart(port);
             started = FirebirdServerStart(QString::number(port));
             if (started || !m_lastStartPortTaken || port >= lastPort)
                 break;
@@ -369,7 +371,7 @@ bool TDataMod::runTool(const QString& program, const QStringList& args, bool wit
 
 void TDataMod::ExecuteGfixShut()
 {
-    const QString target = QStringLiteral("localhost/%1:%2").arg(m_port).arg(DatabaseName);
+    const QString target = QStringLiteral("localhost/%1:%2").arg(m_port.load()).arg(DatabaseName);
     if (runTool(setting(QStringLiteral("GfixProgram"), QStringLiteral("/usr/bin/gfix")),
                 {QStringLiteral("-shut"), QStringLiteral("single"), QStringLiteral("-force"),
                  QStringLiteral("0"), target},
@@ -382,7 +384,7 @@ void TDataMod::bringOnlineIfShut()
     // A forced shutdown serves one retry only; the database must not stay closed to everyone else.
     if (!m_shutPending || !m_server->isRunning())
         return;
-    const QString target = QStringLiteral("localhost/%1:%2").arg(m_port).arg(DatabaseName);
+    const QString target = QStringLiteral("localhost/%1:%2").arg(m_port.load()).arg(DatabaseName);
     if (runTool(setting(QStringLiteral("GfixProgram"), QStringLiteral("/usr/bin/gfix")),
                 {QStringLiteral("-online"), QStringLiteral("normal"), target}, true))
         m_shutPending = false;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +67,9 @@ public:
     QList<std::function<void()>> AfterConnect;
     // Run before every disconnect, errors ignored.
     QList<std::function<void()>> BeforeDisconnect;
+    // Called with the chosen port right before the server is started on it. Tests use it to take
+    // the port in that moment, as another program on the machine may.
+    std::function<void(int port)> BeforeServerStart;
 
     // --- Operations ---
     void DataModuleCreate();
@@ -104,7 +108,8 @@ private:
     bool runTool(const QString& program, const QStringList& args, bool withCredentials);
 
     std::unique_ptr<PrivateFirebirdServer> m_server;
-    int m_port = 0;
+    // Read by the network server's connection threads; written on the GUI thread only.
+    std::atomic<int> m_port = 0;
     bool m_lastStartPortTaken = false;
     bool m_shutPending = false;
     bool m_reconnectQueued = false;

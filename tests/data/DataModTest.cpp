@@ -55,13 +55,8 @@ protected:
         dataDir = data->path() + QLatin1Char('/');
         ASSERT_TRUE(
             QFile::copy(shared->file(QStringLiteral("template.fdb")), dataDir + QStringLiteral("NUVIK.FDB")));
-        SettingsStore::writeString(QStringLiteral("Settings"), QStringLiteral("DataDirNeu"), dataDir);
-        SettingsStore::writeString(QStringLiteral("Firebird"), QStringLiteral("InstanceDir"),
-                                   shared->file(QStringLiteral("instance")));
-        SettingsStore::remove(QStringLiteral("Firebird"), QStringLiteral("ServerProgram"));
         base = TestFirebird::portBase() + 50;
-        SettingsStore::writeInt(QStringLiteral("Firebird"), QStringLiteral("FirstPort"), base);
-        SettingsStore::writeInt(QStringLiteral("Firebird"), QStringLiteral("LastPort"), base + 27);
+        TestFirebird::PointDataModAt(dataDir, shared->file(QStringLiteral("instance")), base);
     }
 
     void TearDown() override { data.reset(); }
@@ -101,6 +96,25 @@ TEST_F(DataModule, TakenPortsAreSkippedAndTheConnectionOpens)
     EXPECT_TRUE(allowOpen);
     EXPECT_TRUE(ui.asked.isEmpty());
     EXPECT_TRUE(QFile::exists(dataDir + Backups::BackupName(1)));
+}
+
+TEST_F(DataModule, PortTakenBetweenTheTestAndTheServerStartIsGivenUpForTheNext)
+{
+    std::vector<std::unique_ptr<QTcpServer>> holders;
+    ScriptedMessageUi ui;
+    TDataMod dm;
+    QList<int> tried;
+    dm.BeforeServerStart = [&](int port) {
+        tried << port;
+        if (tried.size() == 1)
+            take(holders, port, port);
+    };
+    dm.DataModuleCreate();
+    EXPECT_FALSE(dm.StartFailure);
+    EXPECT_EQ(tried, (QList<int>{base, base + 1}));
+    EXPECT_EQ(dm.Port(), base + 1);
+    EXPECT_EQ(dm.FBConnection.serverPid(), dm.Server().pid());
+    EXPECT_TRUE(ui.asked.isEmpty());
 }
 
 TEST_F(DataModule, DisconnectKeepsOrStopsTheServerAndNeverReconnects)

@@ -1,5 +1,7 @@
 #include "TestFirebird.h"
 
+#include "SettingsStore.h"
+
 #include <QDir>
 
 #include <stdexcept>
@@ -20,6 +22,18 @@ ServerSettings TestFirebird::settingsFor(const QString& instanceDir)
     ServerSettings s;
     s.instanceDir = instanceDir;
     return s;
+}
+
+void TestFirebird::PointDataModAt(const QString& dataDir, const QString& instanceDir, int firstPort)
+{
+    QString dir = dataDir;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    SettingsStore::writeString(QStringLiteral("Settings"), QStringLiteral("DataDirNeu"), dir);
+    SettingsStore::writeString(QStringLiteral("Firebird"), QStringLiteral("InstanceDir"), instanceDir);
+    SettingsStore::remove(QStringLiteral("Firebird"), QStringLiteral("ServerProgram"));
+    SettingsStore::writeInt(QStringLiteral("Firebird"), QStringLiteral("FirstPort"), firstPort);
+    SettingsStore::writeInt(QStringLiteral("Firebird"), QStringLiteral("LastPort"), firstPort + 27);
 }
 
 TestFirebird::TestFirebird(const QString& databaseName)
