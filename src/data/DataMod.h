@@ -89,11 +89,12 @@ public:
     int Port() const { return m_port; }
     // The administrator password of the private server.
     QString AdminPassword() const;
-    // Parameters for a connection as SYSDBA to DatabaseName through the private server.
+    // Parameters for a connection as SYSDBA to DatabaseName on server ("127.0.0.1" for ours) and port.
     ConnectParams ConnectionParams(const QString& server, int port) const;
     PrivateFirebirdServer& Server() { return *m_server; }
 
     static const QString ConnectMessage;
+    static const QString LocalServer; // "127.0.0.1"
 
 signals:
     // The network server's AllowOpen: stations may be given the database.

@@ -235,3 +235,21 @@ TEST_F(AccessLayer, ServerPidIsThePrivateServersProcess)
 {
     EXPECT_EQ(db->serverPid(), fb->server().pid());
 }
+
+TEST_F(AccessLayer, CursorLeftOpenSurvivesTheEndOfItsTransaction)
+{
+    Transaction tr(*db);
+    auto q = std::make_unique<Statement>(tr, QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS"));
+    q->execute();
+    ASSERT_TRUE(q->next());
+    tr.commit(); // the cursor is still open
+    q->execute(); // a new transaction starts; the old cursor is given up
+    ASSERT_TRUE(q->next());
+    {
+        Transaction shortLived(*db);
+        q->setTransaction(shortLived);
+        q->execute();
+        ASSERT_TRUE(q->next());
+    } // rolled back with the cursor open
+    q.reset();
+}

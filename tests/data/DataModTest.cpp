@@ -153,7 +153,7 @@ TEST_F(DataModule, KilledConnectionIsReconnectedOnTheSameServer)
 
     {
         Connection admin;
-        admin.open(dm.ConnectionParams(QStringLiteral("localhost"), port));
+        admin.open(dm.ConnectionParams(TDataMod::LocalServer, port));
         admin.executeImmediate(
             QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection"));
     }
@@ -172,7 +172,7 @@ TEST_F(DataModule, KilledConnectionIsReconnectedOnTheSameServer)
     // The reconnect made its own rotation step; the server held the file, so it went through it.
     EXPECT_TRUE(QFile::exists(dataDir + Backups::BackupName(2)));
     Connection copy;
-    ConnectParams p = dm.ConnectionParams(QStringLiteral("localhost"), port);
+    ConnectParams p = dm.ConnectionParams(TDataMod::LocalServer, port);
     p.database = dataDir + Backups::BackupName(1);
     EXPECT_NO_THROW(copy.open(p));
     EXPECT_TRUE(r.ui.asked.isEmpty());
@@ -255,7 +255,7 @@ TEST_F(DataModule, ForcedShutdownIsLiftedByTheNextConnect)
     TDataMod& dm = r.dm;
     auto shutdownMode = [&] {
         Connection c;
-        c.open(dm.ConnectionParams(QStringLiteral("localhost"), dm.Port()));
+        c.open(dm.ConnectionParams(TDataMod::LocalServer, dm.Port()));
         Transaction tr(c, TransactionParams::reader());
         Statement q(tr, QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE"));
         q.execute();
