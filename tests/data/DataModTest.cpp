@@ -55,7 +55,7 @@ protected:
         dataDir = data->path() + QLatin1Char('/');
         ASSERT_TRUE(
             QFile::copy(shared->file(QStringLiteral("template.fdb")), dataDir + QStringLiteral("NUVIK.FDB")));
-        base = TestFirebird::portBase() + 50;
+        base = TestFirebird::freePortBlock(4);
         TestFirebird::PointDataModAt(dataDir, shared->file(QStringLiteral("instance")), base);
     }
 

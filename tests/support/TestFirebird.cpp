@@ -1,5 +1,6 @@
 #include "TestFirebird.h"
 
+#include "CommonRoutines.h"
 #include "SettingsStore.h"
 
 #include <QDir>
@@ -14,7 +15,19 @@ int TestFirebird::portBase()
     const int fromEnv = qEnvironmentVariableIntValue("NUVIK_TEST_PORT_BASE", &ok);
     if (ok && fromEnv > 1024 && fromEnv < 65000)
         return fromEnv;
-    return 21000 + static_cast<int>(::getpid() % 2000) * 10;
+    return 21000 + static_cast<int>(::getpid() % 1000) * 20;
+}
+
+int TestFirebird::freePortBlock(int count)
+{
+    for (int base = portBase(); base < 64000; base += count) {
+        bool free = true;
+        for (int p = base; p < base + count && free; ++p)
+            free = !PortInUse(static_cast<quint16>(p));
+        if (free)
+            return base;
+    }
+    throw std::runtime_error("no block of free ports");
 }
 
 ServerSettings TestFirebird::settingsFor(const QString& instanceDir)

@@ -51,6 +51,8 @@ public:
 
     // The first port tests try (see the header comment).
     static int portBase();
+    // The first of count consecutive ports that are free right now, searched from portBase().
+    static int freePortBlock(int count);
     // Settings for a server instance in folder.
     static ServerSettings settingsFor(const QString& instanceDir);
     // Points a TDataMod made from now on at dataDir (which holds NUVIK.FDB), a server instance in
