@@ -268,3 +268,35 @@ TEST_F(DataModule, ForcedShutdownIsLiftedByTheNextConnect)
     EXPECT_EQ(shutdownMode(), 0); // online for everybody again
     EXPECT_TRUE(dm.DBErfolgreichGeoeffnet);
 }
+
+TEST_F(DataModule, BackupWhileAStationHoldsTheDatabaseIsAWholeDatabase)
+{
+    Running r;
+    ASSERT_FALSE(r.dm.StartFailure);
+    TDataMod& dm = r.dm;
+    Connection station;
+    station.open(dm.ConnectionParams(TDataMod::LocalServer, dm.Port()));
+    station.executeImmediate(QStringLiteral("insert into CONF (DB_VERSION) values (171)"));
+    Transaction busy(station);
+    Statement write(busy, QStringLiteral("insert into CONF (DB_VERSION) values (:v)"));
+    write.param("v") = 999;
+    write.execute(); // uncommitted work of the station while the copy is taken
+
+    dm.DisConnecten(false);
+    ASSERT_TRUE(dm.Server().holdsFile(dm.DatabaseName));
+    ASSERT_TRUE(dm.Connecten());
+    write.param("v") = 1000;
+    write.execute(); // the station goes on working after the copy
+    busy.commit();
+
+    Connection copy;
+    ConnectParams p = dm.ConnectionParams(TDataMod::LocalServer, dm.Port());
+    p.database = dataDir + Backups::BackupName(1);
+    copy.open(p);
+    Transaction tr(copy, TransactionParams::reader());
+    Statement q(tr, QStringLiteral("select list(DB_VERSION) from CONF"));
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.field(0).toString(), QStringLiteral("171"));
+    EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("NUVIK.FDB.delta")));
+}
