@@ -80,6 +80,8 @@ TEST_F(DataModule, TakenPortsAreSkippedAndTheConnectionOpens)
 {
     std::vector<std::unique_ptr<QTcpServer>> holders;
     take(holders, base, base + 1);
+    // base + 2 is also the last port of the range, which is used without a test of its own.
+    SettingsStore::writeInt(QStringLiteral("Firebird"), QStringLiteral("LastPort"), base + 2);
     ScriptedMessageUi ui;
     TDataMod dm;
     int hookRuns = 0;
