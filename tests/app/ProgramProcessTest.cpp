@@ -85,7 +85,7 @@ protected:
         ASSERT_TRUE(QFile::copy(shared->file(QStringLiteral("NUVIK.FDB")), data.file(QStringLiteral("NUVIK.FDB"))));
         s.setValue(QStringLiteral("Settings/DataDirNeu"), data.path() + QLatin1Char('/'));
         s.setValue(QStringLiteral("Firebird/InstanceDir"), settings.file(QStringLiteral("firebird")));
-        const int base = TestFirebird::portBase() + 100;
+        const int base = TestFirebird::freePortBlock(28);
         s.setValue(QStringLiteral("Firebird/FirstPort"), base);
         s.setValue(QStringLiteral("Firebird/LastPort"), base + 27);
     }
