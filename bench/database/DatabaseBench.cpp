@@ -1,11 +1,19 @@
 // Prints how long it takes to build the base database from its scripts and to load a large
 // tournament (300 competitions, 3,000 participants, 10,000 entries with judge rows, scores, start
-// lists, rankings and championship rows) through the stored procedures. Embedded engine, private
-// temporary folder.
+// lists, rankings and championship rows) through the stored procedures: once inside the engine
+// (embedded, one procedure call) and once as the program does it, statement by statement over a
+// connection to a private server. Private temporary folder.
 //
 //     bench_database [competitions participants entries]
 
+#include "Connection.h"
+#include "PrivateFirebirdServer.h"
+#include "Statement.h"
+#include "TournamentGenerator.h"
+#include "Transaction.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -95,5 +103,37 @@ int main(int argc, char** argv)
                     lock, place))
         return 1;
     std::printf("placing every ranking of it (PLATZIEREN): %lld ms\n", static_cast<long long>(t.elapsed()));
+
+    // The same tournament through a private server, call by call from the client.
+    ServerSettings settings;
+    settings.instanceDir = tmp.filePath(QStringLiteral("instance"));
+    PrivateFirebirdServer server(settings);
+    server.prepareInstance();
+    int port = 0;
+    for (int p = 43000 + static_cast<int>(QCoreApplication::applicationPid() % 1000) * 10, n = 0; n < 200 && !port;
+         ++p, ++n) {
+        const auto r = server.start(p);
+        if (r == PrivateFirebirdServer::Started)
+            port = p;
+        else if (r != PrivateFirebirdServer::PortTaken)
+            break;
+    }
+    if (!port) {
+        std::fprintf(stderr, "server did not start: %s\n", qPrintable(server.lastError()));
+        return 1;
+    }
+    const QString clientDb = tmp.filePath(QStringLiteral("client.fdb"));
+    QFile::remove(clientDb);
+    if (!runProcess(kDbDir + QStringLiteral("/make_base_db.sh"), QStringList{clientDb} + scripts, lock))
+        return 1;
+    Connection c;
+    c.open(server.connectParams(clientDb));
+    t.restart();
+    TournamentGenerator(c).generate({competitions, participants, entries}, 4711);
+    const qint64 clientMs = t.elapsed();
+    std::printf("the same tournament over a connection to the private server: %lld ms (%.0f entries/s)\n",
+                static_cast<long long>(clientMs), clientMs > 0 ? entries * 1000.0 / double(clientMs) : 0.0);
+    c.close();
+    server.stop();
     return 0;
 }
