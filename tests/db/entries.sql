@@ -123,6 +123,21 @@ BEGIN
   EXECUTE PROCEDURE GLEICH(VNR, 13, 'next start number of a competition');
 END^
 
+/* Deleting a competition deletes its entries and their judge rows; a used sheet cannot go. */
+EXECUTE BLOCK AS
+DECLARE VARIABLE VCODE INTEGER = 0;
+BEGIN
+  EXECUTE PROCEDURE ENABLEPRUEFUNG(22, 3, 0);
+  DELETE FROM PRUEFUNGEN WHERE ID = 3;
+  EXECUTE PROCEDURE GLEICH((SELECT COUNT(*) FROM NOTEN WHERE PRUEFUNG_ID = 3)
+                           + (SELECT COUNT(*) FROM NOTENRICHTER WHERE PRUEFUNG_ID = 3), 0, 'entries of a deleted competition');
+  BEGIN
+    DELETE FROM BEWERTUNGSBOEGEN WHERE ID = 351;
+    WHEN ANY DO VCODE = GDSCODE;
+  END
+  EXECUTE PROCEDURE GLEICH(VCODE, 335544466, 'a used judging sheet cannot be deleted');
+END^
+
 /* Deleting a participant removes it with every dependent row. */
 EXECUTE BLOCK AS
 BEGIN
