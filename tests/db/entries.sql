@@ -8,6 +8,8 @@ BEGIN
   INSERT INTO KASSE (ID, BEZEICHNUNG, BETRAG, SORTIERUNG) VALUES (NULL, 'Boxengeld', 30, 5);
   EXECUTE PROCEDURE GLEICH((SELECT COUNT(*) FROM NENNGELD WHERE DATEN_ID = 10), 4, 'fee rows after a new item');
   EXECUTE PROCEDURE GLEICH((SELECT MAX(ID) FROM KASSE), 3, 'a new fee item follows the seeded ones');
+  INSERT INTO BEWERTUNGSBOEGEN (PRUEFUNGSART_ID, NAME, TITEL) VALUES (1, 'Eigener Bogen', 'Eigener Bogen');
+  EXECUTE PROCEDURE GLEICH((SELECT MAX(ID) FROM BEWERTUNGSBOEGEN), 1000, 'the first user sheet gets 1000');
 END^
 
 /* Entry with fee: row with defaults, one judge row per judge, entry fee and levy booked. */
@@ -176,7 +178,7 @@ BEGIN
   EXECUTE PROCEDURE GLEICH((SELECT COALESCE(VNR, '-') || MITNEON || DB_VERSION FROM CONF), '-0165',
                            'event data cleared, version kept');
   EXECUTE PROCEDURE GLEICH(GEN_ID(GEN_DATENID, 0), 0, 'participant keys start again');
-  EXECUTE PROCEDURE GLEICH((SELECT COUNT(*) FROM BEWERTUNGSBOEGEN), 41, 'built-in sheets kept');
+  EXECUTE PROCEDURE GLEICH((SELECT COUNT(*) FROM BEWERTUNGSBOEGEN WHERE ID < 1000), 41, 'built-in sheets kept');
 END^
 
 SET TERM ; ^
