@@ -13,9 +13,9 @@
 #include "Transaction.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -27,7 +27,8 @@ namespace {
 const QString kDbDir = QStringLiteral(NUVIK_DB_SOURCE_DIR);
 const QString kIsql = QStringLiteral(NUVIK_ISQL_PROGRAM);
 
-bool runProcess(const QString& program, const QStringList& args, const QString& lockDir, const QByteArray& input = {})
+bool runProcess(const QString& program, const QStringList& args, const QString& lockDir,
+                const QByteArray& input = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -66,7 +67,8 @@ int main(int argc, char** argv)
     const QString db = tmp.filePath(QStringLiteral("NUVIK.FDB"));
 
     QStringList scripts;
-    for (const char* s : {"01_schema.sql", "02_procedures.sql", "03_triggers.sql", "04_basedata.sql", "05_sheets.sql"})
+    for (const char* s :
+         {"01_schema.sql", "02_procedures.sql", "03_triggers.sql", "04_basedata.sql", "05_sheets.sql"})
         scripts << kDbDir + QLatin1Char('/') + QLatin1String(s);
 
     QElapsedTimer t;
@@ -76,17 +78,22 @@ int main(int argc, char** argv)
     const qint64 buildMs = t.elapsed();
     std::printf("base database NUVIK.FDB built from its scripts: %lld ms\n", static_cast<long long>(buildMs));
 
-    if (!runProcess(kIsql, {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                            QStringLiteral("-i"), kDbDir + QStringLiteral("/tools/testturnier.sql"), db},
+    if (!runProcess(kIsql,
+                    {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"),
+                     QStringLiteral("SYSDBA"), QStringLiteral("-i"),
+                     kDbDir + QStringLiteral("/tools/testturnier.sql"), db},
                     lock))
         return 1;
-    const QByteArray call = QStringLiteral("EXECUTE PROCEDURE TESTTURNIER_ERZEUGEN(%1, %2, %3, 4711);\nCOMMIT;\n")
-                                .arg(competitions)
-                                .arg(participants)
-                                .arg(entries)
-                                .toUtf8();
+    const QByteArray call =
+        QStringLiteral("EXECUTE PROCEDURE TESTTURNIER_ERZEUGEN(%1, %2, %3, 4711);\nCOMMIT;\n")
+            .arg(competitions)
+            .arg(participants)
+            .arg(entries)
+            .toUtf8();
     t.restart();
-    if (!runProcess(kIsql, {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), db},
+    if (!runProcess(kIsql,
+                    {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"),
+                     QStringLiteral("SYSDBA"), db},
                     lock, call))
         return 1;
     const qint64 loadMs = t.elapsed();
@@ -95,11 +102,14 @@ int main(int argc, char** argv)
                 competitions, participants, entries, static_cast<long long>(loadMs),
                 loadMs > 0 ? entries * 1000.0 / double(loadMs) : 0.0);
 
-    const QByteArray place = QByteArrayLiteral(
-        "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE VARIABLE I INTEGER; BEGIN FOR SELECT ID FROM RANGFOLGEN INTO :I DO "
-        "EXECUTE PROCEDURE PLATZIEREN(:I); END^\nSET TERM ; ^\nCOMMIT;\n");
+    const QByteArray place =
+        QByteArrayLiteral("SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE VARIABLE I INTEGER; BEGIN FOR SELECT ID "
+                          "FROM RANGFOLGEN INTO :I DO "
+                          "EXECUTE PROCEDURE PLATZIEREN(:I); END^\nSET TERM ; ^\nCOMMIT;\n");
     t.restart();
-    if (!runProcess(kIsql, {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), db},
+    if (!runProcess(kIsql,
+                    {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"),
+                     QStringLiteral("SYSDBA"), db},
                     lock, place))
         return 1;
     std::printf("placing every ranking of it (PLATZIEREN): %lld ms\n", static_cast<long long>(t.elapsed()));
@@ -110,8 +120,8 @@ int main(int argc, char** argv)
     PrivateFirebirdServer server(settings);
     server.prepareInstance();
     int port = 0;
-    for (int p = 43000 + static_cast<int>(QCoreApplication::applicationPid() % 1000) * 10, n = 0; n < 200 && !port;
-         ++p, ++n) {
+    for (int p = 43000 + static_cast<int>(QCoreApplication::applicationPid() % 1000) * 10, n = 0;
+         n < 200 && !port; ++p, ++n) {
         const auto r = server.start(p);
         if (r == PrivateFirebirdServer::Started)
             port = p;

@@ -11,9 +11,15 @@ std::function<void(int)> updateListener;
 
 } // namespace
 
-void SetSchemaUpdateProgress(SchemaUpdateProgress* progress) { progressUi = progress; }
+void SetSchemaUpdateProgress(SchemaUpdateProgress* progress)
+{
+    progressUi = progress;
+}
 
-void SetSchemaUpdateListener(std::function<void(int dbVersion)> listener) { updateListener = std::move(listener); }
+void SetSchemaUpdateListener(std::function<void(int dbVersion)> listener)
+{
+    updateListener = std::move(listener);
+}
 
 void DatenbankAktualisieren(TDataMod& dm)
 {

@@ -26,7 +26,8 @@ bool matches(const QString& statement, const QString& pattern)
 
 bool isIsqlCommand(const QString& s)
 {
-    return matches(s, QStringLiteral("SET\\s+(SQL\\s+DIALECT|NAMES|AUTODDL|BAIL|ECHO|STATS|PLAN|LIST|COUNT)\\b.*"));
+    return matches(
+        s, QStringLiteral("SET\\s+(SQL\\s+DIALECT|NAMES|AUTODDL|BAIL|ECHO|STATS|PLAN|LIST|COUNT)\\b.*"));
 }
 
 } // namespace
@@ -68,15 +69,18 @@ void FbSchemaUpdateDatabase::executeBlock(const QStringList& statements)
             if (matches(s, QStringLiteral("COMMIT(\\s+WORK)?"))) {
                 m_script.commit();
                 m_script.start();
-            } else if (matches(s, QStringLiteral("ROLLBACK(\\s+WORK)?"))) {
+            }
+            else if (matches(s, QStringLiteral("ROLLBACK(\\s+WORK)?"))) {
                 m_script.rollback();
                 m_script.start();
-            } else if (!isIsqlCommand(s)) {
+            }
+            else if (!isIsqlCommand(s)) {
                 m_script.executeImmediate(s);
             }
         }
         m_script.commit();
-    } catch (...) {
+    }
+    catch (...) {
         // The failing block leaves nothing half done; the blocks before it are committed.
         m_script.rollback();
         throw;
@@ -109,13 +113,13 @@ void FbSchemaUpdateDatabase::repairUmlauts()
         return;
     }
     // Column names come from the system tables, never from outside; values only go as parameters.
-    Statement rows(m_script, QStringLiteral("select ID, ") + columns.join(QStringLiteral(", "))
-                                 + QStringLiteral(" from BEWERTUNGSBOEGEN"));
+    Statement rows(m_script, QStringLiteral("select ID, ") + columns.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" from BEWERTUNGSBOEGEN"));
     QStringList sets;
     for (int i = 0; i < columns.size(); ++i)
         sets << columns[i] + QStringLiteral(" = :p") + QString::number(i);
-    Statement update(m_script, QStringLiteral("update BEWERTUNGSBOEGEN set ") + sets.join(QStringLiteral(", "))
-                                   + QStringLiteral(" where ID = :id"));
+    Statement update(m_script, QStringLiteral("update BEWERTUNGSBOEGEN set ") +
+                                   sets.join(QStringLiteral(", ")) + QStringLiteral(" where ID = :id"));
     rows.execute();
     QList<QList<Value>> changed;
     while (rows.next()) {

@@ -28,8 +28,8 @@ const QString kMsgScriptError = QStringLiteral(
     "Ein notwendiges Datenbank-Update konnte nicht eingespielt||werden. Sollte das Problem dauerhaft "
     "auftreten, wenden Sie sich||bitte an den Support.");
 const QString kMsgFileFailed = QStringLiteral("Beim Einspielen des Updates %1 ist ein Fehler aufgetreten.");
-const QString kMsgTooOld = QStringLiteral(
-    "Sie benötigen ein Datenbank-Update.||Die Datenbank-Version muss %1 oder höher betragen.");
+const QString kMsgTooOld =
+    QStringLiteral("Sie benötigen ein Datenbank-Update.||Die Datenbank-Version muss %1 oder höher betragen.");
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F.
 QString decodeWindows1252(const QByteArray& bytes)
@@ -68,7 +68,8 @@ QString decodeScript(const QByteArray& bytes)
 
 } // namespace
 
-SchemaUpdate::SchemaUpdate(SchemaUpdateDatabase& database, SchemaUpdateProgress& progress, QString updatesFolder)
+SchemaUpdate::SchemaUpdate(SchemaUpdateDatabase& database, SchemaUpdateProgress& progress,
+                           QString updatesFolder)
     : m_db(database), m_progress(progress), m_folder(std::move(updatesFolder))
 {
     if (!m_folder.isEmpty() && !m_folder.endsWith(QLatin1Char('/')))
@@ -108,7 +109,8 @@ bool SchemaUpdate::applyFile(int n)
     bool applied = false;
     try {
         m_db.beginFile();
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&) {
         ShowError(kMsgFileFailed.arg(n));
         return false;
     }
@@ -138,19 +140,25 @@ bool SchemaUpdate::applyFile(int n)
                     if (AskYesNo(ExpandLineBreaks(kAskNewBaseData)) != mrYes)
                         break; // the statements so far still run and the version is recorded
                     m_progress.showAction(kMsgNewBaseData);
-                } else if (upper == kUmlaute) {
+                }
+                else if (upper == kUmlaute) {
                     m_db.repairUmlauts();
-                } else if (upper == kSetTermCaret) {
+                }
+                else if (upper == kSetTermCaret) {
                     executeCollected(collected, terminator);
                     terminator = kCaret;
-                } else if (terminator == kCaret && line == kCaret) {
+                }
+                else if (terminator == kCaret && line == kCaret) {
                     executeCollected(collected, terminator);
-                } else if (upper == kSetTermSemicolon) {
+                }
+                else if (upper == kSetTermSemicolon) {
                     executeCollected(collected, terminator);
                     terminator = QStringLiteral(";");
-                } else if (upper == kCommit) {
+                }
+                else if (upper == kCommit) {
                     executeCollected(collected, terminator);
-                } else {
+                }
+                else {
                     collected += line;
                     collected += QLatin1Char('\n');
                 }
@@ -158,13 +166,15 @@ bool SchemaUpdate::applyFile(int n)
             executeCollected(collected, terminator);
             m_db.writeVersion(n);
             applied = true;
-        } catch (const std::exception&) {
+        }
+        catch (const std::exception&) {
             ShowError(ExpandLineBreaks(kMsgScriptError));
         }
     }
     try {
         m_db.endFile();
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&) {
         applied = false;
     }
     if (!applied) {
@@ -230,20 +240,24 @@ QStringList SchemaUpdate::SplitStatements(const QString& text, const QString& te
             current += text.mid(i, j - i + 1);
             meaningful = true;
             i = j + 1;
-        } else if (c == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')) {
+        }
+        else if (c == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')) {
             const int end = text.indexOf(QLatin1Char('\n'), i);
             const int stop = end < 0 ? n : end;
             current += text.mid(i, stop - i);
             i = stop;
-        } else if (c == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
+        }
+        else if (c == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
             const int end = text.indexOf(QStringLiteral("*/"), i + 2);
             const int stop = end < 0 ? n : end + 2;
             current += text.mid(i, stop - i);
             i = stop;
-        } else if (!terminator.isEmpty() && text.mid(i, terminator.size()) == terminator) {
+        }
+        else if (!terminator.isEmpty() && text.mid(i, terminator.size()) == terminator) {
             finish();
             i += int(terminator.size());
-        } else {
+        }
+        else {
             if (!c.isSpace())
                 meaningful = true;
             current += c;

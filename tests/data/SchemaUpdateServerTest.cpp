@@ -71,19 +71,18 @@ protected:
 
 TEST_F(SchemaUpdateServerTest, ScriptsRunInOrderAndAFailedFileKeepsItsVersion)
 {
-    script(166,
-           "CREATE TABLE TEST_A (X INTEGER);\n"
-           "commit;\n"
-           "INSERT INTO TEST_A VALUES (1);\n"
-           "SET TERM ^ ;\n"
-           "CREATE PROCEDURE TEST_P RETURNS (Y INTEGER) AS\n"
-           "BEGIN\n"
-           "  Y = 41; /* a comment; inside */\n"
-           "  Y = Y + 1;\n"
-           "  SUSPEND;\n"
-           "END\n"
-           "^\n"
-           "SET TERM ; ^\n");
+    script(166, "CREATE TABLE TEST_A (X INTEGER);\n"
+                "commit;\n"
+                "INSERT INTO TEST_A VALUES (1);\n"
+                "SET TERM ^ ;\n"
+                "CREATE PROCEDURE TEST_P RETURNS (Y INTEGER) AS\n"
+                "BEGIN\n"
+                "  Y = 41; /* a comment; inside */\n"
+                "  Y = Y + 1;\n"
+                "  SUSPEND;\n"
+                "END\n"
+                "^\n"
+                "SET TERM ; ^\n");
     script(167, "INSERT INTO TEST_A VALUES (2);\nCOMMIT;\nINSERT INTO NO_SUCH_TABLE VALUES (3);\n");
     int version = 0;
     EXPECT_TRUE(runUpdates(version));
@@ -94,15 +93,17 @@ TEST_F(SchemaUpdateServerTest, ScriptsRunInOrderAndAFailedFileKeepsItsVersion)
     EXPECT_EQ(scalar(QStringLiteral("select list(x) from (select x from test_a order by x)")).toString(),
               QStringLiteral("1,2"));
     ASSERT_EQ(ui.asked.size(), 2);
-    EXPECT_EQ(ui.asked[1].text, QStringLiteral("Beim Einspielen des Updates 167 ist ein Fehler aufgetreten."));
+    EXPECT_EQ(ui.asked[1].text,
+              QStringLiteral("Beim Einspielen des Updates 167 ist ein Fehler aufgetreten."));
 }
 
 TEST_F(SchemaUpdateServerTest, UmlautRepairFixesTheTextsOfTheSheets)
 {
     {
         Transaction tr(db);
-        Statement ins(tr, QStringLiteral("insert into bewertungsboegen (id, pruefungsart_id, name, titel, schwinfo) "
-                                         "values (1000, 1, :name, :titel, :info)"));
+        Statement ins(
+            tr, QStringLiteral("insert into bewertungsboegen (id, pruefungsart_id, name, titel, schwinfo) "
+                               "values (1000, 1, :name, :titel, :info)"));
         ins.param(QStringLiteral("name")) = QStringLiteral("GrÃ¶ÃŸe");
         ins.param(QStringLiteral("titel")) = QStringLiteral("PrÃ¼fung");
         ins.param(QStringLiteral("info")) = Value::textBlob(QStringLiteral("HÃ¤nde"));
@@ -112,9 +113,11 @@ TEST_F(SchemaUpdateServerTest, UmlautRepairFixesTheTextsOfTheSheets)
     script(166, "UMLAUTE\n");
     int version = 0;
     EXPECT_TRUE(runUpdates(version));
-    EXPECT_EQ(scalar(QStringLiteral("select name || '|' || titel || '|' || schwinfo from bewertungsboegen where id = 1000"))
-                  .toString(),
-              QStringLiteral("Größe|Prüfung|Hände"));
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "select name || '|' || titel || '|' || schwinfo from bewertungsboegen where id = 1000"))
+            .toString(),
+        QStringLiteral("Größe|Prüfung|Hände"));
     EXPECT_EQ(scalar(QStringLiteral("select name from bewertungsboegen where id = 1")).toString(),
               QStringLiteral("Gruppe LPO Pflicht und Kür"));
 }

@@ -119,7 +119,8 @@ TEST_F(SchemaUpdateTest, AWrongVersionLineRunsNothingAndNamesTheFile)
         EXPECT_TRUE(db.blocks.isEmpty());
         EXPECT_TRUE(db.written.isEmpty());
         EXPECT_EQ(db.filesBegun, db.filesEnded);
-        EXPECT_EQ(texts(), QStringList{QStringLiteral("Beim Einspielen des Updates 171 ist ein Fehler aufgetreten.")});
+        EXPECT_EQ(texts(),
+                  QStringList{QStringLiteral("Beim Einspielen des Updates 171 ist ein Fehler aufgetreten.")});
     }
 }
 
@@ -127,9 +128,9 @@ TEST_F(SchemaUpdateTest, TerminatorBlocksAndCommitDirectivesCutTheScript)
 {
     script(171,
            "CREATE TABLE A (X INTEGER);\n"
-           "commit;\n"                 // lower case is the directive
-           " COMMIT;\n"                // with a blank it is script text
-           "^\n"                       // plain text while the terminator is ';'
+           "commit;\n"  // lower case is the directive
+           " COMMIT;\n" // with a blank it is script text
+           "^\n"        // plain text while the terminator is ';'
            "SET TERM ^ ;\n"
            "CREATE PROCEDURE P AS\n"
            "BEGIN\n"
@@ -161,7 +162,8 @@ TEST_F(SchemaUpdateTest, NewBaseDataAnsweredNoStillRecordsTheVersion)
     EXPECT_EQ(db.statements(), QStringList{QStringLiteral("INSERT INTO A VALUES (1)")});
     EXPECT_EQ(db.written, QList<int>{171});
     ASSERT_EQ(ui.asked.size(), 1);
-    EXPECT_TRUE(ui.asked[0].text.startsWith(ExpandLineBreaks(QStringLiteral("Es ist ein neuer Grunddatenbestand vorhanden.||"))));
+    EXPECT_TRUE(ui.asked[0].text.startsWith(
+        ExpandLineBreaks(QStringLiteral("Es ist ein neuer Grunddatenbestand vorhanden.||"))));
 
     answer = mrYes;
     ui.asked.clear();
@@ -183,13 +185,14 @@ TEST_F(SchemaUpdateTest, AFailedFileKeepsTheLastVersionApplied)
     EXPECT_TRUE(db.written.isEmpty());
     // The block before the failing one stays applied; nothing after it runs.
     EXPECT_EQ(db.statements(), QStringList{QStringLiteral("CREATE TABLE A (X INTEGER)")});
-    EXPECT_EQ(texts(), (QStringList{
-                           ExpandLineBreaks(QStringLiteral(
-                               "Ein notwendiges Datenbank-Update konnte nicht eingespielt||werden. "
-                               "Sollte das Problem dauerhaft auftreten, wenden Sie sich||bitte an den Support.")),
-                           QStringLiteral("Beim Einspielen des Updates 165 ist ein Fehler aufgetreten."),
-                           ExpandLineBreaks(QStringLiteral("Sie benötigen ein Datenbank-Update.||Die "
-                                                           "Datenbank-Version muss 165 oder höher betragen."))}));
+    EXPECT_EQ(
+        texts(),
+        (QStringList{ExpandLineBreaks(QStringLiteral(
+                         "Ein notwendiges Datenbank-Update konnte nicht eingespielt||werden. "
+                         "Sollte das Problem dauerhaft auftreten, wenden Sie sich||bitte an den Support.")),
+                     QStringLiteral("Beim Einspielen des Updates 165 ist ein Fehler aufgetreten."),
+                     ExpandLineBreaks(QStringLiteral("Sie benötigen ein Datenbank-Update.||Die "
+                                                     "Datenbank-Version muss 165 oder höher betragen."))}));
     EXPECT_EQ(db.filesBegun, db.filesEnded);
 }
 
@@ -211,10 +214,17 @@ TEST_F(SchemaUpdateTest, ScriptFilesAreReadInTheirEncoding)
         QByteArray bytes;
         QString line;
     } cases[] = {
-        {"x\n171\nM\xC3\xBC" "ller\n", QStringLiteral("Müller")},           // UTF-8 without mark
+        {"x\n171\nM\xC3\xBC"
+         "ller\n",
+         QStringLiteral("Müller")},                                          // UTF-8 without mark
         {"\xEF\xBB\xBFx\r\n171\r\nM\xC3\xBCller", QStringLiteral("Müller")}, // UTF-8 with mark
-        {"x\r171\rM\xFCller \x80\n", QStringLiteral("Müller €")},             // Windows-1252
-        {QByteArray("\xFF\xFE", 2) + QByteArray("x\0\n\0" "1\0" "7\0" "1\0\n\0M\0\xFC\0", 16), QStringLiteral("Mü")},
+        {"x\r171\rM\xFCller \x80\n", QStringLiteral("Müller €")},            // Windows-1252
+        {QByteArray("\xFF\xFE", 2) + QByteArray("x\0\n\0"
+                                                "1\0"
+                                                "7\0"
+                                                "1\0\n\0M\0\xFC\0",
+                                                16),
+         QStringLiteral("Mü")},
     };
     for (const Case& c : cases) {
         QFile f(dir.file(QStringLiteral("enc.upd")));

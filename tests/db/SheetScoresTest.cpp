@@ -65,7 +65,10 @@ QList<Sheet> readSheets()
     return sheets;
 }
 
-double num(const Sheet& s, const char* col) { return s.value(QLatin1String(col)).toDouble(); }
+double num(const Sheet& s, const char* col)
+{
+    return s.value(QLatin1String(col)).toDouble();
+}
 
 // The competition row the competitions dialog makes for the sheet: judge count and roles.
 CompetitionSheetRow competitionFor(const Sheet& s, int& richter)
@@ -84,7 +87,8 @@ CompetitionSheetRow competitionFor(const Sheet& s, int& richter)
     const bool fei = s.value(QStringLiteral("FEI")) == QLatin1String("1");
     if ((lpo && id >= 250 && id <= 449) || fei)
         r.PFERDERICHTERA = 1;
-    if ((lpo && id >= 250 && id <= 349 && !(id >= 300 && id <= 319)) || (fei && ArtisticBoegenFEI.contains(id)))
+    if ((lpo && id >= 250 && id <= 349 && !(id >= 300 && id <= 319)) ||
+        (fei && ArtisticBoegenFEI.contains(id)))
         r.ARTISTICRICHTERC = 1;
     r.VOLTIS = int(num(s, "DEFAULT_VOLTIS"));
     r.ANZ_UEB_PFLICHT = int(num(s, "ANZ_UEB_PFLICHT"));
@@ -134,7 +138,9 @@ JudgeRow judge(int position, const CompetitionSheetRow& c, Marks marks, QRandomG
     auto mark = [&]() {
         return marks == Marks::Perfect ? 10.0 : marks == Marks::None ? 0.0 : rng.bounded(101) / 10.0;
     };
-    auto count = [&]() { return marks == Marks::Perfect ? 10 : marks == Marks::None ? 0 : int(rng.bounded(11)); };
+    auto count = [&]() {
+        return marks == Marks::Perfect ? 10 : marks == Marks::None ? 0 : int(rng.bounded(11));
+    };
     JudgeRow j;
     j.RICHTER = position;
     const bool horse = position == 1 && c.PFERDERICHTERA;
@@ -187,7 +193,8 @@ TEST(BuiltInSheets, ScoresStayOnTheZeroToTenScale)
     QRandomGenerator rng(4711);
     for (const Sheet& s : sheets) {
         const QString id = s.value(QStringLiteral("ID"));
-        EXPECT_NEAR(finalScore(s, Marks::Perfect, rng), 10.0, 0.0011) << "perfect marks, sheet " << id.toStdString();
+        EXPECT_NEAR(finalScore(s, Marks::Perfect, rng), 10.0, 0.0011)
+            << "perfect marks, sheet " << id.toStdString();
         EXPECT_NEAR(finalScore(s, Marks::None, rng), 0.0, 1e-9) << "no marks, sheet " << id.toStdString();
         for (int round = 0; round < 20; ++round) {
             const double f = finalScore(s, Marks::Random, rng);
@@ -202,8 +209,8 @@ TEST(BuiltInSheets, TheSheetsThePartsNameExist)
     QSet<int> ids;
     for (const Sheet& s : readSheets())
         ids.insert(int(num(s, "ID")));
-    for (int id : {1, 3, 4, 6, 36, 347, 348, 350, 351, 352, 353, 354, 356, 357, 358, 360, 361,
-                   250, 251, 252, 253, 254, 256, 257, 258, 260, 261, 110, 117, 124, 126, 301, 303, 344, 400})
+    for (int id : {1,   3,   4,   6,   36,  347, 348, 350, 351, 352, 353, 354, 356, 357, 358, 360, 361, 250,
+                   251, 252, 253, 254, 256, 257, 258, 260, 261, 110, 117, 124, 126, 301, 303, 344, 400})
         EXPECT_TRUE(ids.contains(id)) << id;
 }
 

@@ -59,12 +59,13 @@ TEST_F(GeneratedTournament, InvariantsHold)
     } cases[] = {
         {"judge rows per entry = judge count",
          "select count(*) from NOTEN n join PRUEFUNGEN p on p.ID = n.PRUEFUNG_ID where p.RICHTERANZAHL <> "
-         "(select count(*) from NOTENRICHTER r where r.DATEN_ID = n.DATEN_ID and r.PRUEFUNG_ID = n.PRUEFUNG_ID)"},
+         "(select count(*) from NOTENRICHTER r where r.DATEN_ID = n.DATEN_ID and r.PRUEFUNG_ID = "
+         "n.PRUEFUNG_ID)"},
         {"one fee row per participant and item",
          "select count(*) from DATEN d where (select count(*) from NENNGELD n where n.DATEN_ID = d.ID) <> "
          "(select count(*) from KASSE)"},
-        {"amount due = sum of the fee rows",
-         "select count(*) from DATEN d where d.ZUZAHLEN <> (select sum(n.ZUZAHLEN) from NENNGELD n where n.DATEN_ID = d.ID)"},
+        {"amount due = sum of the fee rows", "select count(*) from DATEN d where d.ZUZAHLEN <> (select "
+                                             "sum(n.ZUZAHLEN) from NENNGELD n where n.DATEN_ID = d.ID)"},
         {"amount due = fees of the entries",
          "select count(*) from DATEN d where d.ZUZAHLEN <> (select coalesce(sum(p.NENNGELD + p.LKABGABE), 0) "
          "from NOTEN n join PRUEFUNGEN p on p.ID = n.PRUEFUNG_ID where n.DATEN_ID = d.ID)"},
@@ -77,14 +78,15 @@ TEST_F(GeneratedTournament, InvariantsHold)
          "s.DATEN_ID = n.DATEN_ID and s.PRUEFUNG_ID = n.PRUEFUNG_ID)"},
         {"start places consecutive",
          "select count(*) from STARTFOLGEN f where (select max(STARTPLATZ) from STARTFOLGENDETAIL s where "
-         "s.STARTFOLGEN_ID = f.ID) <> (select count(*) from STARTFOLGENDETAIL s where s.STARTFOLGEN_ID = f.ID)"},
+         "s.STARTFOLGEN_ID = f.ID) <> (select count(*) from STARTFOLGENDETAIL s where s.STARTFOLGEN_ID = "
+         "f.ID)"},
         {"every entry has its ranking row",
          "select count(*) from NOTEN n where not exists (select 1 from RANGFOLGENDETAIL r where "
          "r.DATEN_ID = n.DATEN_ID and r.PRUEFUNG_ID = n.PRUEFUNG_ID)"},
-        {"marks flagged the ranking rows",
-         "select count(*) from RANGFOLGENDETAIL where GEAENDERT <> '1'"},
+        {"marks flagged the ranking rows", "select count(*) from RANGFOLGENDETAIL where GEAENDERT <> '1'"},
         {"championship rows of every entered participant",
-         "select count(*) from MEISTERSCHAFTEN m join NOTEN n on n.PRUEFUNG_ID in (m.UMLAUF1_PR1, m.UMLAUF2_PR1) "
+         "select count(*) from MEISTERSCHAFTEN m join NOTEN n on n.PRUEFUNG_ID in (m.UMLAUF1_PR1, "
+         "m.UMLAUF2_PR1) "
          "where not exists (select 1 from MEISTERSCHAFTENDETAIL d where d.MEISTERSCHAFTEN_ID = m.ID and "
          "d.DATEN_ID = n.DATEN_ID)"},
     };
@@ -96,7 +98,8 @@ TEST_F(GeneratedTournament, EveryRankingPlacesWithTies)
 {
     {
         Transaction tr(*db);
-        Statement scores(tr, QStringLiteral("update RANGFOLGENDETAIL set ENDNOTE = mod(ID, 7) / 2.0e0, GEAENDERT = '0'"));
+        Statement scores(
+            tr, QStringLiteral("update RANGFOLGENDETAIL set ENDNOTE = mod(ID, 7) / 2.0e0, GEAENDERT = '0'"));
         scores.execute();
         Statement rankings(tr, QStringLiteral("select ID from RANGFOLGEN"));
         Statement place(tr, QStringLiteral("execute procedure PLATZIEREN(:id)"));
@@ -111,12 +114,14 @@ TEST_F(GeneratedTournament, EveryRankingPlacesWithTies)
         tr.commit();
     }
     // A row's place is 1 + the number of placed rows of its ranking with a higher score.
-    EXPECT_EQ(scalar(QStringLiteral(
-                  "select count(*) from RANGFOLGENDETAIL r join NOTEN n on n.DATEN_ID = r.DATEN_ID and "
-                  "n.PRUEFUNG_ID = r.PRUEFUNG_ID where n.STATUS_ID = 0 and r.PLATZ <> 1 + (select count(*) from "
-                  "RANGFOLGENDETAIL x join NOTEN m on m.DATEN_ID = x.DATEN_ID and m.PRUEFUNG_ID = x.PRUEFUNG_ID "
-                  "where x.RANGFOLGEN_ID = r.RANGFOLGEN_ID and m.STATUS_ID = 0 and round(x.ENDNOTE, 3) > round(r.ENDNOTE, 3))")),
-              0);
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+            "select count(*) from RANGFOLGENDETAIL r join NOTEN n on n.DATEN_ID = r.DATEN_ID and "
+            "n.PRUEFUNG_ID = r.PRUEFUNG_ID where n.STATUS_ID = 0 and r.PLATZ <> 1 + (select count(*) from "
+            "RANGFOLGENDETAIL x join NOTEN m on m.DATEN_ID = x.DATEN_ID and m.PRUEFUNG_ID = x.PRUEFUNG_ID "
+            "where x.RANGFOLGEN_ID = r.RANGFOLGEN_ID and m.STATUS_ID = 0 and round(x.ENDNOTE, 3) > "
+            "round(r.ENDNOTE, 3))")),
+        0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from RANGFOLGENDETAIL where PLATZ is null")), 0);
 }
 

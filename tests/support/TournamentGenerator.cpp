@@ -11,17 +11,18 @@
 
 namespace {
 
-const QStringList kNames = {QStringLiteral("Müller"), QStringLiteral("Schmidt"), QStringLiteral("Schneider"),
-                            QStringLiteral("Fischer"), QStringLiteral("Weber"), QStringLiteral("Meyer"),
-                            QStringLiteral("Wagner"), QStringLiteral("Becker"), QStringLiteral("Schäfer"),
-                            QStringLiteral("Koch"), QStringLiteral("Bauer"), QStringLiteral("Richter"),
-                            QStringLiteral("Klein"), QStringLiteral("Wolf"), QStringLiteral("Schröder"),
-                            QStringLiteral("Neumann"), QStringLiteral("Zimmermann"), QStringLiteral("Krüger"),
-                            QStringLiteral("Öztürk"), QStringLiteral("Hartmann")};
-const QStringList kFirstNames = {QStringLiteral("Anna"), QStringLiteral("Lena"), QStringLiteral("Marie"),
-                                 QStringLiteral("Sophie"), QStringLiteral("Jonas"), QStringLiteral("Lukas"),
-                                 QStringLiteral("Paul"), QStringLiteral("Jürgen"), QStringLiteral("Mia"),
-                                 QStringLiteral("Emma"), QStringLiteral("Hannah"), QStringLiteral("Jörg")};
+const QStringList kNames = {
+    QStringLiteral("Müller"),  QStringLiteral("Schmidt"),    QStringLiteral("Schneider"),
+    QStringLiteral("Fischer"), QStringLiteral("Weber"),      QStringLiteral("Meyer"),
+    QStringLiteral("Wagner"),  QStringLiteral("Becker"),     QStringLiteral("Schäfer"),
+    QStringLiteral("Koch"),    QStringLiteral("Bauer"),      QStringLiteral("Richter"),
+    QStringLiteral("Klein"),   QStringLiteral("Wolf"),       QStringLiteral("Schröder"),
+    QStringLiteral("Neumann"), QStringLiteral("Zimmermann"), QStringLiteral("Krüger"),
+    QStringLiteral("Öztürk"),  QStringLiteral("Hartmann")};
+const QStringList kFirstNames = {QStringLiteral("Anna"),   QStringLiteral("Lena"),   QStringLiteral("Marie"),
+                                 QStringLiteral("Sophie"), QStringLiteral("Jonas"),  QStringLiteral("Lukas"),
+                                 QStringLiteral("Paul"),   QStringLiteral("Jürgen"), QStringLiteral("Mia"),
+                                 QStringLiteral("Emma"),   QStringLiteral("Hannah"), QStringLiteral("Jörg")};
 
 // Sheets by kind (1 groups, 2 individuals, 3 pas de deux): national, freestyle, other rules, FEI.
 struct SheetChoice {
@@ -30,10 +31,14 @@ struct SheetChoice {
     int judges;
 };
 const std::array<SheetChoice, 4> kGroupSheets{{{1, "1", 3}, {352, "1", 3}, {252, "1", 3}, {3, "0", 1}}};
-const std::array<SheetChoice, 4> kIndividualSheets{{{351, "1", 3}, {251, "1", 3}, {36, "1", 2}, {118, "2", 4}}};
+const std::array<SheetChoice, 4> kIndividualSheets{
+    {{351, "1", 3}, {251, "1", 3}, {36, "1", 2}, {118, "2", 4}}};
 const std::array<SheetChoice, 2> kPairSheets{{{348, "1", 3}, {6, "0", 2}}};
 
-QString pick(const QStringList& list, int i) { return list.at(i % list.size()); }
+QString pick(const QStringList& list, int i)
+{
+    return list.at(i % list.size());
+}
 
 QString procedureCall(const QString& name, int prCount, int lkCount, const QStringList& before,
                       const QStringList& after)
@@ -47,8 +52,8 @@ QString procedureCall(const QString& name, int prCount, int lkCount, const QStri
         params << QStringLiteral(":LK%1").arg(i);
     for (const QString& p : after)
         params << QLatin1Char(':') + p;
-    return QStringLiteral("execute procedure ") + name + QLatin1Char('(') + params.join(QStringLiteral(", "))
-           + QLatin1Char(')');
+    return QStringLiteral("execute procedure ") + name + QLatin1Char('(') +
+           params.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 } // namespace
@@ -58,8 +63,9 @@ void TournamentGenerator::generate(const Sizes& sizes, quint32 seed)
     QRandomGenerator rng(seed);
     Transaction tr(m_connection, TransactionParams::window());
 
-    Statement conf(tr, QStringLiteral("update CONF set VERANSTALTER = :v, VNR = :vnr, DATUMVON = :von, DATUMBIS = :bis, "
-                                      "DATUMTEXT = :text, JAHR = '2025'"));
+    Statement conf(
+        tr, QStringLiteral("update CONF set VERANSTALTER = :v, VNR = :vnr, DATUMVON = :von, DATUMBIS = :bis, "
+                           "DATUMTEXT = :text, JAHR = '2025'"));
     conf.param(QStringLiteral("v")) = QStringLiteral("Testturnier");
     conf.param(QStringLiteral("vnr")) = QStringLiteral("999999999");
     conf.param(QStringLiteral("von")) = QDate(2025, 7, 4);
@@ -73,7 +79,8 @@ void TournamentGenerator::generate(const Sizes& sizes, quint32 seed)
                                        "values (:id, :name, :verein, :ersatz, :fn, :age)"));
     for (int i = 1; i <= horses; ++i) {
         horse.param(QStringLiteral("id")) = i;
-        horse.param(QStringLiteral("name")) = QStringLiteral("%1 %2").arg(pick(kFirstNames, i * 5), QString::number(i));
+        horse.param(QStringLiteral("name")) =
+            QStringLiteral("%1 %2").arg(pick(kFirstNames, i * 5), QString::number(i));
         horse.param(QStringLiteral("verein")) = QStringLiteral("RV ") + pick(kNames, i);
         horse.param(QStringLiteral("ersatz")) = i % 20 == 0 ? QStringLiteral("1") : QStringLiteral("0");
         horse.param(QStringLiteral("fn")) = QStringLiteral("DE %1").arg(i, 9, 10, QLatin1Char('0'));
@@ -92,16 +99,17 @@ void TournamentGenerator::generate(const Sizes& sizes, quint32 seed)
 
     // Competitions: a third groups, half individuals, the rest pas de deux, over three days.
     Statement competition(
-        tr, QStringLiteral("insert into PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
-                           "VERANSTALTER, TITEL, DATUM, RICHTERANZAHL, ISTLPO, NENNGELD, LKABGABE, LKABGABE_INKL, "
-                           "PFERDERICHTER, PFERDERICHTERA, ARTISTICRICHTER, ARTISTICRICHTERC, RICHTERA, RICHTERB, "
-                           "RICHTERC, RICHTERD, TESTNR) values (:id, :nr, :dg, :art, :bogen, 'Testturnier', :titel, "
-                           ":datum, :anzahl, :lpo, :nenngeld, 2.5, '0', :pr, :pra, :ar, :arc, 'Richterin A', "
-                           "'Richter B', 'Richterin C', 'Richter D', :test)"));
+        tr, QStringLiteral(
+                "insert into PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                "VERANSTALTER, TITEL, DATUM, RICHTERANZAHL, ISTLPO, NENNGELD, LKABGABE, LKABGABE_INKL, "
+                "PFERDERICHTER, PFERDERICHTERA, ARTISTICRICHTER, ARTISTICRICHTERC, RICHTERA, RICHTERB, "
+                "RICHTERC, RICHTERD, TESTNR) values (:id, :nr, :dg, :art, :bogen, 'Testturnier', :titel, "
+                ":datum, :anzahl, :lpo, :nenngeld, 2.5, '0', :pr, :pra, :ar, :arc, 'Richterin A', "
+                "'Richter B', 'Richterin C', 'Richter D', :test)"));
     QList<QList<int>> byKind(4);
     for (int i = 1; i <= sizes.competitions; ++i) {
         const int art = (i % 6 <= 1) ? 1 : (i % 6 <= 4 ? 2 : 3);
-        const SheetChoice c = art == 1 ? kGroupSheets[size_t(i % 4)]
+        const SheetChoice c = art == 1   ? kGroupSheets[size_t(i % 4)]
                               : art == 2 ? kIndividualSheets[size_t(i % 4)]
                                          : kPairSheets[size_t(i % 2)];
         const bool horseJudge = c.sheet >= 250 || c.sheet == 118;
@@ -127,10 +135,11 @@ void TournamentGenerator::generate(const Sizes& sizes, quint32 seed)
 
     // Participants: a sixth groups, two thirds individuals, the rest pairs.
     Statement participant(
-        tr, QStringLiteral("insert into DATEN (ID, ART_ID, VEREIN, VEREIN2, GRUPPE, NAME, VORNAME, NAME2, VORNAME2, "
-                           "GEBJAHR, GESCHLECHT, STARTNR, LK, GEZAHLT, FN_NUMMER, FN_NUMMER2, ANSPRECHPARTNER, EMAIL, "
-                           "LANDESVERBAND) values (:id, :art, :verein, :verein2, :gruppe, :name, :vorname, :name2, "
-                           ":vorname2, :jahr, :sex, :startnr, :lk, 0, :fn, :fn2, :ap, :mail, 'Westfalen')"));
+        tr, QStringLiteral(
+                "insert into DATEN (ID, ART_ID, VEREIN, VEREIN2, GRUPPE, NAME, VORNAME, NAME2, VORNAME2, "
+                "GEBJAHR, GESCHLECHT, STARTNR, LK, GEZAHLT, FN_NUMMER, FN_NUMMER2, ANSPRECHPARTNER, EMAIL, "
+                "LANDESVERBAND) values (:id, :art, :verein, :verein2, :gruppe, :name, :vorname, :name2, "
+                ":vorname2, :jahr, :sex, :startnr, :lk, 0, :fn, :fn2, :ap, :mail, 'Westfalen')"));
     QList<int> kindOf(sizes.participants + 1);
     for (int i = 1; i <= sizes.participants; ++i) {
         const int art = i % 6 == 0 ? 1 : (i % 6 == 5 ? 3 : 2);
@@ -139,8 +148,10 @@ void TournamentGenerator::generate(const Sizes& sizes, quint32 seed)
         participant.param(QStringLiteral("id")) = qint64(i);
         participant.param(QStringLiteral("art")) = art;
         participant.param(QStringLiteral("verein")) = QStringLiteral("RV ") + pick(kNames, i / 7);
-        participant.param(QStringLiteral("verein2")) = art == 3 ? Value(QStringLiteral("RV ") + name) : Value();
-        participant.param(QStringLiteral("gruppe")) = art == 1 ? Value(QStringLiteral("Team %1 %2").arg(name).arg(i)) : Value();
+        participant.param(QStringLiteral("verein2")) =
+            art == 3 ? Value(QStringLiteral("RV ") + name) : Value();
+        participant.param(QStringLiteral("gruppe")) =
+            art == 1 ? Value(QStringLiteral("Team %1 %2").arg(name).arg(i)) : Value();
         participant.param(QStringLiteral("name")) = art == 1 ? Value() : Value(name);
         participant.param(QStringLiteral("vorname")) = art == 1 ? Value() : Value(pick(kFirstNames, i * 3));
         participant.param(QStringLiteral("name2")) = art == 3 ? Value(pick(kNames, i + 5)) : Value();
@@ -149,9 +160,11 @@ void TournamentGenerator::generate(const Sizes& sizes, quint32 seed)
         participant.param(QStringLiteral("sex")) = i % 3 == 0 ? QStringLiteral("H") : QStringLiteral("D");
         participant.param(QStringLiteral("startnr")) = i;
         participant.param(QStringLiteral("lk")) =
-            art == 1 ? Value(QStringList{QStringLiteral("A"), QStringLiteral("L"), QStringLiteral("M*"), QStringLiteral("S")}[i % 4])
-            : art == 2 ? Value(QStringList{QStringLiteral("M"), QStringLiteral("L"), QStringLiteral("S")}[i % 3])
-                       : Value();
+            art == 1 ? Value(QStringList{QStringLiteral("A"), QStringLiteral("L"), QStringLiteral("M*"),
+                                         QStringLiteral("S")}[i % 4])
+            : art == 2
+                ? Value(QStringList{QStringLiteral("M"), QStringLiteral("L"), QStringLiteral("S")}[i % 3])
+                : Value();
         participant.param(QStringLiteral("fn")) = qint64(9000000000LL + i);
         participant.param(QStringLiteral("fn2")) = art == 3 ? Value(qint64(9500000000LL + i)) : Value();
         participant.param(QStringLiteral("ap")) = QStringLiteral("Trainer ") + name;
@@ -166,8 +179,8 @@ void TournamentGenerator::generate(const Sizes& sizes, quint32 seed)
         lineup << QStringLiteral("N%1 = :n%1, V%1 = :v%1, J%1 = :j%1, FN_NUMMER%1 = :f%1").arg(v);
     Statement entryData(tr, QStringLiteral("update NOTEN set PFERDE_ID = :pferd, LONGENFUEHRER_ID = :lf, "
                                            "GEMELDET = '1' where DATEN_ID = :d and PRUEFUNG_ID = :p"));
-    Statement groupData(tr, QStringLiteral("update NOTEN set ") + lineup.join(QStringLiteral(", "))
-                                + QStringLiteral(" where DATEN_ID = :d and PRUEFUNG_ID = :p"));
+    Statement groupData(tr, QStringLiteral("update NOTEN set ") + lineup.join(QStringLiteral(", ")) +
+                                QStringLiteral(" where DATEN_ID = :d and PRUEFUNG_ID = :p"));
     QSet<qint64> made;
     int entries = 0;
     for (int attempt = 0; entries < sizes.entries && attempt < sizes.entries * 5; ++attempt) {
@@ -204,11 +217,12 @@ void TournamentGenerator::generate(const Sizes& sizes, quint32 seed)
 
     // Marks of one decimal in every judge row, as the score-entry windows save them.
     Statement judges(tr, QStringLiteral("select DATEN_ID, PRUEFUNG_ID, RICHTER from NOTENRICHTER"));
-    Statement marks(tr, QStringLiteral("update NOTENRICHTER set NOTE11 = :a, NOTE21 = :b, NOTE31 = :c, NOTE41 = :d, "
-                                       "NOTE51 = :e, NOTE61 = :a, NOTE71 = :b, NOTE81 = :c, NOTE12 = :b, "
-                                       "SCHW = :c, GEST = :d, AUSF = :e, ZUSATZNOTE = :a, PFERDENOTE = :b, ABZUG = 0, "
-                                       "ANZAHLS = :s, ANZAHLM = :m, ANZAHLL = 3, ANZAHLX = 1, FERTIG = '1' "
-                                       "where DATEN_ID = :dd and PRUEFUNG_ID = :pp and RICHTER = :rr"));
+    Statement marks(
+        tr, QStringLiteral("update NOTENRICHTER set NOTE11 = :a, NOTE21 = :b, NOTE31 = :c, NOTE41 = :d, "
+                           "NOTE51 = :e, NOTE61 = :a, NOTE71 = :b, NOTE81 = :c, NOTE12 = :b, "
+                           "SCHW = :c, GEST = :d, AUSF = :e, ZUSATZNOTE = :a, PFERDENOTE = :b, ABZUG = 0, "
+                           "ANZAHLS = :s, ANZAHLM = :m, ANZAHLL = 3, ANZAHLX = 1, FERTIG = '1' "
+                           "where DATEN_ID = :dd and PRUEFUNG_ID = :pp and RICHTER = :rr"));
     QList<std::array<qint64, 3>> rows;
     judges.execute();
     while (judges.next())
@@ -226,15 +240,16 @@ void TournamentGenerator::generate(const Sizes& sizes, quint32 seed)
     tr.commitRetaining();
 
     // One start list and one final ranking per competition.
-    Statement startList(tr, procedureCall(QStringLiteral("STARTFOLGEERSTELLEN"), 30, 0,
-                                          {QStringLiteral("buchstabe"), QStringLiteral("art"), QStringLiteral("beginn")},
-                                          {QStringLiteral("datum"), QStringLiteral("datumvalue")}));
-    Statement ranking(tr, procedureCall(QStringLiteral("RANGFOLGEERSTELLEN"), 30, 10,
-                                        {QStringLiteral("art"), QStringLiteral("abt"), QStringLiteral("richter"),
-                                         QStringLiteral("pferderichter"), QStringLiteral("pflicht"),
-                                         QStringLiteral("kuer"), QStringLiteral("geteilt"), QStringLiteral("summe"),
-                                         QStringLiteral("titel")},
-                                        {QStringLiteral("damen"), QStringLiteral("herren"), QStringLiteral("temp")}));
+    Statement startList(
+        tr, procedureCall(QStringLiteral("STARTFOLGEERSTELLEN"), 30, 0,
+                          {QStringLiteral("buchstabe"), QStringLiteral("art"), QStringLiteral("beginn")},
+                          {QStringLiteral("datum"), QStringLiteral("datumvalue")}));
+    Statement ranking(
+        tr, procedureCall(QStringLiteral("RANGFOLGEERSTELLEN"), 30, 10,
+                          {QStringLiteral("art"), QStringLiteral("abt"), QStringLiteral("richter"),
+                           QStringLiteral("pferderichter"), QStringLiteral("pflicht"), QStringLiteral("kuer"),
+                           QStringLiteral("geteilt"), QStringLiteral("summe"), QStringLiteral("titel")},
+                          {QStringLiteral("damen"), QStringLiteral("herren"), QStringLiteral("temp")}));
     for (int i = 2; i <= 30; ++i) {
         startList.param(QStringLiteral("PR%1").arg(i)) = 0;
         ranking.param(QStringLiteral("PR%1").arg(i)) = 0;
@@ -265,9 +280,10 @@ void TournamentGenerator::generate(const Sizes& sizes, quint32 seed)
     }
 
     // Two championships over the first competitions of a kind, with every participant activated.
-    Statement championship(tr, QStringLiteral("insert into MEISTERSCHAFTEN (ID, PRUEFUNGSART_ID, TITEL, ANZ_VORNOTEN, "
-                                              "ANZ_UMLAEUFE, UMLAUF1_PR1, UMLAUF2_PR1) values (:id, :art, :titel, 1, 2, "
-                                              ":r1, :r2)"));
+    Statement championship(
+        tr, QStringLiteral("insert into MEISTERSCHAFTEN (ID, PRUEFUNGSART_ID, TITEL, ANZ_VORNOTEN, "
+                           "ANZ_UMLAEUFE, UMLAUF1_PR1, UMLAUF2_PR1) values (:id, :art, :titel, 1, 2, "
+                           ":r1, :r2)"));
     Statement activate(tr, QStringLiteral("execute procedure MEISTERSCHAFTAKTIVIEREN(:id)"));
     int id = 0;
     for (int art : {1, 2}) {
