@@ -298,9 +298,9 @@ TEST_F(DataModule, BackupWhileAStationHoldsTheDatabaseIsAWholeDatabase)
     p.database = dataDir + Backups::BackupName(1);
     copy.open(p);
     Transaction tr(copy, TransactionParams::reader());
-    Statement q(tr, QStringLiteral("select list(DB_VERSION) from CONF"));
+    Statement q(tr, QStringLiteral("select list(DB_VERSION) from (select DB_VERSION from CONF order by 1)"));
     q.execute();
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.field(0).toString(), QStringLiteral("171"));
+    EXPECT_EQ(q.field(0).toString(), QStringLiteral("165,171")); // the template's row and the committed one
     EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("NUVIK.FDB.delta")));
 }
