@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the built-in judging sheets (ids below 1000) as SQL (db/05_sheets.sql) and as the
-table of db/SHEETS.md from one list, so the data and its documentation cannot drift apart.
+tables of db/SHEETS.md and db/README.md from one list, so the data and its documentation cannot drift apart.
 Run from the repository root: python3 db/tools/sheets.py"""
 import pathlib
 
@@ -234,7 +234,8 @@ def main():
                           ("SCHW", "GEST", "AUSF", "EIND", "ZUSATZNOTE", "ZUSATZNOTE2", "PFERDENOTE")
                           if s[p + "_FAKTOR"])
         exs = s["ANZ_UEB_PFLICHT"]
-        ex = f"{exs} x {s['PFLICHT_FAKTOR']:g}" if exs else "–"
+        names = ", ".join(s[f"PFLICHT{i}"] for i in range(1, exs + 1))
+        ex = f"{exs} x {s['PFLICHT_FAKTOR']:g}: {names}" if exs else "–"
         art = "/".join(f"{s[f'ART{i}_FAKTOR']:g}" for i in range(1, 6) if s[f"ART{i}_FAKTOR"]) or "–"
         w = (f"{s['KUERAUSF_FAKTOR']:g}/{s['KUEREND_FAKTOR']:g}/{s['KUERSCHW_FAKTOR']:g}"
              if s["KUERAUSF_FAKTOR"] else "–")
@@ -245,6 +246,15 @@ def main():
                   f"{s['note']} |")
     md.append("")
     (ROOT / "SHEETS.md").write_text("\n".join(md), encoding="utf-8")
+
+    # The same table in the README, between its two markers.
+    readme = (ROOT / "README.md").read_text(encoding="utf-8")
+    begin, end = "<!-- sheets begin -->", "<!-- sheets end -->"
+    if begin in readme and end in readme:
+        head, rest = readme.split(begin, 1)
+        _, tail = rest.split(end, 1)
+        table = "\n".join(md[7:]).rstrip("\n")
+        (ROOT / "README.md").write_text(head + begin + "\n" + table + "\n" + end + tail, encoding="utf-8")
 
 
 if __name__ == "__main__":
