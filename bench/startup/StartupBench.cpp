@@ -116,7 +116,7 @@ int main(int argc, char** argv)
                     r.peakKiB / 1024.0);
     }
     std::sort(times.begin(), times.end());
-    std::printf("start to main window (median of %d): %.1f ms; peak memory (max): %.1f MiB\n", runs,
+    std::printf("start to main window with the database open (median of %d): %.1f ms; peak memory of nuvik (max): %.1f MiB\n", runs,
                 times[times.size() / 2], peak / 1024.0);
     return 0;
 }

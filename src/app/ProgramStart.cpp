@@ -1,6 +1,7 @@
 #include "ProgramStart.h"
 
 #include "AdministrationSettings.h"
+#include "DatenbankAktualisieren.h"
 #include "CommonRoutines.h"
 #include "Optionen.h"
 #include "ProgramIcons.h"
@@ -43,6 +44,37 @@ void onSignal(int)
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
 }
+// The progress of the update scripts: on the splash window while it exists, and in the main
+// window's status line (slot 2).
+class StartProgress : public SchemaUpdateProgress {
+public:
+    std::function<TfrmStartUp*()> splash;
+    TfrmMain* main = nullptr;
+
+    void showAction(const QString& text) override
+    {
+        if (TfrmStartUp* s = splash())
+            s->showAktion(text);
+        main->StatusTextSet(text, statusSlot);
+    }
+    void startProgress(int max) override
+    {
+        if (TfrmStartUp* s = splash())
+            s->startProgress(max);
+        main->StatusProgressMax(max, statusSlot, true);
+    }
+    void stepProgress() override
+    {
+        if (TfrmStartUp* s = splash())
+            s->step();
+        main->StatusProgressStep(statusSlot);
+    }
+    void processMessages() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+    void resetStatus() override { main->StatusTextReset(statusSlot); }
+
+private:
+    static constexpr int statusSlot = 2;
+};
 } // namespace
 
 const QString ProgramStart::FehlerBeimStart = QStringLiteral(
@@ -59,6 +91,7 @@ struct ProgramStart::Impl {
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TfrmStartUp> frmStartUp;
     StartDatabase database;
+    StartProgress updateProgress;
     bool StartFailure = false;
     bool ending = false; // a signal asked the program to end; may come while the start runs
     int dbVersion = 0;
@@ -167,6 +200,13 @@ struct ProgramStart::Impl {
                 server->SetAllowOpen(allow);
         };
         callbacks.askFolder = boxesOnScreen;
+        updateProgress.main = frmMain.get();
+        updateProgress.splash = [this] { return frmStartUp.get(); };
+        SetSchemaUpdateProgress(&updateProgress);
+        SetSchemaUpdateListener([this](int version) {
+            if (frmInfo)
+                frmInfo->setDBVersion(version);
+        });
         StartFailure = !database.create(callbacks);
         dbVersion = database.DBVersion();
     }
@@ -317,6 +357,8 @@ struct ProgramStart::Impl {
         frmPrintPos.reset();
         frmAdministration.reset();
         frmInfo.reset();
+        SetSchemaUpdateProgress(nullptr);
+        SetSchemaUpdateListener({});
         frmMain.reset();
     }
 };

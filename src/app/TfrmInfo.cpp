@@ -52,3 +52,9 @@ void TfrmInfo::mousePressEvent(QMouseEvent* event)
     event->accept();
     accept();
 }
+
+void TfrmInfo::setDBVersion(int version)
+{
+    m_versions.DBVersion = version;
+    lblVersion->setText(m_versions.label());
+}

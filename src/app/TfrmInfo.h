@@ -18,6 +18,8 @@ public:
     int TemplateVersion() const { return m_versions.TemplateVersion; }
     bool ErstStart() const { return m_versions.ErstStart; }
     bool AutoUpdate() const { return m_versions.AutoUpdate; }
+    // After a reconnect the update scripts may have raised the database version.
+    void setDBVersion(int version);
 
     QLabel* lblVersion;
 

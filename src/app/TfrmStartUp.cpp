@@ -54,18 +54,18 @@ void TfrmStartUp::showNow()
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TfrmStartUp::setAktion(const QString& aktion)
+void TfrmStartUp::showAktion(const QString& aktion)
 {
+    setFixedSize(330, 213);
     lblAktion->setText(aktion);
     repaint();
 }
 
-void TfrmStartUp::showProgress(const QString& aktion, int max)
+void TfrmStartUp::startProgress(int max)
 {
-    setFixedSize(330, 213);
     ProgressBar->setMaximum(max);
     ProgressBar->setValue(0);
-    setAktion(aktion);
+    ProgressBar->repaint();
 }
 
 void TfrmStartUp::step()

@@ -12,9 +12,10 @@ class TfrmStartUp : public QWidget {
 public:
     explicit TfrmStartUp(const QString& fileVersion, QWidget* parent = nullptr);
 
-    // The window grows to reveal the progress bar; the text goes into lblAktion.
-    void showProgress(const QString& aktion, int max);
-    void setAktion(const QString& aktion);
+    // While update scripts run: the window grows to reveal the progress bar, the text goes into
+    // lblAktion, the bar counts the scripts.
+    void showAktion(const QString& aktion);
+    void startProgress(int max);
     void step();
     // Shows the window centred and paints it at once.
     void showNow();

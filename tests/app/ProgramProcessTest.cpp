@@ -1,6 +1,8 @@
 // The real program as a process with its private database server: one instance, the running mark
 // and the restore question after an unclean end, a clean end on a signal, no server left behind.
 #include "Connection.h"
+#include "Statement.h"
+#include "Transaction.h"
 #include "TempDir.h"
 #include "TestFirebird.h"
 
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 // Firebird servers whose instance folder lies under folder (their environment names it).
@@ -42,19 +45,34 @@ QList<qint64> serversUnder(const QString& folder)
 
 class NuvikProcess : public ::testing::Test {
 protected:
-    // One empty working database, copied into every test's data folder.
-    static void SetUpTestSuite()
+    // Runs f on a database file through a private server of its own, which is stopped afterwards
+    // (the program's server must find the file free).
+    static void withDatabase(const QString& file, const std::function<void(Connection&)>& f)
     {
-        shared = std::make_unique<TempDir>();
-        TestFirebird fb(QStringLiteral("NUVIK.FDB"));
-        auto db = fb.connect();
-        db->executeImmediate(QStringLiteral("create table CONF (DB_VERSION integer)"));
-        db.reset();
+        TestFirebird fb;
+        ConnectParams p = fb.params();
+        p.database = file;
+        Connection db;
+        db.open(p);
+        f(db);
+        db.close();
         fb.server().stop();
-        ASSERT_TRUE(QFile::copy(fb.databasePath(), shared->file(QStringLiteral("NUVIK.FDB"))));
     }
-    static void TearDownTestSuite() { shared.reset(); }
-    static inline std::unique_ptr<TempDir> shared;
+
+    static QString veranstalter(const QString& file)
+    {
+        QString v;
+        withDatabase(file, [&](Connection& db) {
+            Transaction tr(db);
+            tr.start();
+            Statement q(tr, QStringLiteral("select VERANSTALTER from CONF"));
+            q.execute();
+            if (q.next())
+                v = q.field(0).toString();
+            tr.commit();
+        });
+        return v;
+    }
 
     void TearDown() override
     {
@@ -82,7 +100,9 @@ protected:
         s.setValue(QStringLiteral("Netzwerk/TCPPort"), tcp.serverPort());
         s.setValue(QStringLiteral("Netzwerk/UDPPort"), udp.localPort());
         // The working database and the private server's instance, on ports of the test range.
-        ASSERT_TRUE(QFile::copy(shared->file(QStringLiteral("NUVIK.FDB")), data.file(QStringLiteral("NUVIK.FDB"))));
+        // The working database: the base database of the staged program folder.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(NUVIK_BASE_DATABASE), data.file(QStringLiteral("NUVIK.FDB"))));
+        QFile::setPermissions(data.file(QStringLiteral("NUVIK.FDB")), QFile::ReadOwner | QFile::WriteOwner);
         s.setValue(QStringLiteral("Settings/DataDirNeu"), data.path() + QLatin1Char('/'));
         s.setValue(QStringLiteral("Firebird/InstanceDir"), settings.file(QStringLiteral("firebird")));
         const int base = TestFirebird::freePortBlock(28);
@@ -204,4 +224,37 @@ TEST_F(NuvikProcess, ADamagedSettingsFileOrAMissingDatabaseEndInADefinedState)
     EXPECT_FALSE(p->readAllStandardOutput().contains("shown")) << "no main window after a failed start";
     EXPECT_TRUE(QString::fromUtf8(p->readAllStandardError()).contains(QStringLiteral("NUVIK.FDB")));
     EXPECT_TRUE(QFile::exists(settings.file(QStringLiteral("NUVIK 9.x.ini.damaged"))));
+}
+
+TEST_F(NuvikProcess, AFreshStartBeginsANewTournamentAndARestoredStartKeepsTheData)
+{
+    const QString db = data.file(QStringLiteral("NUVIK.FDB"));
+    withDatabase(db, [](Connection& c) { c.executeImmediate(QStringLiteral("update CONF set VERANSTALTER = 'RV Sonnenhof'")); });
+    // The program was killed while it ran: the mark is set, the question is answered Yes.
+    {
+        QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Start/Aktiv"), QStringLiteral("1"));
+    }
+    auto restored = start();
+    QString err;
+    for (int i = 0; i < 300 && !err.contains(QStringLiteral("wiederherstellen?")); ++i) {
+        restored->waitForReadyRead(200);
+        err += QString::fromUtf8(restored->readAllStandardError());
+    }
+    ASSERT_TRUE(err.contains(QStringLiteral("wiederherstellen?")));
+    // Kept data count as unsaved: closing would ask to save them, so this run ends by a signal.
+    QThread::msleep(500);
+    stop(*restored, SIGTERM);
+    EXPECT_EQ(veranstalter(db), QStringLiteral("RV Sonnenhof")) << "the kept data are still there";
+
+    // A start after a normal end: a new tournament, the working database emptied.
+    {
+        QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Start/Aktiv"), QStringLiteral("0"));
+    }
+    env.insert(QStringLiteral("NUVIK_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    auto fresh = start();
+    ASSERT_TRUE(fresh->waitForFinished(60000));
+    EXPECT_TRUE(fresh->readAllStandardOutput().contains("shown"));
+    EXPECT_EQ(veranstalter(db), QString());
 }
