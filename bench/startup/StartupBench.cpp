@@ -87,7 +87,8 @@ Run runOnce()
     while ((n = ::read(out[0], buf, sizeof buf)) > 0) {
         text.append(buf, static_cast<size_t>(n));
         if (r.shownMs < 0 && text.find("shown") != std::string::npos)
-            r.shownMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            r.shownMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     ::close(out[0]);
     int status = 0;
@@ -116,7 +117,8 @@ int main(int argc, char** argv)
                     r.peakKiB / 1024.0);
     }
     std::sort(times.begin(), times.end());
-    std::printf("start to main window with the database open (median of %d): %.1f ms; peak memory of nuvik (max): %.1f MiB\n", runs,
-                times[times.size() / 2], peak / 1024.0);
+    std::printf("start to main window with the database open (median of %d): %.1f ms; peak memory of nuvik "
+                "(max): %.1f MiB\n",
+                runs, times[times.size() / 2], peak / 1024.0);
     return 0;
 }

@@ -59,8 +59,9 @@ QString AdministrationSettings::hashPassword(const QString& plain)
 {
     const QByteArray utf8 = plain.toUtf8();
     Botan::System_RNG rng;
-    const std::string phc = Botan::argon2_generate_pwhash(utf8.constData(), static_cast<std::size_t>(utf8.size()), rng,
-                                                          argonParallelism, argonMemoryKiB, argonPasses, argon2id);
+    const std::string phc =
+        Botan::argon2_generate_pwhash(utf8.constData(), static_cast<std::size_t>(utf8.size()), rng,
+                                      argonParallelism, argonMemoryKiB, argonPasses, argon2id);
     return QString::fromStdString(phc);
 }
 
@@ -72,7 +73,8 @@ bool AdministrationSettings::checkHash(const QString& plain, const QString& hash
     try {
         return Botan::argon2_check_pwhash(utf8.constData(), static_cast<std::size_t>(utf8.size()),
                                           hash.toStdString());
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&) {
         return false; // a damaged stored hash matches nothing
     }
 }
@@ -96,7 +98,8 @@ void AdministrationSettings::load()
     const QString stored = readText("edPasswort");
     if (stored.isEmpty() || stored.startsWith(hashPrefix)) {
         m_passwortHash = stored;
-    } else {
+    }
+    else {
         // Older installations kept the password as encrypted text.
         setPasswort(DecryptSetting(stored));
     }

@@ -34,8 +34,8 @@ void loadFont(const QString& component, FontSetting& font)
     font.size = SettingsStore::readInt(key, QStringLiteral("Font.Size"), font.size);
     font.color = SettingsStore::readInt(key, QStringLiteral("Font.Color"), font.color);
     if (SettingsStore::contains(key, QStringLiteral("Font.Style"))) {
-        const QStringList style =
-            SettingsStore::readString(key, QStringLiteral("Font.Style")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList style = SettingsStore::readString(key, QStringLiteral("Font.Style"))
+                                      .split(QLatin1Char(','), Qt::SkipEmptyParts);
         font.bold = style.contains(QLatin1String("fsBold"));
         font.italic = style.contains(QLatin1String("fsItalic"));
         font.underline = style.contains(QLatin1String("fsUnderline"));
@@ -126,7 +126,8 @@ const std::vector<OptionCheckBox>& Optionen::checkBoxes()
         {"chbZumNaechstenRichter", "Zum nächsten Richter nach letzter Note", true},
         {"chbNoteneingabeKeinAutoRefresh", "Keine automatische Aktualisierung übers Netzwerk", true},
         {"chbSimplifiedAverageSystem",
-         "Bei FEI Gruppen-Bewertungsbögen das Simplified Average System\nverwenden, um die Ausführung zu ermitteln",
+         "Bei FEI Gruppen-Bewertungsbögen das Simplified Average System\nverwenden, um die Ausführung zu "
+         "ermitteln",
          false},
         {"chbRangfolgenAutoRefresh", "Rangfolgen automatisch aktualisieren, wenn geöffnet", true},
         {"chbMeisterschaftenAutoRefresh", "Meisterschaften automatisch aktualisieren, wenn geöffnet", true},
@@ -154,12 +155,23 @@ const std::vector<OptionCheckBox>& Optionen::checkBoxes()
 
 QStringList Optionen::defaultLandesverbaende()
 {
-    return {QStringLiteral("Baden-Württemberg"), QStringLiteral("Bayern"), QStringLiteral("Berlin-Brandenburg"),
-            QStringLiteral("Bremen"), QStringLiteral("Hamburg"), QStringLiteral("Hannover"),
-            QStringLiteral("Hessen"), QStringLiteral("Mecklenburg-Vorpommern"), QStringLiteral("Rheinland"),
-            QStringLiteral("Rheinland-Pfalz"), QStringLiteral("Saarland"), QStringLiteral("Sachsen"),
-            QStringLiteral("Sachsen-Anhalt"), QStringLiteral("Schleswig-Holstein"), QStringLiteral("Thüringen"),
-            QStringLiteral("Weser-Ems"), QStringLiteral("Westfalen")};
+    return {QStringLiteral("Baden-Württemberg"),
+            QStringLiteral("Bayern"),
+            QStringLiteral("Berlin-Brandenburg"),
+            QStringLiteral("Bremen"),
+            QStringLiteral("Hamburg"),
+            QStringLiteral("Hannover"),
+            QStringLiteral("Hessen"),
+            QStringLiteral("Mecklenburg-Vorpommern"),
+            QStringLiteral("Rheinland"),
+            QStringLiteral("Rheinland-Pfalz"),
+            QStringLiteral("Saarland"),
+            QStringLiteral("Sachsen"),
+            QStringLiteral("Sachsen-Anhalt"),
+            QStringLiteral("Schleswig-Holstein"),
+            QStringLiteral("Thüringen"),
+            QStringLiteral("Weser-Ems"),
+            QStringLiteral("Westfalen")};
 }
 
 Optionen::Optionen() : Landesverbaende(defaultLandesverbaende())

@@ -35,8 +35,8 @@ class Optionen {
 public:
     // The settings key of the dialog's property store.
     static constexpr const char* StoreKey = "frmOptionen";
-    static constexpr int DefaultChangedColor = 10930928;   // red 240, green 202, blue 166
-    static constexpr int DefaultTabellenColor = 16776176;  // red 240, green 251, blue 255
+    static constexpr int DefaultChangedColor = 10930928;  // red 240, green 202, blue 166
+    static constexpr int DefaultTabellenColor = 16776176; // red 240, green 251, blue 255
     static constexpr int DefaultAnzahlBackups = 25;
     static constexpr int DefaultMaxNote = 10;
 
@@ -57,15 +57,15 @@ public:
 
     // "Startnummern (Einzel / Doppel)": 0 once per participant, 1 new for every competition.
     int Startnummern = 0;
-    bool NotenVertikal = true;         // rbNotenVertikal, else rbNotenHorizontal
-    int MaxNote = DefaultMaxNote;      // edMaxNote
+    bool NotenVertikal = true;                // rbNotenVertikal, else rbNotenHorizontal
+    int MaxNote = DefaultMaxNote;             // edMaxNote
     int AnzahlBackups = DefaultAnzahlBackups; // edAnzahlBackups
     int ChangedColor = DefaultChangedColor;   // pnlChangedColor
     int TabellenColor = DefaultTabellenColor; // pnlTabellenColor
-    FontSetting FontRangfolgen;        // dlgFontRangfolgen
-    FontSetting FontChat;              // dlgFont
-    QStringList Richter;               // meRichter, kept in "Richter.txt"
-    QStringList Landesverbaende;       // meLandesverband, kept in "Landesverband.txt"
+    FontSetting FontRangfolgen;               // dlgFontRangfolgen
+    FontSetting FontChat;                     // dlgFont
+    QStringList Richter;                      // meRichter, kept in "Richter.txt"
+    QStringList Landesverbaende;              // meLandesverband, kept in "Landesverband.txt"
 
     // Colour of odd grid rows; invalid (no colour of their own) while "Tabellen zweifarbig" is off.
     QColor oddRowColor() const;

@@ -1,16 +1,16 @@
 #include "ProgramStart.h"
 
 #include "AdministrationSettings.h"
-#include "DatenbankAktualisieren.h"
 #include "CommonRoutines.h"
+#include "DatenbankAktualisieren.h"
+#include "NetworkServer.h"
 #include "Optionen.h"
 #include "ProgramIcons.h"
 #include "SettingsStore.h"
+#include "StartDatabase.h"
 #include "StartTurnier.h"
 #include "TfrmAdministration.h"
 #include "TfrmInfo.h"
-#include "NetworkServer.h"
-#include "StartDatabase.h"
 #include "TfrmMain.h"
 #include "TfrmNetToClose.h"
 #include "TfrmNetzwerkServer.h"
@@ -159,7 +159,8 @@ struct ProgramStart::Impl {
                 frmMain->DisableDateiItems();
                 frmMain->DatenOeffnen(start.datei);
                 frmMain->EnableDateiItems();
-            } else {
+            }
+            else {
                 // Without the tournament files the working database starts as a new tournament
                 // rather than show the last run's data under a new tournament's title.
                 neueDaten();
@@ -194,7 +195,9 @@ struct ProgramStart::Impl {
             const Optionen& o = Optionen::current();
             return std::pair{o.checked(Opt::AutoBackup), o.AnzahlBackups};
         };
-        callbacks.afterConnect = [this] { database.VereineEinlesen(frmMain->Vereinsliste, frmMain->Longenliste); };
+        callbacks.afterConnect = [this] {
+            database.VereineEinlesen(frmMain->Vereinsliste, frmMain->Longenliste);
+        };
         callbacks.allowOpenChanged = [this](bool allow) {
             if (server)
                 server->SetAllowOpen(allow);
@@ -229,8 +232,8 @@ struct ProgramStart::Impl {
     void createNetwork()
     {
         ServerSettings settings = ServerSettings::FromSettingsStore();
-        const QString address = SettingsStore::readString(QStringLiteral("Netzwerk"), QStringLiteral("Adresse"),
-                                                          qEnvironmentVariable("NUVIK_NET_ADDRESS"));
+        const QString address = SettingsStore::readString(
+            QStringLiteral("Netzwerk"), QStringLiteral("Adresse"), qEnvironmentVariable("NUVIK_NET_ADDRESS"));
         if (!address.isEmpty()) {
             const QHostAddress a(address);
             if (!a.isNull())
@@ -244,9 +247,11 @@ struct ProgramStart::Impl {
         QObject::connect(server.get(), &NetworkServer::TimeOutsChanged, m, [m](int timeOuts) {
             m->statusItem(QStringLiteral("statNetIssue"))->setVisible(timeOuts > 0);
         });
-        QObject::connect(server.get(), &NetworkServer::ClientCountChanged, m,
-                         [m](const QString& text) { m->statusItem(QStringLiteral("statClients"))->setText(text); });
-        QObject::connect(server.get(), &NetworkServer::StationChangedData, m, [m] { m->setDatenSindNeu(false); });
+        QObject::connect(server.get(), &NetworkServer::ClientCountChanged, m, [m](const QString& text) {
+            m->statusItem(QStringLiteral("statClients"))->setText(text);
+        });
+        QObject::connect(server.get(), &NetworkServer::StationChangedData, m,
+                         [m] { m->setDatenSindNeu(false); });
 
         // Shown modally once: its first-start timer starts both servers and closes it.
         frmNetzwerkServer = std::make_unique<TfrmNetzwerkServer>(*server, m);
@@ -256,7 +261,8 @@ struct ProgramStart::Impl {
 
         QAction* overview = m->action(QStringLiteral("miNetzwerkUebersicht"));
         overview->setEnabled(true);
-        QObject::connect(overview, &QAction::triggered, m, [this] { frmMain->ShowModalDialog(*frmNetzwerkServer); });
+        QObject::connect(overview, &QAction::triggered, m,
+                         [this] { frmMain->ShowModalDialog(*frmNetzwerkServer); });
     }
 
     void stopNetwork()
@@ -335,7 +341,8 @@ struct ProgramStart::Impl {
             !frmMain->action(QStringLiteral("miAutoUpdate"))->isEnabled())
             frmMain->tiAutoUpdateCheck.start();
         QObject::connect(frmMain.get(), &TfrmMain::shown, frmMain.get(), [this] { releaseSplash(); });
-        QObject::connect(frmMain.get(), &TfrmMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(frmMain.get(), &TfrmMain::closed, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
         scriptedRunSwitches();
         frmMain->show();
     }
@@ -383,7 +390,8 @@ int ProgramStart::run()
         d->start();
         if (!d->StartFailure && !d->ending)
             rc = QApplication::exec();
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e) {
         qWarning("%s", e.what());
         ShowError(FehlerBeimStart);
         rc = 1;

@@ -194,7 +194,8 @@ QWidget* Ribbon::addPage(const QString& title, bool context)
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* page = new QWidget(scroll);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
@@ -313,7 +314,8 @@ void Ribbon::fitPage()
     const int available = m_pages->width() - 4;
     for (RibbonGroup* g : groups)
         g->setCollapsed(false);
-    for (auto it = groups.crbegin(); it != groups.crend() && page->minimumSizeHint().width() > available; ++it)
+    for (auto it = groups.crbegin(); it != groups.crend() && page->minimumSizeHint().width() > available;
+         ++it)
         (*it)->setCollapsed(true);
     const bool scrolls = page->minimumSizeHint().width() > available;
     m_pages->setFixedHeight(pageHeight + (scrolls ? scroll->horizontalScrollBar()->sizeHint().height() : 0));

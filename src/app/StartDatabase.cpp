@@ -97,7 +97,8 @@ void StartDatabase::VereineEinlesen(QStringList& Vereinsliste, QStringList& Long
         addNames(tr, sqlVereineEgv, Vereinsliste, true);
         addNames(tr, sqlLongen, Longenliste, false);
         tr.commit();
-    } catch (const FbError&) {
+    }
+    catch (const FbError&) {
         // The lists only help typing; without them the program works on.
         tr.rollback();
     }
@@ -114,7 +115,8 @@ void StartDatabase::NeueDaten(bool pferdeBehalten, bool longenfuehrerBehalten)
         p.param(QStringLiteral("lf")) = longenfuehrerBehalten ? QStringLiteral("1") : QStringLiteral("0");
         p.execute();
         tr.commit();
-    } catch (const FbError& e) {
+    }
+    catch (const FbError& e) {
         tr.rollback();
         m_dm->FBFehlerBehandlung(e, false);
     }

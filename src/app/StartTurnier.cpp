@@ -7,9 +7,10 @@ const QString startKey = QStringLiteral("Start");
 const QString aktivName = QStringLiteral("Aktiv");
 } // namespace
 
-const QString StartTurnier::FrageWiederherstellen = QStringLiteral(
-    "Das Programm wurde beim letzten Mal nicht||ordnungsgemäß beendet, möglicherweise wurde||nicht gespeichert. "
-    "Möchten Sie die Daten||wiederherstellen?");
+const QString StartTurnier::FrageWiederherstellen =
+    QStringLiteral("Das Programm wurde beim letzten Mal nicht||ordnungsgemäß beendet, möglicherweise "
+                   "wurde||nicht gespeichert. "
+                   "Möchten Sie die Daten||wiederherstellen?");
 const QString StartTurnier::CaptionWiederhergestellt =
     QStringLiteral("NUVIK 2025 - Netzwerk - [Daten wiederhergestellt]");
 

@@ -44,8 +44,8 @@ TfrmAdministrationLogin::TfrmAdministrationLogin(QWidget* parent)
     layout->addLayout(DialogFrame::okAbbruch(*this));
 }
 
-TfrmAdministration::TfrmAdministration(AdministrationSettings& settings, std::function<void(bool)> applyNetworkLock,
-                                       QWidget* parent)
+TfrmAdministration::TfrmAdministration(AdministrationSettings& settings,
+                                       std::function<void(bool)> applyNetworkLock, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_settings(settings),
       m_applyNetworkLock(std::move(applyNetworkLock))
 {
@@ -63,7 +63,8 @@ TfrmAdministration::TfrmAdministration(AdministrationSettings& settings, std::fu
     aLayout->addLayout(pwForm);
     auto* tabellen = new QGroupBox(QStringLiteral("Tabellen-Behandlung"), allgemein);
     auto* tLayout = new QVBoxLayout(tabellen);
-    chbTabellenSpaltenTauschen = box("chbTabellenSpaltenTauschen", QStringLiteral("Tabellen-Spalten verschiebbar"), tabellen);
+    chbTabellenSpaltenTauschen =
+        box("chbTabellenSpaltenTauschen", QStringLiteral("Tabellen-Spalten verschiebbar"), tabellen);
     chbTabellenSpaltenGroesse =
         box("chbTabellenSpaltenGroesse", QStringLiteral("Größe der Tabellen-Spalten änderbar"), tabellen);
     chbTabellenSpaltenSortierbar =
@@ -84,10 +85,12 @@ TfrmAdministration::TfrmAdministration(AdministrationSettings& settings, std::fu
 
     auto* mail = new QWidget(tabs);
     auto* mLayout = new QVBoxLayout(mail);
-    auto* hint = new QLabel(QStringLiteral(
-        "Wenn Sie die Daten hier eingeben, sind die Felder im Fenster für den E-Mail-Versand nicht einsehbar und "
-        "nicht editierbar. Die Daten werden verschlüsselt in der Registry gespeichert. Sie können auch einzelne "
-        "Felder vorbelegen und z.B. das Passwort weglassen."), mail);
+    auto* hint = new QLabel(QStringLiteral("Wenn Sie die Daten hier eingeben, sind die Felder im Fenster für "
+                                           "den E-Mail-Versand nicht einsehbar und "
+                                           "nicht editierbar. Die Daten werden verschlüsselt in der Registry "
+                                           "gespeichert. Sie können auch einzelne "
+                                           "Felder vorbelegen und z.B. das Passwort weglassen."),
+                            mail);
     hint->setWordWrap(true);
     mLayout->addWidget(hint);
     auto* form = new QFormLayout;

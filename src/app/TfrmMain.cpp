@@ -47,30 +47,60 @@ const QColor cHilfe(0x6b, 0x55, 0xa8);
 
 // Commands whose windows come with later parts of the program: disabled until then.
 const QStringList notYetAvailable = {
-    QStringLiteral("miOeffnen"), QStringLiteral("miSpeichern"), QStringLiteral("miSpeichernUnter"),
-    QStringLiteral("miBackupEinspielen"), QStringLiteral("miNeOn"), QStringLiteral("miVeranstalter"),
-    QStringLiteral("miMeisterschaftenDef"), QStringLiteral("miNochZuZahlen"), QStringLiteral("miPruefungen"),
-    QStringLiteral("miTeilnehmer"), QStringLiteral("miPferde"), QStringLiteral("miLongenfuehrer"),
-    QStringLiteral("miRangfolgenDef"), QStringLiteral("miStartfolgen"), QStringLiteral("miVordruck"),
-    QStringLiteral("miLPOGruppe"), QStringLiteral("miLPOEinzel"), QStringLiteral("miLPODoppel"),
-    QStringLiteral("miFEIGruppe"), QStringLiteral("miFEIEinzel"), QStringLiteral("miFEIDoppel"),
-    QStringLiteral("miRangfolgen"), QStringLiteral("miFNMeldeboegen"), QStringLiteral("miMeisterschaften"),
-    QStringLiteral("miPresse"), QStringLiteral("miNenngeldUebersicht"), QStringLiteral("miExportTextGruppen"),
-    QStringLiteral("miExportTextEinzel"), QStringLiteral("miExportTextDoppel"), QStringLiteral("miExportExcelGruppen"),
-    QStringLiteral("miExportExcelEinzel"), QStringLiteral("miExportExcelDoppel"), QStringLiteral("miUpdateCheck"),
-    QStringLiteral("miReparieren"), QStringLiteral("miKassenvorbereitung"), QStringLiteral("miBewertungsbogen"),
-    QStringLiteral("miSerienEmail"), QStringLiteral("miEmailAlle"), QStringLiteral("miNeu"),
+    QStringLiteral("miOeffnen"),
+    QStringLiteral("miSpeichern"),
+    QStringLiteral("miSpeichernUnter"),
+    QStringLiteral("miBackupEinspielen"),
+    QStringLiteral("miNeOn"),
+    QStringLiteral("miVeranstalter"),
+    QStringLiteral("miMeisterschaftenDef"),
+    QStringLiteral("miNochZuZahlen"),
+    QStringLiteral("miPruefungen"),
+    QStringLiteral("miTeilnehmer"),
+    QStringLiteral("miPferde"),
+    QStringLiteral("miLongenfuehrer"),
+    QStringLiteral("miRangfolgenDef"),
+    QStringLiteral("miStartfolgen"),
+    QStringLiteral("miVordruck"),
+    QStringLiteral("miLPOGruppe"),
+    QStringLiteral("miLPOEinzel"),
+    QStringLiteral("miLPODoppel"),
+    QStringLiteral("miFEIGruppe"),
+    QStringLiteral("miFEIEinzel"),
+    QStringLiteral("miFEIDoppel"),
+    QStringLiteral("miRangfolgen"),
+    QStringLiteral("miFNMeldeboegen"),
+    QStringLiteral("miMeisterschaften"),
+    QStringLiteral("miPresse"),
+    QStringLiteral("miNenngeldUebersicht"),
+    QStringLiteral("miExportTextGruppen"),
+    QStringLiteral("miExportTextEinzel"),
+    QStringLiteral("miExportTextDoppel"),
+    QStringLiteral("miExportExcelGruppen"),
+    QStringLiteral("miExportExcelEinzel"),
+    QStringLiteral("miExportExcelDoppel"),
+    QStringLiteral("miUpdateCheck"),
+    QStringLiteral("miReparieren"),
+    QStringLiteral("miKassenvorbereitung"),
+    QStringLiteral("miBewertungsbogen"),
+    QStringLiteral("miSerienEmail"),
+    QStringLiteral("miEmailAlle"),
+    QStringLiteral("miNeu"),
     QStringLiteral("miNetzwerkUebersicht"), // enabled once the network server exists
 };
 
 // Disabled in the design: enabled by the active working window.
 const QStringList disabledInDesign = {
-    QStringLiteral("miDrucken"), QStringLiteral("miSeitenvorschau"), QStringLiteral("miErgebnisDrucken"),
-    QStringLiteral("miDesigner"), QStringLiteral("miExportExcel"), QStringLiteral("miExportHTML"),
-    QStringLiteral("miExportText"), QStringLiteral("miExportXML"), QStringLiteral("miVorlesen"),
-    QStringLiteral("miErgebnisSenden"), QStringLiteral("miNotenTauschen"), QStringLiteral("miTauschA"),
-    QStringLiteral("miTauschB"), QStringLiteral("miTauschC"), QStringLiteral("miTauschD"), QStringLiteral("miTauschE"),
-    QStringLiteral("miTauschF"), QStringLiteral("miAktualisieren"), QStringLiteral("miAutoUpdate"),
+    QStringLiteral("miDrucken"),         QStringLiteral("miSeitenvorschau"),
+    QStringLiteral("miErgebnisDrucken"), QStringLiteral("miDesigner"),
+    QStringLiteral("miExportExcel"),     QStringLiteral("miExportHTML"),
+    QStringLiteral("miExportText"),      QStringLiteral("miExportXML"),
+    QStringLiteral("miVorlesen"),        QStringLiteral("miErgebnisSenden"),
+    QStringLiteral("miNotenTauschen"),   QStringLiteral("miTauschA"),
+    QStringLiteral("miTauschB"),         QStringLiteral("miTauschC"),
+    QStringLiteral("miTauschD"),         QStringLiteral("miTauschE"),
+    QStringLiteral("miTauschF"),         QStringLiteral("miAktualisieren"),
+    QStringLiteral("miAutoUpdate"),
 };
 
 const QStringList windowCommandsOne = {QStringLiteral("miSchliessen"), QStringLiteral("miAlleSchliessen"),
@@ -79,7 +109,7 @@ const QStringList windowCommandsTwo = {QStringLiteral("miNaechstes"), QStringLit
                                        QStringLiteral("miUebereinander"), QStringLiteral("miHorizontal"),
                                        QStringLiteral("miVertikal")};
 
-const QStringList roleNames = {QStringLiteral("miNormal"),       QStringLiteral("miAnsage"),
+const QStringList roleNames = {QStringLiteral("miNormal"),        QStringLiteral("miAnsage"),
                                QStringLiteral("miRichterTisch1"), QStringLiteral("miRichterTisch2"),
                                QStringLiteral("miRichterTisch3"), QStringLiteral("miRichterTisch4"),
                                QStringLiteral("miRichterTisch5"), QStringLiteral("miRichterTisch6")};
@@ -121,8 +151,8 @@ TfrmMain::TfrmMain(QWidget* parent)
     // Creation, in the order the window has always done it.
     MyChildCount = 0;
     m_ribbon->restoreLayout(menuKey);
-    m_statuszeileAction->setChecked(
-        SettingsStore::readString(menuKey, QStringLiteral("Statuszeile"), QStringLiteral("1")) != QLatin1String("0"));
+    m_statuszeileAction->setChecked(SettingsStore::readString(menuKey, QStringLiteral("Statuszeile"),
+                                                              QStringLiteral("1")) != QLatin1String("0"));
     statusBar()->setVisible(m_statuszeileAction->isChecked());
     if (RegReadBool(QStringLiteral("Start"), QStringLiteral("StartFirst"), true))
         RegWriteBool(QStringLiteral("Start"), QStringLiteral("StartFirst"), false);
@@ -199,10 +229,14 @@ void TfrmMain::buildActions()
     const auto key = [](const char* k) { return QKeySequence(QLatin1String(k)); };
     // "Turnier"
     makeAction(QStringLiteral("miNeu"), QStringLiteral("Neu"), QStringLiteral("N"), cDatei);
-    makeAction(QStringLiteral("miOeffnen"), QStringLiteral("Öffnen"), QStringLiteral("Ö"), cDatei, key("Ctrl+O"));
-    makeAction(QStringLiteral("miSpeichern"), QStringLiteral("Speichern"), QStringLiteral("S"), cDatei, key("Ctrl+S"));
-    makeAction(QStringLiteral("miSpeichernUnter"), QStringLiteral("Speichern &unter ..."), QStringLiteral("S…"), cDatei);
-    makeAction(QStringLiteral("miBackupEinspielen"), QStringLiteral("Backup einspielen"), QStringLiteral("B"), cDatei);
+    makeAction(QStringLiteral("miOeffnen"), QStringLiteral("Öffnen"), QStringLiteral("Ö"), cDatei,
+               key("Ctrl+O"));
+    makeAction(QStringLiteral("miSpeichern"), QStringLiteral("Speichern"), QStringLiteral("S"), cDatei,
+               key("Ctrl+S"));
+    makeAction(QStringLiteral("miSpeichernUnter"), QStringLiteral("Speichern &unter ..."),
+               QStringLiteral("S…"), cDatei);
+    makeAction(QStringLiteral("miBackupEinspielen"), QStringLiteral("Backup einspielen"), QStringLiteral("B"),
+               cDatei);
     makeAction(QStringLiteral("miNeOn"), QStringLiteral("NeOn"), QStringLiteral("Ne"), cVorbereitung);
     makeAction(QStringLiteral("miVeranstalter"), QStringLiteral("Veranstalterdaten"), QStringLiteral("V"),
                cVorbereitung);
@@ -210,14 +244,18 @@ void TfrmMain::buildActions()
                cVorbereitung);
     makeAction(QStringLiteral("miNochZuZahlen"), QStringLiteral("Noch zu zahlen ..."), QStringLiteral("€"),
                cVorbereitung);
-    makeAction(QStringLiteral("miPruefungen"), QStringLiteral("Prüfungen"), QStringLiteral("P"), cVorbereitung);
-    makeAction(QStringLiteral("miTeilnehmer"), QStringLiteral("Teilnehmer"), QStringLiteral("T"), cVorbereitung,
-               key("Ctrl+Shift+T"));
-    makeAction(QStringLiteral("miPferde"), QStringLiteral("Liste der Pferde"), QStringLiteral("Pf"), cVorbereitung);
-    makeAction(QStringLiteral("miLongenfuehrer"), QStringLiteral("Liste der LF"), QStringLiteral("LF"), cVorbereitung);
-    makeAction(QStringLiteral("miRangfolgenDef"), QStringLiteral("Platzierung festlegen"), QStringLiteral("Pl"),
+    makeAction(QStringLiteral("miPruefungen"), QStringLiteral("Prüfungen"), QStringLiteral("P"),
                cVorbereitung);
-    makeAction(QStringLiteral("miStartfolgen"), QStringLiteral("Starterlisten"), QStringLiteral("St"), cVorbereitung);
+    makeAction(QStringLiteral("miTeilnehmer"), QStringLiteral("Teilnehmer"), QStringLiteral("T"),
+               cVorbereitung, key("Ctrl+Shift+T"));
+    makeAction(QStringLiteral("miPferde"), QStringLiteral("Liste der Pferde"), QStringLiteral("Pf"),
+               cVorbereitung);
+    makeAction(QStringLiteral("miLongenfuehrer"), QStringLiteral("Liste der LF"), QStringLiteral("LF"),
+               cVorbereitung);
+    makeAction(QStringLiteral("miRangfolgenDef"), QStringLiteral("Platzierung festlegen"),
+               QStringLiteral("Pl"), cVorbereitung);
+    makeAction(QStringLiteral("miStartfolgen"), QStringLiteral("Starterlisten"), QStringLiteral("St"),
+               cVorbereitung);
     makeAction(QStringLiteral("miVordruck"), QStringLiteral("Vordruck"), QStringLiteral("Vd"), cVorbereitung,
                key("Ctrl+Shift+V"));
     makeAction(QStringLiteral("miLPOGruppe"), QStringLiteral("Gruppe"), QStringLiteral("G"), cWettkampf,
@@ -231,31 +269,37 @@ void TfrmMain::buildActions()
     makeAction(QStringLiteral("miFEIDoppel"), QStringLiteral("Doppel (FEI)"), QStringLiteral("D"), cFei);
     makeAction(QStringLiteral("miRangfolgen"), QStringLiteral("Prüfungen"), QStringLiteral("R"), cAuswertung,
                key("Ctrl+Shift+R"));
-    makeAction(QStringLiteral("miFNMeldeboegen"), QStringLiteral("FN-Meldebögen"), QStringLiteral("FN"), cAuswertung);
+    makeAction(QStringLiteral("miFNMeldeboegen"), QStringLiteral("FN-Meldebögen"), QStringLiteral("FN"),
+               cAuswertung);
     makeAction(QStringLiteral("miMeisterschaften"), QStringLiteral("Meisterschaften"), QStringLiteral("M"),
                cAuswertung);
-    makeAction(QStringLiteral("miPresse"), QStringLiteral("Presse-Übersicht"), QStringLiteral("Pr"), cAuswertung);
-    makeAction(QStringLiteral("miNenngeldUebersicht"), QStringLiteral("Nenngeld-Übersicht"), QStringLiteral("€"),
+    makeAction(QStringLiteral("miPresse"), QStringLiteral("Presse-Übersicht"), QStringLiteral("Pr"),
                cAuswertung);
+    makeAction(QStringLiteral("miNenngeldUebersicht"), QStringLiteral("Nenngeld-Übersicht"),
+               QStringLiteral("€"), cAuswertung);
     // "Bearbeiten"
     makeAction(QStringLiteral("miDrucken"), QStringLiteral("Drucken"), QStringLiteral("Dr"), cBearbeiten,
                key("Ctrl+P"));
-    makeAction(QStringLiteral("miSeitenvorschau"), QStringLiteral("Seitenvorschau"), QStringLiteral("Sv"), cBearbeiten);
+    makeAction(QStringLiteral("miSeitenvorschau"), QStringLiteral("Seitenvorschau"), QStringLiteral("Sv"),
+               cBearbeiten);
     makeAction(QStringLiteral("miErgebnisDrucken"), QStringLiteral("Ergebnis drucken"), QStringLiteral("Ed"),
                cBearbeiten, key("Ctrl+Shift+P"));
-    makeAction(QStringLiteral("miErgebnisSenden"), QStringLiteral("Ergebnis verschicken"), QStringLiteral("Ev"),
+    makeAction(QStringLiteral("miErgebnisSenden"), QStringLiteral("Ergebnis verschicken"),
+               QStringLiteral("Ev"), cBearbeiten);
+    makeAction(QStringLiteral("miDesigner"), QStringLiteral("Bericht-Designer"), QStringLiteral("BD"),
                cBearbeiten);
-    makeAction(QStringLiteral("miDesigner"), QStringLiteral("Bericht-Designer"), QStringLiteral("BD"), cBearbeiten);
-    makeAction(QStringLiteral("miAktualisieren"), QStringLiteral("Aktualisieren"), QStringLiteral("↻"), cBearbeiten,
-               key("F5"));
-    QAction* tauschen = makeAction(QStringLiteral("miNotenTauschen"), QStringLiteral("Noten tauschen mit ..."),
-                                   QStringLiteral("⇄"), cBearbeiten);
+    makeAction(QStringLiteral("miAktualisieren"), QStringLiteral("Aktualisieren"), QStringLiteral("↻"),
+               cBearbeiten, key("F5"));
+    QAction* tauschen =
+        makeAction(QStringLiteral("miNotenTauschen"), QStringLiteral("Noten tauschen mit ..."),
+                   QStringLiteral("⇄"), cBearbeiten);
     auto* tauschMenu = new QMenu(this);
     for (const QChar r : QStringLiteral("ABCDEF"))
-        tauschMenu->addAction(makeAction(QStringLiteral("miTausch") + r, QStringLiteral("... Richter &") + r, {}, {}));
+        tauschMenu->addAction(
+            makeAction(QStringLiteral("miTausch") + r, QStringLiteral("... Richter &") + r, {}, {}));
     tauschen->setMenu(tauschMenu);
-    makeAction(QStringLiteral("miVorlesen"), QStringLiteral("Noten vorlesen"), QStringLiteral("♪"), cBearbeiten,
-               key("Ctrl+L"));
+    makeAction(QStringLiteral("miVorlesen"), QStringLiteral("Noten vorlesen"), QStringLiteral("♪"),
+               cBearbeiten, key("Ctrl+L"));
     makeAction(QStringLiteral("miExportExcel"), QStringLiteral("Excel"), QStringLiteral("X"), cBearbeiten);
     makeAction(QStringLiteral("miExportHTML"), QStringLiteral("HTML"), QStringLiteral("H"), cBearbeiten);
     makeAction(QStringLiteral("miExportText"), QStringLiteral("Text"), QStringLiteral("Tx"), cBearbeiten);
@@ -273,12 +317,14 @@ void TfrmMain::buildActions()
     // "Netzwerk": the workplace role, exactly one button down.
     m_roleGroup = new QActionGroup(this);
     m_roleGroup->setExclusive(true);
-    const QStringList roleCaptions = {QStringLiteral("Normaler Arbeitsplatz"), QStringLiteral("Ansage"),
-                                      QStringLiteral("Richtertisch bei A"), QStringLiteral("Richtertisch bei B"),
-                                      QStringLiteral("Richtertisch bei C"), QStringLiteral("Richtertisch bei D"),
-                                      QStringLiteral("Richtertisch bei E"), QStringLiteral("Richtertisch bei F")};
-    const QStringList roleGlyphs = {QStringLiteral("N"), QStringLiteral("An"), QStringLiteral("A"), QStringLiteral("B"),
-                                    QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F")};
+    const QStringList roleCaptions = {
+        QStringLiteral("Normaler Arbeitsplatz"), QStringLiteral("Ansage"),
+        QStringLiteral("Richtertisch bei A"),    QStringLiteral("Richtertisch bei B"),
+        QStringLiteral("Richtertisch bei C"),    QStringLiteral("Richtertisch bei D"),
+        QStringLiteral("Richtertisch bei E"),    QStringLiteral("Richtertisch bei F")};
+    const QStringList roleGlyphs = {QStringLiteral("N"), QStringLiteral("An"), QStringLiteral("A"),
+                                    QStringLiteral("B"), QStringLiteral("C"),  QStringLiteral("D"),
+                                    QStringLiteral("E"), QStringLiteral("F")};
     for (int i = 0; i < roleNames.size(); ++i) {
         QAction* a = makeAction(roleNames[i], roleCaptions[i], roleGlyphs[i], cNetz);
         a->setCheckable(true);
@@ -292,68 +338,82 @@ void TfrmMain::buildActions()
         });
     }
     m_roleActions.first()->setChecked(true);
-    makeAction(QStringLiteral("miNetzwerkUebersicht"), QStringLiteral("Übersicht"), QStringLiteral("Ü"), cNetz);
+    makeAction(QStringLiteral("miNetzwerkUebersicht"), QStringLiteral("Übersicht"), QStringLiteral("Ü"),
+               cNetz);
     // "Fenster"
     makeAction(QStringLiteral("miVorheriges"), QStringLiteral("Vorheriges"), QStringLiteral("◀"), cFenster,
                key("Ctrl+Shift+F6"));
     makeAction(QStringLiteral("miNaechstes"), QStringLiteral("Nächstes"), QStringLiteral("▶"), cFenster,
                key("Ctrl+F6"));
-    makeAction(QStringLiteral("miHorizontal"), QStringLiteral("Fenster horizontal anordnen"), QStringLiteral("☰"),
-               cFenster);
+    makeAction(QStringLiteral("miHorizontal"), QStringLiteral("Fenster horizontal anordnen"),
+               QStringLiteral("☰"), cFenster);
     makeAction(QStringLiteral("miVertikal"), QStringLiteral("Fenster vertikal anordnen"), QStringLiteral("‖"),
                cFenster);
     makeAction(QStringLiteral("miSchliessen"), QStringLiteral("Schließen"), QStringLiteral("×"), cFenster,
                key("Ctrl+F4"));
     makeAction(QStringLiteral("miUebereinander"), QStringLiteral("Fenster übereinander"), QStringLiteral("❐"),
                cFenster);
-    makeAction(QStringLiteral("miSymbole"), QStringLiteral("Symbole anordnen"), QStringLiteral("▦"), cFenster);
-    makeAction(QStringLiteral("miAlleSchliessen"), QStringLiteral("Alle schließen"), QStringLiteral("××"), cFenster);
+    makeAction(QStringLiteral("miSymbole"), QStringLiteral("Symbole anordnen"), QStringLiteral("▦"),
+               cFenster);
+    makeAction(QStringLiteral("miAlleSchliessen"), QStringLiteral("Alle schließen"), QStringLiteral("××"),
+               cFenster);
     QAction* liste = makeAction(QStringLiteral("miFensterListe"), QStringLiteral("Liste der Fenster"),
                                 QStringLiteral("≡"), cFenster);
     auto* listMenu = new QMenu(this);
     connect(listMenu, &QMenu::aboutToShow, this, [this, listMenu] { fillWindowList(listMenu); });
     liste->setMenu(listMenu);
     // "Hilfe"
-    makeAction(QStringLiteral("miDokumentation"), QStringLiteral("Dokumentation"), QStringLiteral("?"), cHilfe,
-               key("F1"));
-    makeAction(QStringLiteral("miUpdateCheck"), QStringLiteral("Auf Updates prüfen"), QStringLiteral("U"), cHilfe);
-    makeAction(QStringLiteral("miAutoUpdate"), QStringLiteral("Automatisches Update starten"), QStringLiteral("AU"),
+    makeAction(QStringLiteral("miDokumentation"), QStringLiteral("Dokumentation"), QStringLiteral("?"),
+               cHilfe, key("F1"));
+    makeAction(QStringLiteral("miUpdateCheck"), QStringLiteral("Auf Updates prüfen"), QStringLiteral("U"),
                cHilfe);
-    makeAction(QStringLiteral("miReparieren"), QStringLiteral("Noteneingabe reparieren"), QStringLiteral("✓"), cHilfe);
-    makeAction(QStringLiteral("miTaschenrechner"), QStringLiteral("Taschenrechner"), QStringLiteral("±"), cHilfe);
+    makeAction(QStringLiteral("miAutoUpdate"), QStringLiteral("Automatisches Update starten"),
+               QStringLiteral("AU"), cHilfe);
+    makeAction(QStringLiteral("miReparieren"), QStringLiteral("Noteneingabe reparieren"), QStringLiteral("✓"),
+               cHilfe);
+    makeAction(QStringLiteral("miTaschenrechner"), QStringLiteral("Taschenrechner"), QStringLiteral("±"),
+               cHilfe);
     makeAction(QStringLiteral("miInfo"), QStringLiteral("Info"), QStringLiteral("i"), cHilfe);
     // "Tabelle"
     for (const auto& [name, caption, glyph] :
          {std::tuple{"miFett", "Fett", "F"}, std::tuple{"miKursiv", "Kursiv", "K"},
           std::tuple{"miUnterstrichen", "Unterstrichen", "U"}}) {
-        QAction* a = makeAction(QLatin1String(name), QLatin1String(caption), QLatin1String(glyph), cBearbeiten);
+        QAction* a =
+            makeAction(QLatin1String(name), QLatin1String(caption), QLatin1String(glyph), cBearbeiten);
         a->setCheckable(true);
     }
     // Application menu
-    makeAction(QStringLiteral("miKassenvorbereitung"), QStringLiteral("Kassenvorbereitung"), QStringLiteral("€"),
-               cDatei);
-    makeAction(QStringLiteral("miBewertungsbogen"), QStringLiteral("Bewertungsbogenverwaltung"), QStringLiteral("Bb"),
-               cDatei);
+    makeAction(QStringLiteral("miKassenvorbereitung"), QStringLiteral("Kassenvorbereitung"),
+               QStringLiteral("€"), cDatei);
+    makeAction(QStringLiteral("miBewertungsbogen"), QStringLiteral("Bewertungsbogenverwaltung"),
+               QStringLiteral("Bb"), cDatei);
     makeAction(QStringLiteral("miSerienEmail"), QStringLiteral("Serien-E-Mail"), QStringLiteral("@"), cDatei);
-    makeAction(QStringLiteral("miEmailAlle"), QStringLiteral("E-Mail an alle Ansprechpartner"), QStringLiteral("@"),
+    makeAction(QStringLiteral("miEmailAlle"), QStringLiteral("E-Mail an alle Ansprechpartner"),
+               QStringLiteral("@"), cDatei);
+    makeAction(QStringLiteral("miAdministration"), QStringLiteral("Administration"), QStringLiteral("Ad"),
                cDatei);
-    makeAction(QStringLiteral("miAdministration"), QStringLiteral("Administration"), QStringLiteral("Ad"), cDatei);
     makeAction(QStringLiteral("miOptionen"), QStringLiteral("&Optionen"), QStringLiteral("O"), cDatei);
-    QAction* beenden =
-        makeAction(QStringLiteral("miBeenden"), QStringLiteral("&Beenden"), QStringLiteral("⏻"), cDatei, key("Alt+F4"));
+    QAction* beenden = makeAction(QStringLiteral("miBeenden"), QStringLiteral("&Beenden"),
+                                  QStringLiteral("⏻"), cDatei, key("Alt+F4"));
     connect(beenden, &QAction::triggered, this, &QWidget::close);
 
     for (const QString& n : notYetAvailable + disabledInDesign + windowCommandsOne + windowCommandsTwo)
         m_actions.value(n)->setEnabled(false);
-    for (const QString& n : {QStringLiteral("miFett"), QStringLiteral("miKursiv"), QStringLiteral("miUnterstrichen")})
+    for (const QString& n :
+         {QStringLiteral("miFett"), QStringLiteral("miKursiv"), QStringLiteral("miUnterstrichen")})
         m_actions.value(n)->setEnabled(false);
 
     // Window commands.
-    connect(action(QStringLiteral("miVorheriges")), &QAction::triggered, m_mdi, &QMdiArea::activatePreviousSubWindow);
-    connect(action(QStringLiteral("miNaechstes")), &QAction::triggered, m_mdi, &QMdiArea::activateNextSubWindow);
-    connect(action(QStringLiteral("miUebereinander")), &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
-    connect(action(QStringLiteral("miSchliessen")), &QAction::triggered, m_mdi, &QMdiArea::closeActiveSubWindow);
-    connect(action(QStringLiteral("miAlleSchliessen")), &QAction::triggered, this, [this] { AlleSchliessen(); });
+    connect(action(QStringLiteral("miVorheriges")), &QAction::triggered, m_mdi,
+            &QMdiArea::activatePreviousSubWindow);
+    connect(action(QStringLiteral("miNaechstes")), &QAction::triggered, m_mdi,
+            &QMdiArea::activateNextSubWindow);
+    connect(action(QStringLiteral("miUebereinander")), &QAction::triggered, m_mdi,
+            &QMdiArea::cascadeSubWindows);
+    connect(action(QStringLiteral("miSchliessen")), &QAction::triggered, m_mdi,
+            &QMdiArea::closeActiveSubWindow);
+    connect(action(QStringLiteral("miAlleSchliessen")), &QAction::triggered, this,
+            [this] { AlleSchliessen(); });
     const auto tile = [this](bool horizontal) {
         const auto windows = m_mdi->subWindowList();
         QList<QMdiSubWindow*> shown;
@@ -391,7 +451,8 @@ void TfrmMain::buildActions()
             QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
     });
     connect(action(QStringLiteral("miTaschenrechner")), &QAction::triggered, this, [] {
-        for (const char* calc : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
+        for (const char* calc :
+             {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
             const QString exe = QStandardPaths::findExecutable(QLatin1String(calc));
             if (!exe.isEmpty() && QProcess::startDetached(exe, {}))
                 return;
@@ -471,20 +532,22 @@ void TfrmMain::buildRibbon()
     QWidget* netz = m_ribbon->addPage(QStringLiteral("Netzwerk"));
     RibbonGroup* rolle = m_ribbon->addGroup(netz, QStringLiteral("Art des Arbeitsplatzes"));
     large(rolle, {"miNormal", "miAnsage"});
-    small(rolle, {"miRichterTisch1", "miRichterTisch2", "miRichterTisch3", "miRichterTisch4", "miRichterTisch5",
-                  "miRichterTisch6"});
+    small(rolle, {"miRichterTisch1", "miRichterTisch2", "miRichterTisch3", "miRichterTisch4",
+                  "miRichterTisch5", "miRichterTisch6"});
     large(m_ribbon->addGroup(netz, QStringLiteral("Netzwerk")), {"miNetzwerkUebersicht"});
 
     QWidget* fenster = m_ribbon->addPage(QStringLiteral("Fenster"));
     RibbonGroup* fg = m_ribbon->addGroup(fenster, QStringLiteral("Fenster"));
     large(fg, {"miVorheriges", "miNaechstes"});
-    small(fg, {"miHorizontal", "miVertikal", "miUebereinander", "miSymbole", "miSchliessen", "miAlleSchliessen"});
+    small(fg,
+          {"miHorizontal", "miVertikal", "miUebereinander", "miSymbole", "miSchliessen", "miAlleSchliessen"});
     large(fg, {"miFensterListe"});
 
     QWidget* hilfe = m_ribbon->addPage(QStringLiteral("Hilfe"));
     large(m_ribbon->addGroup(hilfe, QStringLiteral("Dokumentation")), {"miDokumentation"});
     large(m_ribbon->addGroup(hilfe, QStringLiteral("Updates")), {"miUpdateCheck", "miAutoUpdate"});
-    large(m_ribbon->addGroup(hilfe, QStringLiteral("Sonstiges")), {"miReparieren", "miTaschenrechner", "miInfo"});
+    large(m_ribbon->addGroup(hilfe, QStringLiteral("Sonstiges")),
+          {"miReparieren", "miTaschenrechner", "miInfo"});
 
     QWidget* tabelle = m_ribbon->addPage(QStringLiteral("Tabelle"), true);
     RibbonGroup* schrift = m_ribbon->addGroup(tabelle, QStringLiteral("Schrift"));
@@ -506,9 +569,9 @@ void TfrmMain::buildRibbon()
     small(schrift, {"miFett", "miKursiv", "miUnterstrichen"});
 
     // Quick-access toolbar.
-    for (const char* n : {"miSpeichern", "miDrucken", "miPruefungen", "miTeilnehmer", "miStartfolgen", "miVordruck",
-                          "miLPOGruppe", "miLPOEinzel", "miLPODoppel", "miRangfolgen", "miAktualisieren",
-                          "miNetzwerkUebersicht"})
+    for (const char* n : {"miSpeichern", "miDrucken", "miPruefungen", "miTeilnehmer", "miStartfolgen",
+                          "miVordruck", "miLPOGruppe", "miLPOEinzel", "miLPODoppel", "miRangfolgen",
+                          "miAktualisieren", "miNetzwerkUebersicht"})
         m_ribbon->quickAccess()->addAction(action(QLatin1String(n)));
 
     m_ribbon->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -517,7 +580,8 @@ void TfrmMain::buildRibbon()
     statuszeile->setChecked(true);
     connect(statuszeile, &QAction::toggled, this, [this](bool on) {
         statusBar()->setVisible(on);
-        SettingsStore::writeString(menuKey, QStringLiteral("Statuszeile"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        SettingsStore::writeString(menuKey, QStringLiteral("Statuszeile"),
+                                   on ? QStringLiteral("1") : QStringLiteral("0"));
     });
     m_ribbon->addAction(statuszeile);
     m_statuszeileAction = statuszeile;
@@ -530,7 +594,8 @@ void TfrmMain::buildStatusLine()
     bar->setStyleSheet(QStringLiteral("QStatusBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                       "stop:0 #dfe9f5, stop:1 #c7d8ee); color: #15428b; }"
                                       "QStatusBar::item { border-right: 1px solid #a9c2e4; }"));
-    const auto item = [this, bar](const QString& name, const QString& text, int minWidth, bool stretch = false) {
+    const auto item = [this, bar](const QString& name, const QString& text, int minWidth,
+                                  bool stretch = false) {
         auto* l = new QLabel(text, bar);
         l->setObjectName(name);
         l->setMinimumWidth(minWidth);
@@ -596,7 +661,8 @@ void TfrmMain::applyNetworkLock(bool locked)
 void TfrmMain::UpdateCaption()
 {
     setWindowTitle(Titel + QStringLiteral(" - Netzwerk - [") +
-                   (AktuelleDatei.isEmpty() ? QStringLiteral("Neues Turnier") : AktuelleDatei) + QLatin1Char(']'));
+                   (AktuelleDatei.isEmpty() ? QStringLiteral("Neues Turnier") : AktuelleDatei) +
+                   QLatin1Char(']'));
 }
 
 void TfrmMain::ResetBtn()
@@ -604,7 +670,8 @@ void TfrmMain::ResetBtn()
     for (const QString& n : disabledInDesign)
         if (n != QLatin1String("miAutoUpdate"))
             action(n)->setEnabled(false);
-    for (const QString& n : {QStringLiteral("miFett"), QStringLiteral("miKursiv"), QStringLiteral("miUnterstrichen")})
+    for (const QString& n :
+         {QStringLiteral("miFett"), QStringLiteral("miKursiv"), QStringLiteral("miUnterstrichen")})
         action(n)->setEnabled(false);
     m_ribbon->setContextVisible(QStringLiteral("Tabelle"), false);
     statusItem(QStringLiteral("statPruefung"))->clear();
@@ -617,7 +684,8 @@ int TfrmMain::ShowModalDialog(QDialog& dialog)
     // while a dialog is shown.
     try {
         return dialog.exec();
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
         return 0;
     }
@@ -700,7 +768,8 @@ void TfrmMain::restoreSettings()
         if (RegReadBool(frmMainKey + QLatin1Char('/') + a->objectName(), QStringLiteral("Down"), false))
             a->setChecked(true);
     action(QStringLiteral("miAutoUpdate"))
-        ->setEnabled(RegReadBool(frmMainKey + QStringLiteral("/miAutoUpdate"), QStringLiteral("Enabled"), false));
+        ->setEnabled(
+            RegReadBool(frmMainKey + QStringLiteral("/miAutoUpdate"), QStringLiteral("Enabled"), false));
 }
 
 void TfrmMain::storeSettings()

@@ -29,12 +29,12 @@ public:
     // What the window needs from the rest of the program when it closes; the program start fills
     // these in. Missing ones do nothing.
     struct Hooks {
-        std::function<int()> connectedClients;  // signed-on stations
-        std::function<int()> lostClients;       // of those, counted as lost
-        std::function<bool()> turnierSpeichern; // save the tournament; false: not saved
-        std::function<void()> stopNetwork;      // TCP, then UDP server
+        std::function<int()> connectedClients;    // signed-on stations
+        std::function<int()> lostClients;         // of those, counted as lost
+        std::function<bool()> turnierSpeichern;   // save the tournament; false: not saved
+        std::function<void()> stopNetwork;        // TCP, then UDP server
         std::function<void()> disconnectDatabase; // and stop the private server
-        std::function<void()> autoUpdateCheck;  // the silent update check after start
+        std::function<void()> autoUpdateCheck;    // the silent update check after start
     };
 
     static const QString FrageNetzwerkBeenden;
@@ -61,7 +61,10 @@ public:
 
     void StatusTextSet(const QString& text, int prio) { m_status.StatusTextSet(text, prio); }
     void StatusTextReset(int prio) { m_status.StatusTextReset(prio); }
-    void StatusProgressMax(int max, int prio, bool blMitNull) { m_status.StatusProgressMax(max, prio, blMitNull); }
+    void StatusProgressMax(int max, int prio, bool blMitNull)
+    {
+        m_status.StatusProgressMax(max, prio, blMitNull);
+    }
     void StatusProgressPosition(int position, int prio) { m_status.StatusProgressPosition(position, prio); }
     void StatusProgressStep(int prio) { m_status.StatusProgressStep(prio); }
     void StatusTextFlash(const QString& text);
@@ -124,8 +127,8 @@ private:
     void writeRecentFiles();
     void childCountTick();
     void fillWindowList(QMenu* menu);
-    QAction* makeAction(const QString& name, const QString& caption, const QString& glyph, const QColor& colour,
-                        const QKeySequence& shortcut = {});
+    QAction* makeAction(const QString& name, const QString& caption, const QString& glyph,
+                        const QColor& colour, const QKeySequence& shortcut = {});
     bool closeQuestions();
 
     Hooks m_hooks;
@@ -150,8 +153,8 @@ private:
     QTimer tiStatusbar;
 
 public:
-    QTimer tiAutostart;        // opens the file named on the command line
-    QTimer tiAutoUpdateCheck;  // the silent update check after start
+    QTimer tiAutostart;       // opens the file named on the command line
+    QTimer tiAutoUpdateCheck; // the silent update check after start
     QString autostartFile;
     std::function<void(const QString&)> DatenOeffnen; // opens a tournament file
 };

@@ -9,7 +9,8 @@
 #include <QPushButton>
 
 TfrmNetToClose::TfrmNetToClose(NetworkServer& server, bool& abort, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_server(server), m_abort(abort)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_server(server),
+      m_abort(abort)
 {
     setObjectName(QStringLiteral("TfrmNetToClose"));
     setWindowTitle(QStringLiteral("Netzwerk schließen"));

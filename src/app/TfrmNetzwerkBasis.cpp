@@ -31,8 +31,9 @@ TfrmNetzwerkBasis::TfrmNetzwerkBasis(QWidget* parent)
     meProt->setLineWrapMode(QPlainTextEdit::NoWrap);
     meProt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     meProt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    meProt->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: lime; font-weight: bold; "
-                                         "font-family: 'Courier New', 'DejaVu Sans Mono', monospace; font-size: 8pt; }"));
+    meProt->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: black; color: lime; font-weight: bold; "
+                       "font-family: 'Courier New', 'DejaVu Sans Mono', monospace; font-size: 8pt; }"));
     m_body->addWidget(lblProtokoll);
     m_body->addWidget(meProt, 1);
 
@@ -87,7 +88,8 @@ void TfrmNetzwerkBasis::setNickname(const QString& nickname)
 void TfrmNetzwerkBasis::UpdateSaveButton()
 {
     const QString t = edNickname->text();
-    btnSaveNickname->setEnabled(t != FNickname && t != QLatin1String("ok") && t != QLatin1String("|") && !t.isEmpty());
+    btnSaveNickname->setEnabled(t != FNickname && t != QLatin1String("ok") && t != QLatin1String("|") &&
+                                !t.isEmpty());
 }
 
 QString TfrmNetzwerkBasis::LogTimePrefix()
@@ -119,7 +121,8 @@ bool TfrmNetzwerkBasis::eventFilter(QObject* watched, QEvent* event)
     if (watched == edNickname && event->type() == QEvent::FocusIn) {
         btnOK->setDefault(false);
         btnSaveNickname->setDefault(true);
-    } else if (watched == edNickname && event->type() == QEvent::FocusOut) {
+    }
+    else if (watched == edNickname && event->type() == QEvent::FocusOut) {
         btnSaveNickname->setDefault(false);
         btnOK->setDefault(true);
     }

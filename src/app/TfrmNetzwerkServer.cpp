@@ -28,14 +28,18 @@ int lossCount(const QString& line)
 
 const QString TfrmNetzwerkServer::NicknameVergeben =
     QStringLiteral("Dieser Nickname wird bereits von einem Client verwendet.");
-const QString TfrmNetzwerkServer::FrageEinenAbmelden = QStringLiteral(
-    "Wollen Sie den Client wirklich zwangsweise abmelden?||||Dies kann zu Datenverlust führen.||Bitte stellen Sie "
-    "sicher, dass sich der Client||anschliessend wieder richig verbinden kann.||Es kann erforderlich sein, diesen "
-    "über den||Task-Manager zu beenden.");
-const QString TfrmNetzwerkServer::FrageMehrereAbmelden = QStringLiteral(
-    "Wollen Sie die Clients wirklich zwangsweise abmelden?||||Dies kann zu Datenverlust führen.||Bitte stellen Sie "
-    "sicher, dass sich die Clients||anschliessend wieder richig verbinden können.||Es kann erforderlich sein, diese "
-    "über den||Task-Manager zu beenden.");
+const QString TfrmNetzwerkServer::FrageEinenAbmelden =
+    QStringLiteral("Wollen Sie den Client wirklich zwangsweise abmelden?||||Dies kann zu Datenverlust "
+                   "führen.||Bitte stellen Sie "
+                   "sicher, dass sich der Client||anschliessend wieder richig verbinden kann.||Es kann "
+                   "erforderlich sein, diesen "
+                   "über den||Task-Manager zu beenden.");
+const QString TfrmNetzwerkServer::FrageMehrereAbmelden =
+    QStringLiteral("Wollen Sie die Clients wirklich zwangsweise abmelden?||||Dies kann zu Datenverlust "
+                   "führen.||Bitte stellen Sie "
+                   "sicher, dass sich die Clients||anschliessend wieder richig verbinden können.||Es kann "
+                   "erforderlich sein, diese "
+                   "über den||Task-Manager zu beenden.");
 
 TfrmNetzwerkServer::TfrmNetzwerkServer(NetworkServer& server, QWidget* parent)
     : TfrmNetzwerkBasis(parent), m_server(server)
@@ -61,18 +65,20 @@ TfrmNetzwerkServer::TfrmNetzwerkServer(NetworkServer& server, QWidget* parent)
     body()->insertLayout(2, clientButtons);
 
     // The property store: the two filters and the nickname; "Server" by default.
-    chbNoHeartbeats->setChecked(RegReadBool(storeKey + QStringLiteral("/chbNoHeartbeats"), QStringLiteral("Checked"), true));
+    chbNoHeartbeats->setChecked(
+        RegReadBool(storeKey + QStringLiteral("/chbNoHeartbeats"), QStringLiteral("Checked"), true));
     chbNoNewDataHints->setChecked(
         RegReadBool(storeKey + QStringLiteral("/chbNoNewDataHints"), QStringLiteral("Checked"), true));
-    const QString nick =
-        SettingsStore::readString(storeKey + QStringLiteral("/edNickname"), QStringLiteral("Text"), QStringLiteral("Server"));
+    const QString nick = SettingsStore::readString(storeKey + QStringLiteral("/edNickname"),
+                                                   QStringLiteral("Text"), QStringLiteral("Server"));
     edNickname->setText(nick);
     m_server.SetNickname(nick);
     setNickname(nick);
     const auto filters = [this] {
         m_server.SetLogHeartbeats(!chbNoHeartbeats->isChecked());
         m_server.SetLogDataTransfers(!chbNoNewDataHints->isChecked());
-        RegWriteBool(storeKey + QStringLiteral("/chbNoHeartbeats"), QStringLiteral("Checked"), chbNoHeartbeats->isChecked());
+        RegWriteBool(storeKey + QStringLiteral("/chbNoHeartbeats"), QStringLiteral("Checked"),
+                     chbNoHeartbeats->isChecked());
         RegWriteBool(storeKey + QStringLiteral("/chbNoNewDataHints"), QStringLiteral("Checked"),
                      chbNoNewDataHints->isChecked());
     };
@@ -80,7 +86,8 @@ TfrmNetzwerkServer::TfrmNetzwerkServer(NetworkServer& server, QWidget* parent)
     connect(chbNoHeartbeats, &QCheckBox::toggled, this, filters);
     connect(chbNoNewDataHints, &QCheckBox::toggled, this, filters);
 
-    connect(&m_server, &NetworkServer::Display, this, [this](const QString& m, const QString& c) { Display(m, c); });
+    connect(&m_server, &NetworkServer::Display, this,
+            [this](const QString& m, const QString& c) { Display(m, c); });
     connect(&m_server, &NetworkServer::ClientListChanged, this, &TfrmNetzwerkServer::FillClientList);
     connect(btnRemoveClient, &QPushButton::clicked, this, &TfrmNetzwerkServer::btnRemoveClientClick);
     connect(btnResetTimeOuts, &QPushButton::clicked, this, &TfrmNetzwerkServer::btnResetTimeOutsClick);

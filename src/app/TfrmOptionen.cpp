@@ -82,13 +82,17 @@ TfrmOptionen::TfrmOptionen(Optionen& options, QString dataDir, QWidget* parent)
     auto* tnGrid = new QHBoxLayout;
     auto* col1 = new QVBoxLayout;
     auto* col2 = new QVBoxLayout;
-    col1->addWidget(boxes(tn, QStringLiteral("Autovervollständigen (Gruppen)"),
-                          {"chbAutoGruppeNamen", "chbAutoGruppeVornamen", "chbAutoGruppeLonge", "chbAutoGruppeVerein"}));
-    col1->addWidget(boxes(tn, QStringLiteral("Autovervollständigen (Einzel)"), {"chbAutoEinzelVerein", "chbAutoEinzelLonge"}));
-    col1->addWidget(boxes(tn, QStringLiteral("Autovervollständigen (Doppel)"), {"chbAutoDoppelVerein", "chbAutoDoppelLonge"}));
+    col1->addWidget(
+        boxes(tn, QStringLiteral("Autovervollständigen (Gruppen)"),
+              {"chbAutoGruppeNamen", "chbAutoGruppeVornamen", "chbAutoGruppeLonge", "chbAutoGruppeVerein"}));
+    col1->addWidget(boxes(tn, QStringLiteral("Autovervollständigen (Einzel)"),
+                          {"chbAutoEinzelVerein", "chbAutoEinzelLonge"}));
+    col1->addWidget(boxes(tn, QStringLiteral("Autovervollständigen (Doppel)"),
+                          {"chbAutoDoppelVerein", "chbAutoDoppelLonge"}));
     col2->addWidget(boxes(tn, QStringLiteral("Autovervollständigen (Pferdeliste)"),
                           {"chbAutoPferdeFarbe", "chbAutoPferdeGeschlecht"}));
-    col2->addWidget(boxes(tn, QStringLiteral("Allgemein"), {"chbErsterBuchstabeGross", "chbJahrgangAutomatisch"}));
+    col2->addWidget(
+        boxes(tn, QStringLiteral("Allgemein"), {"chbErsterBuchstabeGross", "chbJahrgangAutomatisch"}));
     col2->addWidget(boxes(tn, QStringLiteral("Lokaler Grunddatenbestand (für Spiel-Gruppen etc.)"),
                           {"chbGrunddatenLokalVerwenden", "chbGrunddatenLokalAuto"}));
     auto* rg = new QGroupBox(QStringLiteral("Startnummern (Einzel / Doppel)"), tn);
@@ -137,7 +141,8 @@ TfrmOptionen::TfrmOptionen(Optionen& options, QString dataDir, QWidget* parent)
         shown->setReadOnly(true);
         row->addWidget(shown, 1);
         auto* b = new QPushButton(QStringLiteral("Schrift auswählen"), pg);
-        connect(b, &QPushButton::clicked, this, [this, &font, shown, chat] { chooseFont(font, shown, chat); });
+        connect(b, &QPushButton::clicked, this,
+                [this, &font, shown, chat] { chooseFont(font, shown, chat); });
         row->addWidget(b);
         vbox(pg)->addLayout(row);
     };
@@ -154,7 +159,8 @@ TfrmOptionen::TfrmOptionen(Optionen& options, QString dataDir, QWidget* parent)
 
     // "Tipps & Tricks"
     QWidget* tt = page(m_pages, QStringLiteral("&Tipps && Tricks"));
-    vbox(tt)->addWidget(new QLabel(QStringLiteral("In den folgenden Fenstern Tipps && Tricks anzeigen:"), tt));
+    vbox(tt)->addWidget(
+        new QLabel(QStringLiteral("In den folgenden Fenstern Tipps && Tricks anzeigen:"), tt));
     for (const OptionCheckBox& b : Optionen::checkBoxes())
         if (QLatin1String(b.name).startsWith(QLatin1String("chbTipps")))
             addBox(tt, b.name);
@@ -193,7 +199,8 @@ TfrmOptionen::TfrmOptionen(Optionen& options, QString dataDir, QWidget* parent)
     };
     pnlChangedColor = colourRow(QStringLiteral("Zeilen in Rangfolgen mit einem veränderten Ergebnis"),
                                 "pnlChangedColor", m_changedColor);
-    pnlTabellenColor = colourRow(QStringLiteral("Ungerade Zeilen in Tabellen"), "pnlTabellenColor", m_tabellenColor);
+    pnlTabellenColor =
+        colourRow(QStringLiteral("Ungerade Zeilen in Tabellen"), "pnlTabellenColor", m_tabellenColor);
     addBox(fa, "chbTabellenMitFarbe");
     vbox(fa)->addStretch();
 
@@ -206,10 +213,11 @@ TfrmOptionen::TfrmOptionen(Optionen& options, QString dataDir, QWidget* parent)
     edAnzahlBackups->setRange(1, 999);
     buForm->addRow(QStringLiteral("Anzahl Backups:"), edAnzahlBackups);
     vbox(bu)->addLayout(buForm);
-    vbox(bu)->addWidget(new QLabel(QStringLiteral("Diese Backups werden ausschließlich beim Speichern erstellt,\num "
-                                                  "etwaige Probleme beim Speichern abzusichern. Es werden\nkeine "
-                                                  "Backups im laufenden Betrieb erstellt."),
-                                   bu));
+    vbox(bu)->addWidget(
+        new QLabel(QStringLiteral("Diese Backups werden ausschließlich beim Speichern erstellt,\num "
+                                  "etwaige Probleme beim Speichern abzusichern. Es werden\nkeine "
+                                  "Backups im laufenden Betrieb erstellt."),
+                   bu));
     vbox(bu)->addStretch();
 
     // "Netzwerk"

@@ -31,7 +31,8 @@ QLabel* note(const QString& text, QWidget* parent)
 }
 } // namespace
 
-TfrmPrintPos::TfrmPrintPos(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TfrmPrintPos::TfrmPrintPos(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmPrintPos"));
     setWindowTitle(QStringLiteral("Position und Größe des Ausdrucks"));
@@ -67,14 +68,16 @@ TfrmPrintPos::TfrmPrintPos(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::C
     auto* columns = new QHBoxLayout;
     auto* leftCol = new QVBoxLayout;
     leftCol->addWidget(left);
-    leftCol->addWidget(note(QStringLiteral("Um einen Ausdruck in kleiner Schrift zu erhalten, wählen Sie bitte oben "
-                                           "eine Druckposition auf der DinA4 Seite."),
-                            this));
+    leftCol->addWidget(
+        note(QStringLiteral("Um einen Ausdruck in kleiner Schrift zu erhalten, wählen Sie bitte oben "
+                            "eine Druckposition auf der DinA4 Seite."),
+             this));
     auto* rightCol = new QVBoxLayout;
     rightCol->addWidget(right);
-    rightCol->addWidget(note(QStringLiteral("Um einen Ausdruck in großer Schrift zu erhalten, klicken Sie bitte hier "
-                                            "oben. Das Ergebniss wird dann über eine ganze DinA4 Seite geschrieben."),
-                             this));
+    rightCol->addWidget(
+        note(QStringLiteral("Um einen Ausdruck in großer Schrift zu erhalten, klicken Sie bitte hier "
+                            "oben. Das Ergebniss wird dann über eine ganze DinA4 Seite geschrieben."),
+             this));
     columns->addLayout(leftCol);
     columns->addSpacing(16);
     columns->addLayout(rightCol);

@@ -12,8 +12,8 @@ class TfrmPrintPos : public QDialog {
 public:
     explicit TfrmPrintPos(QWidget* parent = nullptr);
 
-    int AuswahlArt = 1;   // 1 small at PositionX, 2 large
-    short PositionX = 0;  // 0..11
+    int AuswahlArt = 1;  // 1 small at PositionX, 2 large
+    short PositionX = 0; // 0..11
 
     QPushButton* positionButton(int position) const { return m_positions[position]; }
     QPushButton* btnGross = nullptr;

@@ -5,7 +5,7 @@
 // The versions the about window shows and the update check compares: program, database and
 // templates; and whether this is the first start of a new program version.
 struct VersionBookkeeping {
-    QString Version;         // "v" + major.minor.release.build
+    QString Version; // "v" + major.minor.release.build
     int DBVersion = 0;
     int TemplateVersion = 0; // first line of "Templates/version.txt"; 0 when missing or no number
     bool ErstStart = false;

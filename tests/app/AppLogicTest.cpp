@@ -87,7 +87,9 @@ TEST_F(OptionenTest, StoredOptionsAreReadBackAndTheBackupCountWhereTheDataModule
     EXPECT_EQ(back.oddRowColor(), QColor(1, 2, 3));
     EXPECT_EQ(back.FontChat, o.FontChat);
     EXPECT_EQ(back.FontChat.text(), QStringLiteral("DejaVu Sans, Größe: 11, fett, unterstrichen"));
-    EXPECT_EQ(SettingsStore::readInt(QStringLiteral("frmOptionen/edAnzahlBackups"), QStringLiteral("Value"), 25), 7);
+    EXPECT_EQ(
+        SettingsStore::readInt(QStringLiteral("frmOptionen/edAnzahlBackups"), QStringLiteral("Value"), 25),
+        7);
 
     back.setChecked(Opt::TabellenMitFarbe, false);
     EXPECT_FALSE(back.oddRowColor().isValid()) << "one-coloured tables have no odd-row colour";
@@ -144,15 +146,60 @@ TEST_F(StartTurnierTest, StartChoiceFollowsCrashAnswerArgumentsAndRecentFile)
         int asked;
     };
     const QList<Case> cases = {
-        {"crash, Yes keeps the data", true, mrYes, {QStringLiteral("x.tur")}, true, recent,
-         StartTurnier::Art::Wiederhergestellt, {}, 1},
-        {"crash, No opens the recent file", true, mrNo, {}, true, recent, StartTurnier::Art::LetzteDatei, recent, 1},
-        {"arguments are joined into one name", false, mrYes, {QStringLiteral("Mein"), QStringLiteral("Turnier.tur")},
-         true, recent, StartTurnier::Art::Kommandozeile, QStringLiteral("Mein Turnier.tur"), 0},
-        {"recent file missing: new tournament", false, mrYes, {}, true, QStringLiteral("/weg.tur"),
-         StartTurnier::Art::NeuesTurnier, {}, 0},
-        {"option off: new tournament", false, mrYes, {}, false, recent, StartTurnier::Art::NeuesTurnier, {}, 0},
-        {"no recent file: new tournament", false, mrYes, {}, true, {}, StartTurnier::Art::NeuesTurnier, {}, 0},
+        {"crash, Yes keeps the data",
+         true,
+         mrYes,
+         {QStringLiteral("x.tur")},
+         true,
+         recent,
+         StartTurnier::Art::Wiederhergestellt,
+         {},
+         1},
+        {"crash, No opens the recent file",
+         true,
+         mrNo,
+         {},
+         true,
+         recent,
+         StartTurnier::Art::LetzteDatei,
+         recent,
+         1},
+        {"arguments are joined into one name",
+         false,
+         mrYes,
+         {QStringLiteral("Mein"), QStringLiteral("Turnier.tur")},
+         true,
+         recent,
+         StartTurnier::Art::Kommandozeile,
+         QStringLiteral("Mein Turnier.tur"),
+         0},
+        {"recent file missing: new tournament",
+         false,
+         mrYes,
+         {},
+         true,
+         QStringLiteral("/weg.tur"),
+         StartTurnier::Art::NeuesTurnier,
+         {},
+         0},
+        {"option off: new tournament",
+         false,
+         mrYes,
+         {},
+         false,
+         recent,
+         StartTurnier::Art::NeuesTurnier,
+         {},
+         0},
+        {"no recent file: new tournament",
+         false,
+         mrYes,
+         {},
+         true,
+         {},
+         StartTurnier::Art::NeuesTurnier,
+         {},
+         0},
     };
     for (const Case& c : cases) {
         ScriptedMessageUi ui([&](const MessageRequest&) { return c.answer; });
@@ -217,8 +264,9 @@ TEST_F(AdministrationTest, PasswordOfAnOlderInstallationIsTurnedIntoAHash)
     a.load();
     EXPECT_TRUE(a.passwortPruefen(QStringLiteral("Alt")));
     EXPECT_FALSE(a.passwortPruefen(QStringLiteral("alt")));
-    EXPECT_TRUE(SettingsStore::readString(QStringLiteral("TfrmAdministration"), QStringLiteral("edPasswort.text"))
-                    .startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_TRUE(
+        SettingsStore::readString(QStringLiteral("TfrmAdministration"), QStringLiteral("edPasswort.text"))
+            .startsWith(QStringLiteral("$argon2id$")));
 }
 
 TEST_F(AdministrationTest, MailFieldsAreStoredEncryptedAndSenderFieldsPlain)

@@ -19,8 +19,8 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -54,29 +54,31 @@ TEST_F(MainWindowTest, RibbonCarriesTheCommandsWithCaptionsAndShortcuts)
         const char* caption;
         const char* shortcut;
     };
-    for (const Cmd& c : {Cmd{"miOeffnen", "Öffnen", "Ctrl+O"}, Cmd{"miSpeichern", "Speichern", "Ctrl+S"},
-                         Cmd{"miTeilnehmer", "Teilnehmer", "Ctrl+Shift+T"}, Cmd{"miVordruck", "Vordruck", "Ctrl+Shift+V"},
-                         Cmd{"miLPOGruppe", "Gruppe", "Ctrl+Shift+G"}, Cmd{"miRangfolgen", "Prüfungen", "Ctrl+Shift+R"},
-                         Cmd{"miErgebnisDrucken", "Ergebnis drucken", "Ctrl+Shift+P"},
-                         Cmd{"miAktualisieren", "Aktualisieren", "F5"}, Cmd{"miVorlesen", "Noten vorlesen", "Ctrl+L"},
-                         Cmd{"miNaechstes", "Nächstes", "Ctrl+F6"}, Cmd{"miSchliessen", "Schließen", "Ctrl+F4"},
-                         Cmd{"miDokumentation", "Dokumentation", "F1"}, Cmd{"miBeenden", "&Beenden", "Alt+F4"}}) {
+    for (const Cmd& c :
+         {Cmd{"miOeffnen", "Öffnen", "Ctrl+O"}, Cmd{"miSpeichern", "Speichern", "Ctrl+S"},
+          Cmd{"miTeilnehmer", "Teilnehmer", "Ctrl+Shift+T"}, Cmd{"miVordruck", "Vordruck", "Ctrl+Shift+V"},
+          Cmd{"miLPOGruppe", "Gruppe", "Ctrl+Shift+G"}, Cmd{"miRangfolgen", "Prüfungen", "Ctrl+Shift+R"},
+          Cmd{"miErgebnisDrucken", "Ergebnis drucken", "Ctrl+Shift+P"},
+          Cmd{"miAktualisieren", "Aktualisieren", "F5"}, Cmd{"miVorlesen", "Noten vorlesen", "Ctrl+L"},
+          Cmd{"miNaechstes", "Nächstes", "Ctrl+F6"}, Cmd{"miSchliessen", "Schließen", "Ctrl+F4"},
+          Cmd{"miDokumentation", "Dokumentation", "F1"}, Cmd{"miBeenden", "&Beenden", "Alt+F4"}}) {
         QAction* a = m.action(QLatin1String(c.name));
         ASSERT_NE(a, nullptr) << c.name;
         EXPECT_EQ(a->text(), QString::fromUtf8(c.caption)) << c.name;
         EXPECT_EQ(a->shortcut(), QKeySequence(QLatin1String(c.shortcut))) << c.name;
     }
     EXPECT_EQ(m.ribbon()->pageTitles(),
-              (QStringList{QStringLiteral("Turnier"), QStringLiteral("Bearbeiten"), QStringLiteral("Daten-Export"),
-                           QStringLiteral("Netzwerk"), QStringLiteral("Fenster"), QStringLiteral("Hilfe"),
-                           QStringLiteral("Tabelle")}));
+              (QStringList{QStringLiteral("Turnier"), QStringLiteral("Bearbeiten"),
+                           QStringLiteral("Daten-Export"), QStringLiteral("Netzwerk"),
+                           QStringLiteral("Fenster"), QStringLiteral("Hilfe"), QStringLiteral("Tabelle")}));
     EXPECT_EQ(m.ribbon()->currentPage(), QStringLiteral("Turnier"));
     EXPECT_FALSE(m.ribbon()->isContextVisible(QStringLiteral("Tabelle")));
     EXPECT_FALSE(m.action(QStringLiteral("miDrucken"))->isEnabled()) << "disabled in the design";
     EXPECT_FALSE(m.action(QStringLiteral("miTeilnehmer"))->isEnabled()) << "its window is not there yet";
     EXPECT_TRUE(m.action(QStringLiteral("miInfo"))->isEnabled());
     EXPECT_EQ(m.windowTitle(), QStringLiteral("NUVIK 2025 - Netzwerk - [Neues Turnier]"));
-    EXPECT_EQ(m.statusItem(QStringLiteral("statLastSaved"))->text(), QStringLiteral("Zuletzt gespeichert: n/a"));
+    EXPECT_EQ(m.statusItem(QStringLiteral("statLastSaved"))->text(),
+              QStringLiteral("Zuletzt gespeichert: n/a"));
     EXPECT_TRUE(m.DatenSindNeu());
 }
 
@@ -161,8 +163,12 @@ TEST_F(MainWindowTest, ClosingAsksAboutStationsAndUnsavedChanges)
     int stops = 0, disconnects = 0;
     bool saved = false;
     TfrmMain m;
-    m.setHooks({[&] { return connected; }, [] { return 0; }, [&] { return saved = true; }, [&] { ++stops; },
-                [&] { ++disconnects; }, {}});
+    m.setHooks({[&] { return connected; },
+                [] { return 0; },
+                [&] { return saved = true; },
+                [&] { ++stops; },
+                [&] { ++disconnects; },
+                {}});
     m.show();
     {
         ScriptedMessageUi ui([](const MessageRequest&) { return mrNo; });
@@ -213,7 +219,8 @@ TEST_F(DialogTest, AdministrationCancelRestoresAndTheLockReachesTheRoleButtons)
 {
     AdministrationSettings settings;
     TfrmMain m;
-    TfrmAdministration d(settings, [&](bool locked) { m.applyNetworkLock(locked); }, &m);
+    TfrmAdministration d(
+        settings, [&](bool locked) { m.applyNetworkLock(locked); }, &m);
     const auto show = [](QDialog& dlg) { return dlg.exec(); };
 
     whenModal([&](QWidget*) {

@@ -51,10 +51,11 @@ TEST(NetworkOverviewLines, ColourAndWeightFollowStateAndLosses)
         QColor colour;
         bool bold;
     };
-    for (const Case& c : {Case{"Kasse (10.0.0.2  |  verschollen  |  0 TimeOuts)", Qt::red, true},
-                          Case{"Kasse (10.0.0.2  |  DB verbunden  |  10 TimeOuts)", QColor(255, 128, 0), true},
-                          Case{"Kasse (10.0.0.2  |  DB verbunden  |  0 TimeOuts)", Qt::black, false},
-                          Case{"Kasse (10.0.0.2  |  abgemeldet  |  0 TimeOuts)", Qt::gray, false}}) {
+    for (const Case& c :
+         {Case{"Kasse (10.0.0.2  |  verschollen  |  0 TimeOuts)", Qt::red, true},
+          Case{"Kasse (10.0.0.2  |  DB verbunden  |  10 TimeOuts)", QColor(255, 128, 0), true},
+          Case{"Kasse (10.0.0.2  |  DB verbunden  |  0 TimeOuts)", Qt::black, false},
+          Case{"Kasse (10.0.0.2  |  abgemeldet  |  0 TimeOuts)", Qt::gray, false}}) {
         bool bold = false;
         EXPECT_EQ(TfrmNetzwerkServer::lineColor(QLatin1String(c.line), &bold), c.colour) << c.line;
         EXPECT_EQ(bold, c.bold) << c.line;

@@ -2,19 +2,19 @@
 // and the restore question after an unclean end, a clean end on a signal, no server left behind.
 #include "Connection.h"
 #include "Statement.h"
-#include "Transaction.h"
 #include "TempDir.h"
 #include "TestFirebird.h"
+#include "Transaction.h"
 
 #include <QDir>
 #include <QDirIterator>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
-#include <QThread>
-#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QThread>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -180,7 +180,8 @@ TEST_F(NuvikProcess, AnUncleanEndIsNoticedAndTheRestoreQuestionAsked)
 
     // The mark is still set from the killed run; the question shows the new run got that far.
     auto second = start();
-    const QString question = QStringLiteral("Das Programm wurde beim letzten Mal nicht\r\nordnungsgemäß beendet");
+    const QString question =
+        QStringLiteral("Das Programm wurde beim letzten Mal nicht\r\nordnungsgemäß beendet");
     QString err;
     QElapsedTimer t;
     t.start();
@@ -229,7 +230,9 @@ TEST_F(NuvikProcess, ADamagedSettingsFileOrAMissingDatabaseEndInADefinedState)
 TEST_F(NuvikProcess, AFreshStartBeginsANewTournamentAndARestoredStartKeepsTheData)
 {
     const QString db = data.file(QStringLiteral("NUVIK.FDB"));
-    withDatabase(db, [](Connection& c) { c.executeImmediate(QStringLiteral("update CONF set VERANSTALTER = 'RV Sonnenhof'")); });
+    withDatabase(db, [](Connection& c) {
+        c.executeImmediate(QStringLiteral("update CONF set VERANSTALTER = 'RV Sonnenhof'"));
+    });
     // The program was killed while it ran: the mark is set, the question is answered Yes.
     {
         QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
