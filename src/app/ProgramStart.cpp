@@ -177,6 +177,8 @@ struct ProgramStart::Impl {
     {
         frmMain->DisableDateiItems();
         database.NeueDaten(false, false);
+        frmMain->statusItem(QStringLiteral("statVeranstalter"))->clear();
+        frmMain->statusItem(QStringLiteral("statDatum"))->clear();
         frmMain->AktuelleDatei.clear();
         frmMain->setDatenSindNeu(true);
         frmMain->UpdateCaption();
@@ -194,6 +196,12 @@ struct ProgramStart::Impl {
                 return std::nullopt;
             const Optionen& o = Optionen::current();
             return std::pair{o.checked(Opt::AutoBackup), o.AnzahlBackups};
+        };
+        callbacks.eventData = [this](const QString& veranstalter, const QString& datumText) {
+            if (!frmMain)
+                return;
+            frmMain->statusItem(QStringLiteral("statVeranstalter"))->setText(veranstalter);
+            frmMain->statusItem(QStringLiteral("statDatum"))->setText(datumText);
         };
         callbacks.afterConnect = [this] {
             database.VereineEinlesen(frmMain->Vereinsliste, frmMain->Longenliste);

@@ -12,6 +12,8 @@ const QString sqlVereineG = QStringLiteral("select distinct verein from grunddat
 const QString sqlVereineEgv = QStringLiteral("select distinct verein from grunddaten_egv");
 const QString sqlLongen = QStringLiteral("select distinct vorname || ' ' || name from grunddaten_lf");
 const QString sqlNeueDaten = QStringLiteral("execute procedure NEUEDATEN(:pferde, :lf)");
+const QString sqlVeranstalter =
+    QStringLiteral("select VERANSTALTER, DATUMTEXT, ISTSM, VNR, RICHTERQUITTUNG from CONF");
 
 void addNames(Transaction& tr, const QString& sql, QStringList& list, bool unique)
 {
@@ -55,6 +57,20 @@ bool StartDatabase::create(Callbacks callbacks)
                 return std::nullopt;
             return BackupOptions{o->first, o->second};
         };
+    }
+    if (callbacks.eventData) {
+        m_dm->AfterConnect << [dm = m_dm.get(), show = callbacks.eventData] {
+            Transaction& tr = dm->FBLookupTransaction;
+            if (!tr.isActive())
+                tr.start();
+            Statement q(tr, sqlVeranstalter);
+            q.execute();
+            if (q.next())
+                show(q.field(QStringLiteral("VERANSTALTER")).toString(),
+                     q.field(QStringLiteral("DATUMTEXT")).toString());
+            q.close();
+        };
+        m_dm->BeforeDisconnect << [show = callbacks.eventData] { show({}, {}); };
     }
     if (callbacks.afterConnect)
         m_dm->AfterConnect << callbacks.afterConnect;

@@ -19,6 +19,8 @@ public:
         std::function<std::optional<std::pair<bool, int>>()> backupOptions;
         // Runs after every connect (the first one included).
         std::function<void()> afterConnect;
+        // The organiser and the event's date text after every connect; empty before a disconnect.
+        std::function<void(const QString& veranstalter, const QString& datumText)> eventData;
         // Stations may be given the database.
         std::function<void(bool)> allowOpenChanged;
         // A missing database asks for its folder; without anyone at the screen the search is
