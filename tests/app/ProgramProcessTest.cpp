@@ -261,3 +261,18 @@ TEST_F(NuvikProcess, AFreshStartBeginsANewTournamentAndARestoredStartKeepsTheDat
     EXPECT_TRUE(fresh->readAllStandardOutput().contains("shown"));
     EXPECT_EQ(veranstalter(db), QString());
 }
+
+TEST_F(NuvikProcess, ADatabaseBelowTheMinimumVersionEndsTheStartWithItsMessage)
+{
+    withDatabase(data.file(QStringLiteral("NUVIK.FDB")), [](Connection& c) {
+        c.executeImmediate(QStringLiteral("update CONF set DB_VERSION = 100"));
+    });
+    env.insert(QStringLiteral("NUVIK_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    auto p = start();
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_FALSE(p->readAllStandardOutput().contains("shown"));
+    EXPECT_TRUE(QString::fromUtf8(p->readAllStandardError()).contains(QStringLiteral("Datenbank-Update")));
+    EXPECT_NE(setting(QStringLiteral("Start/Aktiv")), QStringLiteral("1"))
+        << "a failed start sets no running mark";
+}
