@@ -5,10 +5,33 @@
 RecordTableModel::RecordTableModel(RecordSet* set, QObject* parent) : QAbstractTableModel(parent), m_set(set)
 {
     rebuildColumns();
+    // A re-read keeps the model's columns when they stay the same, so the grid keeps the
+    // user's column layout; only the rows change.
     connect(set, &RecordSet::reset, this, [this] {
-        beginResetModel();
+        const QList<int> before = m_fieldOfColumn;
         rebuildColumns();
-        endResetModel();
+        if (m_fieldOfColumn != before) {
+            const QList<int> after = m_fieldOfColumn;
+            m_fieldOfColumn = before;
+            beginResetModel();
+            m_fieldOfColumn = after;
+            m_rows = m_set->rowCount();
+            endResetModel();
+            return;
+        }
+        const int rows = m_set->rowCount();
+        if (rows > m_rows) {
+            beginInsertRows({}, m_rows, rows - 1);
+            m_rows = rows;
+            endInsertRows();
+        } else if (rows < m_rows) {
+            beginRemoveRows({}, rows, m_rows - 1);
+            m_rows = rows;
+            endRemoveRows();
+        }
+        if (rows > 0 && !m_fieldOfColumn.isEmpty())
+            emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
+        emit rowsReread();
     });
     connect(set, &RecordSet::rowChanged, this, [this](int row) {
         if (row >= 0 && !m_fieldOfColumn.isEmpty())
@@ -16,10 +39,12 @@ RecordTableModel::RecordTableModel(RecordSet* set, QObject* parent) : QAbstractT
     });
     connect(set, &RecordSet::rowInserted, this, [this](int row) {
         beginInsertRows({}, row, row);
+        ++m_rows;
         endInsertRows();
     });
     connect(set, &RecordSet::rowRemoved, this, [this](int row) {
         beginRemoveRows({}, row, row);
+        --m_rows;
         endRemoveRows();
     });
 }
@@ -29,6 +54,7 @@ void RecordTableModel::setColumns(const QStringList& fieldNames)
     beginResetModel();
     m_requested = fieldNames;
     rebuildColumns();
+    m_rows = m_set->rowCount();
     endResetModel();
 }
 
@@ -67,7 +93,7 @@ int RecordTableModel::columnOf(const QString& fieldName) const
 
 int RecordTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_set->rowCount();
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int RecordTableModel::columnCount(const QModelIndex& parent) const

@@ -32,6 +32,8 @@ public:
 signals:
     // A value the user typed was refused (a field error, a database error already shown).
     void editRefused(const QString& message);
+    // The set read its rows again (the rows may now stand in another order).
+    void rowsReread();
 
 private:
     void rebuildColumns();
@@ -39,4 +41,5 @@ private:
     RecordSet* m_set;
     QStringList m_requested;
     QList<int> m_fieldOfColumn;
+    int m_rows = 0; // the rows the views know of
 };
