@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
 #include "CommonRoutines.h"
+#include "FormsRoutines.h"
 #include "RecordSet.h"
 #include "RecordTableModel.h"
 #include "SettingsStore.h"
@@ -235,4 +236,38 @@ bool DataGrid::restoreLayout(const QString& key)
     if (!sortField.isEmpty() && m_model->columnOf(sortField) >= 0)
         sortBy(sortField, SettingsStore::readString(key, valSortDescending) == QLatin1String("1"));
     return true;
+}
+
+ReportData DataGrid::reportData() const
+{
+    ReportData d;
+    const auto& fields = m_set->fields();
+    for (const Field& f : fields)
+        d.fields << f.name();
+    for (int r = 0; r < m_proxy->rowCount(); ++r) {
+        const int row = m_proxy->mapToSource(m_proxy->index(r, 0)).row();
+        QStringList texts;
+        for (qsizetype f = 0; f < fields.size(); ++f)
+            texts << fields[f].displayText(m_set->valueAt(row, static_cast<int>(f)));
+        d.rows << texts;
+    }
+    return d;
+}
+
+void DataGrid::StoreLayouts(const QWidget* owner, const QString& key)
+{
+    for (DataGrid* grid : owner->findChildren<DataGrid*>()) {
+        if (grid->layoutStored())
+            grid->storeLayout(key + QLatin1Char('/') + grid->viewName());
+    }
+}
+
+void DataGrid::RestoreLayouts(const QWidget* owner, const QString& key)
+{
+    for (DataGrid* grid : owner->findChildren<DataGrid*>()) {
+        if (!grid->layoutStored())
+            continue;
+        grid->restoreLayout(key + QLatin1Char('/') + grid->viewName());
+        ApplyTableOptions(grid->view());
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Report.h"
+
 #include <QPair>
 #include <QStringList>
 #include <QWidget>
@@ -31,6 +33,8 @@ public:
     // The sorted column's field and whether it runs descending; empty when unsorted.
     QList<QPair<QString, bool>> sortedFields() const;
     void sortBy(const QString& fieldName, bool descending = false);
+    // Every field of the set (what a report may print), the rows in the order the grid shows.
+    ReportData reportData() const;
 
     // The footer: the row count and " Eintrag" or " Einträge".
     void setFooterVisible(bool visible);
@@ -44,6 +48,11 @@ public:
     // Columns (order, widths, visibility) and sorting under the settings key (view's own key).
     void storeLayout(const QString& key) const;
     bool restoreLayout(const QString& key);
+
+    // Every grid of a window or dialog whose layout is kept, under key + "/" + the view's name;
+    // restoring also applies the administration's table options.
+    static void StoreLayouts(const QWidget* owner, const QString& key);
+    static void RestoreLayouts(const QWidget* owner, const QString& key);
 
 signals:
     void cellDoubleClicked(int sourceRow, const QString& fieldName);

@@ -7,6 +7,11 @@
 #include "SettingsStore.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
@@ -98,4 +103,31 @@ bool UserAction(const std::function<void()>& action)
         FormsHost::current().FBFehlerBehandlung(e, false);
     }
     return false;
+}
+
+bool ShowTipsIfWanted(QWidget* parent, const QString& className, const QString& caption, const QStringList& tips)
+{
+    FormsHost& host = FormsHost::current();
+    const std::optional<bool> option = host.TipsOption(className);
+    if (!option)
+        return false;
+    if (!*option || tips.isEmpty())
+        return true;
+    QDialog dlg(parent);
+    dlg.setObjectName(QStringLiteral("dlgTipps"));
+    dlg.setWindowTitle(QStringLiteral("Tipps & Tricks - ") + caption);
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* text = new QLabel(tips.join(QStringLiteral("\n\n")));
+    text->setWordWrap(true);
+    auto* showAtStart = new QCheckBox(QStringLiteral("Tipps beim Start anzeigen"));
+    showAtStart->setObjectName(QStringLiteral("chbShowAtStart"));
+    showAtStart->setChecked(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(text);
+    layout->addWidget(showAtStart);
+    layout->addWidget(buttons);
+    dlg.exec();
+    host.SetTipsOption(className, showAtStart->isChecked());
+    return true;
 }

@@ -33,3 +33,12 @@ bool CheckRequiredFields(const RecordSet& set, QString* firstEmpty = nullptr);
 // Runs what the user asked for at the boundary of a window: a silent abort ends it quietly, a
 // field error or a database error that no handler took is shown. True when it ran through.
 bool UserAction(const std::function<void()>& action);
+
+class QWidget;
+#include <QStringList>
+
+// The tips of a window or dialog at its first activation: only when the options dialog has the
+// check box "chbTipps" + className (returns false otherwise, so the caller asks again next
+// time); shown when that box is ticked and there are tips, titled "Tipps & Tricks - " +
+// caption; the box then takes the state of the tips window's show-at-start box.
+bool ShowTipsIfWanted(QWidget* parent, const QString& className, const QString& caption, const QStringList& tips);

@@ -205,6 +205,7 @@ void RecordSet::fillFromResult(const QueryResult& result)
     m_columnOfField = columns;
     m_columnCount = static_cast<int>(result.columns.size());
     m_rows = result.rows;
+    ++m_generation;
     for (Row& r : m_rows)
         r.resize(m_columnCount);
     sortRows();
@@ -256,6 +257,7 @@ void RecordSet::close()
     if (events.beforeClose)
         events.beforeClose();
     m_rows.clear();
+    ++m_generation;
     m_old.clear();
     m_current = -1;
     setState(State::Inactive);
@@ -278,17 +280,8 @@ void RecordSet::refresh()
     fillFromResult(result);
     m_current = m_rows.isEmpty() ? -1 : std::clamp(oldIndex, 0, rowCount() - 1);
     emit reset();
-    if (!key.isEmpty()) {
-        for (int i = 0; i < rowCount(); ++i) {
-            m_calcRow = &m_rows[i];
-            const bool match = rowKey() == key;
-            m_calcRow = nullptr;
-            if (match) {
-                m_current = i;
-                break;
-            }
-        }
-    }
+    if (const int found = findRowKey(key); found >= 0)
+        m_current = found;
     emit currentChanged(m_current);
     if (events.afterRefresh)
         events.afterRefresh();
@@ -302,11 +295,21 @@ void RecordSet::moveTo(int row)
     row = std::clamp(row, 0, rowCount() - 1);
     if (row == m_current)
         return;
+    m_calcRow = &m_rows[row];
+    const QString targetKey = rowKey();
+    m_calcRow = nullptr;
+    const quint64 generation = m_generation;
+    if (events.beforeScroll)
+        events.beforeScroll();
     // Leaving a row that is being edited saves it, as the user expects of a grid.
     if (isEditing())
         post();
-    if (events.beforeScroll)
-        events.beforeScroll();
+    if (generation != m_generation) {
+        // A handler read the rows again: the target is found by its key.
+        row = findRowKey(targetKey);
+        if (row < 0 || row == m_current)
+            return;
+    }
     m_current = row;
     emit currentChanged(m_current);
     if (events.afterScroll)
@@ -352,19 +355,28 @@ QString RecordSet::rowKey() const
     return parts.join(QLatin1Char('.'));
 }
 
-bool RecordSet::locateRowKey(const QString& key)
+int RecordSet::findRowKey(const QString& key) const
 {
-    requireOpen();
+    if (key.isEmpty())
+        return -1;
     for (int i = 0; i < rowCount(); ++i) {
         m_calcRow = &m_rows[i];
         const bool match = rowKey() == key;
         m_calcRow = nullptr;
-        if (match) {
-            moveTo(i);
-            return true;
-        }
+        if (match)
+            return i;
     }
-    return false;
+    return -1;
+}
+
+bool RecordSet::locateRowKey(const QString& key)
+{
+    requireOpen();
+    const int row = findRowKey(key);
+    if (row < 0)
+        return false;
+    moveTo(row);
+    return true;
 }
 
 QVariant RecordSet::valueAt(int row, int fieldIndex) const

@@ -169,6 +169,7 @@ private:
     void requireOpen() const;
     void refreshRowFromDatabase();
     void followMaster();
+    int findRowKey(const QString& key) const;
     Row newRow() const;
 
     QuerySource* m_source = nullptr;
@@ -191,6 +192,7 @@ private:
     Row m_old; // the row as it was before the edit
     bool m_autoEdit = true;
     mutable const Row* m_calcRow = nullptr;
+    quint64 m_generation = 0; // counts re-reads, so a move notices one made by its handlers
 
     QPointer<RecordSet> m_master;
     QMap<QString, QString> m_masterParams;

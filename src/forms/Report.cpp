@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 
+#include "SettingsStore.h"
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -252,4 +254,10 @@ void Report::notifyModal(bool shown)
 {
     if (modalHook())
         modalHook()(shown);
+}
+
+QString Report::FooterLine()
+{
+    return SettingsStore::readString(QStringLiteral("Settings"), QStringLiteral("Fusszeile"),
+                                     QStringLiteral("NUVIK 2025 | Dorlan Software"));
 }

@@ -32,6 +32,11 @@ class Report {
 public:
     enum class Device { Printer, Screen };
 
+    // The template label that carries the installation's footer line, and that line (an
+    // installation setting: "Settings"/"Fusszeile").
+    static constexpr const char* FooterObjectName = "pplblFusszeile";
+    static QString FooterLine();
+
     Report();
     ~Report();
 

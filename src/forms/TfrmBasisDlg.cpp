@@ -7,13 +7,9 @@
 #include "SharedStyles.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 const QString silentCancelText =
@@ -49,21 +45,13 @@ void TfrmBasisDlg::FormCreate()
 void TfrmBasisDlg::StoreSettings()
 {
     m_propStore.store();
-    for (DataGrid* grid : findChildren<DataGrid*>()) {
-        if (grid->layoutStored())
-            grid->storeLayout(m_propStore.key() + QLatin1Char('/') + grid->viewName());
-    }
+    DataGrid::StoreLayouts(this, m_propStore.key());
 }
 
 void TfrmBasisDlg::RestoreSettings()
 {
     m_propStore.restore();
-    for (DataGrid* grid : findChildren<DataGrid*>()) {
-        if (!grid->layoutStored())
-            continue;
-        grid->restoreLayout(m_propStore.key() + QLatin1Char('/') + grid->viewName());
-        ApplyTableOptions(grid->view());
-    }
+    DataGrid::RestoreLayouts(this, m_propStore.key());
 }
 
 void TfrmBasisDlg::BeginSilentCancel()
@@ -133,26 +121,6 @@ bool TfrmBasisDlg::event(QEvent* e)
 
 void TfrmBasisDlg::ShowTips()
 {
-    FormsHost& host = FormsHost::current();
-    const std::optional<bool> option = host.TipsOption(ClassName());
-    if (!option)
-        return;
-    FTipps = true;
-    if (!*option || m_tips.isEmpty())
-        return;
-    // The tips window: its show-at-start box goes back into the options.
-    QDialog tips(this);
-    tips.setWindowTitle(QStringLiteral("Tipps & Tricks - ") + windowTitle());
-    auto* layout = new QVBoxLayout(&tips);
-    auto* text = new QLabel(m_tips.join(QStringLiteral("\n\n")));
-    text->setWordWrap(true);
-    auto* showAtStart = new QCheckBox(QStringLiteral("Tipps beim Start anzeigen"));
-    showAtStart->setChecked(true);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    connect(buttons, &QDialogButtonBox::rejected, &tips, &QDialog::reject);
-    layout->addWidget(text);
-    layout->addWidget(showAtStart);
-    layout->addWidget(buttons);
-    tips.exec();
-    host.SetTipsOption(ClassName(), showAtStart->isChecked());
+    if (ShowTipsIfWanted(this, ClassName(), windowTitle(), m_tips))
+        FTipps = true;
 }
