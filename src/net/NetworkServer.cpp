@@ -1,0 +1,808 @@
+#include "NetworkServer.h"
+
+#include "CommonRoutines.h"
+#include "DatabaseLogin.h"
+#include "NetProtocol.h"
+#include "StationConnection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+#include <algorithm>
+
+namespace {
+const QString msgStopWarning =
+    QStringLiteral("Die noch offenen Verbindungen werden getrennt.||Das dauert bis zu 15 Sekunden.");
+const QString msgSignedOff = QStringLiteral("Der Client wurde abgemeldet");
+const QString msgDbStatusAsked = QStringLiteral("DB-Status angefordert");
+
+// Longest nickname and identifier taken from a station; both are shown in lists and logs.
+constexpr int maxNicknameLength = 50;
+constexpr int maxIdentifierLength = 100;
+// Old records kept for stations that may come back; the oldest go first beyond this.
+constexpr size_t maxOldClients = 1000;
+// A datagram longer than this cannot be the discovery word; reading more is pointless.
+constexpr qint64 maxDatagramBytes = 64;
+constexpr int listenBacklog = 256;
+
+bool HasControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; });
+}
+
+// A nickname must be printable on one line, cannot be the chat separator or hold it (the
+// addressee ends at the first "|"), and cannot be "ok", the protocol's word for acceptance.
+bool IsValidNickname(const QString& name)
+{
+    return !name.trimmed().isEmpty() && name.size() <= maxNicknameLength && name != NetProtocol::VersionOk &&
+           !name.contains(NetProtocol::ChatSeparator) && !HasControlCharacter(name);
+}
+
+bool IsValidIdentifier(const QString& identifier)
+{
+    return !identifier.trimmed().isEmpty() && identifier.size() <= maxIdentifierLength &&
+           !HasControlCharacter(identifier);
+}
+
+QString StatusText(const TClient& client, bool old)
+{
+    if (old)
+        return client.Quit ? QStringLiteral("  |  abgemeldet  |  ") : QStringLiteral("  |  verschollen  |  ");
+    switch (client.Status) {
+    case ClientStatus::DbClosed:
+        return QStringLiteral("  |  DB getrennt  |  ");
+    case ClientStatus::DbOpen:
+        return QStringLiteral("  |  DB verbunden  |  ");
+    case ClientStatus::DbUnknown:
+        return QStringLiteral("  |  DB unbekannt  |  ");
+    default:
+        return QStringLiteral("  |  verschollen  |  ");
+    }
+}
+} // namespace
+
+NetworkServer::NetworkServer(ServerSettings settings, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)), m_version(QCoreApplication::applicationVersion())
+{
+    m_checkClients.setInterval(m_settings.checkIntervalMs);
+    connect(&m_checkClients, &QTimer::timeout, this, &NetworkServer::CheckClients);
+}
+
+NetworkServer::~NetworkServer()
+{
+    // The program stops the servers with their waits before it ends; what is left is ordered off
+    // without waiting, and no socket reports back into a server that is going away.
+    m_shutDown = true;
+    m_checkClients.stop();
+    const auto connections = findChildren<StationConnection*>(Qt::FindDirectChildrenOnly);
+    for (StationConnection* c : connections) {
+        disconnect(c, nullptr, this, nullptr);
+        if (const TClient* r = Record(c); r && r->Status != ClientStatus::Lost)
+            c->SendLine(Format3(NetJob::GoodBye));
+        c->Abort();
+    }
+    if (m_tcpServer)
+        m_tcpServer->close();
+    if (m_udpServer)
+        m_udpServer->close();
+}
+
+// --- Life cycle ---
+
+bool NetworkServer::Start()
+{
+    Log(QStringLiteral("Initialisiere den COM-Server"));
+    m_shutDown = false;
+    m_ips = NetProtocol::LocalIPAddresses();
+    Log(QStringLiteral("Starte den COM-Server"));
+
+    bool ok = true;
+    m_udpServer = std::make_unique<QUdpSocket>();
+    connect(m_udpServer.get(), &QUdpSocket::readyRead, this, &NetworkServer::ReadDatagrams);
+    if (!m_udpServer->bind(m_settings.listenAddress, m_settings.udpPort)) {
+        Log(QStringLiteral("UDP-Server: ") + m_udpServer->errorString());
+        m_udpServer.reset();
+        ok = false;
+    }
+
+    m_tcpServer = std::make_unique<QTcpServer>();
+    // Every station of an office connects at once when the server comes back.
+    m_tcpServer->setListenBacklogSize(listenBacklog);
+    connect(m_tcpServer.get(), &QTcpServer::newConnection, this, &NetworkServer::NewConnection);
+    if (!m_tcpServer->listen(m_settings.listenAddress, m_settings.tcpPort)) {
+        Log(QStringLiteral("TCP-Server: ") + m_tcpServer->errorString());
+        m_tcpServer.reset();
+        return false;
+    }
+    m_checkClients.start();
+    Log(QStringLiteral("Der Com-Server wurde gestartet"));
+    return ok;
+}
+
+void NetworkServer::StopTCPServer()
+{
+    m_checkClients.stop();
+    m_shutDown = true;
+    if (ConnectedClientsCount() > 0) {
+        ShowWarning(msgStopWarning);
+        SayGoodByeToAll();
+        WaitMs(m_settings.stopWaitMs);
+        // Stations that are slow to go get the rest of the time, but no longer than needed.
+        QElapsedTimer waited;
+        waited.start();
+        while (ConnectedClientsCount() > 0 && waited.elapsed() < m_settings.stopExtraWaitMs)
+            WaitMs(std::min<qint64>(50, m_settings.stopExtraWaitMs - waited.elapsed()));
+    }
+    if (m_tcpServer) {
+        m_tcpServer->close();
+        m_tcpServer.reset();
+        const auto connections = findChildren<StationConnection*>(Qt::FindDirectChildrenOnly);
+        for (StationConnection* c : connections)
+            c->Abort();
+        Log(QStringLiteral("Der Com-Server wurde gestoppt"));
+    }
+}
+
+void NetworkServer::StopUDPServer()
+{
+    if (m_udpServer) {
+        m_udpServer->close();
+        m_udpServer.reset();
+    }
+}
+
+bool NetworkServer::TcpActive() const
+{
+    return m_tcpServer && m_tcpServer->isListening();
+}
+
+bool NetworkServer::UdpActive() const
+{
+    return m_udpServer && m_udpServer->state() == QAbstractSocket::BoundState;
+}
+
+quint16 NetworkServer::TcpPort() const
+{
+    return m_tcpServer ? m_tcpServer->serverPort() : 0;
+}
+
+quint16 NetworkServer::UdpPort() const
+{
+    return m_udpServer ? m_udpServer->localPort() : 0;
+}
+
+void NetworkServer::SetNickname(const QString& nickname)
+{
+    m_nickname = nickname;
+    if (!m_connectedClientList.isEmpty())
+        CirculateNicknames();
+}
+
+void NetworkServer::SetTimeOuts(int value)
+{
+    m_timeOuts = value;
+    emit TimeOutsChanged(value);
+}
+
+// --- Discovery ---
+
+void NetworkServer::ReadDatagrams()
+{
+    while (m_udpServer && m_udpServer->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_udpServer->receiveDatagram(maxDatagramBytes);
+        if (datagram.data() != NetProtocol::DiscoveryRequest || datagram.senderPort() <= 0)
+            continue;
+        m_udpServer->writeDatagram(NetProtocol::DiscoveryAnswer(m_ips), datagram.senderAddress(),
+                                   static_cast<quint16>(datagram.senderPort()));
+    }
+}
+
+// --- Connections ---
+
+void NetworkServer::NewConnection()
+{
+    while (m_tcpServer && m_tcpServer->hasPendingConnections()) {
+        QTcpSocket* socket = m_tcpServer->nextPendingConnection();
+        auto* c = new StationConnection(socket, m_settings.maxLineBytes, m_settings.maxUnsentBytes, this);
+        if (m_shutDown) {
+            c->Abort();
+            c->deleteLater();
+            continue;
+        }
+        auto record = std::make_shared<TClient>();
+        record->DNS = c->PeerAddress();
+        record->Port = c->PeerPort();
+        record->Name = record->DNS + u':' + QString::number(record->Port);
+        record->Thread = c;
+        m_newClients.insert(c, record);
+        connect(c, &StationConnection::LineReceived, this, &NetworkServer::LineReceived);
+        connect(c, &StationConnection::Disconnected, this, &NetworkServer::ConnectionClosed);
+    }
+}
+
+void NetworkServer::LineReceived(StationConnection* c, const QString& line)
+{
+    if (m_shutDown)
+        return;
+    const auto parsed = NetProtocol::ParseJobLine(line);
+    if (!parsed)
+        return; // not a job: its number cannot be read
+    if (parsed->job == NetJob::SignOn) {
+        SignOn(c, parsed->payload);
+        return;
+    }
+    TClient* r = Record(c);
+    // Until it has signed on, a connection is nobody: its other lines are not read.
+    if (!r)
+        return;
+    if (parsed->job == NetJob::GoodBye) {
+        GoodBye(c);
+        return;
+    }
+    HandleJob(c, *r, parsed->job, parsed->payload, line);
+}
+
+void NetworkServer::SignOn(StationConnection* c, const QString& identifier)
+{
+    // Only a connection that has not signed on yet can sign on; a second 001 changes nothing.
+    const auto provisional = m_newClients.value(c);
+    if (!provisional || !IsValidIdentifier(identifier))
+        return;
+
+    if (StationConnection* old = FindContextByGUID(identifier)) {
+        TClient* record = Record(old);
+        if (record->DNS != c->PeerAddress()) {
+            // The identifier is the station's only name; another computer presenting it is not
+            // the same station and must not take over its record and throw it off.
+            Log(QStringLiteral("Anmeldung abgelehnt, die Kennung ist bereits von ") + record->DNS +
+                QStringLiteral(" angemeldet"));
+            c->Abort();
+            return;
+        }
+        record->Status = ClientStatus::DbUnknown;
+        record->Quit = false;
+        m_newClients.remove(c);
+        MoveClientToContext(old, c);
+        Log(QStringLiteral("Client ") + record->Name + QStringLiteral(" ist wieder da"));
+        SendJobToClient(c, NetJob::AskDatabaseState, {});
+        Log(msgDbStatusAsked, record);
+        UpdateClientLine(false);
+        return;
+    }
+
+    provisional->GUID = identifier;
+    bool known = false;
+    const auto oldIt = std::find_if(m_oldClients.begin(), m_oldClients.end(),
+                                    [&](const auto& o) { return o->GUID == identifier; });
+    if (oldIt != m_oldClients.end()) {
+        provisional->TimeOuts = (*oldIt)->TimeOuts;
+        // The name comes back unless another station has taken it meanwhile.
+        if (!NicknameInUse((*oldIt)->Name, c))
+            provisional->Name = (*oldIt)->Name;
+        m_oldClients.erase(oldIt);
+        known = true;
+    }
+    m_newClients.remove(c);
+    m_connectedClients.insert(c, provisional);
+    m_connectedClientList.append(c);
+    m_lastHeartbeats[c].start();
+    if (known)
+        Log(QStringLiteral("Client ") + provisional->Name + QStringLiteral(" hat sich neu angemeldet"));
+    else
+        Log(QStringLiteral("Ein neuer Client hat sich angemeldet: ") + provisional->Name);
+    UpdateClientLine(true);
+}
+
+void NetworkServer::GoodBye(StationConnection* c)
+{
+    TClient* r = Record(c);
+    Log(QStringLiteral("Der Client sagt Good Bye"), r);
+    r->Quit = true;
+}
+
+void NetworkServer::ConnectionClosed(StationConnection* c)
+{
+    if (TClient* r = Record(c)) {
+        if (!r->Quit) {
+            CountLoss(*r);
+            emit ClientLostWarning();
+        }
+        Log(msgSignedOff, r);
+    } else {
+        Log(msgSignedOff);
+    }
+    RemoveClient(c);
+    c->deleteLater();
+}
+
+void NetworkServer::RemoveClient(StationConnection* c)
+{
+    m_pendingDBClients.removeAll(c);
+    m_connectedClientList.removeAll(c);
+    m_newClients.remove(c);
+    m_lastHeartbeats.remove(c);
+    const auto record = m_connectedClients.take(c);
+    if (!record)
+        return;
+    record->Thread = nullptr;
+    std::erase_if(m_oldClients, [&](const auto& o) { return o->GUID == record->GUID; });
+    m_oldClients.push_back(record);
+    if (m_oldClients.size() > maxOldClients)
+        m_oldClients.erase(m_oldClients.begin());
+    emit ClientListChanged();
+    CirculateNicknames();
+    ShowClientCount();
+}
+
+void NetworkServer::MoveClientToContext(StationConnection* from, StationConnection* to)
+{
+    const auto record = m_connectedClients.take(from);
+    m_connectedClients.insert(to, record);
+    m_connectedClientList.replace(m_connectedClientList.indexOf(from), to);
+    record->Thread = to;
+    record->DNS = to->PeerAddress();
+    record->Port = to->PeerPort();
+    m_lastHeartbeats.remove(from);
+    m_lastHeartbeats[to].start();
+    const auto pending = m_pendingDBClients.indexOf(from);
+    if (pending >= 0)
+        m_pendingDBClients.replace(pending, to);
+    DisconnectClient(from, true);
+}
+
+void NetworkServer::DisconnectClient(StationConnection* c, bool goodBye)
+{
+    if (!goodBye) {
+        c->Close();
+        return;
+    }
+    SendJobToClient(c, NetJob::GoodBye, {});
+    QTimer::singleShot(m_settings.goodByeWaitMs, c, [c] { c->Close(); });
+}
+
+void NetworkServer::SayGoodByeToAll()
+{
+    for (StationConnection* c : QList(m_connectedClientList)) {
+        const TClient* r = Record(c);
+        if (r && r->Status != ClientStatus::Lost)
+            SendJobToClient(c, NetJob::GoodBye, {});
+    }
+    WaitMs(m_settings.goodByeWaitMs);
+    // The list as it is after the wait: stations that went meanwhile are no longer in it.
+    const QList<StationConnection*> remaining = m_connectedClientList;
+    QList<QPointer<StationConnection>> guarded(remaining.begin(), remaining.end());
+    for (auto it = guarded.rbegin(); it != guarded.rend(); ++it)
+        if (*it)
+            (*it)->Close();
+}
+
+// --- Jobs of signed-on stations ---
+
+void NetworkServer::HandleJob(StationConnection* c, TClient& r, int job, const QString& p, const QString& line)
+{
+    switch (job) {
+    case NetJob::Version:
+        HandleVersion(c, p);
+        break;
+    case NetJob::Nickname:
+        HandleNickname(c, r, p);
+        break;
+    case NetJob::Heartbeat:
+        HandleHeartbeat(c, r);
+        break;
+    case NetJob::DatabaseOpened:
+        Log(QStringLiteral("Verbindung zur Datenbank geöffnet"), &r);
+        r.Status = ClientStatus::DbOpen;
+        UpdateClientLine(false);
+        break;
+    case NetJob::DatabaseClosed:
+        Log(QStringLiteral("Verbindung zur Datenbank geschlossen"), &r);
+        r.Status = ClientStatus::DbClosed;
+        UpdateClientLine(false);
+        emit StationClosedDatabase();
+        break;
+    case NetJob::DataChanged:
+        if (m_logDataTransfers)
+            Log(QStringLiteral("Meldet geänderte Daten"), &r);
+        emit StationChangedData();
+        break;
+    case NetJob::Chat:
+        HandleChat(c, r, p);
+        break;
+    default:
+        // Only data jobs pass between stations; the server's own jobs (login data, hand-over,
+        // heartbeat answers, nickname lists ...) and unknown numbers are not a station's to send.
+        if (NetProtocol::IsDataJob(job))
+            HandleDataJob(c, job, line);
+        break;
+    }
+}
+
+void NetworkServer::HandleVersion(StationConnection* c, const QString& p)
+{
+    const TClient* r = Record(c);
+    if (p != m_version) {
+        Log(QStringLiteral("Die Version des Clients ") + p + QStringLiteral(" passt nicht zur Version des Servers ") +
+                m_version,
+            r);
+        SendJobToClient(c, NetJob::Version, m_version);
+        return;
+    }
+    Log(QStringLiteral("Versionsprüfung erfolgreich"), r);
+    SendJobToClient(c, NetJob::Version, NetProtocol::VersionOk);
+    if (DatabaseConnected() && m_allowOpen)
+        SendLoginData(c);
+    else if (!m_pendingDBClients.contains(c))
+        m_pendingDBClients.append(c);
+}
+
+void NetworkServer::HandleNickname(StationConnection* c, TClient& r, const QString& p)
+{
+    const QString quoted = u'"' + p + u'"';
+    if (!IsValidNickname(p)) {
+        Log(QStringLiteral("Änderung Nickname in ") + quoted + QStringLiteral(" abgelehnt, da ungültig"), &r);
+        SendJobToClient(c, NetJob::Nickname, r.Name);
+        return;
+    }
+    if (NicknameInUse(p, c)) {
+        Log(QStringLiteral("Änderung Nickname in ") + quoted + QStringLiteral(" abgelehent, da schon vorhanden"), &r);
+        SendJobToClient(c, NetJob::Nickname, r.Name);
+        return;
+    }
+    if (p == r.Name)
+        return;
+    Log(QStringLiteral("Nickname in ") + quoted + QStringLiteral(" geändert"), &r);
+    SendJobToClient(c, NetJob::Nickname, NetProtocol::VersionOk);
+    r.Name = p;
+    UpdateClientLine(true);
+}
+
+void NetworkServer::HandleHeartbeat(StationConnection* c, TClient& r)
+{
+    SendJobToClient(c, NetJob::HeartbeatAck, {});
+    m_lastHeartbeats[c].start();
+    if (r.Status == ClientStatus::Lost) {
+        Log(QStringLiteral("Client ist wieder da (Heartbeat erhalten und bestätigt)"), &r);
+        r.Status = ClientStatus::DbUnknown;
+        UpdateClientLine(true);
+        SendJobToClient(c, NetJob::AskDatabaseState, {});
+        Log(msgDbStatusAsked, &r);
+    } else if (m_logHeartbeats) {
+        Log(QStringLiteral("Heartbeat erhalten und bestätigt"), &r);
+    }
+}
+
+void NetworkServer::HandleChat(StationConnection* c, TClient& r, const QString& p)
+{
+    Q_UNUSED(c);
+    const auto separator = p.indexOf(NetProtocol::ChatSeparator);
+    if (separator < 0)
+        return; // no addressee: nothing to deliver
+    const QString addressee = p.left(separator);
+    const QString text = p.mid(separator + 1);
+    if (m_logDataTransfers)
+        Log(QStringLiteral("Chat-Nachricht erhalten"), &r);
+    if (addressee == m_nickname) {
+        emit ChatMessageReceived(r.Name, NetProtocol::ChatLinesFromText(text));
+        return;
+    }
+    if (StationConnection* target = FindContextByName(addressee)) {
+        SendJobToClient(target, NetJob::Chat, r.Name + NetProtocol::ChatSeparator + text);
+        if (m_logDataTransfers)
+            Log(QStringLiteral("Chat-Nachricht weitergeleitet"), Record(target));
+    }
+}
+
+void NetworkServer::HandleDataJob(StationConnection* c, int job, const QString& line)
+{
+    if (m_logDataTransfers) {
+        const QString text = NetProtocol::JobText(job);
+        Log(text.isEmpty() ? line : text, Record(c));
+    }
+    SendMsgToAllClients(line, true, c);
+    emit DataJobReceived(job, line.mid(3));
+}
+
+// --- Supervision ---
+
+void NetworkServer::CheckClients()
+{
+    for (StationConnection* c : QList(m_connectedClientList)) {
+        TClient* r = Record(c);
+        if (!r || r->Status < 0 || !m_lastHeartbeats.contains(c))
+            continue;
+        if (m_lastHeartbeats.value(c).elapsed() > m_settings.heartbeatTimeoutMs) {
+            Log(QStringLiteral("Heartbeat TimeOut für Client ") + r->Name);
+            r->Status = ClientStatus::Lost;
+            CountLoss(*r);
+            UpdateClientLine(true);
+        }
+    }
+    // A connection that never signs on holds a socket and a record for nothing.
+    QList<StationConnection*> silent;
+    for (auto it = m_newClients.cbegin(); it != m_newClients.cend(); ++it)
+        if (it.key()->Age() > m_settings.signOnTimeoutMs)
+            silent.append(it.key());
+    for (StationConnection* c : silent)
+        c->Abort();
+}
+
+void NetworkServer::CountLoss(TClient& r)
+{
+    ++r.TimeOuts;
+    if (!m_windowVisible)
+        SetTimeOuts(m_timeOuts + 1);
+}
+
+// --- Sending ---
+
+void NetworkServer::SendToClient(StationConnection* c, const QString& line)
+{
+    if (c->SendLine(line))
+        return;
+    TClient* r = Record(c);
+    if (r && r->Status != ClientStatus::Lost) {
+        r->Status = ClientStatus::Lost;
+        UpdateClientLine(true);
+    }
+}
+
+void NetworkServer::SendJobToClient(StationConnection* c, int job, const QString& text)
+{
+    SendToClient(c, Format3(job) + text);
+}
+
+void NetworkServer::SendLoginData(StationConnection* c)
+{
+    Log(QStringLiteral("Übermittle Anmeldedaten"), Record(c));
+    SendJobToClient(c, NetJob::LoginData,
+                    QString::number(FirebirdPort()) + u':' + (m_login ? m_login->DatabaseName() : QString()));
+}
+
+void NetworkServer::SendJobToAllClients(int Job, const QString& msg, const StationConnection* NichtAn, bool NurMitDB)
+{
+    SendMsgToAllClients(Format3(Job) + msg, NurMitDB, NichtAn);
+}
+
+void NetworkServer::SendMsgToAllClients(const QString& msg, bool NurMitDB, const StationConnection* NichtAn)
+{
+    const auto parsed = NetProtocol::ParseJobLine(msg);
+    const int job = parsed ? parsed->job : 0;
+    switch (job) {
+    case NetJob::DatabaseFree:
+        Log(QStringLiteral("Hinweis an Clients: Datenbank ist wieder freigegeben"));
+        break;
+    case NetJob::NewTournament:
+        Log(QStringLiteral("Hinweis an Clients: Server möchte neues Turnier anlegen"));
+        break;
+    case NetJob::OpenTournament:
+        Log(QStringLiteral("Hinweis an Clients: Server möchte Turnierdatei öffnen"));
+        break;
+    case NetJob::SaveTournament:
+        Log(QStringLiteral("Hinweis an Clients: Server möchte Turnierdatei speichern"));
+        break;
+    default:
+        break;
+    }
+    QString line = msg;
+    if (job == NetJob::DatabaseFree)
+        line += u';' + QString::number(FirebirdPort());
+    for (StationConnection* c : QList(m_connectedClientList)) {
+        const TClient* r = Record(c);
+        if (c == NichtAn || !r || r->Status < 0)
+            continue;
+        if (NurMitDB && r->Status != ClientStatus::DbOpen)
+            continue;
+        if (job == NetJob::DatabaseFree && m_pendingDBClients.contains(c)) {
+            m_pendingDBClients.removeAll(c);
+            SendLoginData(c);
+        } else {
+            SendToClient(c, line);
+        }
+    }
+}
+
+void NetworkServer::SendJobToClientName(const QString& ClientName, int Job, const QString& msg)
+{
+    if (StationConnection* c = FindContextByName(ClientName))
+        SendJobToClient(c, Job, msg);
+}
+
+void NetworkServer::CirculateNicknames()
+{
+    // Sending can find a station gone, which circulates again; do that once the round is over.
+    if (m_circulating) {
+        m_circulateAgain = true;
+        return;
+    }
+    m_circulating = true;
+    do {
+        m_circulateAgain = false;
+        QStringList users;
+        for (StationConnection* c : m_connectedClientList)
+            if (const TClient* r = Record(c); r && r->Status >= 0)
+                users.append(r->Name);
+        emit ChatUsersChanged(users);
+        const QList<StationConnection*> list = m_connectedClientList;
+        for (StationConnection* c : list) {
+            const TClient* r = Record(c);
+            if (!r || r->Status < 0)
+                continue;
+            QStringList names{m_nickname};
+            for (StationConnection* other : list)
+                if (other != c)
+                    if (const TClient* o = Record(other))
+                        names.append(o->Name);
+            SendJobToClient(c, NetJob::ChatUsers, NetProtocol::CommaText(names));
+        }
+    } while (m_circulateAgain);
+    m_circulating = false;
+    if (!m_connectedClientList.isEmpty() && m_logDataTransfers)
+        Log(QStringLiteral("Liste der Nicknames wurde zirkuliert"));
+}
+
+// --- Counting and listing ---
+
+int NetworkServer::ConnectedClientsCount() const
+{
+    return static_cast<int>(m_connectedClientList.size());
+}
+
+int NetworkServer::ConnectedDBClientsCount() const
+{
+    return static_cast<int>(ConnectedDBClientNames().size());
+}
+
+int NetworkServer::LostClientsCount() const
+{
+    return static_cast<int>(std::count_if(m_connectedClientList.begin(), m_connectedClientList.end(),
+                                          [this](StationConnection* c) {
+                                              return Record(c)->Status == ClientStatus::Lost;
+                                          }));
+}
+
+QStringList NetworkServer::ConnectedDBClientNames() const
+{
+    QStringList names;
+    for (StationConnection* c : m_connectedClientList)
+        if (const TClient* r = Record(c); r->Status > 0)
+            names.append(r->Name);
+    return names;
+}
+
+QString NetworkServer::ConnectedDBClientsCommaList() const
+{
+    return ConnectedDBClientNames().join(QStringLiteral(" / "));
+}
+
+QString NetworkServer::ClientCountText() const
+{
+    return QStringLiteral("Verbundene Clients: ") + QString::number(ConnectedDBClientsCount()) + u'/' +
+           QString::number(ConnectedClientsCount());
+}
+
+QList<TClient> NetworkServer::Clients() const
+{
+    QList<TClient> result;
+    for (StationConnection* c : m_connectedClientList)
+        result.append(*Record(c));
+    return result;
+}
+
+QList<TClient> NetworkServer::OldClients() const
+{
+    QList<TClient> result;
+    for (const auto& o : m_oldClients)
+        result.append(*o);
+    return result;
+}
+
+QString NetworkServer::ClientLine(const TClient& client, bool old)
+{
+    return client.Name + QStringLiteral(" (") + client.DNS + StatusText(client, old) +
+           QString::number(client.TimeOuts) + QStringLiteral(" TimeOuts)");
+}
+
+QStringList NetworkServer::ClientLines() const
+{
+    QStringList lines;
+    for (StationConnection* c : m_connectedClientList)
+        lines.append(ClientLine(*Record(c), false));
+    for (const auto& o : m_oldClients)
+        lines.append(ClientLine(*o, true));
+    return lines;
+}
+
+bool NetworkServer::NicknameInUse(const QString& name, const StationConnection* self) const
+{
+    if (name == m_nickname)
+        return true;
+    const StationConnection* owner = FindContextByName(name);
+    return owner && owner != self;
+}
+
+void NetworkServer::UpdateClientLine(bool circulate)
+{
+    emit ClientListChanged();
+    ShowClientCount();
+    if (circulate)
+        CirculateNicknames();
+}
+
+void NetworkServer::ShowClientCount()
+{
+    emit ClientCountChanged(ClientCountText());
+}
+
+// --- The overview window's buttons ---
+
+void NetworkServer::ForceSignOff(QList<int> positions)
+{
+    std::sort(positions.begin(), positions.end(), std::greater<>());
+    const QList<StationConnection*> list = m_connectedClientList;
+    for (int pos : positions)
+        if (pos >= 0 && pos < list.size())
+            DisconnectClient(list[pos], true);
+}
+
+bool NetworkServer::RemoveOldClient(const QString& name, const QString& address)
+{
+    const auto removed = std::erase_if(m_oldClients, [&](const auto& o) {
+        return o->Name.trimmed() == name.trimmed() && o->DNS.trimmed() == address.trimmed();
+    });
+    if (removed > 0)
+        emit ClientListChanged();
+    return removed > 0;
+}
+
+void NetworkServer::ResetTimeOuts()
+{
+    for (StationConnection* c : m_connectedClientList)
+        Record(c)->TimeOuts = 0;
+    for (const auto& o : m_oldClients)
+        o->TimeOuts = 0;
+    emit ClientListChanged();
+}
+
+// --- Helpers ---
+
+void NetworkServer::Log(const QString& message, const TClient* r)
+{
+    emit Display(message, r ? r->Name : QString());
+}
+
+TClient* NetworkServer::Record(const StationConnection* c) const
+{
+    const auto it = m_connectedClients.constFind(const_cast<StationConnection*>(c));
+    return it == m_connectedClients.cend() ? nullptr : it.value().get();
+}
+
+StationConnection* NetworkServer::FindContextByGUID(const QString& identifier) const
+{
+    for (StationConnection* c : m_connectedClientList)
+        if (Record(c)->GUID == identifier)
+            return c;
+    return nullptr;
+}
+
+StationConnection* NetworkServer::FindContextByName(const QString& name) const
+{
+    for (StationConnection* c : m_connectedClientList)
+        if (Record(c)->Name == name)
+            return c;
+    return nullptr;
+}
+
+int NetworkServer::FirebirdPort() const
+{
+    return m_login ? m_login->FirebirdPort() : 0;
+}
+
+bool NetworkServer::DatabaseConnected() const
+{
+    return m_login && m_login->DatabaseConnected();
+}

@@ -1,0 +1,91 @@
+#include "StationConnection.h"
+
+#include "NetProtocol.h"
+
+#include <QHostAddress>
+#include <QTimer>
+
+namespace {
+constexpr int closeGraceMs = 5000;
+} // namespace
+
+StationConnection::StationConnection(QTcpSocket* socket, int maxLineBytes, qint64 maxUnsentBytes,
+                                     QObject* parent)
+    : QObject(parent), m_socket(socket), m_reader(maxLineBytes), m_maxUnsentBytes(maxUnsentBytes)
+{
+    m_socket->setParent(this);
+    // Job lines are short and each one is awaited: do not hold them back to fill a segment.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_since.start();
+    QHostAddress peer = m_socket->peerAddress();
+    // An IPv4 station on a dual-stack socket shows as ::ffff:a.b.c.d; the address is what counts.
+    bool isV4 = false;
+    const quint32 v4 = peer.toIPv4Address(&isV4);
+    m_peerAddress = isV4 ? QHostAddress(v4).toString() : peer.toString();
+    m_peerPort = m_socket->peerPort();
+    connect(m_socket, &QTcpSocket::readyRead, this, &StationConnection::ReadAvailable);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        if (m_disconnectReported)
+            return;
+        m_disconnectReported = true;
+        emit Disconnected(this);
+    });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        // A reset or a failed write leaves the socket unconnected; say so once.
+        if (m_socket->state() == QAbstractSocket::UnconnectedState && !m_disconnectReported) {
+            m_disconnectReported = true;
+            emit Disconnected(this);
+        }
+    });
+}
+
+StationConnection::~StationConnection()
+{
+    // The socket goes with this object; it must not report into it while both are torn down.
+    m_socket->disconnect(this);
+}
+
+bool StationConnection::IsOpen() const
+{
+    return m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool StationConnection::SendLine(const QString& line)
+{
+    if (!IsOpen())
+        return false;
+    if (m_socket->bytesToWrite() > m_maxUnsentBytes) {
+        // The station has not read for a long time; holding more for it would only eat memory.
+        m_socket->abort();
+        return false;
+    }
+    return m_socket->write(NetProtocol::EncodeLine(line)) >= 0;
+}
+
+void StationConnection::Close()
+{
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        return;
+    m_socket->disconnectFromHost();
+    // A station that reads nothing would keep the connection half closed for ever.
+    QTimer::singleShot(closeGraceMs, this, [this] {
+        if (m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_socket->abort();
+    });
+}
+
+void StationConnection::Abort()
+{
+    m_socket->abort();
+}
+
+void StationConnection::ReadAvailable()
+{
+    const QStringList lines = m_reader.Append(m_socket->readAll());
+    for (const QString& line : lines) {
+        // Handling a line may close this connection; later lines of a closed one are not read.
+        if (m_disconnectReported)
+            break;
+        emit LineReceived(this, line);
+    }
+}

@@ -1,0 +1,28 @@
+#include "DisplayValues.h"
+
+void DisplayValues::set(const QString& name, double value) {
+    for (auto& entry : entries_)
+        if (entry.first == name) {
+            entry.second = value;
+            return;
+        }
+    entries_.emplace_back(name, value);
+}
+
+void DisplayValues::set(const char* prefix, int number, double value) {
+    set(QString::fromLatin1(prefix) + QString::number(number), value);
+}
+
+bool DisplayValues::contains(const QString& name) const {
+    for (const auto& entry : entries_)
+        if (entry.first == name)
+            return true;
+    return false;
+}
+
+double DisplayValues::value(const QString& name) const {
+    for (const auto& entry : entries_)
+        if (entry.first == name)
+            return entry.second;
+    return 0.0;
+}

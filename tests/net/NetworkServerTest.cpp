@@ -1,0 +1,540 @@
+#include "ChangeJobs.h"
+#include "CommonRoutines.h"
+#include "DatabaseLogin.h"
+#include "NetworkServer.h"
+#include "ScriptedStation.h"
+
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+
+using NetProtocol::JobLine;
+
+namespace {
+
+const QString serverVersion = QStringLiteral("9.0.1");
+const QString databasePath = QStringLiteral("/home/büro/NUVIK_Data/NUVIK.FDB");
+
+struct FakeDataModule : DatabaseLogin {
+    bool connected = true;
+    int port = 3023;
+    bool DatabaseConnected() const override { return connected; }
+    int FirebirdPort() const override { return port; }
+    QString DatabaseName() const override { return databasePath; }
+};
+
+class NetworkServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartServer(); }
+
+    void StartServer()
+    {
+        ServerSettings s;
+        s.listenAddress = QHostAddress(QHostAddress::LocalHost);
+        s.udpPort = 0;
+        s.tcpPort = 0;
+        s.goodByeWaitMs = 100;
+        s.stopWaitMs = 100;
+        s.stopExtraWaitMs = 3000;
+        s.maxLineBytes = 1024;
+        Adjust(s);
+        server = std::make_unique<NetworkServer>(s);
+        server->SetVersion(serverVersion);
+        server->SetDatabaseLogin(&dataModule);
+        server->SetAllowOpen(true);
+        QObject::connect(server.get(), &NetworkServer::Display,
+                         [this](const QString& m, const QString& name) { log.append(name.isEmpty() ? m : name + ": " + m); });
+        ASSERT_TRUE(server->Start());
+        ASSERT_NE(server->TcpPort(), 0);
+    }
+
+    virtual void Adjust(ServerSettings&) {}
+
+    void TearDown() override
+    {
+        stations.clear();
+        server.reset();
+    }
+
+    ScriptedStation& NewStation()
+    {
+        stations.push_back(std::make_unique<ScriptedStation>());
+        return *stations.back();
+    }
+
+    // A station that signed on, passed the version check, took its login data and its nickname.
+    ScriptedStation& SignedOn(const QString& nickname, bool openDatabase = false)
+    {
+        ScriptedStation& s = NewStation();
+        const int before = server->ConnectedClientsCount();
+        EXPECT_TRUE(s.SignOn(server->TcpPort(), "{guid-" + nickname + "}", serverVersion));
+        EXPECT_TRUE(WaitUntil([&] { return server->ConnectedClientsCount() == before + 1; }));
+        EXPECT_TRUE(s.WaitForJob(NetJob::LoginData).has_value());
+        EXPECT_EQ(s.SetNickname(nickname), QStringLiteral("ok"));
+        if (openDatabase) {
+            const int db = server->ConnectedDBClientsCount();
+            s.Send(NetJob::DatabaseOpened);
+            EXPECT_TRUE(WaitUntil([&] { return server->ConnectedDBClientsCount() == db + 1; }));
+        }
+        return s;
+    }
+
+    // Sends a marker job from the server to everyone and waits until each station has it, so
+    // that anything sent before it has arrived too.
+    void Settle(std::initializer_list<ScriptedStation*> list)
+    {
+        server->SendJobToAllClients(NetJob::AskDatabaseState, QStringLiteral("marker"), nullptr, false);
+        for (ScriptedStation* s : list)
+            EXPECT_TRUE(s->WaitForJob(NetJob::AskDatabaseState).has_value());
+    }
+
+    static QList<int> Jobs(const ScriptedStation& s)
+    {
+        QList<int> jobs;
+        for (const JobLine& l : s.Received())
+            jobs.append(l.job);
+        return jobs;
+    }
+
+    std::optional<TClient> Client(const QString& name) const
+    {
+        for (const TClient& c : server->Clients())
+            if (c.Name == name)
+                return c;
+        return std::nullopt;
+    }
+
+    bool Logged(const QString& text) const { return log.contains(text); }
+
+    // Waits for a nickname list with this text; earlier lists may still be on their way.
+    static bool WaitForList(ScriptedStation& s, const QString& list)
+    {
+        return WaitUntil([&] {
+            while (auto l = s.TakeJob(NetJob::ChatUsers))
+                if (l->payload == list)
+                    return true;
+            return false;
+        });
+    }
+
+    FakeDataModule dataModule;
+    std::unique_ptr<NetworkServer> server;
+    std::list<std::unique_ptr<ScriptedStation>> stations;
+    QStringList log;
+};
+
+} // namespace
+
+TEST_F(NetworkServerTest, DiscoveryAnswersOnlyTheExactWord)
+{
+    QUdpSocket station;
+    ASSERT_TRUE(station.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QHostAddress server127(QHostAddress::LocalHost);
+    // Wrong words first: if any of them were answered, that answer would arrive first.
+    for (const char* word : {"getserverip", "GetServerIP ", "GetServerIPGetServerIP", "GetServer"})
+        station.writeDatagram(QByteArray(word), server127, server->UdpPort());
+    station.writeDatagram(QByteArray("GetServerIP"), server127, server->UdpPort());
+    ASSERT_TRUE(WaitUntil([&] { return station.hasPendingDatagrams(); }));
+    const QNetworkDatagram answer = station.receiveDatagram();
+    EXPECT_EQ(answer.data(), NetProtocol::DiscoveryAnswer(server->IPs()));
+    EXPECT_EQ(server->IPs(), NetProtocol::LocalIPAddresses());
+    EXPECT_FALSE(QString::fromUtf8(answer.data()).contains(QLatin1String("127.")));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_FALSE(station.hasPendingDatagrams());
+}
+
+TEST_F(NetworkServerTest, SignOnVersionCheckAndNicknames)
+{
+    ScriptedStation& a = NewStation();
+    ASSERT_TRUE(a.SignOn(server->TcpPort(), "{A}", serverVersion));
+    const QString provisional = "127.0.0.1:" + QString::number(a.Socket().localPort());
+    EXPECT_TRUE(Logged("Ein neuer Client hat sich angemeldet: " + provisional));
+    EXPECT_EQ(a.WaitForJob(NetJob::ChatUsers)->payload, QStringLiteral("Server"));
+    EXPECT_EQ(a.Received().isEmpty(), false);
+    EXPECT_EQ(a.TakeJob(NetJob::LoginData).value_or(JobLine{}).payload, "3023:" + databasePath);
+    EXPECT_EQ(server->Clients().at(0).Name, provisional);
+
+    EXPECT_EQ(a.SetNickname("Kasse"), QStringLiteral("ok"));
+    ScriptedStation& b = SignedOn("Richter A");
+    const struct {
+        const char* name;
+        const char* answer;
+    } nicknames[] = {
+        {"Kasse", "Richter A"}, {"Server", "Richter A"}, {"ok", "Richter A"},   {"|", "Richter A"},
+        {"A|B", "Richter A"},   {"", "Richter A"},       {" ", "Richter A"},    {"Tab\there", "Richter A"},
+        {"123456789012345678901234567890123456789012345678901", "Richter A"}, {"Ansage", "ok"},
+    };
+    for (const auto& n : nicknames)
+        EXPECT_EQ(b.SetNickname(QString::fromUtf8(n.name)), QString::fromUtf8(n.answer)) << n.name;
+    EXPECT_TRUE(Logged("Richter A: Änderung Nickname in \"Kasse\" abgelehent, da schon vorhanden"));
+    EXPECT_TRUE(Logged("Richter A: Nickname in \"Ansage\" geändert"));
+    EXPECT_TRUE(WaitForList(a, QStringLiteral("Server,Ansage")));
+
+    // Another version gets the server's version and no login data.
+    ScriptedStation& c = NewStation();
+    ASSERT_TRUE(c.SignOn(server->TcpPort(), "{C}", "8.0"));
+    c.Send(NetJob::Heartbeat);
+    ASSERT_TRUE(c.WaitForJob(NetJob::HeartbeatAck).has_value());
+    EXPECT_FALSE(c.HasJob(NetJob::LoginData));
+    EXPECT_TRUE(Logged(QString("127.0.0.1:%1: Die Version des Clients 8.0 passt nicht zur Version des Servers 9.0.1")
+                           .arg(c.Socket().localPort())));
+
+    a.Send(NetJob::DatabaseOpened);
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectedDBClientsCount() == 1; }));
+    EXPECT_EQ(server->ClientCountText(), QStringLiteral("Verbundene Clients: 1/3"));
+    EXPECT_EQ(server->ConnectedDBClientsCommaList(), QStringLiteral("Kasse"));
+    EXPECT_EQ(server->ClientLines().at(0), QStringLiteral("Kasse (127.0.0.1  |  DB verbunden  |  0 TimeOuts)"));
+    EXPECT_EQ(server->ClientLines().at(1), QStringLiteral("Ansage (127.0.0.1  |  DB getrennt  |  0 TimeOuts)"));
+}
+
+TEST_F(NetworkServerTest, DataJobsReachTheOtherStationsWithTheDatabaseAndTheOwnWindows)
+{
+    ChangeJobs changeJobs;
+    QObject participantsWindow;
+    QList<int> refreshed;
+    changeJobs.Registry().RegisterWindow(&participantsWindow, JobsConcerning(WindowKind::Participants),
+                                         [&](int job) { refreshed.append(job); });
+    QObject::connect(server.get(), &NetworkServer::DataJobReceived,
+                     [&](int job, const QString& p) { changeJobs.AlleLesen(job, p, nullptr); });
+    changeJobs.SetStationBroadcast([&](const QString& line) { server->SendMsgToAllClients(line, false, nullptr); });
+    QSignalSpy received(server.get(), &NetworkServer::DataJobReceived);
+
+    ScriptedStation& a = SignedOn("A", true);
+    ScriptedStation& b = SignedOn("B", true);
+    ScriptedStation& c = SignedOn("C");
+    ScriptedStation& d = SignedOn("D", true);
+    Settle({&a, &b, &c, &d});
+    for (auto* s : {&a, &b, &c, &d})
+        s->ClearReceived();
+
+    a.Send(71, QStringLiteral("Zusatz äöü"));
+    Settle({&a, &b, &c, &d});
+    for (auto* s : {&b, &d}) {
+        ASSERT_EQ(s->Received().size(), 1);
+        EXPECT_EQ(s->Received()[0].job, 71);
+        EXPECT_EQ(s->Received()[0].payload, QStringLiteral("Zusatz äöü"));
+    }
+    EXPECT_TRUE(a.Received().isEmpty());
+    EXPECT_TRUE(c.Received().isEmpty());
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(refreshed, QList<int>{71});
+
+    // A job of the program's own windows goes to every station, the database open or not.
+    changeJobs.SendJob(64, &participantsWindow);
+    for (auto* s : {&a, &b, &c, &d})
+        EXPECT_TRUE(s->WaitForJob(64).has_value());
+    EXPECT_EQ(refreshed, QList<int>{71});
+
+    // The server's own jobs and unknown ones are not a station's to pass on.
+    for (auto* s : {&a, &b, &c, &d})
+        s->ClearReceived();
+    for (int job : {2, 3, 8, 10, 21, 22, 24, 53, 54, 61, 81, 99, 999, 0})
+        a.Send(job, QStringLiteral("x"));
+    a.Send(NetJob::SignOn, QStringLiteral("{B}"));
+    a.Send(63);
+    for (auto* s : {&b, &d}) {
+        ASSERT_TRUE(s->WaitForJob(63).has_value());
+        EXPECT_TRUE(s->Received().isEmpty()) << Jobs(*s).size();
+    }
+    EXPECT_TRUE(a.IsConnected());
+    EXPECT_EQ(received.size(), 2);
+    EXPECT_EQ(server->ConnectedClientsCount(), 4);
+}
+
+TEST_F(NetworkServerTest, ChatIsRelayedOrDeliveredToTheServer)
+{
+    QSignalSpy toServer(server.get(), &NetworkServer::ChatMessageReceived);
+    ScriptedStation& a = SignedOn("Kasse");
+    ScriptedStation& b = SignedOn("Richter A");
+    b.ClearReceived();
+
+    a.Send(NetJob::Chat, "Richter A|" + NetProtocol::ChatTextFromLines({"Hallo", "Welt"}));
+    const auto relayed = b.WaitForJob(NetJob::Chat);
+    ASSERT_TRUE(relayed.has_value());
+    EXPECT_EQ(relayed->payload, QStringLiteral("Kasse|Welt\aHallo\a"));
+
+    a.Send(NetJob::Chat, QStringLiteral("Server|b\aa\a"));
+    ASSERT_TRUE(WaitUntil([&] { return toServer.size() == 1; }));
+    EXPECT_EQ(toServer[0][0].toString(), QStringLiteral("Kasse"));
+    EXPECT_EQ(toServer[0][1].toStringList(), (QStringList{"a", "b"}));
+
+    // The office answers by name.
+    server->SendJobToClientName("Kasse", NetJob::Chat, QStringLiteral("Server|ok\a"));
+    EXPECT_EQ(a.WaitForJob(NetJob::Chat)->payload, QStringLiteral("Server|ok\a"));
+
+    a.Send(NetJob::Chat, QStringLiteral("ohne Trennzeichen"));
+    a.Send(NetJob::Chat, QStringLiteral("Niemand|x\a"));
+    Settle({&a, &b});
+    EXPECT_FALSE(b.HasJob(NetJob::Chat));
+    EXPECT_FALSE(a.HasJob(NetJob::Chat));
+    EXPECT_EQ(toServer.size(), 1);
+}
+
+TEST_F(NetworkServerTest, HandOverClosesTheStationsAndFreesTheDatabaseAgain)
+{
+    QSignalSpy closed(server.get(), &NetworkServer::StationClosedDatabase);
+    ScriptedStation& a = SignedOn("A", true);
+    ScriptedStation& b = SignedOn("B", true);
+    ScriptedStation& c = SignedOn("C");
+
+    const struct {
+        int job;
+        const char* logged;
+    } announcements[] = {
+        {NetJob::NewTournament, "Hinweis an Clients: Server möchte neues Turnier anlegen"},
+        {NetJob::SaveTournament, "Hinweis an Clients: Server möchte Turnierdatei speichern"},
+        {NetJob::OpenTournament, "Hinweis an Clients: Server möchte Turnierdatei öffnen"},
+    };
+    for (const auto& n : announcements) {
+        server->SendJobToAllClients(n.job, {}, nullptr, false);
+        for (auto* s : {&a, &b, &c})
+            EXPECT_EQ(s->WaitForJob(n.job).value_or(JobLine{}).payload, QString());
+        EXPECT_TRUE(Logged(QString::fromUtf8(n.logged)));
+    }
+
+    // The hand-over dialog holds the database back; a station passing the version check waits.
+    server->SetAllowOpen(false);
+    ScriptedStation& d = NewStation();
+    ASSERT_TRUE(d.SignOn(server->TcpPort(), "{D}", serverVersion));
+    EXPECT_EQ(server->PendingDBClientsCount(), 1);
+    EXPECT_EQ(server->ConnectedDBClientNames(), (QStringList{"A", "B"}));
+
+    a.Send(NetJob::DatabaseClosed);
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectedDBClientsCount() == 1; }));
+    b.Send(NetJob::DatabaseClosed);
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectedDBClientsCount() == 0; }));
+    EXPECT_EQ(closed.size(), 2);
+
+    // The operation ran on another Firebird port; the database is free again.
+    dataModule.port = 3025;
+    server->SetAllowOpen(true);
+    server->SendJobToAllClients(NetJob::DatabaseFree, {}, nullptr, false);
+    EXPECT_TRUE(Logged("Hinweis an Clients: Datenbank ist wieder freigegeben"));
+    for (auto* s : {&a, &b, &c})
+        EXPECT_EQ(s->WaitForJob(NetJob::DatabaseFree).value_or(JobLine{}).payload, QStringLiteral(";3025"));
+    EXPECT_EQ(d.WaitForJob(NetJob::LoginData).value_or(JobLine{}).payload, "3025:" + databasePath);
+    Settle({&d});
+    EXPECT_FALSE(d.HasJob(NetJob::DatabaseFree));
+    EXPECT_EQ(server->PendingDBClientsCount(), 0);
+}
+
+TEST_F(NetworkServerTest, ReconnectingStationsKeepTheirRecord)
+{
+    QSignalSpy lost(server.get(), &NetworkServer::ClientLostWarning);
+    ScriptedStation& a = SignedOn("Kasse");
+
+    // Back before the old connection was noticed as closed: the old one is ordered off.
+    ScriptedStation& a2 = NewStation();
+    ASSERT_TRUE(a2.Connect(server->TcpPort()));
+    a2.Send(NetJob::SignOn, QStringLiteral("{guid-Kasse}"));
+    EXPECT_TRUE(a2.WaitForJob(NetJob::AskDatabaseState).has_value());
+    EXPECT_TRUE(a.WaitForJob(NetJob::GoodBye).has_value());
+    EXPECT_TRUE(a.WaitDisconnected());
+    EXPECT_TRUE(Logged("Client Kasse ist wieder da"));
+    ASSERT_EQ(server->ConnectedClientsCount(), 1);
+    EXPECT_EQ(server->Clients()[0].Name, QStringLiteral("Kasse"));
+    EXPECT_EQ(server->Clients()[0].Status, ClientStatus::DbUnknown);
+    EXPECT_EQ(server->Clients()[0].Port, a2.Socket().localPort());
+    EXPECT_EQ(lost.size(), 0);
+
+    // Good-bye, then gone: not a loss.
+    a2.Send(NetJob::GoodBye);
+    WaitUntil([&] { return Logged("Kasse: Der Client sagt Good Bye"); });
+    a2.Close();
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectedClientsCount() == 0; }));
+    EXPECT_EQ(server->ClientLines(), QStringList{"Kasse (127.0.0.1  |  abgemeldet  |  0 TimeOuts)"});
+    EXPECT_EQ(lost.size(), 0);
+
+    // Signing on again brings the name back.
+    ScriptedStation& a3 = NewStation();
+    ASSERT_TRUE(a3.SignOn(server->TcpPort(), "{guid-Kasse}", serverVersion));
+    EXPECT_TRUE(Logged("Client Kasse hat sich neu angemeldet"));
+    EXPECT_EQ(server->ClientLines(), QStringList{"Kasse (127.0.0.1  |  DB getrennt  |  0 TimeOuts)"});
+}
+
+TEST_F(NetworkServerTest, AStationVanishingMidLineIsALossAndItsHalfLineIsNotPassedOn)
+{
+    QSignalSpy lost(server.get(), &NetworkServer::ClientLostWarning);
+    QSignalSpy dataJobs(server.get(), &NetworkServer::DataJobReceived);
+    ScriptedStation& a = SignedOn("Kasse", true);
+    ScriptedStation& b = SignedOn("Ansage", true);
+    b.ClearReceived();
+
+    a.SendRaw("071halb");
+    WaitUntil([] { return false; }, 50);
+    a.Abort();
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectedClientsCount() == 1; }));
+    EXPECT_EQ(lost.size(), 1);
+    EXPECT_EQ(server->TimeOuts(), 1);
+    EXPECT_TRUE(Logged("Kasse: Der Client wurde abgemeldet"));
+    EXPECT_EQ(server->ClientLines().last(), QStringLiteral("Kasse (127.0.0.1  |  verschollen  |  1 TimeOuts)"));
+    EXPECT_TRUE(WaitForList(b, QStringLiteral("Server")));
+    Settle({&b});
+    EXPECT_FALSE(b.HasJob(71));
+    EXPECT_EQ(dataJobs.size(), 0);
+
+    ScriptedStation& back = NewStation();
+    ASSERT_TRUE(back.SignOn(server->TcpPort(), "{guid-Kasse}", serverVersion));
+    ASSERT_TRUE(Client("Kasse").has_value());
+    EXPECT_EQ(Client("Kasse")->TimeOuts, 1);
+    EXPECT_EQ(server->OldClients().size(), 0);
+}
+
+TEST_F(NetworkServerTest, MalformedAndOverLongLinesAreDroppedAndTheConnectionStays)
+{
+    QSignalSpy dataJobs(server.get(), &NetworkServer::DataJobReceived);
+    ScriptedStation& b = SignedOn("B", true);
+
+    // Before signing on, a connection is nobody: heartbeat, version, nickname, chat and data
+    // jobs find no answer and reach no one.
+    ScriptedStation& a = NewStation();
+    ASSERT_TRUE(a.Connect(server->TcpPort()));
+    a.Send(NetJob::Heartbeat);
+    a.Send(NetJob::Version, serverVersion);
+    a.Send(NetJob::Nickname, QStringLiteral("Frech"));
+    a.Send(NetJob::Chat, QStringLiteral("B|x\a"));
+    a.Send(71);
+    a.Send(NetJob::SignOn, QString());         // an empty identifier does not sign on
+    a.Send(NetJob::SignOn, QString(101, u'x')); // nor does an over-long one
+    a.Send(NetJob::SignOn, QStringLiteral("{A}"));
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectedClientsCount() == 2; }));
+    EXPECT_EQ(Jobs(a), QList<int>{NetJob::ChatUsers});
+    EXPECT_FALSE(b.HasJob(71));
+    EXPECT_FALSE(b.HasJob(NetJob::Chat));
+    EXPECT_EQ(dataJobs.size(), 0);
+
+    a.SendRaw("\r\n7\r\n12\nab1Hallo\n+12\n\xff\xfe\xfd\n");
+    a.SendRaw("071" + QByteArray(5000, 'x') + "\r\n");
+    a.SendRaw("071" + QByteArray(3000, 'y'));
+    a.SendRaw(QByteArray(3000, 'y') + "\n");
+    EXPECT_EQ(a.SetNickname("Neu"), QStringLiteral("ok"));
+    a.Send(72, QStringLiteral("kurz"));
+    ASSERT_TRUE(b.WaitForJob(72).has_value());
+    EXPECT_FALSE(b.HasJob(71));
+    EXPECT_EQ(dataJobs.size(), 1);
+    EXPECT_TRUE(a.IsConnected());
+}
+
+namespace {
+class NetworkServerSupervisionTest : public NetworkServerTest {
+protected:
+    void Adjust(ServerSettings& s) override
+    {
+        s.checkIntervalMs = 50;
+        s.heartbeatTimeoutMs = 400;
+        s.signOnTimeoutMs = 400;
+    }
+};
+} // namespace
+
+TEST_F(NetworkServerSupervisionTest, ASilentStationIsLostAndComesBackWithAHeartbeat)
+{
+    QSignalSpy timeOuts(server.get(), &NetworkServer::TimeOutsChanged);
+    ScriptedStation& a = SignedOn("Stumm", true);
+    ScriptedStation& b = SignedOn("Wach");
+    // Only b keeps talking.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            b.Send(NetJob::Heartbeat);
+            return Client("Stumm").value_or(TClient{}).Status == ClientStatus::Lost;
+        },
+        10000));
+    EXPECT_EQ(Client("Wach")->Status, ClientStatus::DbClosed);
+    EXPECT_EQ(Client("Stumm")->TimeOuts, 1);
+    EXPECT_EQ(server->TimeOuts(), 1);
+    EXPECT_GE(timeOuts.size(), 1);
+    EXPECT_TRUE(Logged("Heartbeat TimeOut für Client Stumm"));
+    EXPECT_EQ(server->LostClientsCount(), 1);
+    EXPECT_EQ(server->ClientLines().at(0), QStringLiteral("Stumm (127.0.0.1  |  verschollen  |  1 TimeOuts)"));
+    // Lost: no broadcasts, yet still counted as connected.
+    a.ClearReceived();
+    server->SendJobToAllClients(62, {}, nullptr, false);
+    EXPECT_TRUE(b.WaitForJob(62).has_value());
+    EXPECT_EQ(server->ConnectedClientsCount(), 2);
+
+    a.Send(NetJob::Heartbeat);
+    EXPECT_TRUE(a.WaitForJob(NetJob::HeartbeatAck).has_value());
+    EXPECT_TRUE(a.WaitForJob(NetJob::AskDatabaseState).has_value());
+    EXPECT_FALSE(a.HasJob(62));
+    EXPECT_EQ(Client("Stumm")->Status, ClientStatus::DbUnknown);
+    EXPECT_TRUE(Logged("Stumm: Client ist wieder da (Heartbeat erhalten und bestätigt)"));
+    a.Send(NetJob::DatabaseOpened);
+    ASSERT_TRUE(WaitUntil([&] { return Client("Stumm")->Status == ClientStatus::DbOpen; }));
+
+    // The overview window open: losses are no longer counted for the main window.
+    server->SetWindowVisible(true);
+    server->SetTimeOuts(0);
+    server->ResetTimeOuts();
+    EXPECT_EQ(Client("Stumm")->TimeOuts, 0);
+}
+
+TEST_F(NetworkServerSupervisionTest, AConnectionThatNeverSignsOnIsClosed)
+{
+    ScriptedStation& a = NewStation();
+    ASSERT_TRUE(a.Connect(server->TcpPort()));
+    a.SendRaw("hallo\n");
+    EXPECT_TRUE(a.WaitDisconnected(10000));
+    EXPECT_TRUE(WaitUntil([&] { return Logged("Der Client wurde abgemeldet"); }));
+    EXPECT_EQ(server->ConnectedClientsCount(), 0);
+}
+
+TEST_F(NetworkServerTest, StoppingOrdersEveryStationOff)
+{
+    ScriptedMessageUi ui;
+    ScriptedStation& a = SignedOn("A", true);
+    ScriptedStation& b = SignedOn("B");
+    ScriptedStation& unsigned_ = NewStation();
+    ASSERT_TRUE(unsigned_.Connect(server->TcpPort()));
+
+    server->StopTCPServer();
+    EXPECT_TRUE(a.WaitForJob(NetJob::GoodBye).has_value());
+    EXPECT_TRUE(b.WaitForJob(NetJob::GoodBye).has_value());
+    for (auto* s : {&a, &b, &unsigned_})
+        EXPECT_TRUE(s->WaitDisconnected());
+    ASSERT_EQ(ui.asked.size(), 1);
+    EXPECT_EQ(ui.asked[0].text,
+              ExpandLineBreaks("Die noch offenen Verbindungen werden getrennt.||Das dauert bis zu 15 Sekunden."));
+    EXPECT_TRUE(Logged("Der Com-Server wurde gestoppt"));
+    EXPECT_FALSE(server->TcpActive());
+    EXPECT_EQ(server->ConnectedClientsCount(), 0);
+    server->StopUDPServer();
+    EXPECT_FALSE(server->UdpActive());
+
+    // Without stations there is nothing to ask.
+    StartServer();
+    ScriptedMessageUi quiet;
+    server->StopTCPServer();
+    EXPECT_TRUE(quiet.asked.isEmpty());
+}
+
+TEST_F(NetworkServerTest, TheOverviewForcesStationsOffAndForgetsOldOnes)
+{
+    ScriptedStation& a = SignedOn("A");
+    ScriptedStation& b = SignedOn("B");
+    ScriptedStation& c = SignedOn("C");
+    server->ForceSignOff({0, 2, 7});
+    for (auto* s : {&a, &c}) {
+        EXPECT_TRUE(s->WaitForJob(NetJob::GoodBye).has_value());
+        EXPECT_TRUE(s->WaitDisconnected());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectedClientsCount() == 1; }));
+    EXPECT_TRUE(b.IsConnected());
+    EXPECT_EQ(server->ClientLines(), (QStringList{"B (127.0.0.1  |  DB getrennt  |  0 TimeOuts)",
+                                                  "C (127.0.0.1  |  verschollen  |  1 TimeOuts)",
+                                                  "A (127.0.0.1  |  verschollen  |  1 TimeOuts)"}));
+
+    EXPECT_FALSE(server->RemoveOldClient("A", "10.0.0.1"));
+    EXPECT_TRUE(server->RemoveOldClient("A", "127.0.0.1"));
+    server->ResetTimeOuts();
+    EXPECT_EQ(server->ClientLines(), (QStringList{"B (127.0.0.1  |  DB getrennt  |  0 TimeOuts)",
+                                                  "C (127.0.0.1  |  verschollen  |  0 TimeOuts)"}));
+    // The forgotten station starts afresh.
+    ScriptedStation& again = NewStation();
+    ASSERT_TRUE(again.SignOn(server->TcpPort(), "{guid-A}", serverVersion));
+    EXPECT_TRUE(Logged("Ein neuer Client hat sich angemeldet: 127.0.0.1:" + QString::number(again.Socket().localPort())));
+}
