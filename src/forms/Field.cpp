@@ -65,6 +65,12 @@ Field& Field::setEditFormat(const QString& format)
     m_editFormat = format;
     return *this;
 }
+Field& Field::setDisplayValues(const QMap<QString, QString>& texts)
+{
+    m_displayValues = texts;
+    return *this;
+}
+
 Field& Field::setRange(double minValue, double maxValue)
 {
     m_min = minValue;
@@ -115,6 +121,8 @@ QString Field::displayText(const QVariant& value) const
 {
     if (value.isNull() || !value.isValid())
         return {};
+    if (const auto it = m_displayValues.constFind(value.toString()); it != m_displayValues.constEnd())
+        return *it;
     if (isNumeric() && !m_displayFormat.isEmpty())
         return formatNumber(value.toDouble(), m_displayFormat);
     if (m_type == QMetaType::Double || m_type == QMetaType::Float)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -47,6 +48,8 @@ public:
     Field& setDisplayFormat(const QString& format);
     QString editFormat() const { return m_editFormat; }
     Field& setEditFormat(const QString& format);
+    // Texts shown for stored values ("1" -> "Ja", "0" -> "Nein"); other values show as they are.
+    Field& setDisplayValues(const QMap<QString, QString>& texts);
     // The allowed range of a numeric field; both zero means no range.
     Field& setRange(double minValue, double maxValue);
     double minValue() const { return m_min; }
@@ -77,6 +80,7 @@ private:
     int m_size = 0;
     QString m_displayFormat;
     QString m_editFormat;
+    QMap<QString, QString> m_displayValues;
     double m_min = 0;
     double m_max = 0;
     Calc m_calc;

@@ -43,6 +43,7 @@ private:
 // A column of a query's result as the database describes it.
 struct ColumnInfo {
     QString name;
+    // UnknownType when the source cannot tell (an empty result); the owner's definition holds.
     QMetaType::Type type = QMetaType::QString;
     bool required = false; // NOT NULL
     int length = 0;        // characters of a text column, 0 otherwise

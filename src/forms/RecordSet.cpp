@@ -183,11 +183,13 @@ void RecordSet::fillFromResult(const QueryResult& result)
     for (qsizetype c = 0; c < result.columns.size(); ++c) {
         const ColumnInfo& col = result.columns[c];
         const int existing = fieldIndex(col.name);
-        Field f(col.name, col.type);
+        const bool typeKnown = col.type != QMetaType::UnknownType;
+        Field f(col.name, typeKnown ? col.type : QMetaType::QString);
         if (existing >= 0 && !m_fields[existing].isCalculated()) {
-            // The owner's definitions stay; the database decides the type.
+            // The owner's definitions stay; the database decides the type when it tells one.
             f = m_fields[existing];
-            f.setType(col.type);
+            if (typeKnown)
+                f.setType(col.type);
         }
         f.setRequired(f.required() || col.required);
         if (f.size() == 0)
