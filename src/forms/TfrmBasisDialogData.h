@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuerySource.h"
 #include "TfrmBasisDialog.h"
 
 #include <memory>
@@ -7,7 +8,7 @@
 class DataGrid;
 class QAction;
 class QMenu;
-class QuerySource;
+
 class RecordSet;
 
 // A modal data dialog over one query with a transaction of its own: "&Schließen" commits,

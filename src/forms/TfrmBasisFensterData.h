@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuerySource.h"
 #include "Report.h"
 #include "TfrmBasisFenster.h"
 
@@ -8,7 +9,7 @@
 #include <memory>
 
 class DataGrid;
-class QuerySource;
+
 class RecordSet;
 
 // The base of every working window over database rows. The window owns its transaction (read

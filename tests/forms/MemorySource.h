@@ -39,6 +39,18 @@ public:
         static const QRegularExpression sel(QStringLiteral(
             "^SELECT (.+?) FROM (\\w+)(?: WHERE (\\w+) = :(\\w+))?( FOR UPDATE WITH LOCK)?$"),
             QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression max(QStringLiteral("^SELECT MAX\\((\\w+)\\) FROM (\\w+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if (auto m = max.match(sql); m.hasMatch()) {
+            MemoryTable& t = table(m.captured(2));
+            const int c = column(t, m.captured(1));
+            QVariant highest;
+            for (const QVariantList& row : t.rows) {
+                if (!row.value(c).isNull() && (highest.isNull() || row[c].toLongLong() > highest.toLongLong()))
+                    highest = row[c];
+            }
+            return QueryResult{{ColumnInfo{QStringLiteral("MAX"), QMetaType::Int}}, {{highest}}};
+        }
         if (auto m = gen.match(sql); m.hasMatch()) {
             const qint64 v = ++m_db->generators[m.captured(1)];
             return QueryResult{{ColumnInfo{QStringLiteral("GEN_ID"), QMetaType::LongLong}}, {{v}}};
@@ -69,7 +81,7 @@ public:
                 lock(tableName, row[0]);
             QVariantList out;
             for (int c : cols)
-                out << row[c];
+                out << row.value(c); // rows written shorter than the table read as NULL there
             r.rows << (m.captured(1) == QLatin1String("NULL") ? QVariantList{QVariant()} : out);
         }
         return r;
@@ -108,6 +120,7 @@ public:
             for (QVariantList& row : t.rows) {
                 if (row[0].toString() != key.toString())
                     continue;
+                row.resize(t.columns.size());
                 for (const QString& set : m.captured(2).split(QStringLiteral(", "))) {
                     const QString name = set.section(QLatin1Char(' '), 0, 0);
                     row[column(t, name)] = params.value(name);
@@ -189,10 +202,15 @@ inline std::shared_ptr<MemoryDatabase> HorseDatabase()
                  ColumnInfo{QStringLiteral("NAME"), QMetaType::QString, false, 100},
                  ColumnInfo{QStringLiteral("VEREIN"), QMetaType::QString, false, 100},
                  ColumnInfo{QStringLiteral("AGE"), QMetaType::Int},
-                 ColumnInfo{QStringLiteral("ERSATZ"), QMetaType::QString, true, 1}};
-    t.rows = {{1, 3, QStringLiteral("Amadeus"), QStringLiteral("RV Ost"), 12, QStringLiteral("0")},
-              {2, 1, QStringLiteral("Bella"), QStringLiteral("RV West"), 9, QStringLiteral("1")},
-              {3, 2, QStringLiteral("Cäsar"), QStringLiteral("RV Ost"), 15, QStringLiteral("0")}};
+                 ColumnInfo{QStringLiteral("ERSATZ"), QMetaType::QString, true, 1},
+                 ColumnInfo{QStringLiteral("FN_NUMMER"), QMetaType::QString, false, 20},
+                 ColumnInfo{QStringLiteral("LANDESVERBAND"), QMetaType::QString, false, 100},
+                 ColumnInfo{QStringLiteral("BESITZER"), QMetaType::QString, false, 100},
+                 ColumnInfo{QStringLiteral("GESCHL"), QMetaType::QString, false, 20},
+                 ColumnInfo{QStringLiteral("FARBE"), QMetaType::QString, false, 20}};
+    t.rows = {{1, 3, QStringLiteral("Amadeus"), QStringLiteral("RV Ost"), 12, QStringLiteral("0"), QStringLiteral("DE1")},
+              {2, 1, QStringLiteral("Bella"), QStringLiteral("RV West"), 9, QStringLiteral("1"), QStringLiteral("DE2")},
+              {3, 2, QStringLiteral("Cäsar"), QStringLiteral("RV Ost"), 15, QStringLiteral("0"), QString()}};
     db->tables.insert(QStringLiteral("PFERDE"), t);
     db->generators.insert(QStringLiteral("GEN_PFERDEID"), 3);
     return db;

@@ -225,7 +225,7 @@ TEST(RecordSet, RefreshReadsAgainAndReturnsToTheRowByItsKey)
     EXPECT_EQ(h.set.recNo(), 1);
     // Another station renumbers: Cäsar moves to the end.
     h.db->tables[QStringLiteral("PFERDE")].rows[2][1] = 9;
-    h.db->tables[QStringLiteral("PFERDE")].rows << QVariantList{7, 0, QStringLiteral("Anton"), QString(), 3, QStringLiteral("0")};
+    h.db->tables[QStringLiteral("PFERDE")].rows << QVariantList{7, 0, QStringLiteral("Anton"), QString(), 3, QStringLiteral("0"), QString()};
     QSignalSpy reset(&h.set, &RecordSet::reset);
     h.set.refresh();
     EXPECT_EQ(reset.count(), 1);

@@ -169,7 +169,7 @@ TEST(TfrmBasisDialogData, FiftyDuplicatesInARowGiveUpWithTheWarning)
     Fixture f;
     auto& rows = f.host.db->tables[QStringLiteral("PFERDE")].rows;
     for (int id = 4; id <= 60; ++id)
-        rows << QVariantList{id, 0, QStringLiteral("P%1").arg(id), QString(), 1, QStringLiteral("0")};
+        rows << QVariantList{id, 0, QStringLiteral("P%1").arg(id), QString(), 1, QStringLiteral("0"), QString()};
     TestHorseDialog dlg;
     f.host.db->generators[QStringLiteral("GEN_PFERDEID")] = 0;
     dlg.qry()->append();
@@ -228,7 +228,7 @@ TEST(TfrmBasisDialogData, ARefreshDuringAnEditWaitsForThePost)
     dlg.qry()->moveTo(2);
     dlg.qry()->setValue(QStringLiteral("AGE"), 16);
     f.host.db->tables[QStringLiteral("PFERDE")].rows.prepend(
-        QVariantList{9, 0, QStringLiteral("Neu"), QString(), 1, QStringLiteral("0")});
+        QVariantList{9, 0, QStringLiteral("Neu"), QString(), 1, QStringLiteral("0"), QString()});
     dlg.Refresh();
     EXPECT_TRUE(dlg.DoRefresh);
     EXPECT_EQ(dlg.qry()->rowCount(), 3);
