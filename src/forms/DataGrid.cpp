@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
 #include "CommonRoutines.h"
+#include "FormsHost.h"
 #include "FormsRoutines.h"
 #include "RecordSet.h"
 #include "RecordTableModel.h"
@@ -170,7 +171,7 @@ void DataGrid::followView(const QModelIndex& current)
     } catch (const FieldError& e) {
         ShowError(QString::fromUtf8(e.what()));
     } catch (const DatabaseError& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        FormsHost::current().FBFehlerBehandlung(e, true);
     }
     followSet(m_set->recNo());
 }

@@ -1,17 +1,13 @@
 #include "FormsHost.h"
 
-#include "CommonRoutines.h"
+#include "DataMod.h"
+#include "DbErrorHandler.h"
+#include "FbQuerySource.h"
 
 namespace {
 FormsHost defaultHost;
 FormsHost* installed = nullptr;
 
-const QString msgLocked = QStringLiteral("Dieser Datensatz ist in einem anderen Fenster||oder von einem anderen "
-                                         "Anweder in Bearbeitung.");
-const QString msgReferenced = QStringLiteral("Auf diesen Datensatz wird in einem anderen Datensatz verwiesen.||Sie "
-                                             "können daher nicht löschen.");
-const QString msgOther = QStringLiteral("Es ist ein Fehler aufgetreten. Sollten Sie den Fehler öfter||erhalten, "
-                                        "wenden Sie sich bitte an den Support.||||Bitte melden Sie diesen Fehler:||");
 } // namespace
 
 FormsHost& FormsHost::current()
@@ -26,16 +22,14 @@ FormsHost* FormsHost::install(FormsHost* host)
     return previous;
 }
 
-QString DatabaseErrorText(const DatabaseError& e, bool blEdit)
-{
-    if (e.isLockConflict())
-        return blEdit ? msgLocked : msgReferenced;
-    if (e.isForeignKeyViolation())
-        return msgReferenced;
-    return msgOther + e.message() + QStringLiteral("||Fehler-Nr.: ") + QString::number(e.errorNumber());
-}
-
 void FormsHost::FBFehlerBehandlung(const DatabaseError& e, bool blEdit)
 {
-    ShowError(DatabaseErrorText(e, blEdit));
+    DbErrorHandler::FBFehlerBehandlung(e, blEdit);
+}
+
+std::unique_ptr<QuerySource> FormsHost::NewTransaction()
+{
+    if (!DataMod)
+        return nullptr;
+    return std::make_unique<FbQuerySource>(DataMod->FBConnection);
 }

@@ -24,9 +24,11 @@ public:
 
     // A new transaction of its own on the data module's connection (read committed, record
     // versions, no wait), for a window or data dialog. Not started yet.
-    virtual std::unique_ptr<QuerySource> NewTransaction() { return nullptr; }
+    // The default: one on the data module's connection while the data module exists.
+    virtual std::unique_ptr<QuerySource> NewTransaction();
 
-    // The data module's error handler: one error box with the system's message.
+    // The data module's error handler: one error box with the system's message (the lock
+    // message, the reference message or the general one).
     virtual void FBFehlerBehandlung(const DatabaseError& e, bool blEdit);
     // Announces a committed change (the job number) to the other windows and the stations.
     virtual void SendJob(int /*job*/, const QObject* /*sender*/) {}
@@ -53,6 +55,3 @@ public:
     // The data module's Alt+F4 hot key, switched off around modal dialogs and reports.
     virtual void SetAltF4Enabled(bool /*enabled*/) {}
 };
-
-// The three messages of the data module's error handler.
-QString DatabaseErrorText(const DatabaseError& e, bool blEdit);

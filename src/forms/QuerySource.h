@@ -1,44 +1,22 @@
 #pragma once
 
+#include "FbError.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
-#include <stdexcept>
 
-// A database error as the record layer sees it: every ISC code of the status vector, the
-// SQLCODE and the server's message. The adapter over the database layer converts its errors
-// into this one, so windows and dialogs handle one type.
-class DatabaseError : public std::runtime_error {
-public:
-    DatabaseError(QList<qint64> codes, int sqlCode, const QString& message);
+// Database errors arrive as the data layer's FbError, with every ISC code of the status vector.
+using DatabaseError = FbError;
 
-    static constexpr qint64 LockConflict = 335544345;
-    static constexpr qint64 UpdateConflict = 335544336;
-    static constexpr qint64 DeadlockUpdate = 335544451;
-    static constexpr qint64 RecordLockedNoWait = 335544878;
-    static constexpr qint64 ForeignKey = 335544466;
-    static constexpr qint64 UniqueKey = 335544665;
-
-    const QList<qint64>& codes() const { return m_codes; }
-    // The first code of the status vector, the one a message reports.
-    qint64 errorNumber() const { return m_codes.isEmpty() ? 0 : m_codes.first(); }
-    int sqlCode() const { return m_sqlCode; }
-    QString message() const { return m_message; }
-
-    bool has(qint64 code) const { return m_codes.contains(code); }
-    // A row held by another transaction; Firebird reports it under one of several codes.
-    bool isLockConflict() const;
-    bool isUniqueViolation() const { return has(UniqueKey); }
-    bool isForeignKeyViolation() const { return has(ForeignKey); }
-
-private:
-    QList<qint64> m_codes;
-    int m_sqlCode;
-    QString m_message;
-};
+// Firebird's ways of saying that a unique or primary key already holds the value.
+inline bool IsDuplicateKey(const FbError& e)
+{
+    return e.hasCode(FbError::UniqueKey) || e.hasCode(FbError::NoDuplicate);
+}
 
 // A column of a query's result as the database describes it.
 struct ColumnInfo {

@@ -103,8 +103,8 @@ QString RecordSet::sqlLock() const
 {
     if (!m_sqlLock.isEmpty() || m_table.isEmpty() || m_keyFields.isEmpty())
         return m_sqlLock;
-    return QStringLiteral("SELECT NULL FROM %1 WHERE %2 FOR UPDATE WITH LOCK")
-        .arg(m_table, keyCondition(m_keyFields, QStringLiteral("OLD_")));
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE WITH LOCK")
+        .arg(m_keyFields.join(QStringLiteral(", ")), m_table, keyCondition(m_keyFields, QStringLiteral("OLD_")));
 }
 
 QString RecordSet::sqlRefresh() const

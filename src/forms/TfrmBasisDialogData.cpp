@@ -119,7 +119,7 @@ void TfrmBasisDialogData::WireQuery()
             throw AbortOperation();
     };
     ev.onError = [this](const DatabaseError& e, RecordSet::Operation op) {
-        if (op == RecordSet::Operation::Post && e.isUniqueViolation() && !m_qry->keyGenerator().isEmpty() &&
+        if (op == RecordSet::Operation::Post && IsDuplicateKey(e) && !m_qry->keyGenerator().isEmpty() &&
             !m_qry->keyFields().isEmpty()) {
             ++FIDRuns;
             if (FIDRuns <= MaxIDRuns) {

@@ -57,7 +57,7 @@ public:
         }
         const auto m = sel.match(sql);
         if (!m.hasMatch())
-            throw DatabaseError({335544569}, -104, QStringLiteral("Dynamic SQL Error: ") + sql);
+            throw FbError({335544569}, -104, QString(), QStringLiteral("Dynamic SQL Error: ") + sql);
         const QString tableName = m.captured(2).toUpper();
         MemoryTable& t = table(tableName);
         QList<int> cols;
@@ -106,7 +106,7 @@ public:
                 row[column(t, n)] = params.value(n);
             for (const QVariantList& other : t.rows) {
                 if (other[0].toString() == row[0].toString())
-                    throw DatabaseError({335544665, 335545072}, -803,
+                    throw FbError({335544665, 335545072}, -803, QString(),
                                         QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint"));
             }
             lock(m.captured(1), row[0]);
@@ -136,14 +136,14 @@ public:
             for (qsizetype i = 0; i < t.rows.size(); ++i) {
                 if (t.rows[i][0].toString() == key.toString()) {
                     if (referenced.contains(key.toString()))
-                        throw DatabaseError({335544466}, -530, QStringLiteral("violation of FOREIGN KEY constraint"));
+                        throw FbError({335544466}, -530, QString(), QStringLiteral("violation of FOREIGN KEY constraint"));
                     t.rows.removeAt(i);
                     return 1;
                 }
             }
             return 0;
         }
-        throw DatabaseError({335544569}, -104, QStringLiteral("Dynamic SQL Error: ") + sql);
+        throw FbError({335544569}, -104, QString(), QStringLiteral("Dynamic SQL Error: ") + sql);
     }
 
     bool inTransaction() const override { return m_active; }
@@ -162,7 +162,7 @@ private:
     {
         auto it = m_db->tables.find(name.toUpper());
         if (it == m_db->tables.end())
-            throw DatabaseError({335544580}, -204, QStringLiteral("Table unknown ") + name);
+            throw FbError({335544580}, -204, QString(), QStringLiteral("Table unknown ") + name);
         return *it;
     }
     static int column(const MemoryTable& t, const QString& name)
@@ -171,14 +171,14 @@ private:
             if (t.columns[c].name.compare(name, Qt::CaseInsensitive) == 0)
                 return c;
         }
-        throw DatabaseError({335544578}, -206, QStringLiteral("Column unknown ") + name);
+        throw FbError({335544578}, -206, QString(), QStringLiteral("Column unknown ") + name);
     }
     void lock(const QString& table, const QVariant& key)
     {
         const QString k = table.toUpper() + QLatin1Char('/') + key.toString();
         auto it = m_db->locks.find(k);
         if (it != m_db->locks.end() && it.value() != this)
-            throw DatabaseError({335544345, 335544878}, -901,
+            throw FbError({335544345, 335544878}, -901, QString(),
                                 QStringLiteral("lock conflict on no wait transaction"));
         m_db->locks.insert(k, this);
     }

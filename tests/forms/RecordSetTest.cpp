@@ -40,7 +40,7 @@ TEST(RecordSet, GeneratesItsStatementsFromTableAndKeys)
     EXPECT_EQ(h.set.sqlInsert(), QStringLiteral("INSERT INTO PFERDE (ID, NAME) VALUES (:ID, :NAME)"));
     EXPECT_EQ(h.set.sqlUpdate(), QStringLiteral("UPDATE PFERDE SET ID = :ID, NAME = :NAME WHERE ID = :OLD_ID"));
     EXPECT_EQ(h.set.sqlDelete(), QStringLiteral("DELETE FROM PFERDE WHERE ID = :OLD_ID"));
-    EXPECT_EQ(h.set.sqlLock(), QStringLiteral("SELECT NULL FROM PFERDE WHERE ID = :OLD_ID FOR UPDATE WITH LOCK"));
+    EXPECT_EQ(h.set.sqlLock(), QStringLiteral("SELECT ID FROM PFERDE WHERE ID = :OLD_ID FOR UPDATE WITH LOCK"));
     EXPECT_EQ(h.set.sqlRefresh(), QStringLiteral("SELECT ID, NAME FROM PFERDE WHERE ID = :ID"));
 
     RecordSet noten;
@@ -176,7 +176,7 @@ TEST(RecordSet, DeleteAsksItsHandlersAndKeepsReferencedRows)
     h.tx.referenced.insert(QStringLiteral("1"));
     QList<RecordSet::Operation> ops;
     h.set.events.onError = [&ops](const DatabaseError& e, RecordSet::Operation op) {
-        EXPECT_TRUE(e.isForeignKeyViolation());
+        EXPECT_TRUE(e.hasCode(FbError::ForeignKey));
         ops << op;
         return RecordSet::ErrorAction::Abort;
     };
@@ -204,7 +204,7 @@ TEST(RecordSet, PostErrorHandlerMayMendTheRowAndRetry)
     h.set.setValue(QStringLiteral("ERSATZ"), QStringLiteral("0"));
     int tries = 0;
     h.set.events.onError = [&](const DatabaseError& e, RecordSet::Operation) {
-        if (!e.isUniqueViolation())
+        if (!IsDuplicateKey(e))
             return RecordSet::ErrorAction::Fail;
         ++tries;
         h.set.setValue(QStringLiteral("ID"), h.set.nextGeneratorValue());

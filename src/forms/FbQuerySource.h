@@ -1,0 +1,42 @@
+#pragma once
+
+#include "QuerySource.h"
+#include "Transaction.h"
+#include "Value.h"
+
+#include <QHash>
+
+#include <memory>
+
+class Connection;
+class Statement;
+
+// The record layer's statements on a real Firebird transaction: each window and data dialog
+// owns one of these on the data module's connection (read committed, record versions, no
+// wait). Statements are prepared once per SQL text and kept; only the parameters a statement
+// names are bound.
+class FbQuerySource : public QuerySource {
+public:
+    explicit FbQuerySource(Connection& connection, TransactionParams params = TransactionParams::window());
+    ~FbQuerySource() override;
+
+    QueryResult select(const QString& sql, const QVariantMap& params) override;
+    qint64 execute(const QString& sql, const QVariantMap& params) override;
+
+    bool inTransaction() const override;
+    void startTransaction() override;
+    void commit() override;
+    void commitRetaining() override;
+    void rollback() override;
+    void rollbackRetaining() override;
+
+    Transaction& transaction() { return m_transaction; }
+
+    static QMetaType::Type TypeOf(const Value& value);
+
+private:
+    Statement& prepared(const QString& sql, const QVariantMap& params);
+
+    Transaction m_transaction;
+    QHash<QString, std::shared_ptr<Statement>> m_statements;
+};
