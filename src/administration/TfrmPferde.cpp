@@ -48,8 +48,9 @@ TfrmPferde::TfrmPferde(QWidget* parent, std::unique_ptr<QuerySource> transaction
     // The dialog keeps its size with its settings.
     cxPropStore().add(this, "size");
     resize(900, 560);
-    FormCreate();
+    // Sorted by name unless the user's stored layout says otherwise.
     grd()->sortBy(QStringLiteral("NAME"));
+    FormCreate();
 }
 
 void TfrmPferde::FormActivate()
