@@ -1,6 +1,8 @@
 #include "DataModLookups.h"
 
+#include "DataMod.h"
 #include "FormsHost.h"
+#include "RefreshRegistry.h"
 #include "QuerySource.h"
 #include "RecordSet.h"
 
@@ -155,6 +157,22 @@ void DataModLookups::RefreshLF()
 {
     if (qryLF->isOpen() && !qryLF->isEditing())
         qryLF->refresh();
+}
+
+void DataModLookups::AttachTo(TDataMod& dataMod)
+{
+    dataMod.AfterConnect.append([this] { OpenLookupTables(); });
+    dataMod.BeforeDisconnect.append([this] { CloseLookupTables(); });
+}
+
+void DataModLookups::RegisterJobs(RefreshRegistry& registry)
+{
+    registry.RegisterDialog(this, {DataJob::Pferde, DataJob::Longenfuehrer}, [this](int job) {
+        if (job == DataJob::Pferde)
+            RefreshPferde();
+        else
+            RefreshLF();
+    });
 }
 
 bool DataModLookups::TeilnehmerVorhanden(int artId, int richteranzahl, int istLpo)

@@ -7,6 +7,8 @@
 
 class QuerySource;
 class RecordSet;
+class RefreshRegistry;
+class TDataMod;
 
 // The data module's shared, read-mostly queries on its lookup transaction: the competition
 // kinds, judging sheets, strike rules, entry states, horses, lungers and rule sets that many
@@ -57,6 +59,11 @@ public:
     // Jobs 62 and 63: the horse or lunger lookup reads its rows again.
     void RefreshPferde();
     void RefreshLF();
+
+    // The lookups open after every connect of the data module and close before every disconnect.
+    void AttachTo(TDataMod& dataMod);
+    // Jobs 62 and 63 (from this program or a station) re-read the horse and lunger lookups.
+    void RegisterJobs(RefreshRegistry& registry);
 
     // qryCheckTeilnehmerVorhanden: is there an entry whose participant has the kind (0: any),
     // whose competition has at least richteranzahl judges and whose rule set matches

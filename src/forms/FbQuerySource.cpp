@@ -2,7 +2,12 @@
 
 #include "Statement.h"
 
-FbQuerySource::FbQuerySource(Connection& connection, TransactionParams params) : m_transaction(connection, params) {}
+FbQuerySource::FbQuerySource(Connection& connection, TransactionParams params)
+    : m_own(std::make_unique<Transaction>(connection, params)), m_transaction(m_own.get())
+{
+}
+
+FbQuerySource::FbQuerySource(Transaction& transaction) : m_transaction(&transaction) {}
 
 FbQuerySource::~FbQuerySource()
 {
@@ -42,7 +47,7 @@ Statement& FbQuerySource::prepared(const QString& sql, const QVariantMap& params
 {
     auto it = m_statements.find(sql);
     if (it == m_statements.end())
-        it = m_statements.insert(sql, std::make_shared<Statement>(m_transaction, sql));
+        it = m_statements.insert(sql, std::make_shared<Statement>(*m_transaction, sql));
     Statement& st = **it;
     // The record layer offers every value of the row; a statement takes the ones it names.
     for (const QString& name : st.paramNames()) {
@@ -103,30 +108,30 @@ qint64 FbQuerySource::execute(const QString& sql, const QVariantMap& params)
 
 bool FbQuerySource::inTransaction() const
 {
-    return m_transaction.isActive();
+    return m_transaction->isActive();
 }
 
 void FbQuerySource::startTransaction()
 {
-    m_transaction.start();
+    m_transaction->start();
 }
 
 void FbQuerySource::commit()
 {
-    m_transaction.commit();
+    m_transaction->commit();
 }
 
 void FbQuerySource::commitRetaining()
 {
-    m_transaction.commitRetaining();
+    m_transaction->commitRetaining();
 }
 
 void FbQuerySource::rollback()
 {
-    m_transaction.rollback();
+    m_transaction->rollback();
 }
 
 void FbQuerySource::rollbackRetaining()
 {
-    m_transaction.rollbackRetaining();
+    m_transaction->rollbackRetaining();
 }

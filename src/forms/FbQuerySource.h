@@ -17,7 +17,10 @@ class Statement;
 // names are bound.
 class FbQuerySource : public QuerySource {
 public:
+    // A transaction of its own on the connection.
     explicit FbQuerySource(Connection& connection, TransactionParams params = TransactionParams::window());
+    // An existing transaction that another owner keeps (the data module's lookup transaction).
+    explicit FbQuerySource(Transaction& transaction);
     ~FbQuerySource() override;
 
     QueryResult select(const QString& sql, const QVariantMap& params) override;
@@ -30,13 +33,14 @@ public:
     void rollback() override;
     void rollbackRetaining() override;
 
-    Transaction& transaction() { return m_transaction; }
+    Transaction& transaction() { return *m_transaction; }
 
     static QMetaType::Type TypeOf(const Value& value);
 
 private:
     Statement& prepared(const QString& sql, const QVariantMap& params);
 
-    Transaction m_transaction;
+    std::unique_ptr<Transaction> m_own;
+    Transaction* m_transaction;
     QHash<QString, std::shared_ptr<Statement>> m_statements;
 };

@@ -7,6 +7,7 @@
 #include "FormsHost.h"
 #include "MessageUi.h"
 #include "RecordSet.h"
+#include "RefreshRegistry.h"
 #include "SettingsStore.h"
 #include "Statement.h"
 #include "TestFirebird.h"
@@ -363,11 +364,17 @@ TEST_F(FormsFirebird, LookupsOpenAndCloseWithTheirTransactionAndCheckEntries)
     EXPECT_EQ(lookups.qryPferde->displayText(QStringLiteral("KOPFNUMMER")), QStringLiteral("003"));
     EXPECT_EQ(lookups.qryIstLPO->rowCount(), 2);
 
-    // A horse added elsewhere shows after job 62.
+    // A horse added elsewhere shows after job 62, a lunger after job 63.
+    RefreshRegistry registry;
+    lookups.RegisterJobs(registry);
     db->executeImmediate(QStringLiteral("insert into PFERDE (ID, NAME, ERSATZ) values (8, 'Hugo', '0')"));
+    db->executeImmediate(QStringLiteral("insert into LONGENFUEHRER (ID, NAME) values (2, 'Longe Zwei')"));
     EXPECT_EQ(lookups.qryPferde->rowCount(), 3);
-    lookups.RefreshPferde();
+    registry.Dispatch(62, nullptr);
     EXPECT_EQ(lookups.qryPferde->rowCount(), 4);
+    EXPECT_EQ(lookups.qryLF->rowCount(), 1);
+    registry.Dispatch(63, nullptr);
+    EXPECT_EQ(lookups.qryLF->rowCount(), 2);
 
     EXPECT_FALSE(lookups.TeilnehmerVorhanden(0, 1, 0));
     db->executeImmediate(QStringLiteral("insert into NOTEN (DATEN_ID, PRUEFUNG_ID, PFERDE_ID, LONGENFUEHRER_ID, V1, N1) "
