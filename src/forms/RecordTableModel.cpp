@@ -5,6 +5,7 @@
 RecordTableModel::RecordTableModel(RecordSet* set, QObject* parent) : QAbstractTableModel(parent), m_set(set)
 {
     rebuildColumns();
+    m_rows = set->rowCount(); // a set may be open before its grid is made
     // A re-read keeps the model's columns when they stay the same, so the grid keeps the
     // user's column layout; only the rows change.
     connect(set, &RecordSet::reset, this, [this] {

@@ -279,6 +279,9 @@ TEST(RecordTableModel, ShowsFormattedTextAndEditsThroughTheSet)
     EXPECT_FALSE(model.setData(model.index(2, 2), QStringLiteral("sechzehn")));
     EXPECT_EQ(refused.count(), 1);
 
+    RecordTableModel late(&h.set); // a grid made over a set that is open already
+    EXPECT_EQ(late.rowCount(), 3);
+
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     h.set.append();
     EXPECT_EQ(inserted.count(), 1);
