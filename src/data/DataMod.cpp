@@ -1,5 +1,7 @@
 #include "DataMod.h"
 
+#include "DatenbankAktualisieren.h"
+
 #include "CommonRoutines.h"
 #include "DbErrorHandler.h"
 #include "SettingsStore.h"
@@ -46,6 +48,10 @@ QString withSlash(QString dir)
 }
 } // namespace
 
+// The private server on this machine, by its IPv4 loopback address (not a name that may resolve
+// to another address first).
+const QString TDataMod::LocalServer = QStringLiteral("127.0.0.1");
+
 const QString TDataMod::ConnectMessage = QStringLiteral(
     "Es konnte keine Verbindung zur Datenbank hergestellt werden.||||Wenn Sie NUVIK durch Doppelklick auf "
     "eine "
@@ -63,6 +69,8 @@ TDataMod::TDataMod(QObject* parent)
 {
     DataMod = this;
     FBConnection.setLostHandler([this] { connectionLost(); });
+    // The update scripts run first in every connect (they may set StartFailure).
+    AfterConnect << [this] { DatenbankAktualisieren(*this); };
 }
 
 TDataMod::~TDataMod()
@@ -151,6 +159,8 @@ bool TDataMod::Connecten()
         for (;;) {
             while (port < lastPort && PortInUse(static_cast<quint16>(port)))
                 ++port;
+            if (BeforeServerStart)
+                BeforeServerStart(port);
             started = FirebirdServerStart(QString::number(port));
             if (started || !m_lastStartPortTaken || port >= lastPort)
                 break;
@@ -158,7 +168,7 @@ bool TDataMod::Connecten()
         }
     }
 
-    const QString server = QStringLiteral("localhost");
+    const QString& server = LocalServer;
     if (started) {
         for (int i = 0; i < 5; ++i) {
             if (i > 0)
@@ -325,7 +335,7 @@ bool TDataMod::copyDatabase(const QString& from, const QString& to)
     // the meantime) and mark the copy as an ordinary database afterwards.
     try {
         Connection c;
-        c.open(ConnectionParams(QStringLiteral("localhost"), m_port));
+        c.open(ConnectionParams(LocalServer, m_port));
         c.executeImmediate(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
         const bool copied = QFile::copy(from, to);
         c.executeImmediate(QStringLiteral("ALTER DATABASE END BACKUP"));
@@ -369,7 +379,7 @@ bool TDataMod::runTool(const QString& program, const QStringList& args, bool wit
 
 void TDataMod::ExecuteGfixShut()
 {
-    const QString target = QStringLiteral("localhost/%1:%2").arg(m_port).arg(DatabaseName);
+    const QString target = QStringLiteral("%1/%2:%3").arg(LocalServer).arg(m_port.load()).arg(DatabaseName);
     if (runTool(setting(QStringLiteral("GfixProgram"), QStringLiteral("/usr/bin/gfix")),
                 {QStringLiteral("-shut"), QStringLiteral("single"), QStringLiteral("-force"),
                  QStringLiteral("0"), target},
@@ -382,7 +392,7 @@ void TDataMod::bringOnlineIfShut()
     // A forced shutdown serves one retry only; the database must not stay closed to everyone else.
     if (!m_shutPending || !m_server->isRunning())
         return;
-    const QString target = QStringLiteral("localhost/%1:%2").arg(m_port).arg(DatabaseName);
+    const QString target = QStringLiteral("%1/%2:%3").arg(LocalServer).arg(m_port.load()).arg(DatabaseName);
     if (runTool(setting(QStringLiteral("GfixProgram"), QStringLiteral("/usr/bin/gfix")),
                 {QStringLiteral("-online"), QStringLiteral("normal"), target}, true))
         m_shutPending = false;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +67,9 @@ public:
     QList<std::function<void()>> AfterConnect;
     // Run before every disconnect, errors ignored.
     QList<std::function<void()>> BeforeDisconnect;
+    // Called with the chosen port right before the server is started on it. Tests use it to take
+    // the port in that moment, as another program on the machine may.
+    std::function<void(int port)> BeforeServerStart;
 
     // --- Operations ---
     void DataModuleCreate();
@@ -85,11 +89,12 @@ public:
     int Port() const { return m_port; }
     // The administrator password of the private server.
     QString AdminPassword() const;
-    // Parameters for a connection as SYSDBA to DatabaseName through the private server.
+    // Parameters for a connection as SYSDBA to DatabaseName on server ("127.0.0.1" for ours) and port.
     ConnectParams ConnectionParams(const QString& server, int port) const;
     PrivateFirebirdServer& Server() { return *m_server; }
 
     static const QString ConnectMessage;
+    static const QString LocalServer; // "127.0.0.1"
 
 signals:
     // The network server's AllowOpen: stations may be given the database.
@@ -104,7 +109,8 @@ private:
     bool runTool(const QString& program, const QStringList& args, bool withCredentials);
 
     std::unique_ptr<PrivateFirebirdServer> m_server;
-    int m_port = 0;
+    // Read by the network server's connection threads; written on the GUI thread only.
+    std::atomic<int> m_port = 0;
     bool m_lastStartPortTaken = false;
     bool m_shutPending = false;
     bool m_reconnectQueued = false;

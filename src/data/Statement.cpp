@@ -25,6 +25,7 @@ struct StatementState {
     std::vector<unsigned char> outBuf;
     QStringList aliases;
     QStringList fieldNames;
+    QList<ColumnInfo> columns;
     Firebird::IResultSet* cursor = nullptr;
     bool rowPending = false;
     QList<Value> row;
@@ -84,10 +85,52 @@ struct StatementState {
         outBuf.assign(outMeta->getMessageLength(&st), 0);
         aliases.clear();
         fieldNames.clear();
+        columns.clear();
         const unsigned count = outMeta->getCount(&st);
         for (unsigned i = 0; i < count; ++i) {
             aliases << QString::fromUtf8(outMeta->getAlias(&st, i)).toUpper();
             fieldNames << QString::fromUtf8(outMeta->getField(&st, i)).toUpper();
+            ColumnInfo c;
+            c.alias = QString::fromUtf8(outMeta->getAlias(&st, i));
+            c.field = QString::fromUtf8(outMeta->getField(&st, i));
+            c.relation = QString::fromUtf8(outMeta->getRelation(&st, i));
+            c.length = static_cast<int>(outMeta->getLength(&st, i));
+            c.scale = outMeta->getScale(&st, i);
+            c.nullable = outMeta->isNullable(&st, i);
+            c.type = readType(outMeta->getType(&st, i) & ~1u, c.scale, outMeta->getSubType(&st, i),
+                              outMeta->getCharSet(&st, i));
+            columns << c;
+        }
+    }
+
+    // The Value type a column of this SQL type is read as (see decodeRow).
+    static Value::Type readType(unsigned sqlType, int scale, int subType, unsigned charSet)
+    {
+        switch (sqlType) {
+        case SQL_TEXT:
+        case SQL_VARYING:
+            return charSet == 1 ? Value::Type::Bytes : Value::Type::Text;
+        case SQL_SHORT:
+        case SQL_LONG:
+            return scale < 0 ? Value::Type::Numeric : Value::Type::Int32;
+        case SQL_INT64:
+            return scale < 0 ? Value::Type::Numeric : Value::Type::Int64;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return Value::Type::Double;
+        case SQL_BOOLEAN:
+            return Value::Type::Bool;
+        case SQL_TYPE_DATE:
+            return Value::Type::Date;
+        case SQL_TYPE_TIME:
+            return Value::Type::Time;
+        case SQL_TIMESTAMP:
+            return Value::Type::Timestamp;
+        case SQL_BLOB:
+            return subType == 1 ? Value::Type::TextBlob : Value::Type::Bytes;
+        default:
+            return Value::Type::Null;
         }
     }
 
@@ -508,6 +551,17 @@ bool Statement::next()
 void Statement::close()
 {
     d->closeCursor();
+}
+
+void Statement::prepare()
+{
+    Firebird::ITransaction* tra = d->tx->require();
+    d->conn().guard([&] { d->prepare(tra); });
+}
+
+const QList<ColumnInfo>& Statement::columns() const
+{
+    return d->columns;
 }
 
 int Statement::columnCount() const

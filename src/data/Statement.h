@@ -14,6 +14,17 @@ struct TransactionCore;
 struct StatementState;
 } // namespace detail
 
+// What the server says about one result column.
+struct ColumnInfo {
+    QString alias;                        // the name in the result (upper-case unless quoted)
+    QString field;                        // the column of the table or view, if it is one
+    QString relation;                     // the table or view, if the column comes from one
+    Value::Type type = Value::Type::Null; // the type its values are read as
+    int length = 0;                       // bytes (text columns: in the connection's character set)
+    int scale = 0;
+    bool nullable = true;
+};
+
 // A prepared statement with named parameters on a transaction. SQL text is fixed when the
 // statement is made; values go only through parameters.
 //
@@ -48,6 +59,10 @@ public:
     // statement with one output row: true once.
     bool next();
     void close();
+
+    // Prepares now (otherwise the first execute does), so columns() is known before running.
+    void prepare();
+    const QList<ColumnInfo>& columns() const;
 
     // The current row. Columns by position or by name (alias or column name, any case).
     int columnCount() const;

@@ -95,6 +95,24 @@ TEST_F(AccessLayer, EveryTypeRoundTripsThroughNamedParametersWithNulls)
     tr.rollback();
 }
 
+TEST_F(AccessLayer, ColumnsAreDescribedBeforeTheFirstRun)
+{
+    Transaction tr(*db);
+    Statement q(tr, QStringLiteral("select ID, N as BETRAG, M, TS from TYPEN where ID = :id"));
+    q.prepare();
+    const QList<ColumnInfo>& c = q.columns();
+    ASSERT_EQ(c.size(), 4);
+    EXPECT_EQ(c[0].relation, QStringLiteral("TYPEN"));
+    EXPECT_FALSE(c[0].nullable);
+    EXPECT_EQ(c[0].type, Value::Type::Int32);
+    EXPECT_EQ(c[1].alias, QStringLiteral("BETRAG"));
+    EXPECT_EQ(c[1].field, QStringLiteral("N"));
+    EXPECT_EQ(c[1].type, Value::Type::Numeric);
+    EXPECT_EQ(c[1].scale, -2);
+    EXPECT_EQ(c[2].type, Value::Type::TextBlob);
+    EXPECT_EQ(c[3].type, Value::Type::Timestamp);
+}
+
 TEST_F(AccessLayer, ProcedureDeliversItsOutputParameters)
 {
     Transaction tr(*db);
@@ -234,4 +252,22 @@ TEST_F(AccessLayer, KilledAttachmentIsReportedLostAndCanBeReopened)
 TEST_F(AccessLayer, ServerPidIsThePrivateServersProcess)
 {
     EXPECT_EQ(db->serverPid(), fb->server().pid());
+}
+
+TEST_F(AccessLayer, CursorLeftOpenSurvivesTheEndOfItsTransaction)
+{
+    Transaction tr(*db);
+    auto q = std::make_unique<Statement>(tr, QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS"));
+    q->execute();
+    ASSERT_TRUE(q->next());
+    tr.commit();  // the cursor is still open
+    q->execute(); // a new transaction starts; the old cursor is given up
+    ASSERT_TRUE(q->next());
+    {
+        Transaction shortLived(*db);
+        q->setTransaction(shortLived);
+        q->execute();
+        ASSERT_TRUE(q->next());
+    } // rolled back with the cursor open
+    q.reset();
 }

@@ -43,6 +43,8 @@ protected:
         TestFirebird fb(QStringLiteral("NUVIK.FDB"));
         auto db = fb.connect();
         db->executeImmediate(QStringLiteral("create table CONF (DB_VERSION integer)"));
+        // At the minimum version, so the update scripts of every connect find nothing to do.
+        db->executeImmediate(QStringLiteral("insert into CONF (DB_VERSION) values (165)"));
         db.reset();
         fb.server().stop();
         ASSERT_TRUE(QFile::copy(fb.databasePath(), shared->file(QStringLiteral("template.fdb"))));
@@ -55,13 +57,8 @@ protected:
         dataDir = data->path() + QLatin1Char('/');
         ASSERT_TRUE(
             QFile::copy(shared->file(QStringLiteral("template.fdb")), dataDir + QStringLiteral("NUVIK.FDB")));
-        SettingsStore::writeString(QStringLiteral("Settings"), QStringLiteral("DataDirNeu"), dataDir);
-        SettingsStore::writeString(QStringLiteral("Firebird"), QStringLiteral("InstanceDir"),
-                                   shared->file(QStringLiteral("instance")));
-        SettingsStore::remove(QStringLiteral("Firebird"), QStringLiteral("ServerProgram"));
-        base = TestFirebird::portBase() + 50;
-        SettingsStore::writeInt(QStringLiteral("Firebird"), QStringLiteral("FirstPort"), base);
-        SettingsStore::writeInt(QStringLiteral("Firebird"), QStringLiteral("LastPort"), base + 27);
+        base = TestFirebird::freePortBlock(4);
+        TestFirebird::PointDataModAt(dataDir, shared->file(QStringLiteral("instance")), base);
     }
 
     void TearDown() override { data.reset(); }
@@ -85,6 +82,8 @@ TEST_F(DataModule, TakenPortsAreSkippedAndTheConnectionOpens)
 {
     std::vector<std::unique_ptr<QTcpServer>> holders;
     take(holders, base, base + 1);
+    // base + 2 is also the last port of the range, which is used without a test of its own.
+    SettingsStore::writeInt(QStringLiteral("Firebird"), QStringLiteral("LastPort"), base + 2);
     ScriptedMessageUi ui;
     TDataMod dm;
     int hookRuns = 0;
@@ -101,6 +100,25 @@ TEST_F(DataModule, TakenPortsAreSkippedAndTheConnectionOpens)
     EXPECT_TRUE(allowOpen);
     EXPECT_TRUE(ui.asked.isEmpty());
     EXPECT_TRUE(QFile::exists(dataDir + Backups::BackupName(1)));
+}
+
+TEST_F(DataModule, PortTakenBetweenTheTestAndTheServerStartIsGivenUpForTheNext)
+{
+    std::vector<std::unique_ptr<QTcpServer>> holders;
+    ScriptedMessageUi ui;
+    TDataMod dm;
+    QList<int> tried;
+    dm.BeforeServerStart = [&](int port) {
+        tried << port;
+        if (tried.size() == 1)
+            take(holders, port, port);
+    };
+    dm.DataModuleCreate();
+    EXPECT_FALSE(dm.StartFailure);
+    EXPECT_EQ(tried, (QList<int>{base, base + 1}));
+    EXPECT_EQ(dm.Port(), base + 1);
+    EXPECT_EQ(dm.FBConnection.serverPid(), dm.Server().pid());
+    EXPECT_TRUE(ui.asked.isEmpty());
 }
 
 TEST_F(DataModule, DisconnectKeepsOrStopsTheServerAndNeverReconnects)
@@ -139,7 +157,7 @@ TEST_F(DataModule, KilledConnectionIsReconnectedOnTheSameServer)
 
     {
         Connection admin;
-        admin.open(dm.ConnectionParams(QStringLiteral("localhost"), port));
+        admin.open(dm.ConnectionParams(TDataMod::LocalServer, port));
         admin.executeImmediate(
             QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection"));
     }
@@ -158,7 +176,7 @@ TEST_F(DataModule, KilledConnectionIsReconnectedOnTheSameServer)
     // The reconnect made its own rotation step; the server held the file, so it went through it.
     EXPECT_TRUE(QFile::exists(dataDir + Backups::BackupName(2)));
     Connection copy;
-    ConnectParams p = dm.ConnectionParams(QStringLiteral("localhost"), port);
+    ConnectParams p = dm.ConnectionParams(TDataMod::LocalServer, port);
     p.database = dataDir + Backups::BackupName(1);
     EXPECT_NO_THROW(copy.open(p));
     EXPECT_TRUE(r.ui.asked.isEmpty());
@@ -241,7 +259,7 @@ TEST_F(DataModule, ForcedShutdownIsLiftedByTheNextConnect)
     TDataMod& dm = r.dm;
     auto shutdownMode = [&] {
         Connection c;
-        c.open(dm.ConnectionParams(QStringLiteral("localhost"), dm.Port()));
+        c.open(dm.ConnectionParams(TDataMod::LocalServer, dm.Port()));
         Transaction tr(c, TransactionParams::reader());
         Statement q(tr, QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE"));
         q.execute();
@@ -253,4 +271,36 @@ TEST_F(DataModule, ForcedShutdownIsLiftedByTheNextConnect)
     ASSERT_TRUE(dm.Connecten());
     EXPECT_EQ(shutdownMode(), 0); // online for everybody again
     EXPECT_TRUE(dm.DBErfolgreichGeoeffnet);
+}
+
+TEST_F(DataModule, BackupWhileAStationHoldsTheDatabaseIsAWholeDatabase)
+{
+    Running r;
+    ASSERT_FALSE(r.dm.StartFailure);
+    TDataMod& dm = r.dm;
+    Connection station;
+    station.open(dm.ConnectionParams(TDataMod::LocalServer, dm.Port()));
+    station.executeImmediate(QStringLiteral("insert into CONF (DB_VERSION) values (171)"));
+    Transaction busy(station);
+    Statement write(busy, QStringLiteral("insert into CONF (DB_VERSION) values (:v)"));
+    write.param("v") = 999;
+    write.execute(); // uncommitted work of the station while the copy is taken
+
+    dm.DisConnecten(false);
+    ASSERT_TRUE(dm.Server().holdsFile(dm.DatabaseName));
+    ASSERT_TRUE(dm.Connecten());
+    write.param("v") = 1000;
+    write.execute(); // the station goes on working after the copy
+    busy.commit();
+
+    Connection copy;
+    ConnectParams p = dm.ConnectionParams(TDataMod::LocalServer, dm.Port());
+    p.database = dataDir + Backups::BackupName(1);
+    copy.open(p);
+    Transaction tr(copy, TransactionParams::reader());
+    Statement q(tr, QStringLiteral("select list(DB_VERSION) from (select DB_VERSION from CONF order by 1)"));
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.field(0).toString(), QStringLiteral("165,171")); // the template's row and the committed one
+    EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("NUVIK.FDB.delta")));
 }

@@ -1,5 +1,8 @@
 #include "TestFirebird.h"
 
+#include "CommonRoutines.h"
+#include "SettingsStore.h"
+
 #include <QDir>
 
 #include <stdexcept>
@@ -12,7 +15,19 @@ int TestFirebird::portBase()
     const int fromEnv = qEnvironmentVariableIntValue("NUVIK_TEST_PORT_BASE", &ok);
     if (ok && fromEnv > 1024 && fromEnv < 65000)
         return fromEnv;
-    return 21000 + static_cast<int>(::getpid() % 2000) * 10;
+    return 21000 + static_cast<int>(::getpid() % 1000) * 20;
+}
+
+int TestFirebird::freePortBlock(int count)
+{
+    for (int base = portBase(); base < 64000; base += count) {
+        bool free = true;
+        for (int p = base; p < base + count && free; ++p)
+            free = !PortInUse(static_cast<quint16>(p));
+        if (free)
+            return base;
+    }
+    throw std::runtime_error("no block of free ports");
 }
 
 ServerSettings TestFirebird::settingsFor(const QString& instanceDir)
@@ -20,6 +35,18 @@ ServerSettings TestFirebird::settingsFor(const QString& instanceDir)
     ServerSettings s;
     s.instanceDir = instanceDir;
     return s;
+}
+
+void TestFirebird::PointDataModAt(const QString& dataDir, const QString& instanceDir, int firstPort)
+{
+    QString dir = dataDir;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    SettingsStore::writeString(QStringLiteral("Settings"), QStringLiteral("DataDirNeu"), dir);
+    SettingsStore::writeString(QStringLiteral("Firebird"), QStringLiteral("InstanceDir"), instanceDir);
+    SettingsStore::remove(QStringLiteral("Firebird"), QStringLiteral("ServerProgram"));
+    SettingsStore::writeInt(QStringLiteral("Firebird"), QStringLiteral("FirstPort"), firstPort);
+    SettingsStore::writeInt(QStringLiteral("Firebird"), QStringLiteral("LastPort"), firstPort + 27);
 }
 
 TestFirebird::TestFirebird(const QString& databaseName)

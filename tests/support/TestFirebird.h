@@ -20,6 +20,10 @@
 // Ports: tests start at TestFirebird::portBase(), which is spread by process id over 21000..40999
 // (or the environment variable NUVIK_TEST_PORT_BASE), far from the 3023..3050 of real programs,
 // so test programs of different developers on one machine rarely meet.
+//
+// Tests of code that runs on the data module (TDataMod) copy a prepared NUVIK.FDB into a temporary
+// data folder, call TestFirebird::PointDataModAt(...) and then TDataMod::DataModuleCreate(); see
+// tests/data/DataModTest.cpp.
 
 #include "Connection.h"
 #include "PrivateFirebirdServer.h"
@@ -47,8 +51,14 @@ public:
 
     // The first port tests try (see the header comment).
     static int portBase();
+    // The first of count consecutive ports that are free right now, searched from portBase().
+    static int freePortBlock(int count);
     // Settings for a server instance in folder.
     static ServerSettings settingsFor(const QString& instanceDir);
+    // Points a TDataMod made from now on at dataDir (which holds NUVIK.FDB), a server instance in
+    // instanceDir (reuse one across tests: its security database takes a moment to make) and
+    // the ports from firstPort on.
+    static void PointDataModAt(const QString& dataDir, const QString& instanceDir, int firstPort);
 
 private:
     TempDir m_dir;
