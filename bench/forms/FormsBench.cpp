@@ -22,12 +22,13 @@ public:
     QueryResult select(const QString&, const QVariantMap&) override
     {
         QueryResult r;
-        r.columns = {ColumnInfo{QStringLiteral("ID"), QMetaType::Int}, ColumnInfo{QStringLiteral("NAME")},
-                     ColumnInfo{QStringLiteral("VEREIN")}, ColumnInfo{QStringLiteral("ENDNOTE"), QMetaType::Double}};
+        r.columns = {QueryColumn{QStringLiteral("ID"), QMetaType::Int}, QueryColumn{QStringLiteral("NAME")},
+                     QueryColumn{QStringLiteral("VEREIN")},
+                     QueryColumn{QStringLiteral("ENDNOTE"), QMetaType::Double}};
         r.rows.reserve(m_rows);
         for (int i = 0; i < m_rows; ++i)
-            r.rows << QVariantList{i + 1, QStringLiteral("Voltigierer %1").arg(i), QStringLiteral("RV %1").arg(i % 97),
-                                   7.0 + (i % 1000) / 1000.0};
+            r.rows << QVariantList{i + 1, QStringLiteral("Voltigierer %1").arg(i),
+                                   QStringLiteral("RV %1").arg(i % 97), 7.0 + (i % 1000) / 1000.0};
         return r;
     }
     qint64 execute(const QString&, const QVariantMap&) override { return 1; }

@@ -24,8 +24,11 @@ TfrmPferde::TfrmPferde(QWidget* parent, std::unique_ptr<QuerySource> transaction
     q->setKeyFields(QStringLiteral("ID"));
     q->setKeyGenerator(QStringLiteral("GEN_PFERDEID"));
     q->fieldDef(QStringLiteral("ID"), QMetaType::Int).setRequired(true).setDisplayLabel(QStringLiteral("ID"));
-    q->fieldDef(QStringLiteral("ERSATZ")).setRequired(true).setDisplayLabel(QStringLiteral("Ersatz")).setDisplayValues(
-        {{QStringLiteral("1"), QStringLiteral("Ja")}, {QStringLiteral("0"), QStringLiteral("Nein")}});
+    q->fieldDef(QStringLiteral("ERSATZ"))
+        .setRequired(true)
+        .setDisplayLabel(QStringLiteral("Ersatz"))
+        .setDisplayValues(
+            {{QStringLiteral("1"), QStringLiteral("Ja")}, {QStringLiteral("0"), QStringLiteral("Nein")}});
     q->fieldDef(QStringLiteral("KOPFNUMMER"), QMetaType::Int)
         .setDisplayFormat(QStringLiteral("000"))
         .setEditFormat(QStringLiteral("000"))
@@ -76,7 +79,8 @@ void TfrmPferde::qryAfterInsert()
     q->setValue(QStringLiteral("ERSATZ"), QStringLiteral("0"));
     q->setValue(QStringLiteral("FN_NUMMER"), QStringLiteral("DE"));
     const QueryResult max = FBTransaction()->select(SqlMaxKopfnummer, {});
-    const QVariant highest = max.rows.isEmpty() || max.rows.first().isEmpty() ? QVariant() : max.rows.first().first();
+    const QVariant highest =
+        max.rows.isEmpty() || max.rows.first().isEmpty() ? QVariant() : max.rows.first().first();
     q->setValue(QStringLiteral("KOPFNUMMER"), highest.isNull() ? 1 : highest.toInt() + 1);
 }
 

@@ -40,9 +40,10 @@ DataFieldLink::DataFieldLink(RecordSet* set, const QString& fieldName, QComboBox
     connectSet();
 }
 
-DataFieldLink::DataFieldLink(RecordSet* set, const QString& fieldName, QCheckBox* box, const QString& checkedValue,
-                             const QString& uncheckedValue)
-    : QObject(box), m_set(set), m_field(fieldName), m_box(box), m_checked(checkedValue), m_unchecked(uncheckedValue)
+DataFieldLink::DataFieldLink(RecordSet* set, const QString& fieldName, QCheckBox* box,
+                             const QString& checkedValue, const QString& uncheckedValue)
+    : QObject(box), m_set(set), m_field(fieldName), m_box(box), m_checked(checkedValue),
+      m_unchecked(uncheckedValue)
 {
     connect(box, &QCheckBox::toggled, this, [this] {
         if (m_showing)

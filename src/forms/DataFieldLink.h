@@ -21,7 +21,8 @@ public:
     DataFieldLink(RecordSet* set, const QString& fieldName, QComboBox* combo);
     // checkedValue / uncheckedValue: what the field stores ("1" / "0").
     DataFieldLink(RecordSet* set, const QString& fieldName, QCheckBox* box,
-                  const QString& checkedValue = QStringLiteral("1"), const QString& uncheckedValue = QStringLiteral("0"));
+                  const QString& checkedValue = QStringLiteral("1"),
+                  const QString& uncheckedValue = QStringLiteral("0"));
 
     QString fieldName() const { return m_field; }
     QWidget* editor() const;

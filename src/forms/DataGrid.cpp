@@ -40,8 +40,8 @@ protected:
 } // namespace
 
 DataGrid::DataGrid(RecordSet* set, const QString& viewName, QWidget* parent)
-    : QWidget(parent), m_set(set), m_model(new RecordTableModel(set, this)), m_proxy(new ValueSortProxy(this)),
-      m_view(new QTableView), m_footer(new QLabel)
+    : QWidget(parent), m_set(set), m_model(new RecordTableModel(set, this)),
+      m_proxy(new ValueSortProxy(this)), m_view(new QTableView), m_footer(new QLabel)
 {
     setObjectName(QStringLiteral("grd"));
     m_view->setObjectName(viewName);
@@ -166,11 +166,14 @@ void DataGrid::followView(const QModelIndex& current)
         return;
     try {
         m_set->moveTo(row);
-    } catch (const AbortOperation&) {
+    }
+    catch (const AbortOperation&) {
         // The set stays on its row (its handler told the user why); so does the view.
-    } catch (const FieldError& e) {
+    }
+    catch (const FieldError& e) {
         ShowError(QString::fromUtf8(e.what()));
-    } catch (const DatabaseError& e) {
+    }
+    catch (const DatabaseError& e) {
         FormsHost::current().FBFehlerBehandlung(e, true);
     }
     followSet(m_set->recNo());
@@ -183,13 +186,14 @@ void DataGrid::followSet(int row)
     m_syncing = true;
     if (row < 0 || row >= m_model->rowCount()) {
         m_view->selectionModel()->clearCurrentIndex();
-    } else {
+    }
+    else {
         const QModelIndex current = m_view->currentIndex();
         const int column = current.isValid() ? current.column() : 0;
         const QModelIndex target = m_proxy->mapFromSource(m_model->index(row, std::max(0, column)));
         if (target != current)
-            m_view->selectionModel()->setCurrentIndex(
-                target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
     }
     m_syncing = false;
 }
@@ -211,7 +215,8 @@ void DataGrid::storeLayout(const QString& key) const
     const auto sorted = sortedFields();
     SettingsStore::writeString(key, valSortField, sorted.isEmpty() ? QString() : sorted.first().first);
     SettingsStore::writeString(key, valSortDescending,
-                               !sorted.isEmpty() && sorted.first().second ? QStringLiteral("1") : QStringLiteral("0"));
+                               !sorted.isEmpty() && sorted.first().second ? QStringLiteral("1")
+                                                                          : QStringLiteral("0"));
 }
 
 bool DataGrid::restoreLayout(const QString& key)
@@ -220,7 +225,8 @@ bool DataGrid::restoreLayout(const QString& key)
         return false;
     QHeaderView* h = m_view->horizontalHeader();
     int visual = 0;
-    for (const QString& entry : SettingsStore::readString(key, valColumns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& entry :
+         SettingsStore::readString(key, valColumns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList parts = entry.split(QLatin1Char(','));
         if (parts.size() != 3)
             continue;

@@ -19,7 +19,8 @@ class RecordTableModel;
 class DataGrid : public QWidget {
     Q_OBJECT
 public:
-    explicit DataGrid(RecordSet* set, const QString& viewName = QStringLiteral("view"), QWidget* parent = nullptr);
+    explicit DataGrid(RecordSet* set, const QString& viewName = QStringLiteral("view"),
+                      QWidget* parent = nullptr);
 
     QTableView* view() const { return m_view; }
     RecordTableModel* model() const { return m_model; }

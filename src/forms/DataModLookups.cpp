@@ -2,19 +2,21 @@
 
 #include "DataMod.h"
 #include "FormsHost.h"
-#include "RefreshRegistry.h"
 #include "QuerySource.h"
 #include "RecordSet.h"
+#include "RefreshRegistry.h"
 
 namespace {
 const QString rankingHead = QStringLiteral(
     "SELECT r.ID, rd.ABTEILUNG, rd.PLATZ, c.DATUMTEXT, c.VERANSTALTER, c.VEREINSNUMMER, c.ANSPRECHPARTNER, "
-    "c.ADRESSE, c.KAT, r.PRUEFUNGEN, p.DURCHGANG, r.RICHTERANZAHL, r.TITEL, r.LEISTUNGSKLASSEN, r.ABTEILUNGEN, ");
+    "c.ADRESSE, c.KAT, r.PRUEFUNGEN, p.DURCHGANG, r.RICHTERANZAHL, r.TITEL, r.LEISTUNGSKLASSEN, "
+    "r.ABTEILUNGEN, ");
 const QString rankingLunger = QStringLiteral("lf.NAME AS LONGE, lf.FN_NUMMER AS PERSONENNUMMER_LF, ");
 const QString rankingTail = QStringLiteral(
     "pf.NAME AS PFERD, pf.FN_NUMMER AS EINTRAGUNGSNUMMER, rd.ENDNOTE, rd.PFERDENOTE, "
     "p.RICHTERA, p.RICHTERB, p.RICHTERC, p.RICHTERD, p.RICHTERE "
-    "FROM CONF c, RANGFOLGEN r, DATEN d, NOTEN n, RANGFOLGENDETAIL rd, PRUEFUNGEN p, PFERDE pf, LONGENFUEHRER lf "
+    "FROM CONF c, RANGFOLGEN r, DATEN d, NOTEN n, RANGFOLGENDETAIL rd, PRUEFUNGEN p, PFERDE pf, "
+    "LONGENFUEHRER lf "
     "WHERE r.ART_ID = %1 AND rd.RANGFOLGEN_ID = r.ID AND rd.DATEN_ID = d.ID AND rd.DATEN_ID = n.DATEN_ID "
     "AND rd.PRUEFUNG_ID = n.PRUEFUNG_ID AND p.ID = r.PRUEFUNG_ID AND pf.ID = n.PFERDE_ID "
     "AND lf.ID = n.LONGENFUEHRER_ID");
@@ -53,28 +55,30 @@ const QString DataModLookups::SqlLF = QStringLiteral("select * from LONGENFUEHRE
 const QString DataModLookups::SqlIstLPO = QStringLiteral("SELECT * FROM Pruefungstyp2");
 const QString DataModLookups::SqlGruppe =
     rankingHead +
-    QStringLiteral("d.VEREIN, d.GRUPPE, d.LK, d.FN_NUMMER AS GRUPPENNUMMER, d.LANDESVERBAND, ") + rankingLunger +
-    vaulterColumns() + rankingTail.arg(1);
+    QStringLiteral("d.VEREIN, d.GRUPPE, d.LK, d.FN_NUMMER AS GRUPPENNUMMER, d.LANDESVERBAND, ") +
+    rankingLunger + vaulterColumns() + rankingTail.arg(1);
 const QString DataModLookups::SqlEinzel =
-    rankingHead + QStringLiteral("r.INDERPRUEFUNG, d.VEREIN, d.NAME || ', ' || d.VORNAME AS VOLTIGIERER, d.LK, "
-                                 "d.FN_NUMMER AS PERSONENNUMMER, d.STARTNR, d.LANDESVERBAND, ") +
+    rankingHead +
+    QStringLiteral("r.INDERPRUEFUNG, d.VEREIN, d.NAME || ', ' || d.VORNAME AS VOLTIGIERER, d.LK, "
+                   "d.FN_NUMMER AS PERSONENNUMMER, d.STARTNR, d.LANDESVERBAND, ") +
     rankingLunger + rankingTail.arg(2);
 const QString DataModLookups::SqlDoppel =
-    rankingHead + QStringLiteral("d.VEREIN, d.NAME || ', ' || d.VORNAME AS VOLTIGIERER1, "
-                                 "d.NAME2 || ', ' || d.VORNAME2 AS VOLTIGIERER2, d.LK, d.FN_NUMMER AS PERSONENNUMMER1, "
-                                 "d.FN_NUMMER2 AS PERSONENNUMMER2, d.LANDESVERBAND, ") +
+    rankingHead +
+    QStringLiteral("d.VEREIN, d.NAME || ', ' || d.VORNAME AS VOLTIGIERER1, "
+                   "d.NAME2 || ', ' || d.VORNAME2 AS VOLTIGIERER2, d.LK, d.FN_NUMMER AS PERSONENNUMMER1, "
+                   "d.FN_NUMMER2 AS PERSONENNUMMER2, d.LANDESVERBAND, ") +
     rankingLunger + rankingTail.arg(3);
 const QString DataModLookups::SqlFNStats = QStringLiteral(
     "SELECT rd.RANGFOLGEN_ID, COUNT(*) AS ANZAHL, n.VOLTIS FROM NOTEN n, RANGFOLGENDETAIL rd "
     "WHERE n.DATEN_ID = rd.DATEN_ID AND n.PRUEFUNG_ID = rd.PRUEFUNG_ID AND rd.RANGFOLGEN_ID = :ID "
     "GROUP BY rd.RANGFOLGEN_ID, n.VOLTIS ORDER BY n.VOLTIS");
-const QString DataModLookups::SqlCheckTeilnehmerVorhanden = QStringLiteral(
-    "SELECT FIRST 1 n.DATEN_ID FROM NOTEN n JOIN DATEN d ON d.ID = n.DATEN_ID "
-    "JOIN PRUEFUNGEN p ON p.ID = n.PRUEFUNG_ID "
-    "WHERE (CAST(:ART_ID AS INTEGER) = 0 OR d.ART_ID = :ART_ID) "
-    "AND p.RICHTERANZAHL >= :RICHTERANZAHL "
-    "AND (CAST(:ISTLPO AS INTEGER) = 0 OR (CAST(:ISTLPO AS INTEGER) = 1 AND p.ISTLPO < '2') "
-    "OR (CAST(:ISTLPO AS INTEGER) = 2 AND p.ISTLPO = '2'))");
+const QString DataModLookups::SqlCheckTeilnehmerVorhanden =
+    QStringLiteral("SELECT FIRST 1 n.DATEN_ID FROM NOTEN n JOIN DATEN d ON d.ID = n.DATEN_ID "
+                   "JOIN PRUEFUNGEN p ON p.ID = n.PRUEFUNG_ID "
+                   "WHERE (CAST(:ART_ID AS INTEGER) = 0 OR d.ART_ID = :ART_ID) "
+                   "AND p.RICHTERANZAHL >= :RICHTERANZAHL "
+                   "AND (CAST(:ISTLPO AS INTEGER) = 0 OR (CAST(:ISTLPO AS INTEGER) = 1 AND p.ISTLPO < '2') "
+                   "OR (CAST(:ISTLPO AS INTEGER) = 2 AND p.ISTLPO = '2'))");
 
 DataModLookups::DataModLookups(QuerySource* lookupTransaction, QObject* parent)
     : QObject(parent), m_transaction(lookupTransaction)
@@ -142,7 +146,8 @@ void DataModLookups::CloseLookupTables()
     try {
         if (m_transaction->inTransaction())
             m_transaction->rollback();
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&) {
         // Closing after a lost connection: the server has ended the transaction already.
     }
 }

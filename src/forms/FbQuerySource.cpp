@@ -14,9 +14,9 @@ FbQuerySource::~FbQuerySource()
     m_statements.clear(); // statements before their transaction
 }
 
-QMetaType::Type FbQuerySource::TypeOf(const Value& value)
+QMetaType::Type FbQuerySource::TypeOf(const Value& value, Value::Type described)
 {
-    switch (value.type()) {
+    switch (value.isNull() ? described : value.type()) {
     case Value::Type::Bool:
         return QMetaType::Bool;
     case Value::Type::Int32:
@@ -76,11 +76,19 @@ QueryResult FbQuerySource::select(const QString& sql, const QVariantMap& params)
     Statement& st = prepared(sql, params);
     st.execute();
     QueryResult r;
+    const QList<ColumnInfo>& described = st.columns();
     const int columns = st.columnCount();
     for (int c = 0; c < columns; ++c) {
-        ColumnInfo info;
+        QueryColumn info;
         info.name = st.columnName(c);
         info.type = QMetaType::UnknownType;
+        if (c < described.size()) {
+            info.type = TypeOf(Value::fromVariant({}), described[c].type);
+            info.required = !described[c].nullable;
+            // Text lengths come in bytes of the connection's character set (UTF8: 4 a character).
+            if (info.type == QMetaType::QString && described[c].length > 0)
+                info.length = described[c].length / 4;
+        }
         r.columns << info;
     }
     while (st.next()) {

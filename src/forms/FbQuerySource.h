@@ -35,7 +35,8 @@ public:
 
     Transaction& transaction() { return *m_transaction; }
 
-    static QMetaType::Type TypeOf(const Value& value);
+    // The record layer's type of a value, or of a column as the server describes it.
+    static QMetaType::Type TypeOf(const Value& value, Value::Type described = Value::Type::Null);
 
 private:
     Statement& prepared(const QString& sql, const QVariantMap& params);

@@ -89,7 +89,8 @@ QString Field::formatNumber(double value, const QString& format)
     const QString intPart = dot < 0 ? format : format.left(dot);
     const QString fracPart = dot < 0 ? QString() : format.mid(dot + 1);
     const int minInt = static_cast<int>(intPart.count(QLatin1Char('0')));
-    const int decimals = static_cast<int>(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
+    const int decimals =
+        static_cast<int>(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
     const int fixed = static_cast<int>(fracPart.count(QLatin1Char('0')));
     const bool grouped = intPart.contains(QLatin1Char(','));
 
@@ -152,7 +153,8 @@ QVariant Field::fromText(const QString& text) const
         double d = 0;
         try {
             d = StrToFloatAnySep(t);
-        } catch (const ConversionError&) {
+        }
+        catch (const ConversionError&) {
             throw FieldError(QStringLiteral("'%1' ist kein gültiger Wert für das Feld '%2'.")
                                  .arg(text, displayLabel())
                                  .toStdString());

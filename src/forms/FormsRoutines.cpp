@@ -10,19 +10,19 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QLabel>
-#include <QVBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace {
 const QString adminKey = QStringLiteral("TfrmAdministration");
 
 bool readOption(const char* checkBox)
 {
-    const QString v = SettingsStore::readString(adminKey, QString::fromLatin1(checkBox) + QStringLiteral(".checked"),
-                                                QStringLiteral("true"));
+    const QString v = SettingsStore::readString(
+        adminKey, QString::fromLatin1(checkBox) + QStringLiteral(".checked"), QStringLiteral("true"));
     return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
@@ -68,7 +68,8 @@ void ApplyTableOptions(QTableView* view, const TableOptions& options)
             QAction* a = menu.addAction(h->model()->headerData(logical, Qt::Horizontal).toString());
             a->setCheckable(true);
             a->setChecked(!h->isSectionHidden(logical));
-            QObject::connect(a, &QAction::toggled, h, [h, logical](bool on) { h->setSectionHidden(logical, !on); });
+            QObject::connect(a, &QAction::toggled, h,
+                             [h, logical](bool on) { h->setSectionHidden(logical, !on); });
         }
         menu.exec(h->mapToGlobal(pos));
     });
@@ -83,7 +84,8 @@ bool CheckRequiredFields(const RecordSet& set, QString* firstEmpty)
         if (v.isNull() || f.displayText(v).isEmpty()) {
             if (firstEmpty)
                 *firstEmpty = f.name();
-            ShowError(QStringLiteral("Bitte füllen Sie das Feld \"") + f.displayLabel() + QStringLiteral("\" aus."));
+            ShowError(QStringLiteral("Bitte füllen Sie das Feld \"") + f.displayLabel() +
+                      QStringLiteral("\" aus."));
             return false;
         }
     }
@@ -95,17 +97,21 @@ bool UserAction(const std::function<void()>& action)
     try {
         action();
         return true;
-    } catch (const AbortOperation&) {
+    }
+    catch (const AbortOperation&) {
         // Already handled (the user said No, or the error was shown).
-    } catch (const FieldError& e) {
+    }
+    catch (const FieldError& e) {
         ShowError(QString::fromUtf8(e.what()));
-    } catch (const DatabaseError& e) {
+    }
+    catch (const DatabaseError& e) {
         FormsHost::current().FBFehlerBehandlung(e, false);
     }
     return false;
 }
 
-bool ShowTipsIfWanted(QWidget* parent, const QString& className, const QString& caption, const QStringList& tips)
+bool ShowTipsIfWanted(QWidget* parent, const QString& className, const QString& caption,
+                      const QStringList& tips)
 {
     FormsHost& host = FormsHost::current();
     const std::optional<bool> option = host.TipsOption(className);

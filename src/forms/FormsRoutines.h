@@ -41,4 +41,5 @@ class QWidget;
 // check box "chbTipps" + className (returns false otherwise, so the caller asks again next
 // time); shown when that box is ticked and there are tips, titled "Tipps & Tricks - " +
 // caption; the box then takes the state of the tips window's show-at-start box.
-bool ShowTipsIfWanted(QWidget* parent, const QString& className, const QString& caption, const QStringList& tips);
+bool ShowTipsIfWanted(QWidget* parent, const QString& className, const QString& caption,
+                      const QStringList& tips);

@@ -135,9 +135,10 @@ void GridExport::writeText(const Table& table, const QString& fileName)
 
 void GridExport::writeHtml(const Table& table, const QString& fileName)
 {
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>%1</title></head>\n"
-                                 "<body>\n<table border=\"1\">\n")
-                      .arg(QFileInfo(fileName).completeBaseName().toHtmlEscaped());
+    QString out =
+        QStringLiteral("<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>%1</title></head>\n"
+                       "<body>\n<table border=\"1\">\n")
+            .arg(QFileInfo(fileName).completeBaseName().toHtmlEscaped());
     out += QLatin1String("<tr>");
     for (const QString& h : table.headers)
         out += QLatin1String("<th>") + h.toHtmlEscaped() + QLatin1String("</th>");
@@ -213,8 +214,8 @@ void GridExport::writeXlsx(const Table& table, const QString& fileName)
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR) {
         QFile::remove(tmp);
-        throw ExportError(("Die Datei " + fileName + " kann nicht geschrieben werden: " +
-                           QString::fromUtf8(lxw_strerror(err)))
+        throw ExportError(("Die Datei " + fileName +
+                           " kann nicht geschrieben werden: " + QString::fromUtf8(lxw_strerror(err)))
                               .toStdString());
     }
     QFile::remove(fileName);

@@ -43,7 +43,8 @@ void PropertyStore::restore() const
         // The INI file gives text back for most types; convert to what the property holds.
         if (current.isValid() && v.metaType() != current.metaType()) {
             if (current.typeId() == QMetaType::Bool)
-                v = v.toString() == QLatin1String("1") || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+                v = v.toString() == QLatin1String("1") ||
+                    v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
             else
                 v.convert(current.metaType());
         }

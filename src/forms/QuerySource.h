@@ -8,7 +8,6 @@
 #include <QVariant>
 #include <QVariantMap>
 
-
 // Database errors arrive as the data layer's FbError, with every ISC code of the status vector.
 using DatabaseError = FbError;
 
@@ -19,7 +18,7 @@ inline bool IsDuplicateKey(const FbError& e)
 }
 
 // A column of a query's result as the database describes it.
-struct ColumnInfo {
+struct QueryColumn {
     QString name;
     // UnknownType when the source cannot tell (an empty result); the owner's definition holds.
     QMetaType::Type type = QMetaType::QString;
@@ -28,7 +27,7 @@ struct ColumnInfo {
 };
 
 struct QueryResult {
-    QList<ColumnInfo> columns;
+    QList<QueryColumn> columns;
     QList<QVariantList> rows;
 };
 

@@ -67,8 +67,8 @@ QString RecordSet::sqlInsert() const
     QStringList params;
     for (const QString& c : cols)
         params << QLatin1Char(':') + c;
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_table, cols.join(QStringLiteral(", ")),
-                                                                 params.join(QStringLiteral(", ")));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(m_table, cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
 }
 
 namespace {
@@ -96,7 +96,8 @@ QString RecordSet::sqlDelete() const
 {
     if (!m_sqlDelete.isEmpty() || m_table.isEmpty() || m_keyFields.isEmpty())
         return m_sqlDelete;
-    return QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, keyCondition(m_keyFields, QStringLiteral("OLD_")));
+    return QStringLiteral("DELETE FROM %1 WHERE %2")
+        .arg(m_table, keyCondition(m_keyFields, QStringLiteral("OLD_")));
 }
 
 QString RecordSet::sqlLock() const
@@ -104,7 +105,8 @@ QString RecordSet::sqlLock() const
     if (!m_sqlLock.isEmpty() || m_table.isEmpty() || m_keyFields.isEmpty())
         return m_sqlLock;
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE WITH LOCK")
-        .arg(m_keyFields.join(QStringLiteral(", ")), m_table, keyCondition(m_keyFields, QStringLiteral("OLD_")));
+        .arg(m_keyFields.join(QStringLiteral(", ")), m_table,
+             keyCondition(m_keyFields, QStringLiteral("OLD_")));
 }
 
 QString RecordSet::sqlRefresh() const
@@ -181,7 +183,7 @@ void RecordSet::fillFromResult(const QueryResult& result)
     QList<Field> fields;
     QList<int> columns;
     for (qsizetype c = 0; c < result.columns.size(); ++c) {
-        const ColumnInfo& col = result.columns[c];
+        const QueryColumn& col = result.columns[c];
         const int existing = fieldIndex(col.name);
         const bool typeKnown = col.type != QMetaType::UnknownType;
         Field f(col.name, typeKnown ? col.type : QMetaType::QString);
@@ -393,7 +395,8 @@ QVariant RecordSet::valueAt(int row, int fieldIndex) const
     QVariant v;
     try {
         v = m_fields[fieldIndex].calc()(*this);
-    } catch (...) {
+    }
+    catch (...) {
         m_calcRow = saved;
         throw;
     }
@@ -450,7 +453,8 @@ template <class F> void RecordSet::guarded(Operation op, F&& f)
         try {
             f();
             return;
-        } catch (const DatabaseError& e) {
+        }
+        catch (const DatabaseError& e) {
             const ErrorAction a = events.onError ? events.onError(e, op) : ErrorAction::Fail;
             if (a == ErrorAction::Retry)
                 continue;
@@ -588,7 +592,8 @@ void RecordSet::cancel()
         setState(State::Browse);
         emit rowRemoved(at);
         emit currentChanged(m_current);
-    } else {
+    }
+    else {
         m_rows[m_current] = m_old;
         setState(State::Browse);
         emit rowChanged(m_current);

@@ -25,7 +25,8 @@ RecordTableModel::RecordTableModel(RecordSet* set, QObject* parent) : QAbstractT
             beginInsertRows({}, m_rows, rows - 1);
             m_rows = rows;
             endInsertRows();
-        } else if (rows < m_rows) {
+        }
+        else if (rows < m_rows) {
             beginRemoveRows({}, rows, m_rows - 1);
             m_rows = rows;
             endRemoveRows();
@@ -140,9 +141,11 @@ bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, 
         else
             m_set->setValue(field.name(), value);
         return true;
-    } catch (const FieldError& e) {
+    }
+    catch (const FieldError& e) {
         emit editRefused(QString::fromUtf8(e.what()));
-    } catch (const AbortOperation&) {
+    }
+    catch (const AbortOperation&) {
         // The set's error handler has told the user already (a locked row, for instance).
         emit editRefused({});
     }

@@ -61,7 +61,8 @@ void ReportDesigner::updatePreview()
         const ReportTemplate t = ReportTemplate::parse(m_editor->toPlainText());
         m_preview->setHtml(m_report.renderHtml(t));
         m_error->clear();
-    } catch (const ReportTemplateError& e) {
+    }
+    catch (const ReportTemplateError& e) {
         // The preview keeps the last good rendering while the user is in the middle of a tag.
         m_error->setText(QString::fromUtf8(e.what()));
     }

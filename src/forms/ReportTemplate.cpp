@@ -59,7 +59,8 @@ ReportTemplate ReportTemplate::parse(const QString& text)
         Json header;
         try {
             header = Json::parse(text.mid(start, end - start).toStdString());
-        } catch (const Json::exception& e) {
+        }
+        catch (const Json::exception& e) {
             throw ReportTemplateError(std::string("Der Kopf der Vorlage ist fehlerhaft: ") + e.what());
         }
         if (!header.is_object())
@@ -84,7 +85,8 @@ ReportTemplate ReportTemplate::parse(const QString& text)
                     t.m_objects.insert(QString::fromStdString(it.key()), o);
                 }
             }
-        } catch (const Json::exception& e) {
+        }
+        catch (const Json::exception& e) {
             throw ReportTemplateError(std::string("Der Kopf der Vorlage ist fehlerhaft: ") + e.what());
         }
     }
@@ -106,7 +108,8 @@ void ReportTemplate::save(const QString& filePath) const
 {
     QSaveFile f(filePath);
     if (!f.open(QIODevice::WriteOnly) || f.write(m_text.toUtf8()) < 0 || !f.commit())
-        throw ReportTemplateError(("Die Vorlage " + filePath + " kann nicht gespeichert werden.").toStdString());
+        throw ReportTemplateError(
+            ("Die Vorlage " + filePath + " kann nicht gespeichert werden.").toStdString());
 }
 
 QString ReportTemplate::resolveName(const QString& templatesDir, const QString& name)
@@ -132,7 +135,8 @@ QString ReportTemplate::renderHtml(const std::string& jsonContext) const
     Json ctx;
     try {
         ctx = Json::parse(jsonContext);
-    } catch (const Json::exception& e) {
+    }
+    catch (const Json::exception& e) {
         throw ReportTemplateError(e.what());
     }
     mu::mustache m{m_body.toStdString()};

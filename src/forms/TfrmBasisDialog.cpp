@@ -6,7 +6,8 @@
 
 TfrmBasisDialog::TfrmBasisDialog(QWidget* parent)
     : TfrmBasisDlg(parent), m_body(new QWidget), m_buttonRow(new QHBoxLayout),
-      m_btnOK(new QPushButton(QStringLiteral("&OK"))), m_btnAbbruch(new QPushButton(QStringLiteral("&Abbruch")))
+      m_btnOK(new QPushButton(QStringLiteral("&OK"))),
+      m_btnAbbruch(new QPushButton(QStringLiteral("&Abbruch")))
 {
     m_btnOK->setObjectName(QStringLiteral("btnOK"));
     m_btnAbbruch->setObjectName(QStringLiteral("btnAbbruch"));

@@ -15,15 +15,16 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString msgDoppelteId =
-    QStringLiteral("Es ist ein nicht behebbarer Fehler aufgetreten (doppelte ID).||Bitte wenden Sie sich an den Support.");
+const QString msgDoppelteId = QStringLiteral(
+    "Es ist ein nicht behebbarer Fehler aufgetreten (doppelte ID).||Bitte wenden Sie sich an den Support.");
 const QString msgWirklichAbbrechen =
     QStringLiteral("Möchten Sie wirklich abbrechen?||||Es gehen dann alle Änderungen verloren!");
 const QString msgWirklichLoeschen = QStringLiteral("Wirklich löschen?");
 } // namespace
 
 TfrmBasisDialogData::TfrmBasisDialogData(QWidget* parent, std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisDialog(parent), m_transaction(transaction ? std::move(transaction) : FormsHost::current().NewTransaction()),
+    : TfrmBasisDialog(parent),
+      m_transaction(transaction ? std::move(transaction) : FormsHost::current().NewTransaction()),
       m_qry(new RecordSet(m_transaction.get(), this)), m_grd(new DataGrid(m_qry, QStringLiteral("view"))),
       m_ppm(new QMenu(this))
 {
@@ -75,7 +76,8 @@ TfrmBasisDialogData::~TfrmBasisDialogData()
         m_qry->close();
         if (m_transaction && m_transaction->inTransaction())
             m_transaction->commit();
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&) {
         // Nothing to tell the user any more while the dialog goes away; the server rolls an
         // unfinished transaction back.
     }
@@ -210,7 +212,8 @@ void TfrmBasisDialogData::btnOKClick()
     }
     try {
         m_transaction->commitRetaining();
-    } catch (const DatabaseError& e) {
+    }
+    catch (const DatabaseError& e) {
         ShowError(e.message());
         return;
     }
@@ -236,7 +239,8 @@ void TfrmBasisDialogData::btnAbbruchClick()
         // The cached rows still show what was rolled back; read them again.
         if (m_qry->isOpen())
             m_qry->refresh();
-    } catch (const DatabaseError& e) {
+    }
+    catch (const DatabaseError& e) {
         ShowError(e.message());
         return;
     }
@@ -270,7 +274,8 @@ void TfrmBasisDialogData::closeEvent(QCloseEvent* event)
 bool TfrmBasisDialogData::event(QEvent* e)
 {
     const bool handled = TfrmBasisDialog::event(e);
-    if (e->type() == QEvent::WindowActivate && (Job == 62 || Job == 63) && m_qry->isOpen() && !m_qry->isEditing())
+    if (e->type() == QEvent::WindowActivate && (Job == 62 || Job == 63) && m_qry->isOpen() &&
+        !m_qry->isEditing())
         UserAction([this] { m_qry->refresh(); });
     return handled;
 }
@@ -287,12 +292,14 @@ void TfrmBasisDialogData::DiscardChanges()
 {
     try {
         m_qry->cancel();
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&) {
         // The connection is gone; the edit is thrown away with the transaction.
     }
     try {
         m_transaction->rollback();
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&) {
         // Likewise: a lost connection ends the transaction on the server.
     }
     DataChanged = false;

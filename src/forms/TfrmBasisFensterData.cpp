@@ -214,12 +214,30 @@ void refreshAll(const QList<RecordSet*>& list)
 }
 } // namespace
 
-void TfrmBasisFensterData::DetailsOeffnen() { openAll(FDetailQueries); }
-void TfrmBasisFensterData::DetailsSchliessen() { closeAll(FDetailQueries); }
-void TfrmBasisFensterData::DetailsAktualisieren() { refreshAll(FDetailQueries); }
-void TfrmBasisFensterData::LookupsOeffnen() { openAll(FLookupQueries); }
-void TfrmBasisFensterData::LookupsSchliessen() { closeAll(FLookupQueries); }
-void TfrmBasisFensterData::LookupsAktualisieren() { refreshAll(FLookupQueries); }
+void TfrmBasisFensterData::DetailsOeffnen()
+{
+    openAll(FDetailQueries);
+}
+void TfrmBasisFensterData::DetailsSchliessen()
+{
+    closeAll(FDetailQueries);
+}
+void TfrmBasisFensterData::DetailsAktualisieren()
+{
+    refreshAll(FDetailQueries);
+}
+void TfrmBasisFensterData::LookupsOeffnen()
+{
+    openAll(FLookupQueries);
+}
+void TfrmBasisFensterData::LookupsSchliessen()
+{
+    closeAll(FLookupQueries);
+}
+void TfrmBasisFensterData::LookupsAktualisieren()
+{
+    refreshAll(FLookupQueries);
+}
 
 void TfrmBasisFensterData::RegisterQuery(RecordSet* query, QList<RecordSet*>& list)
 {
@@ -290,8 +308,8 @@ bool TfrmBasisFensterData::SpeichernPruefen(bool NoCommit)
     return result;
 }
 
-void TfrmBasisFensterData::CommitAndRefresh(bool blRefresh, bool blSubmit, const QString& RowID, bool MitSpeichern,
-                                            bool MitOpen)
+void TfrmBasisFensterData::CommitAndRefresh(bool blRefresh, bool blSubmit, const QString& RowID,
+                                            bool MitSpeichern, bool MitOpen)
 {
     if (CommitInAction || FCreateInProcess)
         return;
@@ -326,13 +344,15 @@ void TfrmBasisFensterData::CommitAndRefresh(bool blRefresh, bool blSubmit, const
                 if (key != QLatin1String("-"))
                     Locate(key);
                 m_qry->events.beforeScroll = [this] { qryBeforeScroll(); };
-            } else if (m_qry->isOpen()) {
+            }
+            else if (m_qry->isOpen()) {
                 m_qry->refresh();
                 if (!RowID.isNull() && m_qry->rowKey() != RowID)
                     Locate(RowID);
             }
         }
-    } catch (...) {
+    }
+    catch (...) {
         release();
         throw;
     }
@@ -341,7 +361,8 @@ void TfrmBasisFensterData::CommitAndRefresh(bool blRefresh, bool blSubmit, const
         try {
             FormsHost& host = FormsHost::current();
             host.SendJob(Job, host.ActiveMdiChild());
-        } catch (const std::exception&) {
+        }
+        catch (const std::exception&) {
             // A job that cannot be sent must not undo the save; the others refresh later.
         }
     }
@@ -398,7 +419,8 @@ void TfrmBasisFensterData::DruckenMitMeldung(Report::Device device)
     // A missing or broken template is the user's to know about.
     try {
         UserAction([this, device] { DruckenAuf(device); });
-    } catch (const ReportTemplateError& e) {
+    }
+    catch (const ReportTemplateError& e) {
         ShowError(QString::fromUtf8(e.what()));
     }
 }
@@ -409,7 +431,8 @@ void TfrmBasisFensterData::miDruckDesignerClick()
     try {
         if (!BerichtVorbereiten())
             return;
-    } catch (const ReportTemplateError& e) {
+    }
+    catch (const ReportTemplateError& e) {
         ShowError(QString::fromUtf8(e.what()));
         return;
     }
@@ -426,7 +449,8 @@ void TfrmBasisFensterData::miDruckDesignerClick()
         return;
     try {
         m_report.reportTemplate().save(ReportFileName);
-    } catch (const ReportTemplateError& e) {
+    }
+    catch (const ReportTemplateError& e) {
         ShowError(QString::fromUtf8(e.what()));
     }
 }
@@ -471,7 +495,8 @@ void TfrmBasisFensterData::miExportClick(ExportKind kind)
         return;
     try {
         ExportTo(dlg.selectedFiles().first());
-    } catch (const ExportError& e) {
+    }
+    catch (const ExportError& e) {
         ShowError(QString::fromUtf8(e.what()));
     }
 }

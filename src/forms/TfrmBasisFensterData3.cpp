@@ -73,8 +73,8 @@ void TfrmBasisFensterData3::KindChanged(int index, const std::function<void()>& 
 
 TfrmBasisFensterData3PageControl::TfrmBasisFensterData3PageControl(QWidget* parent,
                                                                    std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisFensterData3(parent, std::move(transaction)), m_pgc(new QTabWidget(this)), m_tsGruppe(new QWidget),
-      m_tsEinzel(new QWidget), m_tsDoppel(new QWidget)
+    : TfrmBasisFensterData3(parent, std::move(transaction)), m_pgc(new QTabWidget(this)),
+      m_tsGruppe(new QWidget), m_tsEinzel(new QWidget), m_tsDoppel(new QWidget)
 {
     m_pgc->setObjectName(QStringLiteral("pgc"));
     m_tsGruppe->setObjectName(QStringLiteral("tsGruppe"));
@@ -91,7 +91,8 @@ TfrmBasisFensterData3PageControl::TfrmBasisFensterData3PageControl(QWidget* pare
     miEinzel()->setText(QStringLiteral("&Einzelvoltigierer"));
     miDoppel()->setText(QStringLiteral("&Doppelvoltigierer"));
     connect(m_pgc, &QTabWidget::currentChanged, this, [this](int index) {
-        KindChanged(index, [this] { pgcChange(); }, [this](int i) { m_pgc->setCurrentIndex(i); });
+        KindChanged(
+            index, [this] { pgcChange(); }, [this](int i) { m_pgc->setCurrentIndex(i); });
     });
 }
 
@@ -135,7 +136,8 @@ TfrmBasisFensterData3TabControl::TfrmBasisFensterData3TabControl(QWidget* parent
     m_tc->addTab(QStringLiteral("Doppelvoltigierer (Strg+D)"));
     m_tc->setCurrentIndex(0);
     connect(m_tc, &QTabBar::currentChanged, this, [this](int index) {
-        KindChanged(index, [this] { tcChange(); }, [this](int i) { m_tc->setCurrentIndex(i); });
+        KindChanged(
+            index, [this] { tcChange(); }, [this](int i) { m_tc->setCurrentIndex(i); });
     });
 }
 

@@ -68,7 +68,6 @@ private:
     QWidget* m_tsGruppe;
     QWidget* m_tsEinzel;
     QWidget* m_tsDoppel;
-
 };
 
 // The kind chosen by the tabs of a tab control (start lists, pre-print, rankings,
@@ -91,5 +90,4 @@ protected:
 
 private:
     QTabBar* m_tc;
-
 };

@@ -1,8 +1,8 @@
+#include "TfrmPferde.h"
 #include "DataGrid.h"
 #include "MessageUi.h"
 #include "RecordSet.h"
 #include "TestHost.h"
-#include "TfrmPferde.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -31,9 +31,10 @@ TEST(TfrmPferde, GridShowsTheHorsesSortedByNameWithTheirLabelsAndFooter)
     QStringList headers;
     for (int c = 0; c < m->columnCount(); ++c)
         headers << m->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, (QStringList{QStringLiteral("Kopfnr."), QStringLiteral("Name"), QStringLiteral("Eintragungsnr."),
-                                    QStringLiteral("Verein"), QStringLiteral("Landesverband"),
-                                    QStringLiteral("Besitzer"), QStringLiteral("Alter"), QStringLiteral("Geschlecht"),
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("Kopfnr."), QStringLiteral("Name"),
+                                    QStringLiteral("Eintragungsnr."), QStringLiteral("Verein"),
+                                    QStringLiteral("Landesverband"), QStringLiteral("Besitzer"),
+                                    QStringLiteral("Alter"), QStringLiteral("Geschlecht"),
                                     QStringLiteral("Farbe"), QStringLiteral("Ersatz")}));
     EXPECT_EQ(f.cell(dlg, 0, 1), QStringLiteral("Amadeus"));
     EXPECT_EQ(f.cell(dlg, 0, 0), QStringLiteral("003"));

@@ -25,10 +25,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString msgLocked =
-    QStringLiteral("Dieser Datensatz ist in einem anderen Fenster\r\noder von einem anderen Anweder in Bearbeitung.");
-const QString msgReferenced =
-    QStringLiteral("Auf diesen Datensatz wird in einem anderen Datensatz verwiesen.\r\nSie können daher nicht löschen.");
+const QString msgLocked = QStringLiteral(
+    "Dieser Datensatz ist in einem anderen Fenster\r\noder von einem anderen Anweder in Bearbeitung.");
+const QString msgReferenced = QStringLiteral(
+    "Auf diesen Datensatz wird in einem anderen Datensatz verwiesen.\r\nSie können daher nicht löschen.");
 
 // Windows and dialogs get their transactions on the test connection and report their jobs here.
 class FirebirdHost : public FormsHost {
@@ -77,10 +77,13 @@ protected:
         for (const char* ddl : {
                  "create sequence GEN_PFERDEID",
                  "create sequence GEN_LONGENFUEHRERID",
-                 "create table PFERDE (ID integer not null primary key, KOPFNUMMER integer, NAME varchar(100), "
-                 "VEREIN varchar(100), BESITZER varchar(100), AGE integer, GESCHL varchar(20), FARBE varchar(20), "
+                 "create table PFERDE (ID integer not null primary key, KOPFNUMMER integer, NAME "
+                 "varchar(100), "
+                 "VEREIN varchar(100), BESITZER varchar(100), AGE integer, GESCHL varchar(20), FARBE "
+                 "varchar(20), "
                  "ERSATZ char(1) default '0' not null, FN_NUMMER varchar(20), LANDESVERBAND varchar(100))",
-                 "create table LONGENFUEHRER (ID bigint not null primary key, FN_NUMMER bigint, NAME varchar(100), "
+                 "create table LONGENFUEHRER (ID bigint not null primary key, FN_NUMMER bigint, NAME "
+                 "varchar(100), "
                  "VEREIN varchar(100), ERSATZ char(1) default '0' not null)",
                  "create table PRUEFUNGSARTEN (ID integer not null primary key, PRUEFUNGSART varchar(50))",
                  "create table BEWERTUNGSBOEGEN (ID integer not null primary key, PRUEFUNGSART_ID integer, "
@@ -89,27 +92,38 @@ protected:
                  "create table STATUS (ID integer not null primary key, BESCHREIBUNG varchar(50))",
                  "create table PRUEFUNGSTYP2 (ID char(1) not null primary key, BESCHREIBUNG varchar(50))",
                  "create table CONF (DB_VERSION integer not null primary key, VERANSTALTER varchar(100), "
-                 "VEREINSNUMMER varchar(50), ANSPRECHPARTNER varchar(100), ADRESSE varchar(100), KAT varchar(8), "
+                 "VEREINSNUMMER varchar(50), ANSPRECHPARTNER varchar(100), ADRESSE varchar(100), KAT "
+                 "varchar(8), "
                  "DATUMTEXT varchar(100))",
-                 "create table PRUEFUNGEN (ID integer not null primary key, DURCHGANG integer, RICHTERANZAHL integer, "
+                 "create table PRUEFUNGEN (ID integer not null primary key, DURCHGANG integer, RICHTERANZAHL "
+                 "integer, "
                  "ISTLPO char(1), RICHTERA varchar(50), RICHTERB varchar(50), RICHTERC varchar(50), "
                  "RICHTERD varchar(50), RICHTERE varchar(50))",
-                 "create table DATEN (ID bigint not null primary key, ART_ID integer not null, VEREIN varchar(100), "
+                 "create table DATEN (ID bigint not null primary key, ART_ID integer not null, VEREIN "
+                 "varchar(100), "
                  "GRUPPE varchar(100), NAME varchar(100), VORNAME varchar(100), NAME2 varchar(100), "
-                 "VORNAME2 varchar(100), STARTNR integer, LK varchar(8), FN_NUMMER bigint, FN_NUMMER2 bigint, "
+                 "VORNAME2 varchar(100), STARTNR integer, LK varchar(8), FN_NUMMER bigint, FN_NUMMER2 "
+                 "bigint, "
                  "LANDESVERBAND varchar(100))",
-                 "create table NOTEN (DATEN_ID bigint not null references DATEN(ID), PRUEFUNG_ID integer not null, "
+                 "create table NOTEN (DATEN_ID bigint not null references DATEN(ID), PRUEFUNG_ID integer not "
+                 "null, "
                  "PFERDE_ID integer references PFERDE(ID), LONGENFUEHRER_ID bigint, VOLTIS integer, "
-                 "V1 varchar(100), N1 varchar(100), V2 varchar(100), N2 varchar(100), V3 varchar(100), N3 varchar(100), "
-                 "V4 varchar(100), N4 varchar(100), V5 varchar(100), N5 varchar(100), V6 varchar(100), N6 varchar(100), "
-                 "V7 varchar(100), N7 varchar(100), V8 varchar(100), N8 varchar(100), V9 varchar(100), N9 varchar(100), "
+                 "V1 varchar(100), N1 varchar(100), V2 varchar(100), N2 varchar(100), V3 varchar(100), N3 "
+                 "varchar(100), "
+                 "V4 varchar(100), N4 varchar(100), V5 varchar(100), N5 varchar(100), V6 varchar(100), N6 "
+                 "varchar(100), "
+                 "V7 varchar(100), N7 varchar(100), V8 varchar(100), N8 varchar(100), V9 varchar(100), N9 "
+                 "varchar(100), "
                  "V10 varchar(100), N10 varchar(100), V11 varchar(100), N11 varchar(100), V12 varchar(100), "
                  "N12 varchar(100), primary key (DATEN_ID, PRUEFUNG_ID))",
-                 "create table RANGFOLGEN (ID integer not null primary key, ART_ID integer, PRUEFUNG_ID integer, "
-                 "PRUEFUNGEN varchar(50), RICHTERANZAHL integer, TITEL varchar(100), LEISTUNGSKLASSEN varchar(50), "
+                 "create table RANGFOLGEN (ID integer not null primary key, ART_ID integer, PRUEFUNG_ID "
+                 "integer, "
+                 "PRUEFUNGEN varchar(50), RICHTERANZAHL integer, TITEL varchar(100), LEISTUNGSKLASSEN "
+                 "varchar(50), "
                  "ABTEILUNGEN integer, INDERPRUEFUNG varchar(50))",
                  "create table RANGFOLGENDETAIL (ID integer not null primary key, RANGFOLGEN_ID integer, "
-                 "DATEN_ID bigint, PRUEFUNG_ID integer, ABTEILUNG integer, PLATZ integer, ENDNOTE double precision, "
+                 "DATEN_ID bigint, PRUEFUNG_ID integer, ABTEILUNG integer, PLATZ integer, ENDNOTE double "
+                 "precision, "
                  "PFERDENOTE double precision)",
              })
             db->executeImmediate(QString::fromLatin1(ddl));
@@ -122,7 +136,8 @@ protected:
                  "insert into STATUS values (0, 'gemeldet')",
                  "insert into PRUEFUNGSTYP2 values ('1', 'LPO')",
                  "insert into PRUEFUNGSTYP2 values ('2', 'FEI')",
-                 "insert into CONF (DB_VERSION, VERANSTALTER, DATUMTEXT) values (1, 'RV Muster', '14.06.2025')",
+                 "insert into CONF (DB_VERSION, VERANSTALTER, DATUMTEXT) values (1, 'RV Muster', "
+                 "'14.06.2025')",
                  "insert into PRUEFUNGEN values (10, 1, 3, '1', 'Ah', 'Be', 'Ce', null, null)",
                  "insert into LONGENFUEHRER values (1, 5001, 'Lunge', 'RV Ost', '0')",
              })
@@ -139,12 +154,16 @@ protected:
         db->executeImmediate(QStringLiteral("delete from PFERDE"));
         db->executeImmediate(QStringLiteral("delete from DATEN"));
         for (const char* dml : {
-                 "insert into PFERDE (ID, KOPFNUMMER, NAME, VEREIN, AGE, ERSATZ) values (1, 3, 'Amadeus', 'RV Ost', 12, '0')",
-                 "insert into PFERDE (ID, KOPFNUMMER, NAME, VEREIN, AGE, ERSATZ) values (2, 1, 'Bella', 'RV West', 9, '1')",
-                 "insert into PFERDE (ID, KOPFNUMMER, NAME, VEREIN, AGE, ERSATZ) values (3, 2, 'Cäsar', 'RV Ost', 15, '0')",
+                 "insert into PFERDE (ID, KOPFNUMMER, NAME, VEREIN, AGE, ERSATZ) values (1, 3, 'Amadeus', "
+                 "'RV Ost', 12, '0')",
+                 "insert into PFERDE (ID, KOPFNUMMER, NAME, VEREIN, AGE, ERSATZ) values (2, 1, 'Bella', 'RV "
+                 "West', 9, '1')",
+                 "insert into PFERDE (ID, KOPFNUMMER, NAME, VEREIN, AGE, ERSATZ) values (3, 2, 'Cäsar', 'RV "
+                 "Ost', 15, '0')",
                  "insert into DATEN (ID, ART_ID, NAME, VEREIN) values (1, 1, 'Gruppe Nord', 'RV Nord')",
                  "insert into DATEN (ID, ART_ID, NAME, VORNAME, VEREIN) values (2, 2, 'Anna', 'A', 'RV Ost')",
-                 "insert into DATEN (ID, ART_ID, NAME, VORNAME, VEREIN) values (3, 2, 'Berta', 'B', 'RV Süd')",
+                 "insert into DATEN (ID, ART_ID, NAME, VORNAME, VEREIN) values (3, 2, 'Berta', 'B', 'RV "
+                 "Süd')",
                  "insert into DATEN (ID, ART_ID, NAME, VEREIN) values (5, 3, 'Dora', 'RV Ost')",
                  "alter sequence GEN_PFERDEID restart with 3",
              })
@@ -190,7 +209,8 @@ TEST_F(FormsFirebird, GeneratedStatementsReadWriteAndLockOnTheServer)
     set.post();
     tx.commitRetaining();
     EXPECT_EQ(scalar(QStringLiteral("select AGE from PFERDE where ID = 1")).toInt(), 13);
-    EXPECT_EQ(scalar(QStringLiteral("select NAME from PFERDE where ID = 4")).toString(), QStringLiteral("Dora"));
+    EXPECT_EQ(scalar(QStringLiteral("select NAME from PFERDE where ID = 4")).toString(),
+              QStringLiteral("Dora"));
 
     // Another transaction cannot edit a row while this one has it locked.
     FbQuerySource otherTx(*db);
@@ -206,7 +226,8 @@ TEST_F(FormsFirebird, GeneratedStatementsReadWriteAndLockOnTheServer)
     try {
         other.edit();
         FAIL() << "the second edit started";
-    } catch (const FbError& e) {
+    }
+    catch (const FbError& e) {
         EXPECT_TRUE(e.isLockConflict()) << e.message().toStdString();
     }
     EXPECT_EQ(other.state(), RecordSet::State::Browse);
@@ -234,6 +255,7 @@ TEST_F(FormsFirebird, ASecondHorseListCannotEditALockedHorse)
     ScriptedMessageUi ui;
     TfrmPferde first;
     TfrmPferde second;
+    ASSERT_TRUE(first.qry()->locate(QStringLiteral("ID"), 1)); // Amadeus, the grid's first row
     first.qry()->setValue(QStringLiteral("NAME"), QStringLiteral("Amadeus X"));
     QAbstractItemModel* model = second.grd()->view()->model();
     EXPECT_FALSE(model->setData(model->index(0, 1), QStringLiteral("Amadeus Y")));
@@ -244,7 +266,8 @@ TEST_F(FormsFirebird, ASecondHorseListCannotEditALockedHorse)
     first.btnOK()->click(); // "&Speichern"
     first.btnOK()->click(); // "&Schließen": commits
     EXPECT_EQ(host.jobs, QList<int>{62});
-    EXPECT_EQ(scalar(QStringLiteral("select NAME from PFERDE where ID = 1")).toString(), QStringLiteral("Amadeus X"));
+    EXPECT_EQ(scalar(QStringLiteral("select NAME from PFERDE where ID = 1")).toString(),
+              QStringLiteral("Amadeus X"));
     second.Refresh();
     EXPECT_TRUE(model->setData(model->index(0, 1), QStringLiteral("Amadeus Y")));
     second.btnOK()->click();
@@ -266,17 +289,20 @@ TEST_F(FormsFirebird, ADuplicateHorseKeyIsRetriedWithTheNextGeneratorValue)
     EXPECT_EQ(dlg.qry()->state(), RecordSet::State::Browse);
     EXPECT_EQ(dlg.qry()->value(QStringLiteral("ID")).toInt(), 4);
     dlg.btnOK()->click();
-    EXPECT_EQ(scalar(QStringLiteral("select NAME from PFERDE where ID = 4")).toString(), QStringLiteral("Emil"));
-    EXPECT_EQ(scalar(QStringLiteral("select FN_NUMMER from PFERDE where ID = 4")).toString(), QStringLiteral("DE"));
+    EXPECT_EQ(scalar(QStringLiteral("select NAME from PFERDE where ID = 4")).toString(),
+              QStringLiteral("Emil"));
+    EXPECT_EQ(scalar(QStringLiteral("select FN_NUMMER from PFERDE where ID = 4")).toString(),
+              QStringLiteral("DE"));
 }
 
 TEST_F(FormsFirebird, ADeleteOfAHorseInUseGivesTheReferenceMessage)
 {
     FirebirdHost host(*db);
     ScriptedMessageUi ui([](const MessageRequest&) { return mrYes; });
-    db->executeImmediate(QStringLiteral("insert into NOTEN (DATEN_ID, PRUEFUNG_ID, PFERDE_ID) values (2, 10, 1)"));
+    db->executeImmediate(
+        QStringLiteral("insert into NOTEN (DATEN_ID, PRUEFUNG_ID, PFERDE_ID) values (2, 10, 1)"));
     TfrmPferde dlg;
-    ASSERT_EQ(dlg.qry()->value(QStringLiteral("ID")).toInt(), 1);
+    ASSERT_TRUE(dlg.qry()->locate(QStringLiteral("ID"), 1));
     dlg.miLoeschen()->trigger();
     ASSERT_EQ(ui.asked.size(), 2); // "Wirklich löschen?", then the message
     EXPECT_EQ(ui.asked[1].text, msgReferenced);
@@ -301,7 +327,8 @@ TEST_F(FormsFirebird, ARefreshDuringAnEditRunsAfterThePostAndReturnsToTheRow)
     EXPECT_EQ(w->qry()->rowCount(), 3);
     EXPECT_EQ(w->qry()->rowKey(), QStringLiteral("3"));
     EXPECT_EQ(w->qry()->recNo(), 2); // Aaron sorts first now
-    EXPECT_EQ(scalar(QStringLiteral("select VEREIN from DATEN where ID = 3")).toString(), QStringLiteral("RV Mitte"));
+    EXPECT_EQ(scalar(QStringLiteral("select VEREIN from DATEN where ID = 3")).toString(),
+              QStringLiteral("RV Mitte"));
     EXPECT_EQ(host.jobs, QList<int>{71});
     w->close();
 }
@@ -361,6 +388,7 @@ TEST_F(FormsFirebird, LookupsOpenAndCloseWithTheirTransactionAndCheckEntries)
     lookups.qryBewe->open();
     EXPECT_EQ(lookups.qryBewe->rowCount(), 1); // the deleted sheet is left out
     EXPECT_EQ(lookups.qryPferde->rowCount(), 3);
+    ASSERT_TRUE(lookups.qryPferde->locate(QStringLiteral("ID"), 1));
     EXPECT_EQ(lookups.qryPferde->displayText(QStringLiteral("KOPFNUMMER")), QStringLiteral("003"));
     EXPECT_EQ(lookups.qryIstLPO->rowCount(), 2);
 
@@ -377,8 +405,9 @@ TEST_F(FormsFirebird, LookupsOpenAndCloseWithTheirTransactionAndCheckEntries)
     EXPECT_EQ(lookups.qryLF->rowCount(), 2);
 
     EXPECT_FALSE(lookups.TeilnehmerVorhanden(0, 1, 0));
-    db->executeImmediate(QStringLiteral("insert into NOTEN (DATEN_ID, PRUEFUNG_ID, PFERDE_ID, LONGENFUEHRER_ID, V1, N1) "
-                                        "values (2, 10, 1, 1, 'Anna', 'A')"));
+    db->executeImmediate(
+        QStringLiteral("insert into NOTEN (DATEN_ID, PRUEFUNG_ID, PFERDE_ID, LONGENFUEHRER_ID, V1, N1) "
+                       "values (2, 10, 1, 1, 'Anna', 'A')"));
     lookups.RefreshLF(); // a refresh of the lookups sees the new commit
     EXPECT_TRUE(lookups.TeilnehmerVorhanden(2, 3, 1));
     EXPECT_FALSE(lookups.TeilnehmerVorhanden(2, 4, 0)); // not enough judges
@@ -386,9 +415,11 @@ TEST_F(FormsFirebird, LookupsOpenAndCloseWithTheirTransactionAndCheckEntries)
     EXPECT_FALSE(lookups.TeilnehmerVorhanden(0, 1, 2)); // not an FEI competition
 
     // The ranking queries of the federation printouts prepare and join on the server.
-    db->executeImmediate(QStringLiteral("insert into RANGFOLGEN (ID, ART_ID, PRUEFUNG_ID, TITEL) values (1, 2, 10, 'E1')"));
-    db->executeImmediate(QStringLiteral("insert into RANGFOLGENDETAIL (ID, RANGFOLGEN_ID, DATEN_ID, PRUEFUNG_ID, PLATZ, "
-                                        "ENDNOTE) values (1, 1, 2, 10, 1, 7.25)"));
+    db->executeImmediate(
+        QStringLiteral("insert into RANGFOLGEN (ID, ART_ID, PRUEFUNG_ID, TITEL) values (1, 2, 10, 'E1')"));
+    db->executeImmediate(
+        QStringLiteral("insert into RANGFOLGENDETAIL (ID, RANGFOLGEN_ID, DATEN_ID, PRUEFUNG_ID, PLATZ, "
+                       "ENDNOTE) values (1, 1, 2, 10, 1, 7.25)"));
     lookupTx.commitRetaining();
     lookups.qryEinzel->open();
     ASSERT_EQ(lookups.qryEinzel->rowCount(), 1);

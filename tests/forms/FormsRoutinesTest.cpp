@@ -1,5 +1,5 @@
-#include "FormsHost.h"
 #include "FormsRoutines.h"
+#include "FormsHost.h"
 #include "PropertyStore.h"
 #include "SettingsStore.h"
 #include "TfrmBasisDialog.h"
@@ -95,9 +95,10 @@ TEST(FormsRoutines, TableOptionsOfTheAdministrationApplyToAGrid)
     QTableView view;
     view.setModel(&model);
     const QString admin = QStringLiteral("TfrmAdministration");
-    for (const char* box : {"chbTabellenSpaltenAktivierbar", "chbTabellenSpaltenGroesse", "chbTabellenSpaltenTauschen",
-                            "chbTabellenSpaltenSortierbar"})
-        SettingsStore::writeString(admin, QString::fromLatin1(box) + QStringLiteral(".checked"), QStringLiteral("false"));
+    for (const char* box : {"chbTabellenSpaltenAktivierbar", "chbTabellenSpaltenGroesse",
+                            "chbTabellenSpaltenTauschen", "chbTabellenSpaltenSortierbar"})
+        SettingsStore::writeString(admin, QString::fromLatin1(box) + QStringLiteral(".checked"),
+                                   QStringLiteral("false"));
     ApplyTableOptions(&view);
     QHeaderView* h = view.horizontalHeader();
     EXPECT_FALSE(h->sectionsMovable());
@@ -127,7 +128,8 @@ TEST(FormsRoutines, PropertyStoreKeepsControlsUnderTheWindowsKey)
     store.add(&box, "checked");
     store.add(&window, "size");
     store.store();
-    EXPECT_EQ(SettingsStore::readString(QStringLiteral("frmPferdeSortOptionen"), QStringLiteral("chbErsatzpferde.checked")),
+    EXPECT_EQ(SettingsStore::readString(QStringLiteral("frmPferdeSortOptionen"),
+                                        QStringLiteral("chbErsatzpferde.checked")),
               QStringLiteral("true"));
     box.setChecked(false);
     window.resize(10, 10);

@@ -2,13 +2,13 @@
 #include "TempDir.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ QStringList texts(const QJsonValue& row)
 {
     QStringList out;
     for (const QJsonValue& v : row.toArray())
-        out << (v.isObject() ? QString::number(v.toObject().value(QStringLiteral("number")).toDouble()) : v.toString());
+        out << (v.isObject() ? QString::number(v.toObject().value(QStringLiteral("number")).toDouble())
+                             : v.toString());
     return out;
 }
 
@@ -39,8 +40,8 @@ struct Grid {
     QTableView view;
     Grid()
     {
-        model.setHorizontalHeaderLabels(
-            {QStringLiteral("Name"), QStringLiteral("Intern"), QStringLiteral("Alter"), QStringLiteral("Verein \"<X>\"")});
+        model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Intern"),
+                                         QStringLiteral("Alter"), QStringLiteral("Verein \"<X>\"")});
         auto row = [this](const QString& name, int age, const QString& club) {
             auto* a = new QStandardItem(name);
             auto* b = new QStandardItem(QStringLiteral("geheim"));
@@ -75,7 +76,8 @@ TEST(GridExport, EachFormatReadsBackWithTheVisibleColumnsInTheirOrder)
 {
     Grid g;
     TempDir dir;
-    const QStringList header = {QStringLiteral("Verein \"<X>\""), QStringLiteral("Name"), QStringLiteral("Alter")};
+    const QStringList header = {QStringLiteral("Verein \"<X>\""), QStringLiteral("Name"),
+                                QStringLiteral("Alter")};
     const QStringList row1 = {QStringLiteral("RV Ößling"), QStringLiteral("Amadeus"), QStringLiteral("12")};
     const QStringList row2 = {QString(), nasty, QStringLiteral("7")};
     for (const char* name : {"liste.TXT", "liste.htm", "liste.html", "liste.xlsx"}) {

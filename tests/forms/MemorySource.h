@@ -15,7 +15,7 @@
 // transaction, and reports lock conflicts and duplicate keys with Firebird's codes. The
 // record layer's SQL itself is tested against the real server in the database tests.
 struct MemoryTable {
-    QList<ColumnInfo> columns;
+    QList<QueryColumn> columns;
     QList<QVariantList> rows; // the first column is the unique key
 };
 
@@ -35,9 +35,10 @@ public:
     QueryResult select(const QString& sql, const QVariantMap& params) override
     {
         m_db->log << sql;
-        static const QRegularExpression gen(QStringLiteral("^SELECT GEN_ID\\((\\w+), 1\\) FROM RDB\\$DATABASE$"));
-        static const QRegularExpression sel(QStringLiteral(
-            "^SELECT (.+?) FROM (\\w+)(?: WHERE (\\w+) = :(\\w+))?( FOR UPDATE WITH LOCK)?$"),
+        static const QRegularExpression gen(
+            QStringLiteral("^SELECT GEN_ID\\((\\w+), 1\\) FROM RDB\\$DATABASE$"));
+        static const QRegularExpression sel(
+            QStringLiteral("^SELECT (.+?) FROM (\\w+)(?: WHERE (\\w+) = :(\\w+))?( FOR UPDATE WITH LOCK)?$"),
             QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression max(QStringLiteral("^SELECT MAX\\((\\w+)\\) FROM (\\w+)$"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -46,14 +47,15 @@ public:
             const int c = column(t, m.captured(1));
             QVariant highest;
             for (const QVariantList& row : t.rows) {
-                if (!row.value(c).isNull() && (highest.isNull() || row[c].toLongLong() > highest.toLongLong()))
+                if (!row.value(c).isNull() &&
+                    (highest.isNull() || row[c].toLongLong() > highest.toLongLong()))
                     highest = row[c];
             }
-            return QueryResult{{ColumnInfo{QStringLiteral("MAX"), QMetaType::Int}}, {{highest}}};
+            return QueryResult{{QueryColumn{QStringLiteral("MAX"), QMetaType::Int}}, {{highest}}};
         }
         if (auto m = gen.match(sql); m.hasMatch()) {
             const qint64 v = ++m_db->generators[m.captured(1)];
-            return QueryResult{{ColumnInfo{QStringLiteral("GEN_ID"), QMetaType::LongLong}}, {{v}}};
+            return QueryResult{{QueryColumn{QStringLiteral("GEN_ID"), QMetaType::LongLong}}, {{v}}};
         }
         const auto m = sel.match(sql);
         if (!m.hasMatch())
@@ -65,7 +67,8 @@ public:
         if (m.captured(1) == QLatin1String("*") || m.captured(1) == QLatin1String("NULL")) {
             for (int c = 0; c < t.columns.size(); ++c)
                 cols << c;
-        } else {
+        }
+        else {
             for (const QString& name : m.captured(1).split(QStringLiteral(", ")))
                 cols << column(t, name);
         }
@@ -95,8 +98,10 @@ public:
             failNext.reset();
             throw e;
         }
-        static const QRegularExpression ins(QStringLiteral("^INSERT INTO (\\w+) \\((.+)\\) VALUES \\((.+)\\)$"));
-        static const QRegularExpression upd(QStringLiteral("^UPDATE (\\w+) SET (.+) WHERE (\\w+) = :(\\w+)$"));
+        static const QRegularExpression ins(
+            QStringLiteral("^INSERT INTO (\\w+) \\((.+)\\) VALUES \\((.+)\\)$"));
+        static const QRegularExpression upd(
+            QStringLiteral("^UPDATE (\\w+) SET (.+) WHERE (\\w+) = :(\\w+)$"));
         static const QRegularExpression del(QStringLiteral("^DELETE FROM (\\w+) WHERE (\\w+) = :(\\w+)$"));
         if (auto m = ins.match(sql); m.hasMatch()) {
             MemoryTable& t = table(m.captured(1));
@@ -107,7 +112,7 @@ public:
             for (const QVariantList& other : t.rows) {
                 if (other[0].toString() == row[0].toString())
                     throw FbError({335544665, 335545072}, -803, QString(),
-                                        QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint"));
+                                  QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint"));
             }
             lock(m.captured(1), row[0]);
             t.rows << row;
@@ -136,7 +141,8 @@ public:
             for (qsizetype i = 0; i < t.rows.size(); ++i) {
                 if (t.rows[i][0].toString() == key.toString()) {
                     if (referenced.contains(key.toString()))
-                        throw FbError({335544466}, -530, QString(), QStringLiteral("violation of FOREIGN KEY constraint"));
+                        throw FbError({335544466}, -530, QString(),
+                                      QStringLiteral("violation of FOREIGN KEY constraint"));
                     t.rows.removeAt(i);
                     return 1;
                 }
@@ -147,11 +153,33 @@ public:
     }
 
     bool inTransaction() const override { return m_active; }
-    void startTransaction() override { m_active = true; ++starts; }
-    void commit() override { releaseLocks(); m_active = false; ++commits; }
-    void commitRetaining() override { releaseLocks(); ++commitsRetaining; }
-    void rollback() override { releaseLocks(); m_active = false; ++rollbacks; }
-    void rollbackRetaining() override { releaseLocks(); ++rollbacksRetaining; }
+    void startTransaction() override
+    {
+        m_active = true;
+        ++starts;
+    }
+    void commit() override
+    {
+        releaseLocks();
+        m_active = false;
+        ++commits;
+    }
+    void commitRetaining() override
+    {
+        releaseLocks();
+        ++commitsRetaining;
+    }
+    void rollback() override
+    {
+        releaseLocks();
+        m_active = false;
+        ++rollbacks;
+    }
+    void rollbackRetaining() override
+    {
+        releaseLocks();
+        ++rollbacksRetaining;
+    }
 
     std::optional<DatabaseError> failNext;
     QSet<QString> referenced; // keys that another table refers to
@@ -179,7 +207,7 @@ private:
         auto it = m_db->locks.find(k);
         if (it != m_db->locks.end() && it.value() != this)
             throw FbError({335544345, 335544878}, -901, QString(),
-                                QStringLiteral("lock conflict on no wait transaction"));
+                          QStringLiteral("lock conflict on no wait transaction"));
         m_db->locks.insert(k, this);
     }
     void releaseLocks()
@@ -197,19 +225,21 @@ inline std::shared_ptr<MemoryDatabase> HorseDatabase()
 {
     auto db = std::make_shared<MemoryDatabase>();
     MemoryTable t;
-    t.columns = {ColumnInfo{QStringLiteral("ID"), QMetaType::Int, true},
-                 ColumnInfo{QStringLiteral("KOPFNUMMER"), QMetaType::Int},
-                 ColumnInfo{QStringLiteral("NAME"), QMetaType::QString, false, 100},
-                 ColumnInfo{QStringLiteral("VEREIN"), QMetaType::QString, false, 100},
-                 ColumnInfo{QStringLiteral("AGE"), QMetaType::Int},
-                 ColumnInfo{QStringLiteral("ERSATZ"), QMetaType::QString, true, 1},
-                 ColumnInfo{QStringLiteral("FN_NUMMER"), QMetaType::QString, false, 20},
-                 ColumnInfo{QStringLiteral("LANDESVERBAND"), QMetaType::QString, false, 100},
-                 ColumnInfo{QStringLiteral("BESITZER"), QMetaType::QString, false, 100},
-                 ColumnInfo{QStringLiteral("GESCHL"), QMetaType::QString, false, 20},
-                 ColumnInfo{QStringLiteral("FARBE"), QMetaType::QString, false, 20}};
-    t.rows = {{1, 3, QStringLiteral("Amadeus"), QStringLiteral("RV Ost"), 12, QStringLiteral("0"), QStringLiteral("DE1")},
-              {2, 1, QStringLiteral("Bella"), QStringLiteral("RV West"), 9, QStringLiteral("1"), QStringLiteral("DE2")},
+    t.columns = {QueryColumn{QStringLiteral("ID"), QMetaType::Int, true},
+                 QueryColumn{QStringLiteral("KOPFNUMMER"), QMetaType::Int},
+                 QueryColumn{QStringLiteral("NAME"), QMetaType::QString, false, 100},
+                 QueryColumn{QStringLiteral("VEREIN"), QMetaType::QString, false, 100},
+                 QueryColumn{QStringLiteral("AGE"), QMetaType::Int},
+                 QueryColumn{QStringLiteral("ERSATZ"), QMetaType::QString, true, 1},
+                 QueryColumn{QStringLiteral("FN_NUMMER"), QMetaType::QString, false, 20},
+                 QueryColumn{QStringLiteral("LANDESVERBAND"), QMetaType::QString, false, 100},
+                 QueryColumn{QStringLiteral("BESITZER"), QMetaType::QString, false, 100},
+                 QueryColumn{QStringLiteral("GESCHL"), QMetaType::QString, false, 20},
+                 QueryColumn{QStringLiteral("FARBE"), QMetaType::QString, false, 20}};
+    t.rows = {{1, 3, QStringLiteral("Amadeus"), QStringLiteral("RV Ost"), 12, QStringLiteral("0"),
+               QStringLiteral("DE1")},
+              {2, 1, QStringLiteral("Bella"), QStringLiteral("RV West"), 9, QStringLiteral("1"),
+               QStringLiteral("DE2")},
               {3, 2, QStringLiteral("Cäsar"), QStringLiteral("RV Ost"), 15, QStringLiteral("0"), QString()}};
     db->tables.insert(QStringLiteral("PFERDE"), t);
     db->generators.insert(QStringLiteral("GEN_PFERDEID"), 3);

@@ -1,5 +1,5 @@
-#include "MemorySource.h"
 #include "RecordSet.h"
+#include "MemorySource.h"
 #include "RecordTableModel.h"
 
 #include <QSignalSpy>
@@ -38,16 +38,19 @@ TEST(RecordSet, GeneratesItsStatementsFromTableAndKeys)
     Horses h;
     h.set.setUpdateColumns({QStringLiteral("ID"), QStringLiteral("NAME")});
     EXPECT_EQ(h.set.sqlInsert(), QStringLiteral("INSERT INTO PFERDE (ID, NAME) VALUES (:ID, :NAME)"));
-    EXPECT_EQ(h.set.sqlUpdate(), QStringLiteral("UPDATE PFERDE SET ID = :ID, NAME = :NAME WHERE ID = :OLD_ID"));
+    EXPECT_EQ(h.set.sqlUpdate(),
+              QStringLiteral("UPDATE PFERDE SET ID = :ID, NAME = :NAME WHERE ID = :OLD_ID"));
     EXPECT_EQ(h.set.sqlDelete(), QStringLiteral("DELETE FROM PFERDE WHERE ID = :OLD_ID"));
-    EXPECT_EQ(h.set.sqlLock(), QStringLiteral("SELECT ID FROM PFERDE WHERE ID = :OLD_ID FOR UPDATE WITH LOCK"));
+    EXPECT_EQ(h.set.sqlLock(),
+              QStringLiteral("SELECT ID FROM PFERDE WHERE ID = :OLD_ID FOR UPDATE WITH LOCK"));
     EXPECT_EQ(h.set.sqlRefresh(), QStringLiteral("SELECT ID, NAME FROM PFERDE WHERE ID = :ID"));
 
     RecordSet noten;
     noten.setUpdatingTable(QStringLiteral("NOTEN"));
     noten.setKeyFields(QStringLiteral("DATEN_ID; PRUEFUNG_ID"));
     EXPECT_EQ(noten.sqlDelete(),
-              QStringLiteral("DELETE FROM NOTEN WHERE DATEN_ID = :OLD_DATEN_ID AND PRUEFUNG_ID = :OLD_PRUEFUNG_ID"));
+              QStringLiteral(
+                  "DELETE FROM NOTEN WHERE DATEN_ID = :OLD_DATEN_ID AND PRUEFUNG_ID = :OLD_PRUEFUNG_ID"));
     noten.setSqlDelete(QStringLiteral("EXECUTE PROCEDURE DISABLEPRUEFUNG(:OLD_DATEN_ID, :OLD_PRUEFUNG_ID)"));
     EXPECT_TRUE(noten.sqlDelete().startsWith(QStringLiteral("EXECUTE PROCEDURE")));
 }
@@ -55,8 +58,9 @@ TEST(RecordSet, GeneratesItsStatementsFromTableAndKeys)
 TEST(RecordSet, FieldsKeepTheOwnersDefinitionsAndCalculate)
 {
     Horses h(false);
-    h.set.fieldDef(QStringLiteral("KOPFNUMMER")).setDisplayFormat(QStringLiteral("000")).setDisplayLabel(
-        QStringLiteral("Kopfnummer"));
+    h.set.fieldDef(QStringLiteral("KOPFNUMMER"))
+        .setDisplayFormat(QStringLiteral("000"))
+        .setDisplayLabel(QStringLiteral("Kopfnummer"));
     h.set.addCalculatedField(QStringLiteral("Anzeige"), QMetaType::QString, [](const RecordSet& s) {
         return QVariant(s.value(QStringLiteral("NAME")).toString() + QStringLiteral(" (") +
                         s.displayText(QStringLiteral("KOPFNUMMER")) + QLatin1Char(')'));
@@ -67,7 +71,8 @@ TEST(RecordSet, FieldsKeepTheOwnersDefinitionsAndCalculate)
     EXPECT_TRUE(h.set.field(QStringLiteral("ERSATZ")).required());
     EXPECT_EQ(h.set.displayText(QStringLiteral("KOPFNUMMER")), QStringLiteral("003"));
     EXPECT_EQ(h.set.value(QStringLiteral("Anzeige")).toString(), QStringLiteral("Amadeus (003)"));
-    EXPECT_EQ(h.set.valueAt(2, h.set.fieldIndex(QStringLiteral("Anzeige"))).toString(), QStringLiteral("Cäsar (002)"));
+    EXPECT_EQ(h.set.valueAt(2, h.set.fieldIndex(QStringLiteral("Anzeige"))).toString(),
+              QStringLiteral("Cäsar (002)"));
     EXPECT_THROW(h.set.setValue(QStringLiteral("Anzeige"), QStringLiteral("x")), FieldError);
     EXPECT_THROW(h.set.setValue(QStringLiteral("NAME"), QString(101, QLatin1Char('x'))), FieldError);
     EXPECT_EQ(h.set.state(), RecordSet::State::Browse);
@@ -79,11 +84,17 @@ TEST(RecordSet, NumberFormatsAndRanges)
         double value;
         const char* format;
         const char* text;
-    } cases[] = {{7, "000", "007"},           {1234, "000", "1234"},      {8.5, "0.0", "8,5"},
-                 {7.3456, "0.000", "7,346"},  {1234567.5, "#,##0.00", "1.234.567,50"},
-                 {-2, "000", "-002"},         {7.5, "0.##", "7,5"},       {7, "0.##", "7"}};
+    } cases[] = {{7, "000", "007"},
+                 {1234, "000", "1234"},
+                 {8.5, "0.0", "8,5"},
+                 {7.3456, "0.000", "7,346"},
+                 {1234567.5, "#,##0.00", "1.234.567,50"},
+                 {-2, "000", "-002"},
+                 {7.5, "0.##", "7,5"},
+                 {7, "0.##", "7"}};
     for (const auto& c : cases)
-        EXPECT_EQ(Field::formatNumber(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.text)) << c.format;
+        EXPECT_EQ(Field::formatNumber(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.text))
+            << c.format;
 
     Field note(QStringLiteral("NOTE"), QMetaType::Double);
     note.setRange(0, 10).setDisplayLabel(QStringLiteral("Note"));
@@ -225,7 +236,8 @@ TEST(RecordSet, RefreshReadsAgainAndReturnsToTheRowByItsKey)
     EXPECT_EQ(h.set.recNo(), 1);
     // Another station renumbers: Cäsar moves to the end.
     h.db->tables[QStringLiteral("PFERDE")].rows[2][1] = 9;
-    h.db->tables[QStringLiteral("PFERDE")].rows << QVariantList{7, 0, QStringLiteral("Anton"), QString(), 3, QStringLiteral("0"), QString()};
+    h.db->tables[QStringLiteral("PFERDE")].rows
+        << QVariantList{7, 0, QStringLiteral("Anton"), QString(), 3, QStringLiteral("0"), QString()};
     QSignalSpy reset(&h.set, &RecordSet::reset);
     h.set.refresh();
     EXPECT_EQ(reset.count(), 1);
@@ -259,8 +271,9 @@ TEST(RecordSet, DetailFollowsItsMaster)
 TEST(RecordTableModel, ShowsFormattedTextAndEditsThroughTheSet)
 {
     Horses h(false);
-    h.set.fieldDef(QStringLiteral("KOPFNUMMER")).setDisplayFormat(QStringLiteral("000")).setDisplayLabel(
-        QStringLiteral("Kopfnr."));
+    h.set.fieldDef(QStringLiteral("KOPFNUMMER"))
+        .setDisplayFormat(QStringLiteral("000"))
+        .setDisplayLabel(QStringLiteral("Kopfnr."));
     RecordTableModel model(&h.set);
     model.setColumns({QStringLiteral("KOPFNUMMER"), QStringLiteral("NAME"), QStringLiteral("AGE")});
     h.set.open();

@@ -75,8 +75,9 @@ TEST(Report, RendersDataSourcesAndObjectsToPdfText)
 TEST(Report, LongReportsRunOverSeveralPagesAndDetailsNestInTheirMaster)
 {
     Report report;
-    report.setTemplate(ReportTemplate::parse(QStringLiteral(
-        "{{#Gruppen}}<p>Gruppe {{Name}}: {{#FNStats}}[{{Voltis}} x {{Anzahl}}]{{/FNStats}}</p>{{/Gruppen}}")));
+    report.setTemplate(
+        ReportTemplate::parse(QStringLiteral("{{#Gruppen}}<p>Gruppe {{Name}}: {{#FNStats}}[{{Voltis}} x "
+                                             "{{Anzahl}}]{{/FNStats}}</p>{{/Gruppen}}")));
     ReportData groups{{QStringLiteral("ID"), QStringLiteral("Name")}, {}};
     for (int i = 1; i <= 150; ++i)
         groups.rows << QStringList{QString::number(i), QStringLiteral("G%1").arg(i)};
@@ -137,9 +138,9 @@ TEST(Report, TemplateNamesFromTheDatabaseStayInsideTheTemplatesFolder)
     const struct {
         const char* name;
         bool ok;
-    } cases[] = {{"VdgBasis", true},      {"Bewe 1000", true},   {"Ümlaut", true}, {"", false},
-                 {"../secret", false},    {"a/b", false},        {"a\\b", false},  {".hidden", false},
-                 {"/etc/passwd", false},  {"C:x", false},        {"Link", false},  {"x\ny", false}};
+    } cases[] = {{"VdgBasis", true},     {"Bewe 1000", true}, {"Ümlaut", true}, {"", false},
+                 {"../secret", false},   {"a/b", false},      {"a\\b", false},  {".hidden", false},
+                 {"/etc/passwd", false}, {"C:x", false},      {"Link", false},  {"x\ny", false}};
     for (const auto& c : cases) {
         const QString path = ReportTemplate::resolveName(templates, QString::fromUtf8(c.name));
         EXPECT_EQ(!path.isEmpty(), c.ok) << c.name;
@@ -154,7 +155,8 @@ TEST(ReportDesigner, PreviewFollowsTheEditAndOkHandsTheTemplateBack)
 {
     Report report;
     report.setTemplate(ReportTemplate::parse(QStringLiteral("{{#P}}<p>{{NAME}}</p>{{/P}}")));
-    report.setDataSource(QStringLiteral("P"), ReportData{{QStringLiteral("NAME")}, {{QStringLiteral("Amadeus")}}});
+    report.setDataSource(QStringLiteral("P"),
+                         ReportData{{QStringLiteral("NAME")}, {{QStringLiteral("Amadeus")}}});
     ReportDesigner designer(report);
     EXPECT_TRUE(designer.preview()->toPlainText().contains(QStringLiteral("Amadeus")));
     designer.editor()->setPlainText(QStringLiteral("{{#P}}<p>Pferd: {{NAME}}</p>{{/P}}"));

@@ -1,9 +1,9 @@
+#include "TfrmBasisDialogData.h"
 #include "DataGrid.h"
 #include "MessageUi.h"
 #include "RecordSet.h"
 #include "SettingsStore.h"
 #include "TestHost.h"
-#include "TfrmBasisDialogData.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString msgLocked =
-    QStringLiteral("Dieser Datensatz ist in einem anderen Fenster\r\noder von einem anderen Anweder in Bearbeitung.");
+const QString msgLocked = QStringLiteral(
+    "Dieser Datensatz ist in einem anderen Fenster\r\noder von einem anderen Anweder in Bearbeitung.");
 
 class TestHorseDialog : public TfrmBasisDialogData {
     Q_OBJECT
@@ -108,8 +108,9 @@ TEST(TfrmBasisDialogData, CancelAfterAChangeAsksAndRollsBack)
     f.answer = mrNo;
     QTest::keyClick(&dlg, Qt::Key_Escape); // Esc is "&Abbruch" now
     ASSERT_EQ(f.ui.asked.size(), 1);
-    EXPECT_EQ(f.ui.asked[0].text,
-              QStringLiteral("Möchten Sie wirklich abbrechen?\r\n\r\nEs gehen dann alle Änderungen verloren!"));
+    EXPECT_EQ(
+        f.ui.asked[0].text,
+        QStringLiteral("Möchten Sie wirklich abbrechen?\r\n\r\nEs gehen dann alle Änderungen verloren!"));
     EXPECT_EQ(f.ui.asked[0].defaultButton, mrNo);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.tx().rollbacksRetaining, 0);
@@ -169,7 +170,8 @@ TEST(TfrmBasisDialogData, FiftyDuplicatesInARowGiveUpWithTheWarning)
     Fixture f;
     auto& rows = f.host.db->tables[QStringLiteral("PFERDE")].rows;
     for (int id = 4; id <= 60; ++id)
-        rows << QVariantList{id, 0, QStringLiteral("P%1").arg(id), QString(), 1, QStringLiteral("0"), QString()};
+        rows << QVariantList{id,       0, QStringLiteral("P%1").arg(id), QString(), 1, QStringLiteral("0"),
+                             QString()};
     TestHorseDialog dlg;
     f.host.db->generators[QStringLiteral("GEN_PFERDEID")] = 0;
     dlg.qry()->append();
@@ -177,8 +179,9 @@ TEST(TfrmBasisDialogData, FiftyDuplicatesInARowGiveUpWithTheWarning)
     dlg.btnOK()->click();
     ASSERT_EQ(f.ui.asked.size(), 1);
     EXPECT_EQ(f.ui.asked[0].caption, QStringLiteral("Warnung"));
-    EXPECT_EQ(f.ui.asked[0].text, QStringLiteral("Es ist ein nicht behebbarer Fehler aufgetreten (doppelte ID).\r\n"
-                                                 "Bitte wenden Sie sich an den Support."));
+    EXPECT_EQ(f.ui.asked[0].text,
+              QStringLiteral("Es ist ein nicht behebbarer Fehler aufgetreten (doppelte ID).\r\n"
+                             "Bitte wenden Sie sich an den Support."));
     EXPECT_EQ(dlg.qry()->state(), RecordSet::State::Insert);
     EXPECT_EQ(f.host.db->generators[QStringLiteral("GEN_PFERDEID")], 51); // the first value and 50 retries
 

@@ -18,21 +18,22 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString msgLocked =
-    QStringLiteral("Dieser Datensatz ist in einem anderen Fenster\r\noder von einem anderen Anweder in Bearbeitung.");
+const QString msgLocked = QStringLiteral(
+    "Dieser Datensatz ist in einem anderen Fenster\r\noder von einem anderen Anweder in Bearbeitung.");
 
 // Participants of the three kinds, keyed by ID, with their row key.
 std::shared_ptr<MemoryDatabase> ParticipantDatabase()
 {
     auto db = std::make_shared<MemoryDatabase>();
     MemoryTable t;
-    t.columns = {ColumnInfo{QStringLiteral("ID"), QMetaType::Int, true},
-                 ColumnInfo{QStringLiteral("ART_ID"), QMetaType::Int},
-                 ColumnInfo{QStringLiteral("NAME"), QMetaType::QString, false, 100},
-                 ColumnInfo{QStringLiteral("VEREIN"), QMetaType::QString, false, 100},
-                 ColumnInfo{QStringLiteral("RowID"), QMetaType::QString}};
+    t.columns = {QueryColumn{QStringLiteral("ID"), QMetaType::Int, true},
+                 QueryColumn{QStringLiteral("ART_ID"), QMetaType::Int},
+                 QueryColumn{QStringLiteral("NAME"), QMetaType::QString, false, 100},
+                 QueryColumn{QStringLiteral("VEREIN"), QMetaType::QString, false, 100},
+                 QueryColumn{QStringLiteral("RowID"), QMetaType::QString}};
     auto add = [&t](int id, int art, const char* name, const char* club) {
-        t.rows << QVariantList{id, art, QString::fromUtf8(name), QString::fromUtf8(club), QString::number(id)};
+        t.rows << QVariantList{id, art, QString::fromUtf8(name), QString::fromUtf8(club),
+                               QString::number(id)};
     };
     add(1, 1, "Gruppe Nord", "RV Nord");
     add(2, 2, "Anna", "RV Ost");

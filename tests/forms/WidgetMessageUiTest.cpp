@@ -1,5 +1,5 @@
-#include "CommonRoutines.h"
 #include "WidgetMessageUi.h"
+#include "CommonRoutines.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -28,7 +28,8 @@ void answerWith(int key, Seen& seen)
         for (QAbstractButton* b : box->buttons())
             seen.buttons << b->text();
         seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
-        seen.cursor = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BlankCursor;
+        seen.cursor =
+            QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BlankCursor;
         QTest::keyClick(box, static_cast<Qt::Key>(key));
     });
 }
