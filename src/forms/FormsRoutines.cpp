@@ -1,0 +1,139 @@
+#include "FormsRoutines.h"
+
+#include "CommonRoutines.h"
+#include "FormsHost.h"
+#include "PropertyStore.h"
+#include "RecordSet.h"
+#include "SettingsStore.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+const QString adminKey = QStringLiteral("TfrmAdministration");
+
+bool readOption(const char* checkBox)
+{
+    const QString v = SettingsStore::readString(
+        adminKey, QString::fromLatin1(checkBox) + QStringLiteral(".checked"), QStringLiteral("true"));
+    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+const char* quickCustomisationMenu = "nuvikColumnMenu";
+} // namespace
+
+TableOptions TableOptions::FromSettings()
+{
+    TableOptions o;
+    o.SpaltenAktivierbar = readOption("chbTabellenSpaltenAktivierbar");
+    o.SpaltenGroesse = readOption("chbTabellenSpaltenGroesse");
+    o.SpaltenTauschen = readOption("chbTabellenSpaltenTauschen");
+    o.SpaltenSortierbar = readOption("chbTabellenSpaltenSortierbar");
+    return o;
+}
+
+void ApplyTableOptions(QTableView* view)
+{
+    ApplyTableOptions(view, TableOptions::FromSettings());
+}
+
+void ApplyTableOptions(QTableView* view, const TableOptions& options)
+{
+    QHeaderView* h = view->horizontalHeader();
+    h->setSectionResizeMode(options.SpaltenGroesse ? QHeaderView::Interactive : QHeaderView::Fixed);
+    h->setSectionsMovable(options.SpaltenTauschen);
+    h->setSectionsClickable(options.SpaltenSortierbar);
+    view->setSortingEnabled(options.SpaltenSortierbar);
+    if (h->property(quickCustomisationMenu).toBool() == options.SpaltenAktivierbar)
+        return;
+    h->setProperty(quickCustomisationMenu, options.SpaltenAktivierbar);
+    if (!options.SpaltenAktivierbar) {
+        h->setContextMenuPolicy(Qt::DefaultContextMenu);
+        QObject::disconnect(h, &QHeaderView::customContextMenuRequested, nullptr, nullptr);
+        return;
+    }
+    // Column quick customisation: the header's menu lists every column with a check box.
+    h->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(h, &QHeaderView::customContextMenuRequested, h, [h](const QPoint& pos) {
+        QMenu menu;
+        for (int visual = 0; visual < h->count(); ++visual) {
+            const int logical = h->logicalIndex(visual);
+            QAction* a = menu.addAction(h->model()->headerData(logical, Qt::Horizontal).toString());
+            a->setCheckable(true);
+            a->setChecked(!h->isSectionHidden(logical));
+            QObject::connect(a, &QAction::toggled, h,
+                             [h, logical](bool on) { h->setSectionHidden(logical, !on); });
+        }
+        menu.exec(h->mapToGlobal(pos));
+    });
+}
+
+bool CheckRequiredFields(const RecordSet& set, QString* firstEmpty)
+{
+    for (const Field& f : set.fields()) {
+        if (!f.required())
+            continue;
+        const QVariant v = set.value(f.name());
+        if (v.isNull() || f.displayText(v).isEmpty()) {
+            if (firstEmpty)
+                *firstEmpty = f.name();
+            ShowError(QStringLiteral("Bitte füllen Sie das Feld \"") + f.displayLabel() +
+                      QStringLiteral("\" aus."));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool UserAction(const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    }
+    catch (const AbortOperation&) {
+        // Already handled (the user said No, or the error was shown).
+    }
+    catch (const FieldError& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+    catch (const DatabaseError& e) {
+        FormsHost::current().FBFehlerBehandlung(e, false);
+    }
+    return false;
+}
+
+bool ShowTipsIfWanted(QWidget* parent, const QString& className, const QString& caption,
+                      const QStringList& tips)
+{
+    FormsHost& host = FormsHost::current();
+    const std::optional<bool> option = host.TipsOption(className);
+    if (!option)
+        return false;
+    if (!*option || tips.isEmpty())
+        return true;
+    QDialog dlg(parent);
+    dlg.setObjectName(QStringLiteral("dlgTipps"));
+    dlg.setWindowTitle(QStringLiteral("Tipps & Tricks - ") + caption);
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* text = new QLabel(tips.join(QStringLiteral("\n\n")));
+    text->setWordWrap(true);
+    auto* showAtStart = new QCheckBox(QStringLiteral("Tipps beim Start anzeigen"));
+    showAtStart->setObjectName(QStringLiteral("chbShowAtStart"));
+    showAtStart->setChecked(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(text);
+    layout->addWidget(showAtStart);
+    layout->addWidget(buttons);
+    dlg.exec();
+    host.SetTipsOption(className, showAtStart->isChecked());
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "FbError.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+// Database errors arrive as the data layer's FbError, with every ISC code of the status vector.
+using DatabaseError = FbError;
+
+// Firebird's ways of saying that a unique or primary key already holds the value.
+inline bool IsDuplicateKey(const FbError& e)
+{
+    return e.hasCode(FbError::UniqueKey) || e.hasCode(FbError::NoDuplicate);
+}
+
+// A column of a query's result as the database describes it.
+struct QueryColumn {
+    QString name;
+    // UnknownType when the source cannot tell (an empty result); the owner's definition holds.
+    QMetaType::Type type = QMetaType::QString;
+    bool required = false; // NOT NULL
+    int length = 0;        // characters of a text column, 0 otherwise
+};
+
+struct QueryResult {
+    QList<QueryColumn> columns;
+    QList<QVariantList> rows;
+};
+
+// What the record layer needs of the database: statements with named parameters (":NAME"),
+// run in one transaction that the owner (a window or dialog) controls. Values are QVariants;
+// a null QVariant is SQL NULL. Errors arrive as DatabaseError.
+class QuerySource {
+public:
+    virtual ~QuerySource() = default;
+
+    virtual QueryResult select(const QString& sql, const QVariantMap& params) = 0;
+    // Returns the number of rows the statement changed.
+    virtual qint64 execute(const QString& sql, const QVariantMap& params) = 0;
+
+    virtual bool inTransaction() const = 0;
+    virtual void startTransaction() = 0;
+    virtual void commit() = 0;
+    virtual void commitRetaining() = 0;
+    virtual void rollback() = 0;
+    virtual void rollbackRetaining() = 0;
+};

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "Field.h"
+#include "QuerySource.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <exception>
+#include <functional>
+
+// A silent abort: the operation stops without a message (a handler that asked the user and
+// got "No", an error that was already shown). Callers let it pass or swallow it at the point
+// where the user's action started.
+class AbortOperation : public std::exception {
+public:
+    const char* what() const noexcept override { return "abort"; }
+};
+
+// A data set over one query: the rows are read once and cached; the current row can be
+// edited, a new one inserted, the change posted or cancelled, a row deleted. The insert,
+// update, delete, lock and refresh statements are generated from the updating table and the
+// key fields unless the owner sets its own. With the immediate lock mode, starting an edit
+// locks the row in the database, so that a second editor of it fails at once.
+class RecordSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum class LockMode { None, Immediate };
+    enum class Operation { Edit, Post, Delete };
+    // What an error handler decides: pass the error on, stop silently, or try again.
+    enum class ErrorAction { Fail, Abort, Retry };
+
+    // The events of the set. Each may be empty; an event handler may throw AbortOperation
+    // to stop the operation ("before" events) or raise any error.
+    struct Events {
+        std::function<void()> beforeOpen, afterOpen, beforeClose, afterClose;
+        std::function<void()> beforeScroll, afterScroll;
+        std::function<void()> beforeEdit, afterEdit, beforeInsert, afterInsert;
+        std::function<void()> beforePost, afterPost, beforeCancel, afterCancel;
+        std::function<void()> beforeDelete, afterDelete, beforeRefresh, afterRefresh;
+        // Edit, post and delete errors of the database.
+        std::function<ErrorAction(const DatabaseError&, Operation)> onError;
+    };
+
+    explicit RecordSet(QuerySource* source = nullptr, QObject* parent = nullptr);
+    ~RecordSet() override;
+
+    void setSource(QuerySource* source) { m_source = source; }
+    QuerySource* source() const { return m_source; }
+
+    // --- The query ---
+    void setSql(const QString& sql) { m_sql = sql; }
+    QString sql() const { return m_sql; }
+    void setParam(const QString& name, const QVariant& value) { m_params.insert(name, value); }
+    QVariant param(const QString& name) const { return m_params.value(name); }
+
+    // --- Writing back ---
+    void setUpdatingTable(const QString& table) { m_table = table; }
+    QString updatingTable() const { return m_table; }
+    // "ID", or several separated by ";" ("DATEN_ID;PRUEFUNG_ID").
+    void setKeyFields(const QString& keyFields);
+    QStringList keyFields() const { return m_keyFields; }
+    // A new row takes its first key field from this generator.
+    void setKeyGenerator(const QString& generator) { m_generator = generator; }
+    QString keyGenerator() const { return m_generator; }
+    // The columns written back; by default every column of the result.
+    void setUpdateColumns(const QStringList& columns) { m_updateColumns = columns; }
+    QStringList updateColumns() const;
+    void setLockMode(LockMode mode) { m_lockMode = mode; }
+    LockMode lockMode() const { return m_lockMode; }
+    void setSqlInsert(const QString& sql) { m_sqlInsert = sql; }
+    void setSqlUpdate(const QString& sql) { m_sqlUpdate = sql; }
+    void setSqlDelete(const QString& sql) { m_sqlDelete = sql; }
+    void setSqlLock(const QString& sql) { m_sqlLock = sql; }
+    void setSqlRefresh(const QString& sql) { m_sqlRefresh = sql; }
+    // The statements in use: the owner's, or generated ones. Key values of the row as it was
+    // read are bound as ":OLD_<key>", the row's values as ":<column>".
+    QString sqlInsert() const;
+    QString sqlUpdate() const;
+    QString sqlDelete() const;
+    QString sqlLock() const;
+    QString sqlRefresh() const;
+    // "SELECT GEN_ID(<generator>, 1) FROM RDB$DATABASE" on the set's transaction.
+    qint64 nextGeneratorValue();
+
+    // Rows kept in the order of these fields (";"-separated) rather than the query's.
+    void setIndexFieldNames(const QString& fields);
+
+    // --- Fields ---
+    // Field definitions made before the set opens (labels, formats, ranges, required) are kept
+    // when it opens; the query's columns add the rest.
+    Field& fieldDef(const QString& name, QMetaType::Type type = QMetaType::QString);
+    Field& addCalculatedField(const QString& name, QMetaType::Type type, Field::Calc calc);
+    const QList<Field>& fields() const { return m_fields; }
+    int fieldIndex(const QString& name) const;
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    const Field& field(const QString& name) const;
+
+    // --- Open and close ---
+    void open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    // Reads the rows again and stays on the current row, found by its key.
+    void refresh();
+
+    // --- Rows ---
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recNo() const { return m_current; }
+    void moveTo(int row);
+    void first() { moveTo(0); }
+    void last() { moveTo(rowCount() - 1); }
+    void next();
+    void prior();
+    bool locate(const QString& fieldName, const QVariant& value);
+    // The row key by which windows return to a row: the field "RowID" when the query has one,
+    // else the key fields' values joined by ".".
+    QString rowKey() const;
+    bool locateRowKey(const QString& key);
+
+    // --- Values of the current row (and of any row, for grids) ---
+    QVariant value(const QString& name) const;
+    QVariant valueAt(int row, int fieldIndex) const;
+    QString displayText(const QString& name) const;
+    bool isNull(const QString& name) const { return value(name).isNull(); }
+    // Writing a field of a browsed row starts the edit first (auto edit); raises FieldError.
+    void setValue(const QString& name, const QVariant& value);
+    void setText(const QString& name, const QString& text);
+    void setAutoEdit(bool autoEdit) { m_autoEdit = autoEdit; }
+    bool autoEdit() const { return m_autoEdit; }
+
+    // --- Editing ---
+    void edit();
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void deleteRow();
+
+    // --- Master and detail ---
+    // The set follows master: each parameter takes the named field of master's current row,
+    // and the set is opened again whenever master moves to another row or re-reads.
+    void setMaster(RecordSet* master, const QMap<QString, QString>& paramToMasterField);
+
+    Events events;
+
+signals:
+    void reset();
+    void rowChanged(int row);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void currentChanged(int row);
+    void stateChanged();
+
+private:
+    using Row = QVariantList;
+    template <class F> void guarded(Operation op, F&& f);
+    QVariantMap rowParams(const Row& row, const Row& old) const;
+    void fillFromResult(const QueryResult& result);
+    void sortRows();
+    void setState(State s);
+    void requireOpen() const;
+    void refreshRowFromDatabase();
+    void followMaster();
+    int findRowKey(const QString& key) const;
+    Row newRow() const;
+
+    QuerySource* m_source = nullptr;
+    QString m_sql;
+    QVariantMap m_params;
+    QString m_table;
+    QStringList m_keyFields;
+    QString m_generator;
+    QStringList m_updateColumns;
+    LockMode m_lockMode = LockMode::None;
+    QString m_sqlInsert, m_sqlUpdate, m_sqlDelete, m_sqlLock, m_sqlRefresh;
+    QStringList m_indexFields;
+
+    QList<Field> m_fields;
+    QList<int> m_columnOfField; // per field: index in a row, or -1 for calculated fields
+    int m_columnCount = 0;
+    QList<Row> m_rows;
+    int m_current = -1;
+    State m_state = State::Inactive;
+    Row m_old; // the row as it was before the edit
+    bool m_autoEdit = true;
+    mutable const Row* m_calcRow = nullptr;
+    quint64 m_generation = 0; // counts re-reads, so a move notices one made by its handlers
+
+    QPointer<RecordSet> m_master;
+    QMap<QString, QString> m_masterParams;
+    QList<QMetaObject::Connection> m_masterConnections;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+class RecordSet;
+
+// A table model over a record set for grids and data-aware editors: one column per visible
+// field (or the fields named), the display text for showing, the value for editing. Writing
+// a cell moves the set to that row and starts its edit, with the row lock that brings.
+class RecordTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The header's field name, for grid layouts and exports keyed by field.
+    static constexpr int FieldNameRole = Qt::UserRole + 1;
+
+    explicit RecordTableModel(RecordSet* set, QObject* parent = nullptr);
+
+    RecordSet* recordSet() const { return m_set; }
+    // The fields shown, in this order; empty: every visible field.
+    void setColumns(const QStringList& fieldNames);
+    QString fieldName(int column) const;
+    int columnOf(const QString& fieldName) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // A value the user typed was refused (a field error, a database error already shown).
+    void editRefused(const QString& message);
+    // The set read its rows again (the rows may now stand in another order).
+    void rowsReread();
+
+private:
+    void rebuildColumns();
+
+    RecordSet* m_set;
+    QStringList m_requested;
+    QList<int> m_fieldOfColumn;
+    int m_rows = 0; // the rows the views know of
+};

@@ -1,0 +1,263 @@
+#include "Report.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+#include "SettingsStore.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+using Json = nlohmann::json;
+
+std::function<void(bool)>& modalHook()
+{
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
+// Mustache reads "." as a path; field names such as "Startnr." are also offered with every
+// character outside letters, digits and "_" replaced by "_".
+QString alias(const QString& field)
+{
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_]"));
+    QString a = field;
+    a.replace(other, QStringLiteral("_"));
+    return a;
+}
+
+Json rowJson(const QStringList& fields, const QStringList& row, int nr)
+{
+    Json r = Json::object();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const std::string v = (i < row.size() ? row[i] : QString()).toStdString();
+        r[fields[i].toStdString()] = v;
+        r[alias(fields[i]).toStdString()] = v;
+    }
+    r["_nr"] = std::to_string(nr);
+    return r;
+}
+} // namespace
+
+ReportData ReportData::fromModel(const QAbstractItemModel& model, int fieldRole)
+{
+    ReportData d;
+    QList<int> cols;
+    for (int c = 0; c < model.columnCount(); ++c) {
+        const int role = fieldRole >= 0 ? fieldRole : Qt::DisplayRole;
+        d.fields << model.headerData(c, Qt::Horizontal, role).toString();
+        cols << c;
+    }
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList row;
+        for (int c : cols)
+            row << model.data(model.index(r, c), Qt::DisplayRole).toString();
+        d.rows << row;
+    }
+    return d;
+}
+
+Report::Report() = default;
+Report::~Report() = default;
+
+void Report::loadTemplate(const QString& filePath)
+{
+    m_template = ReportTemplate::load(filePath);
+    m_file = filePath;
+    m_loaded = true;
+}
+
+void Report::setTemplate(const ReportTemplate& t)
+{
+    m_template = t;
+    m_loaded = true;
+}
+
+void Report::setDataSource(const QString& name, const ReportData& data)
+{
+    m_data.insert(name, data);
+}
+
+void Report::setDetail(const QString& master, const QString& detail, const QString& masterField,
+                       const QString& detailField)
+{
+    m_links.insert(master, Link{detail, masterField, detailField});
+}
+
+void Report::clearData()
+{
+    m_data.clear();
+    m_links.clear();
+}
+
+bool Report::hasObject(const QString& name) const
+{
+    return m_template.objects().contains(name);
+}
+
+void Report::setObjectText(const QString& name, const QString& text)
+{
+    auto it = m_objects.find(name);
+    if (it == m_objects.end())
+        it = m_objects.insert(name, m_template.objects().value(name));
+    it->text = text;
+}
+
+void Report::setObjectVisible(const QString& name, bool visible)
+{
+    auto it = m_objects.find(name);
+    if (it == m_objects.end())
+        it = m_objects.insert(name, m_template.objects().value(name));
+    it->visible = visible;
+}
+
+std::string Report::contextJson() const
+{
+    Json ctx = Json::object();
+    for (auto it = m_data.begin(); it != m_data.end(); ++it) {
+        const ReportData& d = it.value();
+        const auto link = m_links.constFind(it.key());
+        Json rows = Json::array();
+        int nr = 0;
+        for (const QStringList& row : d.rows) {
+            Json r = rowJson(d.fields, row, ++nr);
+            if (link != m_links.constEnd() && m_data.contains(link->detail)) {
+                const ReportData& det = m_data[link->detail];
+                const qsizetype mf = d.fields.indexOf(link->masterField);
+                const qsizetype df = det.fields.indexOf(link->detailField);
+                Json children = Json::array();
+                int dnr = 0;
+                for (const QStringList& drow : det.rows) {
+                    if (mf >= 0 && df >= 0 && df < drow.size() && mf < row.size() && drow[df] == row[mf])
+                        children.push_back(rowJson(det.fields, drow, ++dnr));
+                }
+                r[link->detail.toStdString()] = children;
+            }
+            rows.push_back(r);
+        }
+        ctx[it.key().toStdString()] = rows;
+        ctx[alias(it.key()).toStdString()] = rows;
+    }
+    Json objs = Json::object();
+    QMap<QString, ReportObject> all = m_template.objects();
+    for (auto it = m_objects.begin(); it != m_objects.end(); ++it)
+        all.insert(it.key(), it.value());
+    for (auto it = all.begin(); it != all.end(); ++it)
+        objs[it.key().toStdString()] = Json{{"text", it->text.toStdString()}, {"visible", it->visible}};
+    ctx["obj"] = objs;
+    return ctx.dump();
+}
+
+QString Report::renderHtml() const
+{
+    return renderHtml(m_template);
+}
+
+QString Report::renderHtml(const ReportTemplate& t) const
+{
+    return t.renderHtml(contextJson());
+}
+
+void Report::setupPrinter(QPrinter& printer) const
+{
+    const bool landscape = m_landscapeOverride >= 0 ? m_landscapeOverride == 1 : m_template.landscape();
+    QPageLayout layout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       m_placement.isEmpty() ? m_template.marginsMm() : QMarginsF(), QPageLayout::Millimeter);
+    printer.setPageLayout(layout);
+    if (!m_documentName.isEmpty())
+        printer.setDocName(m_documentName);
+}
+
+void Report::print(QPrinter& printer) const
+{
+    setupPrinter(printer);
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&printer);
+    doc.setHtml(renderHtml());
+    const qreal dpmm = printer.resolution() / 25.4;
+    QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
+    QPointF origin(0, 0);
+    if (!m_placement.isEmpty()) {
+        // The paint rectangle starts at the paper's corner here (no margins were set).
+        area = QRectF(0, 0, m_placement.width() * dpmm, m_placement.height() * dpmm);
+        origin = QPointF(m_placement.left() * dpmm, m_placement.top() * dpmm) -
+                 printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
+    }
+    doc.setPageSize(area.size());
+    doc.setDocumentMargin(0);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportTemplateError("Der Drucker kann nicht verwendet werden.");
+    const int pages = doc.pageCount();
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0)
+            printer.newPage();
+        painter.save();
+        painter.translate(origin);
+        const QRectF view(0, p * area.height(), area.width(), area.height());
+        painter.translate(0, -view.top());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = view;
+        doc.documentLayout()->draw(&painter, ctx);
+        painter.restore();
+    }
+    painter.end();
+}
+
+void Report::printToPdf(const QString& fileName) const
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    print(printer);
+}
+
+void Report::show(Device device, QWidget* parent) const
+{
+    if (!m_loaded)
+        return;
+    notifyModal(true);
+    struct Restore {
+        ~Restore() { Report::notifyModal(false); }
+    } restore;
+    QPrinter printer(QPrinter::HighResolution);
+    setupPrinter(printer);
+    if (device == Device::Printer) {
+        QPrintDialog dlg(&printer, parent);
+        if (dlg.exec() == QDialog::Accepted)
+            print(printer);
+        return;
+    }
+    QPrintPreviewDialog preview(&printer, parent);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [this](QPrinter* p) { print(*p); });
+    preview.setWindowState(Qt::WindowMaximized);
+    if (auto* w = preview.findChild<QPrintPreviewWidget*>())
+        w->setZoomFactor(1.0);
+    preview.exec();
+}
+
+void Report::setModalHook(std::function<void(bool shown)> hook)
+{
+    modalHook() = std::move(hook);
+}
+
+void Report::notifyModal(bool shown)
+{
+    if (modalHook())
+        modalHook()(shown);
+}
+
+QString Report::FooterLine()
+{
+    return SettingsStore::readString(QStringLiteral("Settings"), QStringLiteral("Fusszeile"),
+                                     QStringLiteral("NUVIK 2025 | Dorlan Software"));
+}

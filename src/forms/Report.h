@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ReportTemplate.h"
+
+#include <QList>
+#include <QMap>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAbstractItemModel;
+class QPrinter;
+class QTextDocument;
+class QWidget;
+
+// The rows a report reads under one name (a data pipeline): field names and display texts.
+struct ReportData {
+    QStringList fields;
+    QList<QStringList> rows;
+
+    // The visible columns of a model in their order, titled by the model's headers or, when
+    // fieldRole is given, by that role's text of the header.
+    static ReportData fromModel(const QAbstractItemModel& model, int fieldRole = -1);
+};
+
+// A report: one template, the data it reads under names, and the texts and visibility the
+// window sets on the template's named objects. Renders to the printer, the preview or a PDF.
+class Report {
+public:
+    enum class Device { Printer, Screen };
+
+    // The template label that carries the installation's footer line, and that line (an
+    // installation setting: "Settings"/"Fusszeile").
+    static constexpr const char* FooterObjectName = "pplblFusszeile";
+    static QString FooterLine();
+
+    Report();
+    ~Report();
+
+    // Loads "<file>"; raises ReportTemplateError when it is missing or invalid.
+    void loadTemplate(const QString& filePath);
+    void setTemplate(const ReportTemplate& t);
+    const ReportTemplate& reportTemplate() const { return m_template; }
+    QString templateFile() const { return m_file; }
+    bool hasTemplate() const { return m_loaded; }
+
+    void setDataSource(const QString& name, const ReportData& data);
+    // Nests the detail's rows into each master row under the detail's name, joined by field.
+    void setDetail(const QString& master, const QString& detail, const QString& masterField,
+                   const QString& detailField);
+    void clearData();
+
+    bool hasObject(const QString& name) const;
+    void setObjectText(const QString& name, const QString& text);
+    void setObjectVisible(const QString& name, bool visible);
+
+    // Page orientation and margins come from the template unless the window sets them.
+    void setLandscape(bool landscape) { m_landscapeOverride = landscape ? 1 : 0; }
+    // Draws the whole report into this rectangle of the sheet (millimetres from the top left
+    // corner of the paper) instead of the margins: a result printed into one of the fields of
+    // a pre-printed sheet. An empty rectangle restores the margins.
+    void setPlacementMm(const QRectF& rect) { m_placement = rect; }
+    void setDocumentName(const QString& name) { m_documentName = name; }
+
+    // The HTML the template makes of the current data (the designer's live preview shows it).
+    QString renderHtml() const;
+    QString renderHtml(const ReportTemplate& t) const;
+
+    // Lays the report out for the printer and prints it; the printer's page settings follow
+    // the template. Raises ReportTemplateError.
+    void print(QPrinter& printer) const;
+    void printToPdf(const QString& fileName) const;
+    // "Printer": the system's print dialog, then the printer. "Screen": the preview window,
+    // maximised at 100 %. Without a template nothing happens.
+    void show(Device device, QWidget* parent = nullptr) const;
+
+    // Called around printing, preview and the designer: the data module switches its Alt+F4
+    // hot key off while they are shown.
+    static void setModalHook(std::function<void(bool shown)> hook);
+    static void notifyModal(bool shown);
+
+private:
+    std::string contextJson() const;
+    void setupPrinter(QPrinter& printer) const;
+
+    struct Link {
+        QString detail, masterField, detailField;
+    };
+    ReportTemplate m_template;
+    QString m_file;
+    bool m_loaded = false;
+    QMap<QString, ReportData> m_data;
+    QMap<QString, Link> m_links; // master -> detail link
+    QMap<QString, ReportObject> m_objects;
+    int m_landscapeOverride = -1;
+    QRectF m_placement;
+    QString m_documentName;
+};

@@ -1,0 +1,29 @@
+#include "SharedStyles.h"
+
+#include <QPalette>
+#include <QTableView>
+
+SharedStyles::SharedStyles()
+{
+    cxStyleGestrichen = QFont(QStringLiteral("Tahoma"), 8);
+    cxStyleGestrichen.setStrikeOut(true);
+    cxStyleInaktiv = QFont(QStringLiteral("Segoe UI"), 9);
+    cxStyleInaktiv.setItalic(true);
+}
+
+SharedStyles& SharedStyles::instance()
+{
+    static SharedStyles styles;
+    return styles;
+}
+
+void SharedStyles::ApplyOddRows(QTableView* view) const
+{
+    // Qt counts rows from 0, so its "alternate" rows are the system's odd rows (1, 3, ...
+    // counted from 0 are the second, fourth ... of the user's count, the way the grid pack
+    // styled them).
+    QPalette p = view->palette();
+    p.setColor(QPalette::AlternateBase, cxStyleUngerade);
+    view->setPalette(p);
+    view->setAlternatingRowColors(true);
+}

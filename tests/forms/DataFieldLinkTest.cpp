@@ -1,0 +1,79 @@
+#include "DataFieldLink.h"
+#include "MemorySource.h"
+#include "MessageUi.h"
+#include "RecordSet.h"
+#include "TestHost.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Editor {
+    MemorySource tx;
+    RecordSet set{&tx};
+    QLineEdit name;
+    QLineEdit age;
+    QCheckBox ersatz;
+    explicit Editor(std::shared_ptr<MemoryDatabase> db) : tx(std::move(db))
+    {
+        tx.startTransaction();
+        set.setSql(QStringLiteral("select * from PFERDE"));
+        set.setUpdatingTable(QStringLiteral("PFERDE"));
+        set.setKeyFields(QStringLiteral("ID"));
+        set.setLockMode(RecordSet::LockMode::Immediate);
+        set.open();
+        new DataFieldLink(&set, QStringLiteral("NAME"), &name);
+        new DataFieldLink(&set, QStringLiteral("AGE"), &age);
+        new DataFieldLink(&set, QStringLiteral("ERSATZ"), &ersatz);
+    }
+};
+} // namespace
+
+TEST(DataFieldLink, TypingStartsTheEditAndLeavingStoresTheValue)
+{
+    auto db = HorseDatabase();
+    ScriptedMessageUi ui;
+    Editor e(db);
+    EXPECT_EQ(e.name.text(), QStringLiteral("Amadeus"));
+    EXPECT_FALSE(e.ersatz.isChecked());
+    QTest::keyClick(&e.name, Qt::Key_X);
+    EXPECT_EQ(e.set.state(), RecordSet::State::Edit);
+    emit e.name.editingFinished();
+    EXPECT_EQ(e.set.value(QStringLiteral("NAME")).toString(), QStringLiteral("Amadeusx"));
+    e.ersatz.setChecked(true);
+    EXPECT_EQ(e.set.value(QStringLiteral("ERSATZ")).toString(), QStringLiteral("1"));
+
+    // A text the field cannot take is refused with its message and nothing is stored.
+    e.age.setText(QString());
+    QTest::keyClicks(&e.age, QStringLiteral("zwoelf"));
+    emit e.age.editingFinished();
+    ASSERT_EQ(ui.asked.size(), 1);
+    EXPECT_EQ(e.set.value(QStringLiteral("AGE")).toInt(), 12);
+
+    e.set.post();
+    e.set.next();
+    EXPECT_EQ(e.name.text(), QStringLiteral("Bella"));
+    EXPECT_TRUE(e.ersatz.isChecked());
+}
+
+TEST(DataFieldLink, ALockedRowRefusesTheFirstKeyStroke)
+{
+    auto db = HorseDatabase();
+    TestHost host(db);
+    ScriptedMessageUi ui;
+    Editor first(db);
+    Editor second(db);
+    second.set.events.onError = [](const DatabaseError& err, RecordSet::Operation) {
+        FormsHost::current().FBFehlerBehandlung(err, true);
+        return RecordSet::ErrorAction::Abort;
+    };
+    first.set.edit();
+    QTest::keyClick(&second.name, Qt::Key_Y);
+    ASSERT_EQ(ui.asked.size(), 1);
+    EXPECT_TRUE(ui.asked[0].text.startsWith(QStringLiteral("Dieser Datensatz ist in einem anderen Fenster")));
+    EXPECT_EQ(second.name.text(), QStringLiteral("Amadeus"));
+    EXPECT_EQ(second.set.state(), RecordSet::State::Browse);
+}

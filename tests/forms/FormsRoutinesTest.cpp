@@ -1,0 +1,141 @@
+#include "FormsRoutines.h"
+#include "FormsHost.h"
+#include "PropertyStore.h"
+#include "SettingsStore.h"
+#include "TfrmBasisDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+// The options dialog's tips check boxes, as the main window would answer for them.
+class TipsHost : public FormsHost {
+public:
+    TipsHost() : m_previous(FormsHost::install(this)) {}
+    ~TipsHost() override { FormsHost::install(m_previous); }
+    std::optional<bool> TipsOption(const QString& className) const override
+    {
+        ++asked;
+        return options.contains(className) ? std::optional<bool>(options.value(className)) : std::nullopt;
+    }
+    void SetTipsOption(const QString& className, bool show) override { options.insert(className, show); }
+    QMap<QString, bool> options;
+    mutable int asked = 0;
+
+private:
+    FormsHost* m_previous;
+};
+
+class TipsDialog : public TfrmBasisDialog {
+    Q_OBJECT
+public:
+    TipsDialog()
+    {
+        setWindowTitle(QStringLiteral("Pferdeliste"));
+        setTips({QStringLiteral("Ein Doppelklick wählt das Pferd aus.")});
+        FormCreate();
+    }
+};
+} // namespace
+
+TEST(FormsRoutines, TipsAppearAtTheFirstActivationOnlyAndTheirBoxGoesBackToTheOptions)
+{
+    TipsHost host;
+    host.options.insert(QStringLiteral("TipsDialog"), true);
+    QStringList titles;
+    // Answers the tips window once it is up (bounded: 500 looks, 10 ms apart).
+    QTimer poll;
+    int looks = 0;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* tips = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!tips) {
+            if (++looks > 500)
+                poll.stop();
+            return;
+        }
+        poll.stop();
+        titles << tips->windowTitle();
+        tips->findChild<QCheckBox*>(QStringLiteral("chbShowAtStart"))->setChecked(false);
+        tips->reject();
+    });
+    auto answerTips = [&poll] { poll.start(); };
+    TipsDialog dlg;
+    answerTips();
+    dlg.show();
+    dlg.activateWindow();
+    // The tips window takes the focus for a moment; the dialog's activation is what counts.
+    static_cast<void>(QTest::qWaitForWindowActive(&dlg, 1000));
+    QApplication::processEvents();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Tipps & Tricks - Pferdeliste")});
+    EXPECT_FALSE(host.options.value(QStringLiteral("TipsDialog")));
+
+    // A second activation of the same dialog asks no more.
+    const int asked = host.asked;
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+    dlg.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    EXPECT_EQ(host.asked, asked);
+    EXPECT_EQ(titles.size(), 1);
+}
+
+TEST(FormsRoutines, TableOptionsOfTheAdministrationApplyToAGrid)
+{
+    QStandardItemModel model(2, 2);
+    QTableView view;
+    view.setModel(&model);
+    const QString admin = QStringLiteral("TfrmAdministration");
+    for (const char* box : {"chbTabellenSpaltenAktivierbar", "chbTabellenSpaltenGroesse",
+                            "chbTabellenSpaltenTauschen", "chbTabellenSpaltenSortierbar"})
+        SettingsStore::writeString(admin, QString::fromLatin1(box) + QStringLiteral(".checked"),
+                                   QStringLiteral("false"));
+    ApplyTableOptions(&view);
+    QHeaderView* h = view.horizontalHeader();
+    EXPECT_FALSE(h->sectionsMovable());
+    EXPECT_FALSE(view.isSortingEnabled());
+    EXPECT_EQ(h->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_NE(h->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    SettingsStore::remove(admin); // every option defaults to on
+    ApplyTableOptions(&view);
+    EXPECT_TRUE(h->sectionsMovable());
+    EXPECT_TRUE(view.isSortingEnabled());
+    EXPECT_EQ(h->sectionResizeMode(0), QHeaderView::Interactive);
+    EXPECT_EQ(h->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+TEST(FormsRoutines, PropertyStoreKeepsControlsUnderTheWindowsKey)
+{
+    SettingsStore::remove(QStringLiteral("frmPferdeSortOptionen"));
+    QCheckBox box;
+    box.setObjectName(QStringLiteral("chbErsatzpferde"));
+    box.setChecked(true);
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmPferdeSortOptionen"));
+    window.resize(321, 123);
+    PropertyStore store;
+    store.setStorageName(QStringLiteral("\\Software\\Dorlan Software\\NUVIK 9.x\\frmPferdeSortOptionen"));
+    store.add(&box, "checked");
+    store.add(&window, "size");
+    store.store();
+    EXPECT_EQ(SettingsStore::readString(QStringLiteral("frmPferdeSortOptionen"),
+                                        QStringLiteral("chbErsatzpferde.checked")),
+              QStringLiteral("true"));
+    box.setChecked(false);
+    window.resize(10, 10);
+    store.restore();
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_EQ(window.size(), QSize(321, 123));
+}
+
+#include "FormsRoutinesTest.moc"

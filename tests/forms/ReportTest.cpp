@@ -1,0 +1,177 @@
+#include "Report.h"
+#include "ReportDesigner.h"
+#include "TempDir.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString pdfText(const QString& pdf, const QStringList& extra = {})
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), extra + QStringList{pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+const char* horseTemplate = R"(<!--nuvik-report
+{ "page": { "orientation": "portrait", "margins": [15, 15, 15, 20] },
+  "objects": { "pplblFusszeile": { "text": "Fuss", "visible": true },
+               "pplblSieger": { "visible": false } } }
+-->
+<h1>Pferdeliste</h1>
+<table>{{#Pferde}}<tr><td>{{_nr}}</td><td>{{NAME}}</td><td>{{Startnr_}}</td></tr>{{/Pferde}}</table>
+{{#obj.pplblSieger.visible}}<p>Siegerehrung</p>{{/obj.pplblSieger.visible}}
+{{#obj.pplblFusszeile.visible}}<p>{{obj.pplblFusszeile.text}}</p>{{/obj.pplblFusszeile.visible}}
+)";
+
+void write(const QString& path, const QString& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+} // namespace
+
+TEST(Report, RendersDataSourcesAndObjectsToPdfText)
+{
+    TempDir dir;
+    write(dir.file("Pferde.rtm"), QString::fromUtf8(horseTemplate));
+    Report report;
+    report.loadTemplate(dir.file("Pferde.rtm"));
+    ReportData data;
+    data.fields = {QStringLiteral("NAME"), QStringLiteral("Startnr.")};
+    data.rows = {{QStringLiteral("Amadeus"), QStringLiteral("7")},
+                 {QStringLiteral("Bärbel <b>&\"x\""), QStringLiteral("12")}};
+    report.setDataSource(QStringLiteral("Pferde"), data);
+    EXPECT_TRUE(report.hasObject(QStringLiteral("pplblFusszeile")));
+    report.setObjectText(QStringLiteral("pplblFusszeile"), QStringLiteral("Software | Musterstraße 1"));
+    report.setObjectVisible(QStringLiteral("pplblSieger"), true);
+
+    report.printToPdf(dir.file("out.pdf"));
+    const QString text = pdfText(dir.file("out.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Pferdeliste")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Amadeus")));
+    // Markup inside a value is printed as text, not interpreted.
+    EXPECT_TRUE(text.contains(QStringLiteral("Bärbel <b>&\"x\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("12")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Siegerehrung")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Software | Musterstraße 1")));
+
+    report.setObjectVisible(QStringLiteral("pplblSieger"), false);
+    report.setObjectVisible(QStringLiteral("pplblFusszeile"), false);
+    report.printToPdf(dir.file("out2.pdf"));
+    const QString hidden = pdfText(dir.file("out2.pdf"));
+    EXPECT_FALSE(hidden.contains(QStringLiteral("Siegerehrung")));
+    EXPECT_FALSE(hidden.contains(QStringLiteral("Musterstraße")));
+    EXPECT_TRUE(hidden.contains(QStringLiteral("Amadeus")));
+}
+
+TEST(Report, LongReportsRunOverSeveralPagesAndDetailsNestInTheirMaster)
+{
+    Report report;
+    report.setTemplate(
+        ReportTemplate::parse(QStringLiteral("{{#Gruppen}}<p>Gruppe {{Name}}: {{#FNStats}}[{{Voltis}} x "
+                                             "{{Anzahl}}]{{/FNStats}}</p>{{/Gruppen}}")));
+    ReportData groups{{QStringLiteral("ID"), QStringLiteral("Name")}, {}};
+    for (int i = 1; i <= 150; ++i)
+        groups.rows << QStringList{QString::number(i), QStringLiteral("G%1").arg(i)};
+    ReportData stats{{QStringLiteral("RANGFOLGEN_ID"), QStringLiteral("Voltis"), QStringLiteral("Anzahl")},
+                     {{QStringLiteral("1"), QStringLiteral("6"), QStringLiteral("3")},
+                      {QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("2")},
+                      {QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("9")}}};
+    report.setDataSource(QStringLiteral("Gruppen"), groups);
+    report.setDataSource(QStringLiteral("FNStats"), stats);
+    report.setDetail(QStringLiteral("Gruppen"), QStringLiteral("FNStats"), QStringLiteral("ID"),
+                     QStringLiteral("RANGFOLGEN_ID"));
+    TempDir dir;
+    report.printToPdf(dir.file("g.pdf"));
+    const QString text = pdfText(dir.file("g.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Gruppe G1: [6 x 3][7 x 2]")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Gruppe G2: [5 x 9]")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Gruppe G150:")));
+    EXPECT_GE(text.count(QLatin1Char('\f')), 2); // page breaks
+}
+
+TEST(Report, PrintsIntoAGivenFieldOfAPrePrintedSheet)
+{
+    Report report;
+    report.setTemplate(ReportTemplate::parse(QStringLiteral("<p>Ergebnis 7,345</p>")));
+    // Right column, third row of a 2 x 6 sheet: 105 mm from the left, 2 * 49.5 mm from the top.
+    report.setPlacementMm(QRectF(105, 99, 105, 49.5));
+    TempDir dir;
+    report.printToPdf(dir.file("p.pdf"));
+    const QString box = pdfText(dir.file("p.pdf"), {QStringLiteral("-bbox")});
+    const QRegularExpression word(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Ergebnis<"));
+    const auto m = word.match(box);
+    ASSERT_TRUE(m.hasMatch()) << box.toStdString();
+    const double mmPerPt = 25.4 / 72.0;
+    EXPECT_NEAR(m.captured(1).toDouble() * mmPerPt, 105, 3);
+    EXPECT_NEAR(m.captured(2).toDouble() * mmPerPt, 99, 6);
+}
+
+TEST(Report, BadTemplatesAreRefusedWithAMessage)
+{
+    const QStringList bad = {QStringLiteral("{{#Pferde}}unclosed"),
+                             QStringLiteral("<!--nuvik-report { broken -->x"),
+                             QStringLiteral("<!--nuvik-report {\"page\":{\"margins\":[1,2]}} -->x"),
+                             QStringLiteral("<!--nuvik-report {} ")};
+    for (const QString& t : bad)
+        EXPECT_THROW(ReportTemplate::parse(t), ReportTemplateError) << t.toStdString();
+    TempDir dir;
+    Report report;
+    EXPECT_THROW(report.loadTemplate(dir.file("fehlt.rtm")), ReportTemplateError);
+    EXPECT_FALSE(report.hasTemplate());
+}
+
+TEST(Report, TemplateNamesFromTheDatabaseStayInsideTheTemplatesFolder)
+{
+    TempDir dir;
+    const QString templates = dir.file("Templates");
+    QDir().mkpath(templates);
+    QFile::link(QStringLiteral("/etc/passwd"), templates + QStringLiteral("/Link.rtm"));
+    const struct {
+        const char* name;
+        bool ok;
+    } cases[] = {{"VdgBasis", true},     {"Bewe 1000", true}, {"Ümlaut", true}, {"", false},
+                 {"../secret", false},   {"a/b", false},      {"a\\b", false},  {".hidden", false},
+                 {"/etc/passwd", false}, {"C:x", false},      {"Link", false},  {"x\ny", false}};
+    for (const auto& c : cases) {
+        const QString path = ReportTemplate::resolveName(templates, QString::fromUtf8(c.name));
+        EXPECT_EQ(!path.isEmpty(), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(path, QDir::cleanPath(templates) + QLatin1Char('/') + QString::fromUtf8(c.name) +
+                                QStringLiteral(".rtm"));
+        }
+    }
+}
+
+TEST(ReportDesigner, PreviewFollowsTheEditAndOkHandsTheTemplateBack)
+{
+    Report report;
+    report.setTemplate(ReportTemplate::parse(QStringLiteral("{{#P}}<p>{{NAME}}</p>{{/P}}")));
+    report.setDataSource(QStringLiteral("P"),
+                         ReportData{{QStringLiteral("NAME")}, {{QStringLiteral("Amadeus")}}});
+    ReportDesigner designer(report);
+    EXPECT_TRUE(designer.preview()->toPlainText().contains(QStringLiteral("Amadeus")));
+    designer.editor()->setPlainText(QStringLiteral("{{#P}}<p>Pferd: {{NAME}}</p>{{/P}}"));
+    designer.updatePreview();
+    EXPECT_TRUE(designer.preview()->toPlainText().contains(QStringLiteral("Pferd: Amadeus")));
+
+    designer.editor()->setPlainText(QStringLiteral("{{#P}}kaputt"));
+    designer.updatePreview();
+    EXPECT_FALSE(designer.errorText().isEmpty());
+    designer.accept(); // refused while the template is broken
+    EXPECT_EQ(designer.result(), QDialog::Rejected);
+    EXPECT_TRUE(designer.preview()->toPlainText().contains(QStringLiteral("Pferd: Amadeus")));
+
+    designer.editor()->setPlainText(QStringLiteral("{{#P}}<i>{{NAME}}</i>{{/P}}"));
+    designer.accept();
+    EXPECT_EQ(designer.result(), QDialog::Accepted);
+    EXPECT_EQ(report.reportTemplate().text(), QStringLiteral("{{#P}}<i>{{NAME}}</i>{{/P}}"));
+}
