@@ -1,12 +1,16 @@
 #include "ProgramStart.h"
 
 #include "AdministrationSettings.h"
+#include "AltF4HotKey.h"
+#include "ChangeJobs.h"
 #include "CommonRoutines.h"
 #include "DatenbankAktualisieren.h"
+#include "MainFormsHost.h"
 #include "NetworkServer.h"
 #include "Optionen.h"
 #include "ProgramIcons.h"
 #include "SettingsStore.h"
+#include "SharedStyles.h"
 #include "StartDatabase.h"
 #include "StartTurnier.h"
 #include "TfrmAdministration.h"
@@ -17,7 +21,7 @@
 #include "TfrmOptionen.h"
 #include "TfrmPrintPos.h"
 #include "TfrmStartUp.h"
-#include "WidgetMessageBoxes.h"
+#include "WidgetMessageUi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,7 +87,10 @@ const QString ProgramStart::FehlerBeimStart = QStringLiteral(
 struct ProgramStart::Impl {
     QApplication& app;
     QStringList arguments;
-    WidgetMessageBoxes messageBoxes;
+    WidgetMessageUi messageBoxes;
+    std::unique_ptr<AltF4HotKey> hotKey;
+    std::unique_ptr<MainFormsHost> formsHost;
+    ChangeJobs changeJobs;
     bool boxesOnScreen = true;
     std::unique_ptr<QSocketNotifier> signalNotifier;
 
@@ -135,9 +142,19 @@ struct ProgramStart::Impl {
             ::sigaction(sig, &sa, nullptr);
     }
 
+    // The options' colours for the grids' shared styles.
+    static void applyColours(const Optionen& o)
+    {
+        SharedStyles& styles = SharedStyles::instance();
+        styles.cxStyleGeaendert = o.changedRowColor();
+        styles.cxStyleUngerade = o.oddRowColor();
+    }
+
     void createOptionen()
     {
         frmOptionen = std::make_unique<TfrmOptionen>(Optionen::current(), dataDir(), frmMain.get());
+        frmOptionen->applyOptions = [](const Optionen& o) { applyColours(o); };
+        applyColours(Optionen::current());
         const Optionen& o = Optionen::current();
         // The running mark, the crash question and the tournament the program starts with.
         const bool wasRunning = RunningMark::setAndReturnPrevious();
@@ -322,6 +339,10 @@ struct ProgramStart::Impl {
         hooks.stopNetwork = [this] { stopNetwork(); };
         hooks.disconnectDatabase = [this] { database.disconnect(); };
         frmMain->setHooks(hooks);
+        hotKey = std::make_unique<AltF4HotKey>(frmMain.get(), frmMain->action(QStringLiteral("miBeenden")));
+        formsHost = std::make_unique<MainFormsHost>(
+            *frmMain, *hotKey, [this](int job, const QObject* sender) { changeJobs.SendJob(job, sender); });
+        FormsHost::install(formsHost.get());
         frmStartUp = std::make_unique<TfrmStartUp>(fileVersion);
         frmStartUp->showNow();
 
@@ -374,6 +395,10 @@ struct ProgramStart::Impl {
         frmInfo.reset();
         SetSchemaUpdateProgress(nullptr);
         SetSchemaUpdateListener({});
+        changeJobs.SetStationBroadcast({});
+        FormsHost::install(nullptr);
+        formsHost.reset();
+        hotKey.reset();
         frmMain.reset();
     }
 };

@@ -1,5 +1,6 @@
 #include "TfrmMain.h"
 
+#include "AltF4HotKey.h"
 #include "CommonRoutines.h"
 #include "ProgramIcons.h"
 #include "Ribbon.h"
@@ -680,10 +681,8 @@ void TfrmMain::ResetBtn()
 
 int TfrmMain::ShowModalDialog(QDialog& dialog)
 {
-    // Alt+F4 belongs to the main window only (window shortcut), so it cannot end the program
-    // while a dialog is shown.
     try {
-        return dialog.exec();
+        return ::ShowModalDialog(dialog);
     }
     catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));

@@ -61,7 +61,7 @@ TEST_F(MainWindowTest, RibbonCarriesTheCommandsWithCaptionsAndShortcuts)
           Cmd{"miErgebnisDrucken", "Ergebnis drucken", "Ctrl+Shift+P"},
           Cmd{"miAktualisieren", "Aktualisieren", "F5"}, Cmd{"miVorlesen", "Noten vorlesen", "Ctrl+L"},
           Cmd{"miNaechstes", "Nächstes", "Ctrl+F6"}, Cmd{"miSchliessen", "Schließen", "Ctrl+F4"},
-          Cmd{"miDokumentation", "Dokumentation", "F1"}, Cmd{"miBeenden", "&Beenden", "Alt+F4"}}) {
+          Cmd{"miDokumentation", "Dokumentation", "F1"}}) {
         QAction* a = m.action(QLatin1String(c.name));
         ASSERT_NE(a, nullptr) << c.name;
         EXPECT_EQ(a->text(), QString::fromUtf8(c.caption)) << c.name;
