@@ -1,7 +1,6 @@
 #include "TfrmAdministration.h"
 
 #include "AdministrationSettings.h"
-#include "DialogFrame.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -31,29 +30,26 @@ QCheckBox* box(const char* name, const QString& caption, QWidget* parent)
 const QString passwortGesetztHinweis = QStringLiteral("(gesetzt – leer lassen, um es zu behalten)");
 } // namespace
 
-TfrmAdministrationLogin::TfrmAdministrationLogin(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TfrmAdministrationLogin::TfrmAdministrationLogin(QWidget* parent) : TfrmBasisDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmAdministrationLogin"));
     setWindowTitle(QStringLiteral("Administration - Login"));
-    DialogFrame::setBackground(*this, 16579838);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Bitte geben Sie das Passwort ein:"), this));
-    edPasswort = edit("edPasswort", this, true);
+    auto* layout = new QVBoxLayout(Body());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Bitte geben Sie das Passwort ein:"), Body()));
+    edPasswort = edit("edPasswort", Body(), true);
     layout->addWidget(edPasswort);
-    layout->addLayout(DialogFrame::okAbbruch(*this));
+    FormCreate();
 }
 
 TfrmAdministration::TfrmAdministration(AdministrationSettings& settings,
                                        std::function<void(bool)> applyNetworkLock, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_settings(settings),
-      m_applyNetworkLock(std::move(applyNetworkLock))
+    : TfrmBasisDialog(parent), m_settings(settings), m_applyNetworkLock(std::move(applyNetworkLock))
 {
     setObjectName(QStringLiteral("TfrmAdministration"));
     setWindowTitle(QStringLiteral("Administration"));
-    DialogFrame::setBackground(*this, 16579838);
 
-    auto* tabs = new QTabWidget(this);
+    auto* tabs = new QTabWidget(Body());
     auto* allgemein = new QWidget(tabs);
     auto* aLayout = new QVBoxLayout(allgemein);
     auto* pwForm = new QFormLayout;
@@ -115,20 +111,33 @@ TfrmAdministration::TfrmAdministration(AdministrationSettings& settings,
     mLayout->addStretch();
     tabs->addTab(mail, QStringLiteral("Serien-E-Mail"));
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(Body());
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs);
-    layout->addLayout(DialogFrame::okAbbruch(*this));
     resize(460, 400);
 
     // Creation: restore, then the role lock.
-    RestoreSettings();
+    FormCreate();
     ApplyNetworkLock();
-    connect(this, &QDialog::accepted, this, [this] {
-        ApplyNetworkLock();
-        StoreSettings();
-    });
-    // "&Abbruch" discards every change made in the dialog.
-    connect(this, &QDialog::rejected, this, &TfrmAdministration::RestoreSettings);
+}
+
+void TfrmAdministration::btnOKClick()
+{
+    ApplyNetworkLock();
+    StoreSettings();
+    accept();
+}
+
+void TfrmAdministration::btnAbbruchClick()
+{
+    reject();
+}
+
+void TfrmAdministration::reject()
+{
+    // Every change made in the dialog is discarded, also when Esc closes it.
+    RestoreSettings();
+    TfrmBasisDialog::reject();
 }
 
 void TfrmAdministration::RestoreSettings()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "TfrmBasisDialog.h"
 
 #include <functional>
 
@@ -9,7 +9,7 @@ class QCheckBox;
 class QLineEdit;
 
 // The administration password prompt.
-class TfrmAdministrationLogin : public QDialog {
+class TfrmAdministrationLogin : public TfrmBasisDialog {
     Q_OBJECT
 public:
     explicit TfrmAdministrationLogin(QWidget* parent = nullptr);
@@ -18,7 +18,7 @@ public:
 
 // Workplace settings an administrator fixes: password, table handling, the lock of the
 // workplace-role buttons, the mail-server data of the serial e-mail.
-class TfrmAdministration : public QDialog {
+class TfrmAdministration : public TfrmBasisDialog {
     Q_OBJECT
 public:
     // applyNetworkLock receives "Das Menü Netzwerk sperren" (the main window's role buttons).
@@ -26,8 +26,8 @@ public:
                        QWidget* parent = nullptr);
 
     // The dialog's controls from the settings, and back.
-    void RestoreSettings();
-    void StoreSettings();
+    void RestoreSettings() override;
+    void StoreSettings() override;
     void ApplyNetworkLock();
 
     // The command "Administration": asks for the password when one is set, then shows the dialog.
@@ -48,6 +48,11 @@ public:
     QCheckBox* chbNetzwerkMenuSperren;
     QCheckBox* chbMitAbruf;
     QCheckBox* chbMitLogin;
+
+protected:
+    void btnOKClick() override;
+    void btnAbbruchClick() override;
+    void reject() override;
 
 private:
     AdministrationSettings& m_settings;

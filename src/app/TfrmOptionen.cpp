@@ -69,13 +69,11 @@ QVBoxLayout* vbox(QWidget* w)
 } // namespace
 
 TfrmOptionen::TfrmOptionen(Optionen& options, QString dataDir, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_options(options),
-      m_dataDir(std::move(dataDir))
+    : TfrmBasisDialog(parent), m_options(options), m_dataDir(std::move(dataDir))
 {
     setObjectName(QLatin1String(Optionen::StoreKey));
     setWindowTitle(QStringLiteral("Optionen"));
-    DialogFrame::setBackground(*this, 16579838);
-    m_pages = new QTabWidget(this);
+    m_pages = new QTabWidget(Body());
 
     // "Teilnehmer"
     QWidget* tn = page(m_pages, QStringLiteral("T&eilnehmer"));
@@ -234,14 +232,11 @@ TfrmOptionen::TfrmOptionen(Optionen& options, QString dataDir, QWidget* parent)
     addBox(op, "chbOnlinePublikation");
     vbox(op)->addStretch();
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(Body());
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
-    QPushButton* ok = nullptr;
-    layout->addLayout(DialogFrame::okAbbruch(*this, &ok));
-    disconnect(ok, nullptr, this, nullptr);
-    connect(ok, &QPushButton::clicked, this, &TfrmOptionen::btnOKClick);
     resize(620, 480);
-    loadOptions();
+    FormCreate();
 }
 
 QCheckBox* TfrmOptionen::addBox(QWidget* parent, const char* name)
@@ -304,15 +299,19 @@ void TfrmOptionen::controlsToOptions()
 void TfrmOptionen::showEvent(QShowEvent* event)
 {
     loadOptions();
-    QDialog::showEvent(event);
+    TfrmBasisDialog::showEvent(event);
 }
 
-void TfrmOptionen::done(int result)
+void TfrmOptionen::StoreSettings()
 {
     // Closing in any way keeps the controls' state.
     controlsToOptions();
     m_options.store();
-    QDialog::done(result);
+}
+
+void TfrmOptionen::RestoreSettings()
+{
+    loadOptions();
 }
 
 void TfrmOptionen::btnOKClick()

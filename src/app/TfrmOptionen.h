@@ -2,7 +2,7 @@
 
 #include "Optionen.h"
 
-#include <QDialog>
+#include "TfrmBasisDialog.h"
 #include <QHash>
 
 #include <functional>
@@ -18,7 +18,7 @@ class QWidget;
 // The options dialog over the program's options. Its controls show the options; closing it in
 // any way keeps the controls' state in the settings, only OK writes the list files and applies
 // the colours.
-class TfrmOptionen : public QDialog {
+class TfrmOptionen : public TfrmBasisDialog {
     Q_OBJECT
 public:
     TfrmOptionen(Optionen& options, QString dataDir, QWidget* parent = nullptr);
@@ -30,7 +30,9 @@ public:
     std::function<void(const FontSetting&)> chatFontChanged;
 
     void loadOptions();
-    void btnOKClick();
+    // OK: the options stored, the list files written, the colours applied. Also run when a tips
+    // window changed a tips box.
+    void btnOKClick() override;
 
     QCheckBox* checkBox(const QString& name) const { return m_boxes.value(name); }
     QTabWidget* pages() const { return m_pages; }
@@ -49,7 +51,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void done(int result) override;
+    // The dialog keeps its controls as the options' own settings.
+    void StoreSettings() override;
+    void RestoreSettings() override;
 
 private:
     QWidget* boxes(QWidget* parent, const QString& group, std::initializer_list<const char*> names);

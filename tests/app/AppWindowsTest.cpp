@@ -245,6 +245,20 @@ TEST_F(DialogTest, AdministrationCancelRestoresAndTheLockReachesTheRoleButtons)
     });
     EXPECT_EQ(d.execWithLogin(show), QDialog::Rejected);
     EXPECT_EQ(d.edSMTPServer->text(), QStringLiteral("smtp.alt"));
+    settings.load();
+    EXPECT_EQ(settings.SMTPServer, QStringLiteral("smtp.alt"));
+    // Esc discards as well.
+    whenModal([&](QWidget* login) {
+        login->findChild<QLineEdit*>(QStringLiteral("edPasswort"))->setText(QStringLiteral("Geheim"));
+        login->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        whenModal([&](QWidget*) {
+            d.edSMTPServer->setText(QStringLiteral("smtp.esc"));
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+    });
+    EXPECT_EQ(d.execWithLogin(show), QDialog::Rejected);
+    settings.load();
+    EXPECT_EQ(settings.SMTPServer, QStringLiteral("smtp.alt"));
 
     // A wrong password opens nothing.
     bool adminShown = false;
