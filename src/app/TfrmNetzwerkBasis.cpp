@@ -1,7 +1,5 @@
 #include "TfrmNetzwerkBasis.h"
 
-#include "DialogFrame.h"
-
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,14 +11,13 @@
 #include <QTime>
 #include <QVBoxLayout>
 
-TfrmNetzwerkBasis::TfrmNetzwerkBasis(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TfrmNetzwerkBasis::TfrmNetzwerkBasis(QWidget* parent) : TfrmBasisDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmNetzwerkBasis"));
     setWindowTitle(QStringLiteral("Netzwerk-Basis-Übersicht"));
-    DialogFrame::setBackground(*this, 16579838);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(Body());
+    layout->setContentsMargins(0, 0, 0, 0);
     m_body = new QVBoxLayout;
     layout->addLayout(m_body, 1);
 
@@ -51,7 +48,6 @@ TfrmNetzwerkBasis::TfrmNetzwerkBasis(QWidget* parent)
     nickRow->addWidget(btnSaveNickname);
     layout->addLayout(nickRow);
 
-    auto* buttons = new QHBoxLayout;
     chbNoHeartbeats = new QCheckBox(QStringLiteral("Log &Heartbeats unterdrücken"), this);
     chbNoHeartbeats->setObjectName(QStringLiteral("chbNoHeartbeats"));
     chbNoHeartbeats->setChecked(true);
@@ -60,19 +56,14 @@ TfrmNetzwerkBasis::TfrmNetzwerkBasis(QWidget* parent)
     chbNoNewDataHints->setChecked(true);
     btnResetProt = new QPushButton(QStringLiteral("&Protokoll zurücksetzen"), this);
     btnResetProt->setAutoDefault(false);
-    btnOK = new QPushButton(QStringLiteral("S&chließen"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    buttons->addWidget(chbNoHeartbeats);
-    buttons->addWidget(chbNoNewDataHints);
-    buttons->addStretch();
-    buttons->addWidget(btnResetProt);
-    buttons->addWidget(btnOK);
-    layout->addLayout(buttons);
+    // "Schließen" is also the cancel button (Escape closes); the second button is not used.
+    btnOK()->setText(QStringLiteral("S&chließen"));
+    btnAbbruch()->hide();
+    ButtonRow()->insertWidget(0, chbNoHeartbeats);
+    ButtonRow()->insertWidget(1, chbNoNewDataHints);
+    ButtonRow()->insertWidget(3, btnResetProt);
 
     connect(btnResetProt, &QPushButton::clicked, meProt, &QPlainTextEdit::clear);
-    // "Schließen" is also the cancel button: Escape closes through it.
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(edNickname, &QLineEdit::textChanged, this, [this] { UpdateSaveButton(); });
     connect(btnSaveNickname, &QPushButton::clicked, this, [this] { btnSaveNicknameClick(); });
     edNickname->installEventFilter(this);
@@ -108,9 +99,9 @@ void TfrmNetzwerkBasis::Display(const QString& message, const QString& clientNam
 
 void TfrmNetzwerkBasis::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    if (btnOK->isEnabled())
-        btnOK->setFocus();
+    TfrmBasisDialog::showEvent(event);
+    if (btnOK()->isEnabled())
+        btnOK()->setFocus();
     else
         meProt->setFocus();
 }
@@ -119,12 +110,12 @@ bool TfrmNetzwerkBasis::eventFilter(QObject* watched, QEvent* event)
 {
     // While the nickname is edited, Enter saves it.
     if (watched == edNickname && event->type() == QEvent::FocusIn) {
-        btnOK->setDefault(false);
+        btnOK()->setDefault(false);
         btnSaveNickname->setDefault(true);
     }
     else if (watched == edNickname && event->type() == QEvent::FocusOut) {
         btnSaveNickname->setDefault(false);
-        btnOK->setDefault(true);
+        btnOK()->setDefault(true);
     }
-    return QDialog::eventFilter(watched, event);
+    return TfrmBasisDialog::eventFilter(watched, event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "TfrmBasisDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -10,7 +10,7 @@ class QPushButton;
 class QVBoxLayout;
 
 // The base of the network overview: the server's log, its chat nickname and the log filters.
-class TfrmNetzwerkBasis : public QDialog {
+class TfrmNetzwerkBasis : public TfrmBasisDialog {
     Q_OBJECT
 public:
     explicit TfrmNetzwerkBasis(QWidget* parent = nullptr);
@@ -30,7 +30,6 @@ public:
     QCheckBox* chbNoHeartbeats;
     QCheckBox* chbNoNewDataHints;
     QPushButton* btnResetProt;
-    QPushButton* btnOK;
 
 protected:
     virtual void UpdateSaveButton();

@@ -15,8 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString storeKey = QStringLiteral("TfrmNetzwerkServer");
-
 // The loss count of a client line: the number before " TimeOuts)".
 int lossCount(const QString& line)
 {
@@ -65,22 +63,16 @@ TfrmNetzwerkServer::TfrmNetzwerkServer(NetworkServer& server, QWidget* parent)
     body()->insertLayout(2, clientButtons);
 
     // The property store: the two filters and the nickname; "Server" by default.
-    chbNoHeartbeats->setChecked(
-        RegReadBool(storeKey + QStringLiteral("/chbNoHeartbeats"), QStringLiteral("Checked"), true));
-    chbNoNewDataHints->setChecked(
-        RegReadBool(storeKey + QStringLiteral("/chbNoNewDataHints"), QStringLiteral("Checked"), true));
-    const QString nick = SettingsStore::readString(storeKey + QStringLiteral("/edNickname"),
-                                                   QStringLiteral("Text"), QStringLiteral("Server"));
-    edNickname->setText(nick);
-    m_server.SetNickname(nick);
-    setNickname(nick);
+    edNickname->setText(QStringLiteral("Server"));
+    cxPropStore().add(chbNoHeartbeats, "checked");
+    cxPropStore().add(chbNoNewDataHints, "checked");
+    cxPropStore().add(edNickname, "text");
+    FormCreate();
+    m_server.SetNickname(edNickname->text());
+    setNickname(edNickname->text());
     const auto filters = [this] {
         m_server.SetLogHeartbeats(!chbNoHeartbeats->isChecked());
         m_server.SetLogDataTransfers(!chbNoNewDataHints->isChecked());
-        RegWriteBool(storeKey + QStringLiteral("/chbNoHeartbeats"), QStringLiteral("Checked"),
-                     chbNoHeartbeats->isChecked());
-        RegWriteBool(storeKey + QStringLiteral("/chbNoNewDataHints"), QStringLiteral("Checked"),
-                     chbNoNewDataHints->isChecked());
     };
     filters();
     connect(chbNoHeartbeats, &QCheckBox::toggled, this, filters);
@@ -170,7 +162,7 @@ void TfrmNetzwerkServer::btnSaveNicknameClick()
     }
     setNickname(name);
     m_server.SetNickname(name);
-    SettingsStore::writeString(storeKey + QStringLiteral("/edNickname"), QStringLiteral("Text"), name);
+    cxPropStore().store();
 }
 
 void TfrmNetzwerkServer::startFirstStartTimer()

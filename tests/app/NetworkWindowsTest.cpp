@@ -117,7 +117,7 @@ TEST_F(NetworkWindowTest, OldStationLinesGoWithoutAQuestionAndShowingResetsTimeO
     EXPECT_EQ(server->ConnectedClientsCount(), 1);
 
     server->SetTimeOuts(3);
-    QTimer::singleShot(0, &w, [&] { w.btnOK->click(); });
+    QTimer::singleShot(0, &w, [&] { w.btnOK()->click(); });
     w.exec();
     EXPECT_EQ(server->TimeOuts(), 0);
 }
