@@ -101,11 +101,13 @@ bool UserAction(const std::function<void()>& action)
     catch (const AbortOperation&) {
         // Already handled (the user said No, or the error was shown).
     }
-    catch (const FieldError& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
     catch (const DatabaseError& e) {
         FormsHost::current().FBFehlerBehandlung(e, false);
+    }
+    catch (const std::exception& e) {
+        // Anything else (a template, a file, a broken invariant) must not escape into the event
+        // loop: the user gets its text and the action ends.
+        ShowError(QString::fromUtf8(e.what()));
     }
     return false;
 }

@@ -31,7 +31,8 @@ bool CheckRequiredFields(const RecordSet& set, QString* firstEmpty = nullptr);
 #include <functional>
 
 // Runs what the user asked for at the boundary of a window: a silent abort ends it quietly, a
-// field error or a database error that no handler took is shown. True when it ran through.
+// database error that no handler took goes to the data module's handler, any other error is
+// shown with its text. True when it ran through.
 bool UserAction(const std::function<void()>& action);
 
 class QWidget;
