@@ -18,17 +18,19 @@
 // The transaction a calculation runs in. With the caller's transaction the calculation is one unit
 // in it: begin() marks a savepoint and abandon() goes back to it, so after a failure the caller's
 // transaction holds none of the calculation (and still all of the caller's own work). With a
-// transaction of its own every written row is committed at once (retaining), so other stations see
-// the rows as they are finished, and finish() commits the rest.
+// transaction of its own the written rows are committed (retaining) as the calculation goes, so
+// other stations see the rows as they are finished, and finish() commits the rest.
 class CalculationTransaction {
 public:
     virtual ~CalculationTransaction() = default;
     virtual bool isOwn() const = 0;
     // Own: start. Caller's: savepoint.
     virtual void begin() = 0;
-    // After a row was written. Own: commit retaining. Caller's: nothing.
+    // After a row was written. Own: commit retaining (at once or together with the next rows).
+    // Caller's: nothing.
     virtual void rowWritten() = 0;
-    // After a row's write failed. Own: rollback retaining (earlier rows stay committed).
+    // After a row's write failed (the failed write left nothing). Own: the rows written before it are
+    // committed. Caller's: nothing.
     virtual void rowFailed() = 0;
     // The calculation is complete. Own: commit. Caller's: release the savepoint.
     virtual void finish() = 0;
@@ -59,10 +61,9 @@ template <typename Body> void RunCalculation(CalculationTransaction& transaction
         std::rethrow_exception(writeFailure);
 }
 
-// Writes one row of a calculation. Returns true when it was written (own transaction: committed).
-// In the caller's transaction a failure is rethrown; with an own transaction it is rolled back,
-// recorded in writeFailure (the first one) and false is returned, so the loop can end and the rest of
-// the calculation still run.
+// Writes one row (or a batch) of a calculation. Returns true when it was written. In the caller's
+// transaction a failure is rethrown; with an own transaction it is recorded in writeFailure (the
+// first one) and false is returned, so the loop can end and the rest of the calculation still run.
 template <typename Write>
 bool WriteCalculatedRow(CalculationTransaction& transaction, std::exception_ptr& writeFailure, Write&& write)
 {
@@ -130,8 +131,10 @@ public:
     virtual std::vector<RankingDetailRow> roundRows(int folgenId, int round, qint64 datenId, int pos) = 0;
     // RichterNotenRechnen over the judge rows of the entry (row.DATEN_ID, row.PRUEFUNG_ID).
     virtual JudgeScoresResult scores(const RankingDetailRow& row, int art, int richterAnzahl) = 0;
-    // Writes the values, clears the drop flags and the changed flag. Throws when the write fails.
-    virtual void writeRow(const RankingRowValues& values) = 0;
+    // Writes the rows in order: their values, drop flags and changed flags cleared. written counts
+    // the rows written; when one fails, the rows before it stay written, it and the rest are not,
+    // and its error is thrown.
+    virtual void writeRows(const std::vector<RankingRowValues>& rows, std::size_t& written) = 0;
     // PLATZIEREN.
     virtual void place(int folgenId) = 0;
 };

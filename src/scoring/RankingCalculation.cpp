@@ -91,6 +91,16 @@ RankingCalculation::Result RankingCalculation::run(int folgenId, bool Silent)
             m_statusBar.StatusProgressPosition(0, StatusPrio);
         }
 
+        // Rows are written in batches: one round trip for many rows.
+        std::vector<RankingRowValues> pending;
+        bool writing = true;
+        auto flush = [&] {
+            std::size_t written = 0;
+            writing = WriteCalculatedRow(m_transaction, writeFailure, [&] { m_store.writeRows(pending, written); });
+            result.rowsComputed += static_cast<int>(written);
+            pending.clear();
+        };
+
         for (const RankingDetailRow& row : rows) {
             if (!Silent) {
                 m_statusBar.StatusProgressStep(StatusPrio);
@@ -130,11 +140,15 @@ RankingCalculation::Result RankingCalculation::run(int folgenId, bool Silent)
             write.Pflicht = last.compulsoryTotal;
             write.PflichtJe = last.compulsoryValue;
 
-            // A row that cannot be written keeps its flag for the next run.
-            if (!WriteCalculatedRow(m_transaction, writeFailure, [&] { m_store.writeRow(write); }))
+            pending.push_back(write);
+            if (pending.size() == WriteBatch)
+                flush();
+            // A row that cannot be written keeps its flag for the next run, and so do the rows after it.
+            if (!writing)
                 break;
-            ++result.rowsComputed;
         }
+        if (writing && !pending.empty())
+            flush();
 
         if (!rows.empty()) {
             if (!Silent)

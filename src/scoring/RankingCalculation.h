@@ -30,6 +30,8 @@ public:
 
     // Priority of the status bar slot the calculations use.
     static constexpr int StatusPrio = 3;
+    // Rows handed to the store at once.
+    static constexpr std::size_t WriteBatch = 32;
 
 private:
     RankingStore& m_store;

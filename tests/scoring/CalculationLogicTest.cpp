@@ -83,11 +83,15 @@ struct MemoryRankingStore : RankingStore {
     {
         return entryScores.at({row.DATEN_ID, row.PRUEFUNG_ID, row.POS});
     }
-    void writeRow(const RankingRowValues& values) override
+    void writeRows(const std::vector<RankingRowValues>& rows, std::size_t& count) override
     {
-        if (values.RID == failAtRID)
-            throw std::runtime_error("lock conflict");
-        written.push_back(values);
+        count = 0;
+        for (const RankingRowValues& values : rows) {
+            if (values.RID == failAtRID)
+                throw std::runtime_error("lock conflict");
+            written.push_back(values);
+            ++count;
+        }
     }
     void place(int) override { ++placed; }
 
@@ -245,7 +249,7 @@ TEST(RankingCalculationLogic, FailingWriteInOwnTransactionPlacesCommitsAndReport
     ASSERT_EQ(store.written.size(), 1u);
     EXPECT_EQ(store.written[0].RID, 10);
     EXPECT_EQ(store.placed, 1);
-    EXPECT_EQ(tr.log, "begin written failed finish");
+    EXPECT_EQ(tr.log, "begin failed finish");
 }
 
 TEST(RankingCalculationLogic, FailingWriteInCallersTransactionGoesBackToTheStart)
@@ -259,7 +263,7 @@ TEST(RankingCalculationLogic, FailingWriteInCallersTransactionGoesBackToTheStart
     NoStatusBar bar;
     EXPECT_THROW(RankingCalculation(store, tr, bar).run(1, false), std::runtime_error);
     EXPECT_EQ(store.placed, 0);
-    EXPECT_EQ(tr.log, "begin written abandon");
+    EXPECT_EQ(tr.log, "begin abandon");
 }
 
 TEST(RankingCalculationLogic, SilentShowsNothingAndWritesTheSame)
