@@ -27,6 +27,7 @@ constexpr int maxIdentifierLength = 100;
 constexpr size_t maxOldClients = 1000;
 // A datagram longer than this cannot be the discovery word; reading more is pointless.
 constexpr qint64 maxDatagramBytes = 64;
+constexpr int listenBacklog = 256;
 
 bool HasControlCharacter(const QString& text)
 {
@@ -109,6 +110,8 @@ bool NetworkServer::Start()
     }
 
     m_tcpServer = std::make_unique<QTcpServer>();
+    // Every station of an office connects at once when the server comes back.
+    m_tcpServer->setListenBacklogSize(listenBacklog);
     connect(m_tcpServer.get(), &QTcpServer::newConnection, this, &NetworkServer::NewConnection);
     if (!m_tcpServer->listen(m_settings.listenAddress, m_settings.tcpPort)) {
         Log(QStringLiteral("TCP-Server: ") + m_tcpServer->errorString());

@@ -14,6 +14,8 @@ StationConnection::StationConnection(QTcpSocket* socket, int maxLineBytes, qint6
     : QObject(parent), m_socket(socket), m_reader(maxLineBytes), m_maxUnsentBytes(maxUnsentBytes)
 {
     m_socket->setParent(this);
+    // Job lines are short and each one is awaited: do not hold them back to fill a segment.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_since.start();
     QHostAddress peer = m_socket->peerAddress();
     // An IPv4 station on a dual-stack socket shows as ::ffff:a.b.c.d; the address is what counts.
@@ -79,13 +81,10 @@ void StationConnection::Abort()
 
 void StationConnection::ReadAvailable()
 {
-    const QByteArray bytes = m_socket->readAll();
-    if (!m_reading)
-        return;
-    const QStringList lines = m_reader.Append(bytes);
+    const QStringList lines = m_reader.Append(m_socket->readAll());
     for (const QString& line : lines) {
         // Handling a line may close this connection; later lines of a closed one are not read.
-        if (!m_reading || m_disconnectReported)
+        if (m_disconnectReported)
             break;
         emit LineReceived(this, line);
     }

@@ -30,8 +30,6 @@ public:
     void Close();
     // Closes at once.
     void Abort();
-    // Stops reading: lines received from now on are dropped.
-    void StopReading() { m_reading = false; }
 
 signals:
     void LineReceived(StationConnection* connection, const QString& line);
@@ -46,6 +44,5 @@ private:
     QString m_peerAddress;
     int m_peerPort = 0;
     QElapsedTimer m_since;
-    bool m_reading = true;
     bool m_disconnectReported = false;
 };

@@ -5,37 +5,46 @@
 #include "SheetFamilies.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
-double R3(double x) { return Runden(3, x); }
-double T3(double x) { return Abschneiden(3, x); }
-double RNB3(const CompetitionSheetRow& row, double x) { return RundenNachBogen(row.BEWERTUNGSBOGEN_ID, 3, x); }
+double R3(double x) {
+    return Runden(3, x);
+}
+double T3(double x) {
+    return Abschneiden(3, x);
+}
+double RNB3(const CompetitionSheetRow& row, double x) {
+    return RundenNachBogen(row.BEWERTUNGSBOGEN_ID, 3, x);
+}
 
 // The national formula cuts its thousandths on the product rounded to double first.
-double cutThousandths(double x) { return Abschneiden(0, x * 1000.0) / 1000.0; }
+double cutThousandths(double x) {
+    return Abschneiden(0, x * 1000.0) / 1000.0;
+}
 
-double positiveOrZero(double x) { return x > 0 ? x : 0.0; }
+double positiveOrZero(double x) {
+    return x > 0 ? x : 0.0;
+}
 
-void show(DisplayValues* display, const char* name, double value)
-{
+void show(DisplayValues* display, const char* name, double value) {
     if (display)
         display->set(QString::fromLatin1(name), value);
 }
 
-void show(DisplayValues* display, const char* prefix, int number, double value)
-{
+void show(DisplayValues* display, const char* prefix, int number, double value) {
     if (display)
         display->set(prefix, number, value);
 }
 
-// Only the fields named here pass; the technical programme keeps its own compulsory fields.
+// Passes a routine's display values on, all but the named ones: the technical programme shows the
+// artistic part without the compulsory fields of the technique sheets.
 class FilteredDisplay {
 public:
     explicit FilteredDisplay(DisplayValues* target) : target_(target) {}
     DisplayValues* sink() { return target_ ? &buffer_ : nullptr; }
-    void flushExcept(std::initializer_list<const char*> skipped)
-    {
+    void flushExcept(std::initializer_list<const char*> skipped) {
         if (!target_)
             return;
         for (const auto& [name, value] : buffer_.entries())
@@ -49,35 +58,39 @@ private:
     DisplayValues buffer_;
 };
 
-int roleFlag(int position, int a, int b, int c, int d, int e, int f)
-{
+int roleFlag(int position, int a, int b, int c, int d, int e, int f) {
     switch (position) {
-    case 1: return a;
-    case 2: return b;
-    case 3: return c;
-    case 4: return d;
-    case 5: return e;
-    case 6: return f;
-    default: return 0;
+    case 1:
+        return a;
+    case 2:
+        return b;
+    case 3:
+        return c;
+    case 4:
+        return d;
+    case 5:
+        return e;
+    case 6:
+        return f;
+    default:
+        return 0;
     }
 }
 
 } // namespace
 
-bool IstPferdeRichter(int position, const CompetitionSheetRow& r)
-{
+bool IstPferdeRichter(int position, const CompetitionSheetRow& r) {
     return roleFlag(position, r.PFERDERICHTERA, r.PFERDERICHTERB, r.PFERDERICHTERC, r.PFERDERICHTERD,
                     r.PFERDERICHTERE, r.PFERDERICHTERF) == 1;
 }
 
-bool IstArtisticRichter(int position, const CompetitionSheetRow& r)
-{
+bool IstArtisticRichter(int position, const CompetitionSheetRow& r) {
     return roleFlag(position, r.ARTISTICRICHTERA, r.ARTISTICRICHTERB, r.ARTISTICRICHTERC, r.ARTISTICRICHTERD,
                     r.ARTISTICRICHTERE, r.ARTISTICRICHTERF) == 1;
 }
 
-double LPONoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, int art, DisplayValues* display)
-{
+double LPONoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, int art,
+                      DisplayValues* display) {
     const int voltis = row.VOLTIS;
     const int uebungen = row.ANZ_UEB_PFLICHT;
 
@@ -97,11 +110,13 @@ double LPONoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, int
     const double parts =
         calcSchw + calcGest + calcAusf + calcEind + calcZusatznote + calcZusatznote2 + calcPferdenote;
 
-    const double preliminary = cutThousandths(checkedDivide(compulsory + parts, row.END_FAKTOR, "END_FAKTOR"));
+    const double preliminary =
+        cutThousandths(checkedDivide(compulsory + parts, row.END_FAKTOR, "END_FAKTOR"));
     double result = preliminary;
     double deduction = 0;
     if (row.MITABZUG == 1) {
-        deduction = cutThousandths(checkedDivide(judge.ABZUG * row.PFLICHT_ANTEIL, row.END_FAKTOR, "END_FAKTOR"));
+        deduction =
+            cutThousandths(checkedDivide(judge.ABZUG * row.PFLICHT_ANTEIL, row.END_FAKTOR, "END_FAKTOR"));
         result = positiveOrZero(preliminary - deduction);
     }
 
@@ -142,10 +157,9 @@ double LPONoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, int
     return result;
 }
 
-double PferdenoteFEIRechnen(const CompetitionSheetRow& row, const JudgeRow& j, DisplayValues* display)
-{
-    const double gaits = 0.1 * (j.NOTE(1, 1) + j.NOTE(2, 1) + j.NOTE(3, 1) + j.NOTE(4, 1) + j.NOTE(5, 1) +
-                                j.NOTE(6, 1));
+double PferdenoteFEIRechnen(const CompetitionSheetRow& row, const JudgeRow& j, DisplayValues* display) {
+    const double gaits =
+        0.1 * (j.NOTE(1, 1) + j.NOTE(2, 1) + j.NOTE(3, 1) + j.NOTE(4, 1) + j.NOTE(5, 1) + j.NOTE(6, 1));
     const double abilityDeductions = j.NOTE(1, 2) + j.NOTE(2, 2) + j.NOTE(3, 2) + j.NOTE(4, 2) + j.NOTE(5, 2);
     const double lungingDeductions = j.NOTE(1, 3) + j.NOTE(2, 3) + j.NOTE(3, 3) + j.NOTE(4, 3) + j.NOTE(5, 3);
     const double lunging = std::max(0.0, j.NOTE(8, 1) - lungingDeductions);
@@ -189,8 +203,7 @@ double PferdenoteFEIRechnen(const CompetitionSheetRow& row, const JudgeRow& j, D
 }
 
 double ArtisticSummeRechnen(const JudgeRow& judge, double cap, const std::array<double, 5>& weights,
-                            DisplayValues* display)
-{
+                            DisplayValues* display) {
     double sum = 0;
     for (int k = 1; k <= 5; ++k) {
         const double weight = weights[static_cast<std::size_t>(k - 1)];
@@ -204,8 +217,7 @@ double ArtisticSummeRechnen(const JudgeRow& judge, double cap, const std::array<
     return positiveOrZero(sum - judge.ABZUG);
 }
 
-double ArtisticNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& j, DisplayValues* display)
-{
+double ArtisticNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& j, DisplayValues* display) {
     const int id = row.BEWERTUNGSBOGEN_ID;
     if (TechnikBoegenMitRundung.contains(id)) {
         const bool vier = IstTechnikBogenVier(id);
@@ -239,14 +251,13 @@ double ArtisticNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& j, Di
     if (IstArtisticMax2(id))
         return ArtisticSummeRechnen(j, 2, {1, 1, 1, 1, 1}, display);
     if (IstBereich250(id))
-        return ArtisticSummeRechnen(j, 10, {row.ART1_FAKTOR / 100, row.ART2_FAKTOR / 100, row.ART3_FAKTOR / 100, 0, 0},
-                                    display);
+        return ArtisticSummeRechnen(
+            j, 10, {row.ART1_FAKTOR / 100, row.ART2_FAKTOR / 100, row.ART3_FAKTOR / 100, 0, 0}, display);
     return 0;
 }
 
-double PflichtNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, int anzahlUebungen, int voltis,
-                          DisplayValues* display)
-{
+double PflichtNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, int anzahlUebungen,
+                          int voltis, DisplayValues* display) {
     double sum = 0;
     for (int e = 1; e <= anzahlUebungen; ++e) {
         double perExercise = 0;
@@ -261,9 +272,8 @@ double PflichtNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge,
     return RNB3(row, checkedDivide(perVaulter, anzahlUebungen, "ANZ_UEB_PFLICHT"));
 }
 
-Schwierigkeit SchwierigkeitRechnen(const CompetitionSheetRow& row, const JudgeRow& j, bool hsGrenze, bool mitX,
-                                   DisplayValues* display)
-{
+Schwierigkeit SchwierigkeitRechnen(const CompetitionSheetRow& row, const JudgeRow& j, bool hsGrenze,
+                                   bool mitX, DisplayValues* display) {
     const int counted = row.SCHWNOTEN;
     int nHS;
     int nS;
@@ -305,8 +315,7 @@ Schwierigkeit SchwierigkeitRechnen(const CompetitionSheetRow& row, const JudgeRo
 }
 
 double AusfuehrungRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, int elements, double abzug,
-                          DisplayValues* display)
-{
+                          DisplayValues* display) {
     double execution = elements >= 1 ? RNB3(row, 10 - judge.AUSF / elements) : 0.0;
     if (execution < 0)
         execution = 0;
@@ -316,8 +325,7 @@ double AusfuehrungRechnen(const CompetitionSheetRow& row, const JudgeRow& judge,
     return result;
 }
 
-double KuerNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, DisplayValues* display)
-{
+double KuerNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, DisplayValues* display) {
     const int id = row.BEWERTUNGSBOGEN_ID;
     const Schwierigkeit difficulty =
         SchwierigkeitRechnen(row, judge, IstKuerMitHSGrenze(id), IstKuerBereich250(id), display);
@@ -327,16 +335,15 @@ double KuerNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, Di
     return RNB3(row, checkedDivide(weighted, row.SCHW_FAKTOR + row.AUSF_FAKTOR, "SCHW_FAKTOR + AUSF_FAKTOR"));
 }
 
-void PferdenoteSammeln(const QString& titel, double wert, double faktor, PferdenoteSumme& summe)
-{
+void PferdenoteSammeln(const QString& titel, double wert, double faktor, PferdenoteSumme& summe) {
     if (!titel.contains(QLatin1String("Pferdenote"), Qt::CaseSensitive))
         return;
     summe.summe += wert * faktor;
     summe.faktoren += faktor;
 }
 
-double TechnikAusfuehrungRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, DisplayValues* display)
-{
+double TechnikAusfuehrungRechnen(const CompetitionSheetRow& row, const JudgeRow& judge,
+                                 DisplayValues* display) {
     // Without any L element the mean deduction is the full 10.
     const double meanDeduction = judge.ANZAHLL >= 1 ? RNB3(row, judge.AUSF / judge.ANZAHLL) : 10.0;
     const double fromTen = std::max(0.0, 10 - meanDeduction);
@@ -350,8 +357,7 @@ double TechnikAusfuehrungRechnen(const CompetitionSheetRow& row, const JudgeRow&
     return result;
 }
 
-double TechnikNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& j, DisplayValues* display)
-{
+double TechnikNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& j, DisplayValues* display) {
     const double execution = TechnikAusfuehrungRechnen(row, j, display);
     const double sum = j.NOTE(1, 1) + j.NOTE(2, 1) + j.NOTE(3, 1) + j.NOTE(4, 1) + j.NOTE(5, 1) + execution;
     show(display, "SummePflicht", sum);
@@ -359,8 +365,7 @@ double TechnikNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& j, Dis
 }
 
 double TechnikprogrammNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, bool hsGrenze,
-                                  DisplayValues* display)
-{
+                                  DisplayValues* display) {
     FilteredDisplay artisticDisplay(display);
     const double artistic = ArtisticNoteRechnen(row, judge, artisticDisplay.sink());
     artisticDisplay.flushExcept({"SummePflicht", "DivPflicht1"});
@@ -375,8 +380,7 @@ double TechnikprogrammNoteRechnen(const CompetitionSheetRow& row, const JudgeRow
 }
 
 double JudgeScoreByRole(const CompetitionSheetRow& row, const JudgeRow& judge, int art, int voltis,
-                        DisplayValues* display)
-{
+                        DisplayValues* display) {
     const int id = row.BEWERTUNGSBOGEN_ID;
     if (IstPferdeRichter(judge.RICHTER, row))
         return PferdenoteFEIRechnen(row, judge, display);

@@ -77,4 +77,4 @@ double TechnikprogrammNoteRechnen(const CompetitionSheetRow& row, const JudgeRow
 // judge, compulsory-only, freestyle, technique, technical programme, national. voltis is the vaulter
 // count the compulsory-only formula divides by.
 double JudgeScoreByRole(const CompetitionSheetRow& row, const JudgeRow& judge, int art, int voltis,
-                          DisplayValues* display = nullptr);
+                        DisplayValues* display = nullptr);

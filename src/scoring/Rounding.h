@@ -9,8 +9,9 @@
 double Abschneiden(int n, double x);
 
 // Rounding half away from zero to n decimals. Above 0 the product x * 10^n is rounded to double
-// before 0.5 is added (so 2.0005 gives 2.001); at or below 0 x * 10^n - 0.5 is cut toward zero
-// without an intermediate rounding (so -2.0005 gives -2). The asymmetry is the established rule.
+// before 0.5 is added (so 1.2345, stored as 1.23449999..., gives 1.235); at or below 0 x * 10^n - 0.5
+// is cut toward zero without an intermediate rounding (so -1.2345 gives -1.234). The asymmetry is the
+// established rule and stays.
 double Runden(int n, double x);
 
 // Runden for sheets of BoegenMitRundung, Abschneiden for every other sheet.

@@ -3,8 +3,7 @@
 #include "ScoreCalculationError.h"
 
 namespace {
-std::size_t cellIndex(int e, int v)
-{
+std::size_t cellIndex(int e, int v) {
     if (e < 1 || e > JudgeRow::maxRow || v < 1 || v > JudgeRow::maxColumn)
         throw ScoreCalculationError(
             QStringLiteral("Die Note kann nicht berechnet werden: Das Notenfeld NOTE%1%2 gibt es nicht.")
@@ -14,6 +13,10 @@ std::size_t cellIndex(int e, int v)
 }
 } // namespace
 
-double JudgeRow::NOTE(int e, int v) const { return notes_[cellIndex(e, v)]; }
+double JudgeRow::NOTE(int e, int v) const {
+    return notes_[cellIndex(e, v)];
+}
 
-void JudgeRow::setNOTE(int e, int v, double value) { notes_[cellIndex(e, v)] = value; }
+void JudgeRow::setNOTE(int e, int v, double value) {
+    notes_[cellIndex(e, v)] = value;
+}

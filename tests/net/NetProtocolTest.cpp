@@ -1,5 +1,7 @@
 #include "LineReader.h"
 #include "NetProtocol.h"
+#include "ServerSettings.h"
+#include "SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +80,20 @@ TEST(NetProtocol, ServerAddressesComeFromTheInterfacesWithoutLoopback)
     EXPECT_EQ(DiscoveryAnswer({"192.168.0.2", "10.0.0.5"}), QByteArray("192.168.0.2,10.0.0.5"));
     EXPECT_EQ(JobText(78), JobText(71));
     EXPECT_EQ(JobText(80), QString());
+}
+
+TEST(NetProtocol, PortsComeFromTheSettingsWithTheProgramsDefaults)
+{
+    SettingsStore::remove(QStringLiteral("Netzwerk"));
+    ServerSettings s = ServerSettings::FromSettingsStore();
+    EXPECT_EQ(s.udpPort, 12345);
+    EXPECT_EQ(s.tcpPort, 21212);
+    EXPECT_EQ(s.listenAddress, QHostAddress(QHostAddress::AnyIPv4));
+
+    SettingsStore::writeInt(QStringLiteral("Netzwerk"), QStringLiteral("UDPPort"), 22345);
+    SettingsStore::writeInt(QStringLiteral("Netzwerk"), QStringLiteral("TCPPort"), 70000); // not a port
+    s = ServerSettings::FromSettingsStore();
+    EXPECT_EQ(s.udpPort, 22345);
+    EXPECT_EQ(s.tcpPort, 21212);
+    SettingsStore::remove(QStringLiteral("Netzwerk"));
 }

@@ -511,3 +511,30 @@ TEST_F(NetworkServerTest, StoppingOrdersEveryStationOff)
     server->StopTCPServer();
     EXPECT_TRUE(quiet.asked.isEmpty());
 }
+
+TEST_F(NetworkServerTest, TheOverviewForcesStationsOffAndForgetsOldOnes)
+{
+    ScriptedStation& a = SignedOn("A");
+    ScriptedStation& b = SignedOn("B");
+    ScriptedStation& c = SignedOn("C");
+    server->ForceSignOff({0, 2, 7});
+    for (auto* s : {&a, &c}) {
+        EXPECT_TRUE(s->WaitForJob(NetJob::GoodBye).has_value());
+        EXPECT_TRUE(s->WaitDisconnected());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectedClientsCount() == 1; }));
+    EXPECT_TRUE(b.IsConnected());
+    EXPECT_EQ(server->ClientLines(), (QStringList{"B (127.0.0.1  |  DB getrennt  |  0 TimeOuts)",
+                                                  "C (127.0.0.1  |  verschollen  |  1 TimeOuts)",
+                                                  "A (127.0.0.1  |  verschollen  |  1 TimeOuts)"}));
+
+    EXPECT_FALSE(server->RemoveOldClient("A", "10.0.0.1"));
+    EXPECT_TRUE(server->RemoveOldClient("A", "127.0.0.1"));
+    server->ResetTimeOuts();
+    EXPECT_EQ(server->ClientLines(), (QStringList{"B (127.0.0.1  |  DB getrennt  |  0 TimeOuts)",
+                                                  "C (127.0.0.1  |  verschollen  |  0 TimeOuts)"}));
+    // The forgotten station starts afresh.
+    ScriptedStation& again = NewStation();
+    ASSERT_TRUE(again.SignOn(server->TcpPort(), "{guid-A}", serverVersion));
+    EXPECT_TRUE(Logged("Ein neuer Client hat sich angemeldet: 127.0.0.1:" + QString::number(again.Socket().localPort())));
+}

@@ -29,6 +29,7 @@ ScriptedStation::ScriptedStation(QObject* parent) : QObject(parent)
 bool ScriptedStation::Connect(quint16 port, int timeoutMs)
 {
     m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return WaitUntil([this] { return IsConnected(); }, timeoutMs);
 }
 
@@ -83,7 +84,6 @@ std::optional<NetProtocol::JobLine> ScriptedStation::WaitForJob(int job, int tim
 void ScriptedStation::ClearReceived()
 {
     m_received.clear();
-    m_rawLines.clear();
 }
 
 bool ScriptedStation::WaitDisconnected(int timeoutMs)
@@ -108,11 +108,11 @@ void ScriptedStation::Read()
     while ((lf = m_buffer.indexOf('\n')) >= 0) {
         QByteArray raw = m_buffer.left(lf);
         m_buffer.remove(0, lf + 1);
-        m_rawLines.append(QString::fromUtf8(raw));
         if (raw.endsWith('\r'))
             raw.chop(1);
         if (const auto line = NetProtocol::ParseJobLine(QString::fromUtf8(raw))) {
-            m_received.append(*line);
+            if (m_keepLines)
+                m_received.append(*line);
             emit JobReceived(*line);
         }
     }

@@ -35,8 +35,9 @@ public:
     std::optional<NetProtocol::JobLine> TakeJob(int job);
     bool HasJob(int job) const;
     const QList<NetProtocol::JobLine>& Received() const { return m_received; }
-    QStringList RawLines() const { return m_rawLines; }
     void ClearReceived();
+    // A benchmark's stations only count what arrives; keeping every line would cost more than the server.
+    void SetKeepLines(bool keep) { m_keepLines = keep; }
 
     bool IsConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     bool WaitDisconnected(int timeoutMs = 5000);
@@ -53,5 +54,5 @@ private:
     QTcpSocket m_socket;
     QByteArray m_buffer;
     QList<NetProtocol::JobLine> m_received;
-    QStringList m_rawLines;
+    bool m_keepLines = true;
 };

@@ -1,0 +1,425 @@
+#include "DataMod.h"
+
+#include "CommonRoutines.h"
+#include "DbErrorHandler.h"
+#include "SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QThread>
+#include <QTime>
+#include <QTimer>
+
+TDataMod* DataMod = nullptr;
+
+namespace {
+const QString fbSection = QStringLiteral("Firebird");
+const QString databaseFile = QStringLiteral("NUVIK.FDB");
+const QString startupLog = QStringLiteral("startup_prot.txt");
+
+QString setting(const QString& name, const QString& def)
+{
+    const QString v = SettingsStore::readString(fbSection, name);
+    return v.isEmpty() ? def : v;
+}
+
+ServerSettings serverSettings()
+{
+    ServerSettings s;
+    s.serverProgram = setting(QStringLiteral("ServerProgram"), s.serverProgram);
+    s.isqlProgram = setting(QStringLiteral("IsqlProgram"), s.isqlProgram);
+    s.firebirdHome = setting(QStringLiteral("Home"), s.firebirdHome);
+    s.instanceDir = setting(QStringLiteral("InstanceDir"),
+                            QDir(SettingsStore::directory()).filePath(QStringLiteral("firebird")));
+    return s;
+}
+
+QString withSlash(QString dir)
+{
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+} // namespace
+
+// The private server on this machine, by its IPv4 loopback address (not a name that may resolve
+// to another address first).
+const QString TDataMod::LocalServer = QStringLiteral("127.0.0.1");
+
+const QString TDataMod::ConnectMessage = QStringLiteral(
+    "Es konnte keine Verbindung zur Datenbank hergestellt werden.||||Wenn Sie NUVIK durch Doppelklick auf "
+    "eine "
+    "Turnierdatei||gestartet haben, beenden Sie NUVIK bitte, starten NUVIK||anschließend normal und öffnen "
+    "dann die "
+    "Turnierdatei.||||Wenn NUVIK bei Ihnen bisher funktioniert hat, starten Sie bitte||Ihren Rechner neu und "
+    "versuchen Sie es dann erneut.||||Wenn Sie NUVIK auf Ihrem Rechner noch gar nicht starten "
+    "konnten,||setzen Sie "
+    "sich bitte mit dem Support in Verbindung:");
+
+TDataMod::TDataMod(QObject* parent)
+    : QObject(parent), FBTransaction(FBConnection, TransactionParams::window()),
+      FBExecTransaction(FBConnection), FBLookupTransaction(FBConnection),
+      m_server(std::make_unique<PrivateFirebirdServer>(serverSettings()))
+{
+    DataMod = this;
+    FBConnection.setLostHandler([this] { connectionLost(); });
+}
+
+TDataMod::~TDataMod()
+{
+    DisConnecten(true);
+    if (DataMod == this)
+        DataMod = nullptr;
+}
+
+void TDataMod::DataModuleCreate()
+{
+    blFBServerStarted = false;
+    blControlledDisconnect = false;
+    StartFailure = !DatenbankDateiSuchen();
+    if (!StartFailure) {
+        try {
+            if (!Connecten())
+                StartFailure = true;
+        } catch (...) {
+            // Whatever went wrong inside the connect, the program cannot start on it.
+            StartFailure = true;
+        }
+    }
+    if (StartFailure)
+        DisConnecten(true);
+}
+
+bool TDataMod::DatenbankDateiSuchen()
+{
+    DataDir = SettingsStore::readString(QStringLiteral("Settings"), QStringLiteral("DataDirNeu"));
+    if (DataDir.isEmpty())
+        DataDir = DefaultDataDir();
+    DataDir = withSlash(DataDir);
+    DatabaseName = DataDir + databaseFile;
+    if (QFileInfo::exists(DatabaseName))
+        return true;
+    ShowWarning(
+        QStringLiteral("Die Datenbank-Datei NUVIK.FDB||konnte nicht gefunden werden.||||Bitte geben Sie "
+                       "im folgenden Dialog||den richtigen Pfad an."));
+    for (;;) {
+        const QString picked =
+            dlgDataDir ? dlgDataDir(QStringLiteral("NUVIK-Datendatei (*.FDB)")) : QString();
+        if (picked.isEmpty())
+            return false;
+        // The folder counts, not the file that was picked.
+        const QString folder = withSlash(QFileInfo(picked).absolutePath());
+        DatabaseName = folder + databaseFile;
+        if (QFileInfo::exists(DatabaseName)) {
+            DataDir = folder;
+            SettingsStore::writeString(QStringLiteral("Settings"), QStringLiteral("DataDirNeu"), DataDir);
+            return true;
+        }
+    }
+}
+
+QString TDataMod::AdminPassword() const
+{
+    return m_server->password();
+}
+
+ConnectParams TDataMod::ConnectionParams(const QString& server, int port) const
+{
+    ConnectParams p;
+    p.host = server;
+    p.port = port;
+    p.database = DatabaseName;
+    p.user = QStringLiteral("SYSDBA");
+    p.password = AdminPassword();
+    p.connectTimeoutSeconds = 5;
+    return p;
+}
+
+bool TDataMod::Connecten()
+{
+    DBErfolgreichGeoeffnet = false;
+    bringOnlineIfShut();
+    AutoBackupErstellen(false);
+
+    const int firstPort = SettingsStore::readInt(fbSection, QStringLiteral("FirstPort"), 3023);
+    const int lastPort = SettingsStore::readInt(fbSection, QStringLiteral("LastPort"), 3050);
+    bool started = true;
+    if (!(blFBServerStarted && m_server->isRunning())) {
+        // The first free port of the range; the last one is used without a test. A port that
+        // another program takes between the test and the server's bind is given up for the next.
+        int port = firstPort;
+        for (;;) {
+            while (port < lastPort && PortInUse(static_cast<quint16>(port)))
+                ++port;
+            if (BeforeServerStart)
+                BeforeServerStart(port);
+            started = FirebirdServerStart(QString::number(port));
+            if (started || !m_lastStartPortTaken || port >= lastPort)
+                break;
+            ++port;
+        }
+    }
+
+    const QString& server = LocalServer;
+    if (started) {
+        for (int i = 0; i < 5; ++i) {
+            if (i > 0)
+                WaitMs(500);
+            if (TestDBConnection(server, m_port))
+                break;
+        }
+    } else {
+        // No server of ours listens: whatever holds the port is not ours and gets no login.
+        ProtokollSchreiben(QStringLiteral("Verbindungstest"),
+                           QStringLiteral("Fehler: ") +
+                               (m_server->lastError().isEmpty()
+                                    ? QStringLiteral("Firebird-Server nicht gestartet")
+                                    : m_server->lastError()));
+    }
+
+    try {
+        if (!started)
+            throw FbError({}, 0, QString(), QStringLiteral("no server"));
+        FBConnection.open(ConnectionParams(server, m_port));
+    } catch (const FbError&) {
+        ShowError(ConnectMessage + QStringLiteral("||||") +
+                  SettingsStore::readString(QStringLiteral("Support"), QStringLiteral("EMail")) +
+                  QStringLiteral("||") +
+                  SettingsStore::readString(QStringLiteral("Support"), QStringLiteral("Telefon")));
+        return false;
+    }
+    FBConnectionAfterConnect();
+    return true;
+}
+
+void TDataMod::FBConnectionAfterConnect()
+{
+    for (const auto& step : AfterConnect) {
+        if (StartFailure)
+            break;
+        try {
+            step();
+        } catch (...) {
+            // The step reports its own failure to the user; for the module it is a failed start.
+            StartFailure = true;
+        }
+    }
+    if (!StartFailure)
+        DBErfolgreichGeoeffnet = true;
+    emit AllowOpenChanged(true);
+}
+
+void TDataMod::FBConnectionAfterDisconnect()
+{
+    DBErfolgreichGeoeffnet = false;
+}
+
+void TDataMod::connectionLost()
+{
+    emit AllowOpenChanged(false);
+    FBConnectionAfterDisconnect();
+    if (StartFailure || blControlledDisconnect || m_reconnectQueued)
+        return;
+    // The loss is found inside a failing call; the reconnect runs once that call has unwound.
+    m_reconnectQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reconnectQueued = false;
+        if (!FBConnection.isOpen() && !StartFailure && !blControlledDisconnect)
+            Connecten();
+    });
+}
+
+void TDataMod::DisConnecten(bool MitClose)
+{
+    blControlledDisconnect = true;
+    try {
+        if (FBTransaction.isActive())
+            FBTransaction.end();
+    } catch (const FbError&) {
+        // Ending the transaction may fail on a broken connection; the disconnect goes on regardless.
+    }
+    if (FBConnection.isOpen()) {
+        emit AllowOpenChanged(false);
+        for (const auto& step : BeforeDisconnect) {
+            try {
+                step();
+            } catch (...) {
+                // Closing what hangs on the connection must not keep it open.
+            }
+        }
+        FBConnection.close();
+        FBConnectionAfterDisconnect();
+    }
+    if (MitClose && blFBServerStarted)
+        FirebirdServerShutDown();
+    blControlledDisconnect = false;
+}
+
+bool TDataMod::FirebirdServerStart(const QString& Port)
+{
+    m_lastStartPortTaken = false;
+    if (blFBServerStarted)
+        FirebirdServerShutDown();
+    m_port = Port.toInt();
+    if (!QFileInfo(m_server->settings().serverProgram).isExecutable()) {
+        ShowError(QStringLiteral("Firebird-Server konnte nicht gefunden werden."));
+        return false;
+    }
+    try {
+        m_server->prepareInstance();
+    } catch (const ServerSetupError& e) {
+        ProtokollSchreiben(QStringLiteral("Serverstart"),
+                           QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    switch (m_server->start(m_port)) {
+    case PrivateFirebirdServer::Started:
+        blFBServerStarted = true;
+        return true;
+    case PrivateFirebirdServer::PortTaken:
+        m_lastStartPortTaken = true;
+        break;
+    default:
+        break;
+    }
+    ProtokollSchreiben(QStringLiteral("Serverstart"), QStringLiteral("Fehler: ") + m_server->lastError());
+    return false;
+}
+
+void TDataMod::FirebirdServerShutDown()
+{
+    m_server->stop();
+    blFBServerStarted = false;
+    m_port = 0;
+}
+
+void TDataMod::ProtokollSchreiben(const QString& Ort, const QString& Eintrag)
+{
+    slStartupProtokoll << QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('|') + Ort +
+                              QLatin1Char('|') + Eintrag;
+    if (DataDir.isEmpty())
+        return;
+    QSaveFile f(DataDir + startupLog);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        f.write((slStartupProtokoll.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        f.commit(); // a log that cannot be written is no reason to stop the start
+    }
+}
+
+void TDataMod::AutoBackupErstellen(bool blOeffnen)
+{
+    if (DataDir.isEmpty())
+        return;
+    Backups backups(DataDir,
+                    [this](const QString& from, const QString& to) { return copyDatabase(from, to); });
+    backups.AutoBackupErstellen(blOeffnen,
+                                BackupOptionsFromDialog ? BackupOptionsFromDialog() : std::nullopt);
+}
+
+bool TDataMod::copyDatabase(const QString& from, const QString& to)
+{
+    if (!QFileInfo::exists(from) || QFileInfo::exists(to))
+        return false;
+    if (!(m_server->isRunning() && m_server->holdsFile(from)))
+        return QFile::copy(from, to);
+    // The server has the file open (stations attached, or it keeps it after a detach): a copy of
+    // the file as it lies could be torn. Freeze it for the copy (writes go to the delta file in
+    // the meantime) and mark the copy as an ordinary database afterwards.
+    try {
+        Connection c;
+        c.open(ConnectionParams(LocalServer, m_port));
+        c.executeImmediate(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+        const bool copied = QFile::copy(from, to);
+        c.executeImmediate(QStringLiteral("ALTER DATABASE END BACKUP"));
+        if (!copied)
+            return false;
+    } catch (const FbError& e) {
+        ProtokollSchreiben(QStringLiteral("Backup"), QStringLiteral("Fehler: ") + e.message());
+        QFile::remove(to);
+        return false;
+    }
+    if (!runTool(setting(QStringLiteral("NbackupProgram"), QStringLiteral("/usr/bin/nbackup")),
+                 {QStringLiteral("-F"), to}, false)) {
+        QFile::remove(to);
+        return false;
+    }
+    return true;
+}
+
+bool TDataMod::runTool(const QString& program, const QStringList& args, bool withCredentials)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString instance = m_server->settings().instanceDir;
+    env.insert(QStringLiteral("FIREBIRD"), instance);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), instance + QStringLiteral("/lock"));
+    if (withCredentials) {
+        // Through the environment, readable by this user only - never on the command line.
+        env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+        env.insert(QStringLiteral("ISC_PASSWORD"), AdminPassword());
+    }
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+void TDataMod::ExecuteGfixShut()
+{
+    const QString target = QStringLiteral("%1/%2:%3").arg(LocalServer).arg(m_port.load()).arg(DatabaseName);
+    if (runTool(setting(QStringLiteral("GfixProgram"), QStringLiteral("/usr/bin/gfix")),
+                {QStringLiteral("-shut"), QStringLiteral("single"), QStringLiteral("-force"),
+                 QStringLiteral("0"), target},
+                true))
+        m_shutPending = true;
+}
+
+void TDataMod::bringOnlineIfShut()
+{
+    // A forced shutdown serves one retry only; the database must not stay closed to everyone else.
+    if (!m_shutPending || !m_server->isRunning())
+        return;
+    const QString target = QStringLiteral("%1/%2:%3").arg(LocalServer).arg(m_port.load()).arg(DatabaseName);
+    if (runTool(setting(QStringLiteral("GfixProgram"), QStringLiteral("/usr/bin/gfix")),
+                {QStringLiteral("-online"), QStringLiteral("normal"), target}, true))
+        m_shutPending = false;
+}
+
+void TDataMod::FBFehlerBehandlung(const FbError& E, bool blEdit)
+{
+    DbErrorHandler::FBFehlerBehandlung(E, blEdit);
+}
+
+void TDataMod::AutoUpdateStarten(bool blMitClose)
+{
+    if (blMitClose) {
+        QCoreApplication::quit();
+        QThread::msleep(1000);
+    }
+    QProcess::startDetached(AppPath() + QStringLiteral("zapfel"), {QStringLiteral("2")}, AppPath(true));
+}
+
+bool TestDBConnection(const QString& server, int port)
+{
+    if (!DataMod)
+        return false;
+    try {
+        Connection c;
+        c.open(DataMod->ConnectionParams(server, port));
+        c.close();
+        return true;
+    } catch (const FbError& e) {
+        DataMod->ProtokollSchreiben(QStringLiteral("Verbindungstest"),
+                                    QStringLiteral("Fehler: ") + e.message());
+        return false;
+    }
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Backups.h"
+#include "Connection.h"
+#include "FbError.h"
+#include "PrivateFirebirdServer.h"
+#include "Transaction.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The program's data module (one instance, DataMod): finds the data folder and the working
+// database "NUVIK.FDB", starts the program's private Firebird server, tests and opens the one
+// connection FBConnection that every window uses, reconnects after a lost connection, disconnects
+// on request and writes the start-up log "startup_prot.txt". Backups and error messages are
+// delegated to Backups and DbErrorHandler.
+//
+//     TDataMod dm;             // sets DataMod
+//     dm.DataModuleCreate();   // locate, back up, start the server, connect
+//     if (dm.StartFailure) ...end the program...
+//     Transaction tr(dm.FBConnection, TransactionParams::window());
+//
+// Work of other modules that must run inside every connect (update scripts, lookups, event data)
+// is added to AfterConnect; work before a disconnect (closing lookups) to BeforeDisconnect.
+// A lost connection is found by the call that fails on it; the reconnect then runs from the event
+// loop, right after that call has unwound.
+//
+// Settings (section "Firebird"): ServerProgram, IsqlProgram, GfixProgram, NbackupProgram, Home,
+// InstanceDir (default: "firebird" beside the settings file), FirstPort (3023), LastPort (3050).
+// Section "Support": EMail, Telefon for the connect message.
+class TDataMod : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataMod(QObject* parent = nullptr);
+    ~TDataMod() override;
+
+    // --- Fields ---
+    QString DataDir;      // the data folder, always ending in "/"
+    QString DatabaseName; // DataDir + "NUVIK.FDB"
+    bool StartFailure = false;
+    bool DBErfolgreichGeoeffnet = false;
+    bool blControlledDisconnect = false;
+    bool blFBServerStarted = false;
+    QStringList slStartupProtokoll;
+    int FDBVersion = 0;
+
+    // --- Components ---
+    Connection FBConnection;
+    Transaction FBTransaction;       // update scripts; closes by commit-retaining
+    Transaction FBExecTransaction;   // procedure calls and versions; closes by commit
+    Transaction FBLookupTransaction; // lookup queries; closes by commit
+
+    // The folder dialog of DatenbankDateiSuchen ("NUVIK-Datendatei (*.FDB)"): the picked file, or
+    // an empty text when the user cancels. The window layer installs a real dialog; without one the
+    // search is cancelled.
+    std::function<QString(const QString& filter)> dlgDataDir;
+    // The options dialog's backup settings, or nothing while that dialog does not exist.
+    std::function<std::optional<BackupOptions>()> BackupOptionsFromDialog;
+    // Run in order inside every successful connect; each may set StartFailure (or throw, which
+    // sets it), which skips the rest.
+    QList<std::function<void()>> AfterConnect;
+    // Run before every disconnect, errors ignored.
+    QList<std::function<void()>> BeforeDisconnect;
+    // Called with the chosen port right before the server is started on it. Tests use it to take
+    // the port in that moment, as another program on the machine may.
+    std::function<void(int port)> BeforeServerStart;
+
+    // --- Operations ---
+    void DataModuleCreate();
+    bool DatenbankDateiSuchen();
+    bool Connecten();
+    void DisConnecten(bool MitClose);
+    bool FirebirdServerStart(const QString& Port);
+    void FirebirdServerShutDown();
+    void ProtokollSchreiben(const QString& Ort, const QString& Eintrag);
+    void AutoBackupErstellen(bool blOeffnen);
+    // Forces the database into single-user shutdown; it is brought online again by the next Connecten.
+    void ExecuteGfixShut();
+    void FBFehlerBehandlung(const FbError& E, bool blEdit);
+    void AutoUpdateStarten(bool blMitClose);
+
+    // The port of the private server (the one last tried; 0 after a stop): what stations are given.
+    int Port() const { return m_port; }
+    // The administrator password of the private server.
+    QString AdminPassword() const;
+    // Parameters for a connection as SYSDBA to DatabaseName on server ("127.0.0.1" for ours) and port.
+    ConnectParams ConnectionParams(const QString& server, int port) const;
+    PrivateFirebirdServer& Server() { return *m_server; }
+
+    static const QString ConnectMessage;
+    static const QString LocalServer; // "127.0.0.1"
+
+signals:
+    // The network server's AllowOpen: stations may be given the database.
+    void AllowOpenChanged(bool allowOpen);
+
+private:
+    void FBConnectionAfterConnect();
+    void FBConnectionAfterDisconnect();
+    void connectionLost();
+    bool copyDatabase(const QString& from, const QString& to);
+    void bringOnlineIfShut();
+    bool runTool(const QString& program, const QStringList& args, bool withCredentials);
+
+    std::unique_ptr<PrivateFirebirdServer> m_server;
+    // Read by the network server's connection threads; written on the GUI thread only.
+    std::atomic<int> m_port = 0;
+    bool m_lastStartPortTaken = false;
+    bool m_shutPending = false;
+    bool m_reconnectQueued = false;
+};
+
+// The one data module of the program (null while none exists).
+extern TDataMod* DataMod;
+
+// A separate short connection to DatabaseName on server and port as SYSDBA; a failure is written
+// to the start-up log ("Verbindungstest", "Fehler: " + message) and gives false.
+bool TestDBConnection(const QString& server, int port);
