@@ -52,7 +52,8 @@ template <typename Body> void RunCalculation(CalculationTransaction& transaction
             transaction.abandon();
             return;
         }
-    } catch (...) {
+    }
+    catch (...) {
         transaction.abandon();
         throw;
     }
@@ -69,7 +70,8 @@ bool WriteCalculatedRow(CalculationTransaction& transaction, std::exception_ptr&
 {
     try {
         write();
-    } catch (...) {
+    }
+    catch (...) {
         if (!transaction.isOwn())
             throw;
         transaction.rowFailed();
@@ -86,7 +88,7 @@ bool WriteCalculatedRow(CalculationTransaction& transaction, std::exception_ptr&
 // The columns of RANGFOLGEN the calculation reads.
 struct RankingHeader {
     int ID = 0;
-    int ART_ID = 0;           // 1 group, 2 individual, 3 pas de deux, 4 best compulsory, 5 best horse
+    int ART_ID = 0; // 1 group, 2 individual, 3 pas de deux, 4 best compulsory, 5 best horse
     int RICHTERANZAHL = 0;
     bool GETEILTESRICHTEN = false; // the rounds of split judging are joined
     int PRUEFUNG_ID3 = 0;          // 0 when empty: two rounds
@@ -96,10 +98,10 @@ struct RankingHeader {
 // One row of the detail query of one round: a ranking row (RANGFOLGENDETAIL) with the participant's
 // entry in that round's competition, the competition's sheet and the names the status bar shows.
 struct RankingDetailRow {
-    int RID = 0;          // RANGFOLGENDETAIL.ID
-    qint64 DATEN_ID = 0;  // the participant
-    int POS = 0;          // vaulter position (best compulsory)
-    int PRUEFUNG_ID = 0;  // the round's competition
+    int RID = 0;         // RANGFOLGENDETAIL.ID
+    qint64 DATEN_ID = 0; // the participant
+    int POS = 0;         // vaulter position (best compulsory)
+    int PRUEFUNG_ID = 0; // the round's competition
     int VOLTIS = 0;
     int STATUS_ID = 0;
     int BEWERTUNGSBOGEN_ID = 0;

@@ -21,7 +21,8 @@ std::optional<ChampionshipWeights> EffectiveWeights(const ChampionshipHeader& he
         w.FaktorV2 = *header.VORNOTE2_FAKTOR;
         for (std::size_t i = 0; i < 4; ++i)
             w.FaktorP[i] = *header.UMLAUF_FAKTOR[i];
-    } else {
+    }
+    else {
         w.FaktorV1 = w.FaktorV2 = 1;
         w.FaktorP = {1, 1, 1, 1};
     }
@@ -39,8 +40,8 @@ QString ChampionshipStatusText(int art, const ChampionshipRoundRow& row)
     return ParticipantStatusText(art, row.VORNAME, row.NAME, row.NAME2, row.VEREIN, row.VEREIN2);
 }
 
-ChampionshipCalculation::ChampionshipCalculation(ChampionshipStore& store, CalculationTransaction& transaction,
-                                                 StatusBar& statusBar)
+ChampionshipCalculation::ChampionshipCalculation(ChampionshipStore& store,
+                                                 CalculationTransaction& transaction, StatusBar& statusBar)
     : m_store(store), m_transaction(transaction), m_statusBar(statusBar)
 {
 }

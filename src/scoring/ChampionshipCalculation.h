@@ -24,7 +24,8 @@ public:
         bool placed = false;
     };
 
-    ChampionshipCalculation(ChampionshipStore& store, CalculationTransaction& transaction, StatusBar& statusBar);
+    ChampionshipCalculation(ChampionshipStore& store, CalculationTransaction& transaction,
+                            StatusBar& statusBar);
 
     Result run(int folgenId, bool Silent);
 

@@ -2,7 +2,6 @@
 
 #include "Rounding.h"
 
-
 namespace {
 
 bool isMeanSheetPair(int sheet2, int sheet1)
@@ -36,7 +35,8 @@ std::array<double, 8> JoinSplitRounds(const RoundScores& r1, const RoundScores& 
         else if (isMeanSheetPair(r2.sheetId, r1.sheetId))
             joined[i] = Abschneiden(3, (r1.values[i] + r2.values[i]) / 2);
         else
-            joined[i] = Abschneiden(3, r1.GEWICHTUNG * r1.values[i] / 100 + r2.GEWICHTUNG * r2.values[i] / 100);
+            joined[i] =
+                Abschneiden(3, r1.GEWICHTUNG * r1.values[i] / 100 + r2.GEWICHTUNG * r2.values[i] / 100);
     }
     return joined;
 }
@@ -96,7 +96,8 @@ RankingCalculation::Result RankingCalculation::run(int folgenId, bool Silent)
         bool writing = true;
         auto flush = [&] {
             std::size_t written = 0;
-            writing = WriteCalculatedRow(m_transaction, writeFailure, [&] { m_store.writeRows(pending, written); });
+            writing =
+                WriteCalculatedRow(m_transaction, writeFailure, [&] { m_store.writeRows(pending, written); });
             result.rowsComputed += static_cast<int>(written);
             pending.clear();
         };
@@ -126,7 +127,8 @@ RankingCalculation::Result RankingCalculation::run(int folgenId, bool Silent)
                 if (ranking->threeRounds()) {
                     const RoundScores r3 = laterRound(3);
                     values = JoinSplitRounds(r1, r2, &r3);
-                } else {
+                }
+                else {
                     values = JoinSplitRounds(r1, r2, nullptr);
                 }
             }

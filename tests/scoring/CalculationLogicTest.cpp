@@ -60,7 +60,8 @@ struct MemoryRankingStore : RankingStore {
     std::optional<RankingHeader> header;
     std::vector<RankingDetailRow> round1;
     std::map<std::pair<int, int>, RankingDetailRow> later; // (round, RID of the round-1 row)
-    std::map<std::tuple<qint64, int, int>, JudgeScoresResult> entryScores; // participant, competition, position
+    std::map<std::tuple<qint64, int, int>, JudgeScoresResult>
+        entryScores; // participant, competition, position
     std::vector<RankingRowValues> written;
     int failAtRID = -1;
     int placed = 0;
@@ -181,8 +182,8 @@ TEST(EffectiveWeights, OnlyCountedPreScoresAndRoundsCarryWeight)
         auto e = *c.expected;
         if (!c.missingWeight && e[2] > 0)
             e[2] = 3.0; // the round-1 weight as set
-        EXPECT_EQ((std::array<double, 6>{w->FaktorV1, w->FaktorV2, w->FaktorP[0], w->FaktorP[1], w->FaktorP[2],
-                                         w->FaktorP[3]}),
+        EXPECT_EQ((std::array<double, 6>{w->FaktorV1, w->FaktorV2, w->FaktorP[0], w->FaktorP[1],
+                                         w->FaktorP[2], w->FaktorP[3]}),
                   e)
             << c.what;
     }
