@@ -1,5 +1,7 @@
 #include "DataMod.h"
 
+#include "DatenbankAktualisieren.h"
+
 #include "CommonRoutines.h"
 #include "DbErrorHandler.h"
 #include "SettingsStore.h"
@@ -67,6 +69,8 @@ TDataMod::TDataMod(QObject* parent)
 {
     DataMod = this;
     FBConnection.setLostHandler([this] { connectionLost(); });
+    // The update scripts run first in every connect (they may set StartFailure).
+    AfterConnect << [this] { DatenbankAktualisieren(*this); };
 }
 
 TDataMod::~TDataMod()

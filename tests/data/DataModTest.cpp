@@ -43,6 +43,8 @@ protected:
         TestFirebird fb(QStringLiteral("NUVIK.FDB"));
         auto db = fb.connect();
         db->executeImmediate(QStringLiteral("create table CONF (DB_VERSION integer)"));
+        // At the minimum version, so the update scripts of every connect find nothing to do.
+        db->executeImmediate(QStringLiteral("insert into CONF (DB_VERSION) values (165)"));
         db.reset();
         fb.server().stop();
         ASSERT_TRUE(QFile::copy(fb.databasePath(), shared->file(QStringLiteral("template.fdb"))));
@@ -296,9 +298,9 @@ TEST_F(DataModule, BackupWhileAStationHoldsTheDatabaseIsAWholeDatabase)
     p.database = dataDir + Backups::BackupName(1);
     copy.open(p);
     Transaction tr(copy, TransactionParams::reader());
-    Statement q(tr, QStringLiteral("select list(DB_VERSION) from CONF"));
+    Statement q(tr, QStringLiteral("select list(DB_VERSION) from (select DB_VERSION from CONF order by 1)"));
     q.execute();
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.field(0).toString(), QStringLiteral("171"));
+    EXPECT_EQ(q.field(0).toString(), QStringLiteral("165,171")); // the template's row and the committed one
     EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("NUVIK.FDB.delta")));
 }

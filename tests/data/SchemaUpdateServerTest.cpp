@@ -1,0 +1,133 @@
+// The update-script reader against a real private server and the base database the build makes.
+
+#include "FbSchemaUpdateDatabase.h"
+#include "SchemaUpdate.h"
+
+#include "Connection.h"
+#include "MessageUi.h"
+#include "Statement.h"
+#include "TestFirebird.h"
+#include "Transaction.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class SchemaUpdateServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fb = std::make_unique<TestFirebird>(); }
+    static void TearDownTestSuite() { fb.reset(); }
+    static inline std::unique_ptr<TestFirebird> fb;
+
+    void SetUp() override
+    {
+        // A fresh copy of the base database per test, served by the suite's server.
+        dbPath = fb->folder() + QStringLiteral("/nuvik_%1.fdb").arg(++counter);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(NUVIK_BASE_DB_FILE), dbPath));
+        QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+        ConnectParams p = fb->params();
+        p.database = dbPath;
+        db.open(p);
+        updates = fb->folder() + QStringLiteral("/updates_%1/").arg(counter);
+        QDir().mkpath(updates);
+    }
+    void TearDown() override { db.close(); }
+
+    void script(int n, const QByteArray& body)
+    {
+        QFile f(updates + QStringLiteral("nuvik%1.upd").arg(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Testupdate\n" + QByteArray::number(n) + "\n" + body);
+    }
+    // Runs the reader as the data module does: scripts in FBTransaction, versions in FBExecTransaction.
+    bool runUpdates(int& version)
+    {
+        Transaction scriptTr(db, TransactionParams{.closeAction = CloseAction::CommitRetaining});
+        Transaction execTr(db);
+        FbSchemaUpdateDatabase fbdb(scriptTr, execTr);
+        SchemaUpdateProgress progress;
+        SchemaUpdate update(fbdb, progress, updates);
+        const bool ok = update.run();
+        version = update.version();
+        return ok;
+    }
+    QVariant scalar(const QString& sql)
+    {
+        Transaction tr(db, TransactionParams::reader());
+        Statement q(tr, sql);
+        q.execute();
+        return q.next() ? q.field(0).toVariant() : QVariant();
+    }
+
+    static inline int counter = 0;
+    QString dbPath;
+    QString updates;
+    Connection db;
+    ScriptedMessageUi ui{[](const MessageRequest&) { return mrYes; }};
+};
+
+TEST_F(SchemaUpdateServerTest, ScriptsRunInOrderAndAFailedFileKeepsItsVersion)
+{
+    script(166, "CREATE TABLE TEST_A (X INTEGER);\n"
+                "commit;\n"
+                "INSERT INTO TEST_A VALUES (1);\n"
+                "SET TERM ^ ;\n"
+                "CREATE PROCEDURE TEST_P RETURNS (Y INTEGER) AS\n"
+                "BEGIN\n"
+                "  Y = 41; /* a comment; inside */\n"
+                "  Y = Y + 1;\n"
+                "  SUSPEND;\n"
+                "END\n"
+                "^\n"
+                "SET TERM ; ^\n");
+    script(167, "INSERT INTO TEST_A VALUES (2);\nCOMMIT;\nINSERT INTO NO_SUCH_TABLE VALUES (3);\n");
+    int version = 0;
+    EXPECT_TRUE(runUpdates(version));
+    EXPECT_EQ(version, 166);
+    EXPECT_EQ(scalar(QStringLiteral("select db_version from conf")).toInt(), 166);
+    EXPECT_EQ(scalar(QStringLiteral("select y from test_p")).toInt(), 42);
+    // The block of 167 before the failing one stays; the failing one left nothing.
+    EXPECT_EQ(scalar(QStringLiteral("select list(x) from (select x from test_a order by x)")).toString(),
+              QStringLiteral("1,2"));
+    ASSERT_EQ(ui.asked.size(), 2);
+    EXPECT_EQ(ui.asked[1].text,
+              QStringLiteral("Beim Einspielen des Updates 167 ist ein Fehler aufgetreten."));
+}
+
+TEST_F(SchemaUpdateServerTest, UmlautRepairFixesTheTextsOfTheSheets)
+{
+    {
+        Transaction tr(db);
+        Statement ins(
+            tr, QStringLiteral("insert into bewertungsboegen (id, pruefungsart_id, name, titel, schwinfo) "
+                               "values (1000, 1, :name, :titel, :info)"));
+        ins.param(QStringLiteral("name")) = QStringLiteral("GrÃ¶ÃŸe");
+        ins.param(QStringLiteral("titel")) = QStringLiteral("PrÃ¼fung");
+        ins.param(QStringLiteral("info")) = Value::textBlob(QStringLiteral("HÃ¤nde"));
+        ins.execute();
+        tr.commit();
+    }
+    script(166, "UMLAUTE\n");
+    int version = 0;
+    EXPECT_TRUE(runUpdates(version));
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "select name || '|' || titel || '|' || schwinfo from bewertungsboegen where id = 1000"))
+            .toString(),
+        QStringLiteral("Größe|Prüfung|Hände"));
+    EXPECT_EQ(scalar(QStringLiteral("select name from bewertungsboegen where id = 1")).toString(),
+              QStringLiteral("Gruppe LPO Pflicht und Kür"));
+}
+
+TEST_F(SchemaUpdateServerTest, TheBaseDatabaseIsAtTheMinimumVersion)
+{
+    int version = 0;
+    EXPECT_TRUE(runUpdates(version));
+    EXPECT_EQ(version, SchemaUpdate::MinimumVersion);
+    EXPECT_TRUE(ui.asked.isEmpty());
+}
+
+} // namespace
