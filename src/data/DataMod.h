@@ -88,8 +88,8 @@ public:
     // Brings ranking / championship FolgenID up to date on FBConnection (see Calculations.h): in
     // MyTransaction when given, else in a transaction of its own. Status text and progress go to
     // CalculationStatus unless Silent. Throws FbError or ScoreCalculationError.
-    RankingCalculation::Result RangfolgeRechnen(int FolgenID, bool Silent, Transaction* MyTransaction = nullptr,
-                                                bool NoUpload = false);
+    RankingCalculation::Result RangfolgeRechnen(int FolgenID, bool Silent,
+                                                Transaction* MyTransaction = nullptr, bool NoUpload = false);
     ChampionshipCalculation::Result MeisterschaftRechnen(int FolgenID, bool Silent,
                                                          Transaction* MyTransaction = nullptr,
                                                          bool NoUpload = false);

@@ -201,14 +201,16 @@ void DbRankingStore::bindRow(Statement& q, std::size_t n, const RankingRowValues
 void DbRankingStore::writeRows(const std::vector<RankingRowValues>& rows, std::size_t& written)
 {
     written = 0;
-    // A statement of a few rows: one round trip for each of them, and binding stays cheap (the
+    // Statements of a fixed number of rows: one round trip for each of them, one statement to
+    // prepare (the places a short batch does not fill match no row), and binding stays cheap (the
     // parameters are looked up by name).
     constexpr std::size_t RowsPerStatement = 8;
+    const RankingRowValues noRow{}; // ID 0 exists nowhere
     for (std::size_t first = 0; first < rows.size(); first += RowsPerStatement) {
         const std::size_t n = std::min(RowsPerStatement, rows.size() - first);
-        Statement& some = writeStatement(n);
-        for (std::size_t i = 0; i < n; ++i)
-            bindRow(some, i + 1, rows[first + i]);
+        Statement& some = writeStatement(RowsPerStatement);
+        for (std::size_t i = 0; i < RowsPerStatement; ++i)
+            bindRow(some, i + 1, i < n ? rows[first + i] : noRow);
         try {
             some.execute();
             written += n;
