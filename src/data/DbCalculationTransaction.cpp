@@ -64,8 +64,9 @@ void DbCalculationTransaction::abandon() noexcept
 {
     try {
         if (m_own) {
-            // Rows committed along the way stay; the rest holds no finished work.
-            m_own->rollback();
+            // Every statement either did all its work or none of it, so what is uncommitted are
+            // whole rows already written (since the last commit): they stay, as the rows before them.
+            m_own->commit();
         }
         else if (m_savepoint) {
             m_transaction->rollbackToSavepoint(Savepoint);
@@ -75,6 +76,7 @@ void DbCalculationTransaction::abandon() noexcept
     }
     catch (...) {
         // The error that ended the calculation is the one the caller must see; a transaction that
-        // cannot even be rolled back (connection lost) is the connection's to report.
+        // cannot even be ended (connection lost) is the connection's to report, and the destructor
+        // rolls back what is left.
     }
 }

@@ -34,8 +34,9 @@ public:
     virtual void rowFailed() = 0;
     // The calculation is complete. Own: commit. Caller's: release the savepoint.
     virtual void finish() = 0;
-    // The calculation ends in an error. Own: roll back what is not committed. Caller's: back to the
-    // savepoint. Never throws: the error that ended the calculation is what the caller gets.
+    // The calculation ends in an error (or has nothing to do). Own: the rows written so far stay
+    // committed, as each would have been at once. Caller's: back to the savepoint. Never throws: the
+    // error that ended the calculation is what the caller gets.
     virtual void abandon() noexcept = 0;
 };
 

@@ -73,6 +73,45 @@ RankingCalculation::RankingCalculation(RankingStore& store, CalculationTransacti
 {
 }
 
+RankingRowValues RankingCalculation::computeRow(const RankingHeader& ranking, const RankingDetailRow& row)
+{
+    // The compulsory values are those of the last round that had an entry.
+    JudgeScoresResult last = m_store.scores(row, ranking.ART_ID, ranking.RICHTERANZAHL);
+    const RoundScores r1 = RoundScores::of(last, row.BEWERTUNGSBOGEN_ID, row.GEWICHTUNG);
+    std::array<double, 8> values = r1.values;
+
+    if (ranking.GETEILTESRICHTEN) {
+        // A later round of the same participant and, for best compulsory, the same vaulter.
+        auto laterRound = [&](int round) {
+            const std::vector<RankingDetailRow> later =
+                m_store.roundRows(ranking.ID, round, row.DATEN_ID, row.POS);
+            if (later.size() != 1)
+                return RoundScores{};
+            last = m_store.scores(later.front(), ranking.ART_ID, ranking.RICHTERANZAHL);
+            return RoundScores::of(last, later.front().BEWERTUNGSBOGEN_ID, later.front().GEWICHTUNG);
+        };
+        const RoundScores r2 = laterRound(2);
+        if (ranking.threeRounds()) {
+            const RoundScores r3 = laterRound(3);
+            values = JoinSplitRounds(r1, r2, &r3);
+        }
+        else {
+            values = JoinSplitRounds(r1, r2, nullptr);
+        }
+    }
+
+    RankingRowValues write;
+    write.RID = row.RID;
+    for (std::size_t i = 0; i < 6; ++i)
+        write.Richter[i] = values[i];
+    write.Endnote = values[6];
+    write.Pferdenote = values[7];
+    write.Pflicht = last.compulsoryTotal;
+    write.PflichtJe = last.compulsoryValue;
+
+    return write;
+}
+
 RankingCalculation::Result RankingCalculation::run(int folgenId, bool Silent)
 {
     Result result;
@@ -82,7 +121,6 @@ RankingCalculation::Result RankingCalculation::run(int folgenId, bool Silent)
             return false;
         result.found = true;
         const int art = ranking->ART_ID;
-        const int richterAnzahl = ranking->RICHTERANZAHL;
 
         const std::vector<RankingDetailRow> rows = m_store.rowsToRecompute(folgenId);
         StatusSlotScope statusScope(m_statusBar, StatusPrio, Silent);
@@ -108,40 +146,16 @@ RankingCalculation::Result RankingCalculation::run(int folgenId, bool Silent)
                 m_statusBar.StatusTextSet(RankingStatusText(art, row), StatusPrio);
             }
 
-            // The compulsory values are those of the last round that had an entry.
-            JudgeScoresResult last = m_store.scores(row, art, richterAnzahl);
-            const RoundScores r1 = RoundScores::of(last, row.BEWERTUNGSBOGEN_ID, row.GEWICHTUNG);
-            std::array<double, 8> values = r1.values;
-
-            if (ranking->GETEILTESRICHTEN) {
-                // A later round of the same participant and, for best compulsory, the same vaulter.
-                auto laterRound = [&](int round) {
-                    const std::vector<RankingDetailRow> later =
-                        m_store.roundRows(folgenId, round, row.DATEN_ID, row.POS);
-                    if (later.size() != 1)
-                        return RoundScores{};
-                    last = m_store.scores(later.front(), art, richterAnzahl);
-                    return RoundScores::of(last, later.front().BEWERTUNGSBOGEN_ID, later.front().GEWICHTUNG);
-                };
-                const RoundScores r2 = laterRound(2);
-                if (ranking->threeRounds()) {
-                    const RoundScores r3 = laterRound(3);
-                    values = JoinSplitRounds(r1, r2, &r3);
-                }
-                else {
-                    values = JoinSplitRounds(r1, r2, nullptr);
-                }
-            }
-
             RankingRowValues write;
-            write.RID = row.RID;
-            for (std::size_t i = 0; i < 6; ++i)
-                write.Richter[i] = values[i];
-            write.Endnote = values[6];
-            write.Pferdenote = values[7];
-            write.Pflicht = last.compulsoryTotal;
-            write.PflichtJe = last.compulsoryValue;
-
+            try {
+                write = computeRow(*ranking, row);
+            }
+            catch (...) {
+                // The rows computed before it are written first, as each would have been at once.
+                if (m_transaction.isOwn() && !pending.empty())
+                    flush();
+                throw;
+            }
             pending.push_back(write);
             if (pending.size() == WriteBatch)
                 flush();

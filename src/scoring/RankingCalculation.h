@@ -34,6 +34,9 @@ public:
     static constexpr std::size_t WriteBatch = 32;
 
 private:
+    // The values of one row: its round 1, joined with rounds 2 and 3 under split judging.
+    RankingRowValues computeRow(const RankingHeader& ranking, const RankingDetailRow& row);
+
     RankingStore& m_store;
     CalculationTransaction& m_transaction;
     StatusBar& m_statusBar;

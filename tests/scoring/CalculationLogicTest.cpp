@@ -3,6 +3,7 @@
 // transaction. The same calculations over the database are tested in tests/data.
 #include "ChampionshipCalculation.h"
 #include "RankingCalculation.h"
+#include "ScoreCalculationError.h"
 
 #include <QStringList>
 
@@ -82,8 +83,11 @@ struct MemoryRankingStore : RankingStore {
     }
     JudgeScoresResult scores(const RankingDetailRow& row, int, int) override
     {
+        if (row.RID == unscorableRID)
+            ScoreCalculationError::divisionByZero(QStringLiteral("ANZ_UEB_PFLICHT"));
         return entryScores.at({row.DATEN_ID, row.PRUEFUNG_ID, row.POS});
     }
+    int unscorableRID = -1;
     void writeRows(const std::vector<RankingRowValues>& rows, std::size_t& count) override
     {
         count = 0;
@@ -251,6 +255,23 @@ TEST(RankingCalculationLogic, FailingWriteInOwnTransactionPlacesCommitsAndReport
     EXPECT_EQ(store.written[0].RID, 10);
     EXPECT_EQ(store.placed, 1);
     EXPECT_EQ(tr.log, "begin failed finish");
+}
+
+TEST(RankingCalculationLogic, ScoreThatCannotBeComputedEndsTheCalculationAfterWritingTheRowsBefore)
+{
+    MemoryRankingStore store;
+    store.header = rankingHeader(2, false);
+    store.addRow(10, 500, 0, 1, 1, 0, 6.0);
+    store.addRow(11, 501, 0, 1, 1, 0, 7.0);
+    store.addRow(12, 502, 0, 1, 1, 0, 8.0);
+    store.unscorableRID = 11;
+    LoggingTransaction tr(true);
+    NoStatusBar bar;
+    EXPECT_THROW(RankingCalculation(store, tr, bar).run(1, false), ScoreCalculationError);
+    ASSERT_EQ(store.written.size(), 1u);
+    EXPECT_EQ(store.written[0].RID, 10);
+    EXPECT_EQ(store.placed, 0);
+    EXPECT_EQ(tr.log, "begin written abandon");
 }
 
 TEST(RankingCalculationLogic, FailingWriteInCallersTransactionGoesBackToTheStart)
