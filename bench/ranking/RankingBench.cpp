@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     t.start();
     {
         Transaction tr(connection, TransactionParams::reader());
-        Statement q(tr, EntryScoreReader::selectEntries(FloorFrom));
+        Statement q(tr, EntryScoreReader::selectEntries("", FloorFrom));
         q.execute();
         while (q.next())
             ++judgeRows;

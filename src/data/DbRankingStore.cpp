@@ -4,6 +4,7 @@
 #include "Statement.h"
 #include "Transaction.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -46,6 +47,56 @@ QString writeRowsSql(std::size_t n)
                           " D.PFLICHT = S.PFLICHT, D.PFLICHTA = S.PFLICHTA, D.PFLICHTB = S.PFLICHTB,"
                           " D.PFLICHTC = S.PFLICHTC, D.PFLICHTD = S.PFLICHTD, D.PFLICHTE = S.PFLICHTE,"
                           " D.PFLICHTF = S.PFLICHTF, D.GEAENDERT = '0'");
+}
+
+// The rows to recompute (round 1) with their entries and judge rows, read at once: the entry and
+// judge columns of EntryScoreReader, then what a ranking row needs besides (RowExtraColumns in order).
+const char* const RowExtraColumns =
+    ", P.ID RID, P.POS, N.VOLTIS, N.STATUS_ID, Pr.BEWERTUNGSBOGEN_ID, B.GEWICHTUNG, D.VEREIN, D.VEREIN2,"
+    " D.NAME, D.NAME2, D.VORNAME, Pf.NAME PFERD,"
+    " DECODE(P.POS, 1, N.V1, 2, N.V2, 3, N.V3, 4, N.V4, 5, N.V5, 6, N.V6, 7, N.V7, 8, N.V8, 9, N.V9, 10, "
+    "N.V10,"
+    " 11, N.V11, 12, N.V12) VOLTIVORNAME,"
+    " DECODE(P.POS, 1, N.N1, 2, N.N2, 3, N.N3, 4, N.N4, 5, N.N5, 6, N.N6, 7, N.N7, 8, N.N8, 9, N.N9, 10, "
+    "N.N10,"
+    " 11, N.N11, 12, N.N12) VOLTINAME";
+constexpr int RowExtraColumnCount = 14;
+
+// Outer joins keep the ranking's rows the driving table whatever the index statistics say (a
+// tournament filled after its indexes were made has statistics of empty tables, and the optimizer then
+// starts from all competitions). Every ranking row has its entry (the foreign key), so nothing is
+// added by them.
+const char* const RowsToRecomputeFrom =
+    " FROM RANGFOLGENDETAIL P"
+    " LEFT JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.PRUEFUNG_ID"
+    " LEFT JOIN DATEN D ON D.ID = P.DATEN_ID"
+    " LEFT JOIN PRUEFUNGEN Pr ON Pr.ID = N.PRUEFUNG_ID"
+    " LEFT JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID"
+    " LEFT JOIN PFERDE Pf ON Pf.ID = N.PFERDE_ID"
+    " LEFT JOIN NOTENRICHTER NR ON NR.DATEN_ID = N.DATEN_ID AND NR.PRUEFUNG_ID = N.PRUEFUNG_ID"
+    "  AND NR.RICHTER BETWEEN 1 AND :Richteranzahl"
+    " WHERE P.RANGFOLGEN_ID = :Rangfolgen_ID AND N.DATEN_ID IS NOT NULL"
+    " AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0)";
+
+// A ranking row from the extra columns of the read-ahead select.
+RankingDetailRow rowFromExtraColumns(const Statement& q)
+{
+    int c = q.columnCount() - RowExtraColumnCount;
+    auto i = [&] { return IntOf(q.field(c++)); };
+    auto d = [&] { return DoubleOf(q.field(c++)); };
+    auto s = [&] { return q.field(c++).toString(); };
+    RankingDetailRow row;
+    row.DATEN_ID = q.field(0).toInt64();
+    row.PRUEFUNG_ID = IntOf(q.field(1));
+    row.RID = i();
+    row.POS = i();
+    row.VOLTIS = i();
+    row.STATUS_ID = i();
+    row.BEWERTUNGSBOGEN_ID = i();
+    row.GEWICHTUNG = d();
+    row.VEREIN = s(), row.VEREIN2 = s(), row.NAME = s(), row.NAME2 = s(), row.VORNAME = s(), row.Pferd = s();
+    row.VoltiVorname = s(), row.VoltiName = s();
+    return row;
 }
 
 const char* const PlaceSql = "EXECUTE PROCEDURE PLATZIEREN(:IFOLGENID)";
@@ -147,13 +198,30 @@ std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
     h.GETEILTESRICHTEN = IntOf(q.field(QStringLiteral("GETEILTESRICHTEN"))) == 1;
     h.PRUEFUNG_ID3 = IntOf(q.field(QStringLiteral("PRUEFUNG_ID3")));
     q.close();
-    // The judge rows of every row to recompute, read at once.
-    m_entries.readRankingRowsAhead(folgenId, h.RICHTERANZAHL);
+
+    // The rows to recompute with the judge rows of their entries, in one read.
+    m_round1.clear();
+    static const QString sql = EntryScoreReader::selectEntries(RowExtraColumns, RowsToRecomputeFrom);
+    Statement rows(m_transaction, sql);
+    rows.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
+    rows.param(QStringLiteral("Richteranzahl")) = Value(h.RICHTERANZAHL);
+    QSet<int> seen;
+    m_entries.readAhead(rows, [&](const Statement& r) {
+        // One select row per judge; the ranking row is taken once.
+        const int rid = IntOf(r.field(r.columnCount() - RowExtraColumnCount));
+        if (!seen.contains(rid)) {
+            seen.insert(rid);
+            m_round1.push_back(rowFromExtraColumns(r));
+        }
+    });
+    m_round1Of = folgenId;
     return h;
 }
 
 std::vector<RankingDetailRow> DbRankingStore::rowsToRecompute(int folgenId)
 {
+    if (m_round1Of == folgenId)
+        return m_round1;
     Statement q(m_transaction, RangfolgeDetailSQL(RankingRound::First, true, false));
     q.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
     return detailRows(q, roundColumn(RankingRound::First));

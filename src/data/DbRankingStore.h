@@ -39,5 +39,8 @@ private:
     void bindRow(Statement& q, std::size_t n, const RankingRowValues& values);
 
     std::unique_ptr<Statement> m_round2, m_round3;
+    // The rows to recompute, read together with their entries by readRanking().
+    std::vector<RankingDetailRow> m_round1;
+    int m_round1Of = 0;
     std::map<std::size_t, std::unique_ptr<Statement>> m_write;
 };

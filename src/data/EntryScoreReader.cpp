@@ -47,16 +47,6 @@ const char* const SingleEntryFrom =
     " WHERE N.DATEN_ID = :Daten_ID AND N.PRUEFUNG_ID = :Pruefung_ID"
     " ORDER BY NR.RICHTER";
 
-// The round-1 entries of a ranking's rows to recompute (best-compulsory rows share their entry).
-const char* const RankingRowsFrom =
-    " FROM RANGFOLGENDETAIL P"
-    " JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.PRUEFUNG_ID"
-    " JOIN PRUEFUNGEN Pr ON Pr.ID = N.PRUEFUNG_ID"
-    " JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID"
-    " LEFT JOIN NOTENRICHTER NR ON NR.DATEN_ID = N.DATEN_ID AND NR.PRUEFUNG_ID = N.PRUEFUNG_ID"
-    "  AND NR.RICHTER BETWEEN 1 AND :Richteranzahl"
-    " WHERE P.RANGFOLGEN_ID = :Rangfolgen_ID AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0)";
-
 bool hasJudge(const EntryScoreInput& input, int richter)
 {
     for (const JudgeRow& j : input.judges)
@@ -88,10 +78,10 @@ EntryScoreReader::EntryScoreReader(Transaction& transaction) : m_transaction(tra
 
 EntryScoreReader::~EntryScoreReader() = default;
 
-QString EntryScoreReader::selectEntries(const char* fromAndWhere)
+QString EntryScoreReader::selectEntries(const char* extraColumns, const char* fromAndWhere)
 {
     return QStringLiteral("SELECT ") + QLatin1String(EntryColumns) + QStringLiteral(", ") + judgeColumns() +
-           QLatin1String(fromAndWhere);
+           QLatin1String(extraColumns) + QLatin1String(fromAndWhere);
 }
 
 void EntryScoreReader::readEntryColumns(const Statement& q, CompetitionSheetRow& e)
@@ -144,7 +134,7 @@ bool EntryScoreReader::readJudgeColumns(const Statement& q, JudgeRow& j)
 std::optional<EntryScoreInput> EntryScoreReader::readEntry(qint64 datenId, int pruefungId, int richterAnzahl)
 {
     if (!m_single) {
-        static const QString sql = selectEntries(SingleEntryFrom);
+        static const QString sql = selectEntries("", SingleEntryFrom);
         m_single = std::make_unique<Statement>(m_transaction, sql);
     }
     Statement& q = *m_single;
@@ -165,13 +155,9 @@ std::optional<EntryScoreInput> EntryScoreReader::readEntry(qint64 datenId, int p
     return input;
 }
 
-void EntryScoreReader::readRankingRowsAhead(int folgenId, int richterAnzahl)
+void EntryScoreReader::readAhead(Statement& q, const std::function<void(const Statement&)>& eachRow)
 {
     m_cache.clear();
-    static const QString sql = selectEntries(RankingRowsFrom);
-    Statement q(m_transaction, sql);
-    q.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
-    q.param(QStringLiteral("Richteranzahl")) = Value(richterAnzahl);
     q.execute();
     while (q.next()) {
         const QPair<qint64, int> key(q.field(0).toInt64(), IntOf(q.field(1)));
@@ -184,6 +170,8 @@ void EntryScoreReader::readRankingRowsAhead(int folgenId, int richterAnzahl)
         // Rows of several vaulter positions bring the same judge rows again.
         if (readJudgeColumns(q, judge) && !hasJudge(*it, judge.RICHTER))
             it->judges.push_back(std::move(judge));
+        if (eachRow)
+            eachRow(q);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -25,15 +26,17 @@ public:
     // empty when the entry does not exist.
     std::optional<EntryScoreInput> readEntry(qint64 datenId, int pruefungId, int richterAnzahl);
 
-    // Reads ahead the entries of the rows of ranking folgenId that are changed or whose entry has a
-    // start state (round 1), with their judge rows 1 .. richterAnzahl. Served by cached().
-    void readRankingRowsAhead(int folgenId, int richterAnzahl);
+    // Reads ahead the entries a select made by selectEntries() gives (one row per entry and judge
+    // position; an entry may come more than once). Served by cached(). eachRow sees every row, for the
+    // caller's extra columns.
+    void readAhead(Statement& q, const std::function<void(const Statement&)>& eachRow = {});
     // An entry read ahead, or nothing.
     const EntryScoreInput* cached(qint64 datenId, int pruefungId) const;
 
-    // "SELECT " + the entry and judge columns this reader takes + fromAndWhere, which joins NOTEN N,
-    // PRUEFUNGEN Pr, BEWERTUNGSBOEGEN B and NOTENRICHTER NR (the benchmark reads its floor with it).
-    static QString selectEntries(const char* fromAndWhere);
+    // "SELECT " + the entry and judge columns this reader takes + extraColumns (", ..." or empty) +
+    // fromAndWhere, which joins NOTEN N, PRUEFUNGEN Pr, BEWERTUNGSBOEGEN B and NOTENRICHTER NR (the
+    // benchmark reads its floor with it).
+    static QString selectEntries(const char* extraColumns, const char* fromAndWhere);
 
 private:
     // Fills input from the current row of q (a select of entryColumns then judgeColumns).
