@@ -44,3 +44,11 @@ class QWidget;
 // caption; the box then takes the state of the tips window's show-at-start box.
 bool ShowTipsIfWanted(QWidget* parent, const QString& className, const QString& caption,
                       const QStringList& tips);
+
+#include <Qt>
+
+// The text a key produces with the given modifiers: letters follow Shift, other printable keys
+// give their character, keys without a character (function, cursor, modifier keys) give "".
+QString VirtualKeyToChar(int key, Qt::KeyboardModifiers modifiers);
+// The same with the keyboard's modifiers as they are now.
+QString VirtualKeyToChar(int key);
