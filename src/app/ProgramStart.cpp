@@ -1,0 +1,436 @@
+#include "ProgramStart.h"
+
+#include "AdministrationSettings.h"
+#include "AltF4HotKey.h"
+#include "ChangeJobs.h"
+#include "CommonRoutines.h"
+#include "DatenbankAktualisieren.h"
+#include "MainFormsHost.h"
+#include "NetworkServer.h"
+#include "Optionen.h"
+#include "ProgramIcons.h"
+#include "SettingsStore.h"
+#include "SharedStyles.h"
+#include "StartDatabase.h"
+#include "StartTurnier.h"
+#include "TfrmAdministration.h"
+#include "TfrmInfo.h"
+#include "TfrmMain.h"
+#include "TfrmNetToClose.h"
+#include "TfrmNetzwerkServer.h"
+#include "TfrmOptionen.h"
+#include "TfrmPrintPos.h"
+#include "TfrmStartUp.h"
+#include "WidgetMessageUi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QLabel>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+const QString fileVersion = QStringLiteral(NUVIK_FILE_VERSION);
+
+// SIGTERM, SIGINT and SIGHUP end the program through its event loop, so the servers stop and the
+// database is disconnected; the running mark stays set, so the next start offers the data.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+}
+// The progress of the update scripts: on the splash window while it exists, and in the main
+// window's status line (slot 2).
+class StartProgress : public SchemaUpdateProgress {
+public:
+    std::function<TfrmStartUp*()> splash;
+    TfrmMain* main = nullptr;
+
+    void showAction(const QString& text) override
+    {
+        if (TfrmStartUp* s = splash())
+            s->showAktion(text);
+        main->StatusTextSet(text, statusSlot);
+    }
+    void startProgress(int max) override
+    {
+        if (TfrmStartUp* s = splash())
+            s->startProgress(max);
+        main->StatusProgressMax(max, statusSlot, true);
+    }
+    void stepProgress() override
+    {
+        if (TfrmStartUp* s = splash())
+            s->step();
+        main->StatusProgressStep(statusSlot);
+    }
+    void processMessages() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+    void resetStatus() override { main->StatusTextReset(statusSlot); }
+
+private:
+    static constexpr int statusSlot = 2;
+};
+} // namespace
+
+const QString ProgramStart::FehlerBeimStart = QStringLiteral(
+    "Beim Starten ist leider ein nicht behebbarer Fehler aufgetreten.||Bitte wenden Sie sich an den Support");
+
+struct ProgramStart::Impl {
+    QApplication& app;
+    QStringList arguments;
+    WidgetMessageUi messageBoxes;
+    std::unique_ptr<AltF4HotKey> hotKey;
+    std::unique_ptr<MainFormsHost> formsHost;
+    ChangeJobs changeJobs;
+    bool boxesOnScreen = true;
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+
+    // The long-lived objects, in order of creation.
+    std::unique_ptr<TfrmMain> frmMain;
+    std::unique_ptr<TfrmStartUp> frmStartUp;
+    StartDatabase database;
+    StartProgress updateProgress;
+    bool StartFailure = false;
+    bool ending = false; // a signal asked the program to end; may come while the start runs
+    int dbVersion = 0;
+    std::unique_ptr<TfrmInfo> frmInfo;
+    std::unique_ptr<TfrmAdministration> frmAdministration;
+    std::unique_ptr<TfrmPrintPos> frmPrintPos;
+    std::unique_ptr<TfrmOptionen> frmOptionen;
+    std::unique_ptr<NetworkServer> server;
+    std::unique_ptr<TfrmNetzwerkServer> frmNetzwerkServer;
+    std::unique_ptr<TfrmNetToClose> frmNetToClose;
+
+    Impl(QApplication& a, QStringList args) : app(a), arguments(std::move(args)) {}
+
+    void releaseSplash()
+    {
+        if (frmStartUp) {
+            frmStartUp->hide();
+            frmStartUp.reset();
+        }
+    }
+
+    void installSignalHandlers()
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+            return;
+        signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &app, [this] {
+            char c;
+            [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
+            ending = true;
+            if (frmMain)
+                frmMain->keepRunningMark = true;
+            // exit, not quit: quit would first ask the windows to close, with their questions.
+            QCoreApplication::exit(0);
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            ::sigaction(sig, &sa, nullptr);
+    }
+
+    // The options' colours for the grids' shared styles.
+    static void applyColours(const Optionen& o)
+    {
+        SharedStyles& styles = SharedStyles::instance();
+        styles.cxStyleGeaendert = o.changedRowColor();
+        styles.cxStyleUngerade = o.oddRowColor();
+    }
+
+    void createOptionen()
+    {
+        frmOptionen = std::make_unique<TfrmOptionen>(Optionen::current(), dataDir(), frmMain.get());
+        frmOptionen->applyOptions = [](const Optionen& o) { applyColours(o); };
+        applyColours(Optionen::current());
+        const Optionen& o = Optionen::current();
+        // The running mark, the crash question and the tournament the program starts with.
+        const bool wasRunning = RunningMark::setAndReturnPrevious();
+        const QString newest = frmMain->recentFiles().value(0);
+        const StartTurnier start =
+            StartTurnier::choose(wasRunning, arguments, o.checked(Opt::StartLetzteDatei), newest,
+                                 [](const QString& f) { return QFileInfo::exists(f); });
+        switch (start.art) {
+        case StartTurnier::Art::Wiederhergestellt:
+            frmMain->setWindowTitle(StartTurnier::CaptionWiederhergestellt);
+            frmMain->setDatenSindNeu(false);
+            break;
+        case StartTurnier::Art::Kommandozeile:
+            frmMain->autostartFile = start.datei;
+            frmMain->tiAutostart.start();
+            break;
+        case StartTurnier::Art::LetzteDatei:
+            if (frmMain->DatenOeffnen) {
+                frmMain->DisableDateiItems();
+                frmMain->DatenOeffnen(start.datei);
+                frmMain->EnableDateiItems();
+            }
+            else {
+                // Without the tournament files the working database starts as a new tournament
+                // rather than show the last run's data under a new tournament's title.
+                neueDaten();
+            }
+            break;
+        case StartTurnier::Art::NeuesTurnier:
+            neueDaten();
+            break;
+        }
+    }
+
+    // A new tournament: the working database emptied, keeping neither horses nor lungers.
+    void neueDaten()
+    {
+        frmMain->DisableDateiItems();
+        database.NeueDaten(false, false);
+        frmMain->statusItem(QStringLiteral("statVeranstalter"))->clear();
+        frmMain->statusItem(QStringLiteral("statDatum"))->clear();
+        frmMain->AktuelleDatei.clear();
+        frmMain->setDatenSindNeu(true);
+        frmMain->UpdateCaption();
+        frmMain->EnableDateiItems();
+    }
+
+    QString dataDir() const { return database.DataDir(); }
+
+    // The data module: database folder, backups, private server, connection, update scripts.
+    void createDataModule()
+    {
+        StartDatabase::Callbacks callbacks;
+        callbacks.backupOptions = [this]() -> std::optional<std::pair<bool, int>> {
+            if (!frmOptionen)
+                return std::nullopt;
+            const Optionen& o = Optionen::current();
+            return std::pair{o.checked(Opt::AutoBackup), o.AnzahlBackups};
+        };
+        callbacks.eventData = [this](const QString& veranstalter, const QString& datumText) {
+            if (!frmMain)
+                return;
+            frmMain->statusItem(QStringLiteral("statVeranstalter"))->setText(veranstalter);
+            frmMain->statusItem(QStringLiteral("statDatum"))->setText(datumText);
+        };
+        callbacks.afterConnect = [this] {
+            database.VereineEinlesen(frmMain->Vereinsliste, frmMain->Longenliste);
+        };
+        callbacks.allowOpenChanged = [this](bool allow) {
+            if (server)
+                server->SetAllowOpen(allow);
+        };
+        callbacks.askFolder = boxesOnScreen;
+        updateProgress.main = frmMain.get();
+        updateProgress.splash = [this] { return frmStartUp.get(); };
+        SetSchemaUpdateProgress(&updateProgress);
+        SetSchemaUpdateListener([this](int version) {
+            if (frmInfo)
+                frmInfo->setDBVersion(version);
+        });
+        StartFailure = !database.create(callbacks);
+        dbVersion = database.DBVersion();
+    }
+
+    void wireCommands()
+    {
+        TfrmMain* m = frmMain.get();
+        QObject::connect(m->action(QStringLiteral("miInfo")), &QAction::triggered, m,
+                         [this] { frmMain->ShowModalDialog(*frmInfo); });
+        QObject::connect(m->action(QStringLiteral("miOptionen")), &QAction::triggered, m,
+                         [this] { frmMain->ShowModalDialog(*frmOptionen); });
+        QObject::connect(m->action(QStringLiteral("miAdministration")), &QAction::triggered, m, [this] {
+            frmAdministration->execWithLogin([this](QDialog& d) { return frmMain->ShowModalDialog(d); });
+        });
+    }
+
+    // The network server: ports from the settings; "Netzwerk"/"Adresse" (or, without it, the
+    // environment variable NUVIK_NET_ADDRESS) limits it to one local address, for instance
+    // 127.0.0.1 on a computer that must not be reached from outside.
+    void createNetwork()
+    {
+        ServerSettings settings = ServerSettings::FromSettingsStore();
+        const QString address = SettingsStore::readString(
+            QStringLiteral("Netzwerk"), QStringLiteral("Adresse"), qEnvironmentVariable("NUVIK_NET_ADDRESS"));
+        if (!address.isEmpty()) {
+            const QHostAddress a(address);
+            if (!a.isNull())
+                settings.listenAddress = a;
+        }
+        server = std::make_unique<NetworkServer>(settings);
+        server->SetVersion(frmInfo->Version());
+        server->SetDatabaseLogin(database.login());
+        server->SetAllowOpen(database.isOpen());
+        TfrmMain* m = frmMain.get();
+        QObject::connect(server.get(), &NetworkServer::TimeOutsChanged, m, [m](int timeOuts) {
+            m->statusItem(QStringLiteral("statNetIssue"))->setVisible(timeOuts > 0);
+        });
+        QObject::connect(server.get(), &NetworkServer::ClientCountChanged, m, [m](const QString& text) {
+            m->statusItem(QStringLiteral("statClients"))->setText(text);
+        });
+        QObject::connect(server.get(), &NetworkServer::StationChangedData, m,
+                         [m] { m->setDatenSindNeu(false); });
+
+        // Shown modally once: its first-start timer starts both servers and closes it.
+        frmNetzwerkServer = std::make_unique<TfrmNetzwerkServer>(*server, m);
+        frmNetzwerkServer->startFirstStartTimer();
+        frmNetzwerkServer->exec();
+        frmNetToClose = std::make_unique<TfrmNetToClose>(*server, m->NetCloseAbort, m);
+
+        QAction* overview = m->action(QStringLiteral("miNetzwerkUebersicht"));
+        overview->setEnabled(true);
+        QObject::connect(overview, &QAction::triggered, m,
+                         [this] { frmMain->ShowModalDialog(*frmNetzwerkServer); });
+    }
+
+    void stopNetwork()
+    {
+        if (!server)
+            return;
+        if (server->TcpActive())
+            server->StopTCPServer();
+        if (server->UdpActive())
+            server->StopUDPServer();
+    }
+
+    // Switches for scripted runs: NUVIK_SCREENSHOT=<file.png> saves a picture of the main window
+    // once it is shown and ends the program normally; NUVIK_EXIT_WHEN_SHOWN=1 writes "shown" to
+    // standard output when the main window is shown and ends the program normally.
+    void scriptedRunSwitches()
+    {
+        if (qEnvironmentVariableIsSet("NUVIK_EXIT_WHEN_SHOWN")) {
+            QObject::connect(frmMain.get(), &TfrmMain::shown, frmMain.get(), [this] {
+                std::fputs("shown\n", stdout);
+                std::fflush(stdout);
+                QTimer::singleShot(0, frmMain.get(), [this] { frmMain->close(); });
+            });
+        }
+        const QString file = qEnvironmentVariable("NUVIK_SCREENSHOT");
+        if (file.isEmpty())
+            return;
+        QObject::connect(frmMain.get(), &TfrmMain::shown, frmMain.get(), [this, file] {
+            QTimer::singleShot(200, frmMain.get(), [this, file] {
+                frmMain->grab().save(file);
+                frmMain->close();
+            });
+        });
+    }
+
+    void start()
+    {
+        QApplication::setApplicationName(TfrmMain::Titel);
+        QApplication::setApplicationDisplayName(TfrmMain::Titel);
+        QIcon icon;
+        for (int size : {16, 32, 48, 64})
+            icon.addPixmap(ProgramIcons::programIcon(size));
+        QApplication::setWindowIcon(icon);
+        QApplication::setQuitOnLastWindowClosed(false);
+        frmMain = std::make_unique<TfrmMain>();
+        TfrmMain::Hooks hooks;
+        hooks.connectedClients = [this] { return server ? server->ConnectedClientsCount() : 0; };
+        hooks.lostClients = [this] { return server ? server->LostClientsCount() : 0; };
+        hooks.stopNetwork = [this] { stopNetwork(); };
+        hooks.disconnectDatabase = [this] { database.disconnect(); };
+        frmMain->setHooks(hooks);
+        hotKey = std::make_unique<AltF4HotKey>(frmMain.get(), frmMain->action(QStringLiteral("miBeenden")));
+        formsHost = std::make_unique<MainFormsHost>(
+            *frmMain, *hotKey, [this](int job, const QObject* sender) { changeJobs.SendJob(job, sender); });
+        FormsHost::install(formsHost.get());
+        frmStartUp = std::make_unique<TfrmStartUp>(fileVersion);
+        frmStartUp->showNow();
+
+        createDataModule();
+
+        if (!StartFailure) {
+            frmInfo = std::make_unique<TfrmInfo>(fileVersion, dbVersion, frmMain.get());
+            frmMain->action(QStringLiteral("miAutoUpdate"))->setEnabled(frmInfo->AutoUpdate());
+            if (frmInfo->ErstStart())
+                frmMain->resetStatuszeile();
+            frmAdministration = std::make_unique<TfrmAdministration>(
+                AdministrationSettings::current(), [this](bool locked) { frmMain->applyNetworkLock(locked); },
+                frmMain.get());
+            frmPrintPos = std::make_unique<TfrmPrintPos>(frmMain.get());
+            createOptionen();
+            createNetwork();
+            wireCommands();
+        }
+        releaseSplash();
+        if (StartFailure) {
+            QCoreApplication::processEvents();
+            return;
+        }
+        if (Optionen::current().checked(Opt::AutoUpdate) &&
+            !frmMain->action(QStringLiteral("miAutoUpdate"))->isEnabled())
+            frmMain->tiAutoUpdateCheck.start();
+        QObject::connect(frmMain.get(), &TfrmMain::shown, frmMain.get(), [this] { releaseSplash(); });
+        QObject::connect(frmMain.get(), &TfrmMain::closed, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        scriptedRunSwitches();
+        frmMain->show();
+    }
+
+    // After the loop, after a failed start, after an error of the start.
+    void cleanUp()
+    {
+        // The database is disconnected and the network servers stopped here when the main
+        // window's close has not done it.
+        if (frmMain)
+            frmMain->shutDown();
+        database.disconnect();
+        stopNetwork();
+        releaseSplash();
+        frmNetToClose.reset();
+        frmNetzwerkServer.reset();
+        server.reset();
+        frmOptionen.reset();
+        frmPrintPos.reset();
+        frmAdministration.reset();
+        frmInfo.reset();
+        SetSchemaUpdateProgress(nullptr);
+        SetSchemaUpdateListener({});
+        changeJobs.SetStationBroadcast({});
+        FormsHost::install(nullptr);
+        formsHost.reset();
+        hotKey.reset();
+        frmMain.reset();
+    }
+};
+
+ProgramStart::ProgramStart(QApplication& app, QStringList arguments)
+    : d(std::make_unique<Impl>(app, std::move(arguments)))
+{
+}
+
+ProgramStart::~ProgramStart() = default;
+
+int ProgramStart::run()
+{
+    // NUVIK_MESSAGES=stderr answers every box with its default button and writes it to standard
+    // error instead of showing it: for scripted runs without anyone at the screen.
+    d->boxesOnScreen = qEnvironmentVariable("NUVIK_MESSAGES") != QLatin1String("stderr");
+    if (d->boxesOnScreen)
+        MessageUi::install(&d->messageBoxes);
+    d->installSignalHandlers();
+    int rc = 0;
+    try {
+        d->start();
+        if (!d->StartFailure && !d->ending)
+            rc = QApplication::exec();
+    }
+    catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        ShowError(FehlerBeimStart);
+        rc = 1;
+    }
+    d->cleanUp();
+    if (d->boxesOnScreen)
+        MessageUi::install(nullptr);
+    return rc;
+}

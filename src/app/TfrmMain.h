@@ -1,0 +1,160 @@
+#pragma once
+
+#include "BusyBracket.h"
+#include "StatusSlots.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class Ribbon;
+
+// The main window: the ribbon over every command, the frame of the working windows, the status
+// line with its priority slots, the workplace role, the unsaved-changes state and the busy
+// bracket. Created first at start and alive until the program ends.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // What the window needs from the rest of the program when it closes; the program start fills
+    // these in. Missing ones do nothing.
+    struct Hooks {
+        std::function<int()> connectedClients;    // signed-on stations
+        std::function<int()> lostClients;         // of those, counted as lost
+        std::function<bool()> turnierSpeichern;   // save the tournament; false: not saved
+        std::function<void()> stopNetwork;        // TCP, then UDP server
+        std::function<void()> disconnectDatabase; // and stop the private server
+        std::function<void()> autoUpdateCheck;    // the silent update check after start
+    };
+
+    static const QString FrageNetzwerkBeenden;
+    static const QString FrageTurnierSpeichern;
+    static const QString Titel;
+
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+    // Unsaved changes: true while nothing is unsaved.
+    bool DatenSindNeu() const { return FDatenSindNeu; }
+    void setDatenSindNeu(bool value) { FDatenSindNeu = value; }
+    QString AktuelleDatei;
+    QString NwAktuelleDatei;
+    bool NetCloseAbort = false;
+    QStringList Vereinsliste;
+    QStringList Longenliste;
+
+    // 1..6 at the judge tables A..F, otherwise -1.
+    int RichterTisch() const;
+    bool istRichterTisch() const { return RichterTisch() > 0; }
+
+    void StatusTextSet(const QString& text, int prio) { m_status.StatusTextSet(text, prio); }
+    void StatusTextReset(int prio) { m_status.StatusTextReset(prio); }
+    void StatusProgressMax(int max, int prio, bool blMitNull)
+    {
+        m_status.StatusProgressMax(max, prio, blMitNull);
+    }
+    void StatusProgressPosition(int position, int prio) { m_status.StatusProgressPosition(position, prio); }
+    void StatusProgressStep(int prio) { m_status.StatusProgressStep(prio); }
+    void StatusTextFlash(const QString& text);
+    const StatusSlots& statusSlots() const { return m_status; }
+    QString statusText() const;
+
+    void DisableDateiItems() { m_busy.DisableDateiItems(); }
+    void EnableDateiItems() { m_busy.EnableDateiItems(); }
+    bool F_blWait() const { return m_busy.F_blWait(); }
+
+    void UpdateCaption();
+    void ResetBtn();
+    // Shows a dialog modally; 0 when showing it failed.
+    int ShowModalDialog(QDialog& dialog);
+
+    // Recent tournament files, newest first ("Menü"/"1" ...).
+    QStringList recentFiles() const { return m_recentFiles; }
+    void addRecentFile(const QString& path);
+
+    QAction* action(const QString& name) const;
+    QList<QAction*> ribbonActions() const;
+    Ribbon* ribbon() const { return m_ribbon; }
+    QMdiArea* mdiArea() const { return m_mdi; }
+    QLabel* statusItem(const QString& name) const;
+
+    // First start of a new program version: the status line returns to its design layout.
+    void resetStatuszeile();
+    // The role buttons follow the administration's network lock.
+    void applyNetworkLock(bool locked);
+    // Closes all working windows, last first, and waits until none is left.
+    bool AlleSchliessen();
+
+    // Ends the work of the window: working windows closed, network servers stopped, database
+    // disconnected, window settings stored. Runs once; the close and the program's end call it.
+    void shutDown();
+    // Set when the program ends without the user closing it (a signal): the running mark stays,
+    // so the next start offers the data of this run.
+    bool keepRunningMark = false;
+
+    // Called when the role changes (score-entry windows close then); set by their issue.
+    std::function<void()> closeScoreEntryWindows;
+
+signals:
+    void rolleGeaendert(int richterTisch);
+    void commandTriggered(const QString& name);
+    void shown();
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildActions();
+    void buildRibbon();
+    void buildApplicationMenu();
+    void buildStatusLine();
+    void restoreSettings();
+    void storeSettings();
+    void writeRecentFiles();
+    void childCountTick();
+    void fillWindowList(QMenu* menu);
+    QAction* makeAction(const QString& name, const QString& caption, const QString& glyph,
+                        const QColor& colour, const QKeySequence& shortcut = {});
+    bool closeQuestions();
+
+    Hooks m_hooks;
+    bool FDatenSindNeu = true;
+    int MyChildCount = 0;
+    bool m_closing = false;
+    bool m_shutDown = false;
+    QHash<QString, QAction*> m_actions;
+    QList<QAction*> m_roleActions;
+    QActionGroup* m_roleGroup = nullptr;
+    QMenu* m_appMenu = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QStringList m_recentFiles;
+    Ribbon* m_ribbon = nullptr;
+    QAction* m_statuszeileAction = nullptr;
+    QMdiArea* m_mdi = nullptr;
+    QHash<QString, QLabel*> m_statusItems;
+    QProgressBar* statProgress = nullptr;
+    StatusSlots m_status;
+    BusyBracket m_busy;
+    QTimer tiChildCount;
+    QTimer tiStatusbar;
+
+public:
+    QTimer tiAutostart;       // opens the file named on the command line
+    QTimer tiAutoUpdateCheck; // the silent update check after start
+    QString autostartFile;
+    std::function<void(const QString&)> DatenOeffnen; // opens a tournament file
+};

@@ -1,0 +1,130 @@
+#include "TfrmNetzwerkBasis.h"
+
+#include "DialogFrame.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTime>
+#include <QVBoxLayout>
+
+TfrmNetzwerkBasis::TfrmNetzwerkBasis(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("TfrmNetzwerkBasis"));
+    setWindowTitle(QStringLiteral("Netzwerk-Basis-Übersicht"));
+    DialogFrame::setBackground(*this, 16579838);
+
+    auto* layout = new QVBoxLayout(this);
+    m_body = new QVBoxLayout;
+    layout->addLayout(m_body, 1);
+
+    lblProtokoll = new QLabel(QStringLiteral("Protokoll"), this);
+    meProt = new QPlainTextEdit(this);
+    meProt->setObjectName(QStringLiteral("meProt"));
+    meProt->setReadOnly(true);
+    meProt->setLineWrapMode(QPlainTextEdit::NoWrap);
+    meProt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    meProt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    meProt->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: black; color: lime; font-weight: bold; "
+                       "font-family: 'Courier New', 'DejaVu Sans Mono', monospace; font-size: 8pt; }"));
+    m_body->addWidget(lblProtokoll);
+    m_body->addWidget(meProt, 1);
+
+    auto* nickRow = new QHBoxLayout;
+    lblNickname = new QLabel(QStringLiteral("Nickname des &Servers"), this);
+    edNickname = new QLineEdit(this);
+    edNickname->setObjectName(QStringLiteral("edNickname"));
+    lblNickname->setBuddy(edNickname);
+    btnSaveNickname = new QPushButton(QStringLiteral("&Nickname speichern"), this);
+    btnSaveNickname->setObjectName(QStringLiteral("btnSaveNickname"));
+    btnSaveNickname->setEnabled(false);
+    btnSaveNickname->setAutoDefault(false);
+    nickRow->addWidget(lblNickname);
+    nickRow->addWidget(edNickname, 1);
+    nickRow->addWidget(btnSaveNickname);
+    layout->addLayout(nickRow);
+
+    auto* buttons = new QHBoxLayout;
+    chbNoHeartbeats = new QCheckBox(QStringLiteral("Log &Heartbeats unterdrücken"), this);
+    chbNoHeartbeats->setObjectName(QStringLiteral("chbNoHeartbeats"));
+    chbNoHeartbeats->setChecked(true);
+    chbNoNewDataHints = new QCheckBox(QStringLiteral("Log &Datentransfer unterdrücken"), this);
+    chbNoNewDataHints->setObjectName(QStringLiteral("chbNoNewDataHints"));
+    chbNoNewDataHints->setChecked(true);
+    btnResetProt = new QPushButton(QStringLiteral("&Protokoll zurücksetzen"), this);
+    btnResetProt->setAutoDefault(false);
+    btnOK = new QPushButton(QStringLiteral("S&chließen"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    buttons->addWidget(chbNoHeartbeats);
+    buttons->addWidget(chbNoNewDataHints);
+    buttons->addStretch();
+    buttons->addWidget(btnResetProt);
+    buttons->addWidget(btnOK);
+    layout->addLayout(buttons);
+
+    connect(btnResetProt, &QPushButton::clicked, meProt, &QPlainTextEdit::clear);
+    // "Schließen" is also the cancel button: Escape closes through it.
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(edNickname, &QLineEdit::textChanged, this, [this] { UpdateSaveButton(); });
+    connect(btnSaveNickname, &QPushButton::clicked, this, [this] { btnSaveNicknameClick(); });
+    edNickname->installEventFilter(this);
+    resize(720, 520);
+}
+
+void TfrmNetzwerkBasis::setNickname(const QString& nickname)
+{
+    FNickname = nickname;
+    UpdateSaveButton();
+}
+
+void TfrmNetzwerkBasis::UpdateSaveButton()
+{
+    const QString t = edNickname->text();
+    btnSaveNickname->setEnabled(t != FNickname && t != QLatin1String("ok") && t != QLatin1String("|") &&
+                                !t.isEmpty());
+}
+
+QString TfrmNetzwerkBasis::LogTimePrefix()
+{
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(": ");
+}
+
+void TfrmNetzwerkBasis::Display(const QString& message, const QString& clientName)
+{
+    QString line = LogTimePrefix();
+    if (!clientName.isEmpty())
+        line += clientName + QStringLiteral(": ");
+    meProt->appendPlainText(line + message);
+    meProt->verticalScrollBar()->setValue(meProt->verticalScrollBar()->maximum());
+}
+
+void TfrmNetzwerkBasis::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (btnOK->isEnabled())
+        btnOK->setFocus();
+    else
+        meProt->setFocus();
+}
+
+bool TfrmNetzwerkBasis::eventFilter(QObject* watched, QEvent* event)
+{
+    // While the nickname is edited, Enter saves it.
+    if (watched == edNickname && event->type() == QEvent::FocusIn) {
+        btnOK->setDefault(false);
+        btnSaveNickname->setDefault(true);
+    }
+    else if (watched == edNickname && event->type() == QEvent::FocusOut) {
+        btnSaveNickname->setDefault(false);
+        btnOK->setDefault(true);
+    }
+    return QDialog::eventFilter(watched, event);
+}

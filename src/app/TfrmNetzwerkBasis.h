@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The base of the network overview: the server's log, its chat nickname and the log filters.
+class TfrmNetzwerkBasis : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmNetzwerkBasis(QWidget* parent = nullptr);
+
+    QString Nickname() const { return FNickname; }
+    void setNickname(const QString& nickname);
+
+    // Appends a log line: time, the station's name when the line concerns one, the text.
+    void Display(const QString& message, const QString& clientName = {});
+    static QString LogTimePrefix();
+
+    QLabel* lblProtokoll;
+    QPlainTextEdit* meProt;
+    QLabel* lblNickname;
+    QLineEdit* edNickname;
+    QPushButton* btnSaveNickname;
+    QCheckBox* chbNoHeartbeats;
+    QCheckBox* chbNoNewDataHints;
+    QPushButton* btnResetProt;
+    QPushButton* btnOK;
+
+protected:
+    virtual void UpdateSaveButton();
+    virtual void btnSaveNicknameClick() = 0;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Where the derived window puts its own controls, above the buttons.
+    QVBoxLayout* body() const { return m_body; }
+
+    QString FNickname;
+
+private:
+    QVBoxLayout* m_body;
+};

@@ -1,0 +1,278 @@
+// The real program as a process with its private database server: one instance, the running mark
+// and the restore question after an unclean end, a clean end on a signal, no server left behind.
+#include "Connection.h"
+#include "Statement.h"
+#include "TempDir.h"
+#include "TestFirebird.h"
+#include "Transaction.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+// Firebird servers whose instance folder lies under folder (their environment names it).
+QList<qint64> serversUnder(const QString& folder)
+{
+    QList<qint64> pids;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        bool isPid = false;
+        const qint64 pid = it.next().section(QLatin1Char('/'), -1).toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile env(it.filePath() + QStringLiteral("/environ"));
+        if (!env.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& var : env.readAll().split('\0'))
+            if (var.startsWith("FIREBIRD=") && QString::fromLocal8Bit(var.mid(9)).startsWith(folder))
+                pids << pid;
+    }
+    return pids;
+}
+
+class NuvikProcess : public ::testing::Test {
+protected:
+    // Runs f on a database file through a private server of its own, which is stopped afterwards
+    // (the program's server must find the file free).
+    static void withDatabase(const QString& file, const std::function<void(Connection&)>& f)
+    {
+        TestFirebird fb;
+        ConnectParams p = fb.params();
+        p.database = file;
+        Connection db;
+        db.open(p);
+        f(db);
+        db.close();
+        fb.server().stop();
+    }
+
+    static QString veranstalter(const QString& file)
+    {
+        QString v;
+        withDatabase(file, [&](Connection& db) {
+            Transaction tr(db);
+            tr.start();
+            Statement q(tr, QStringLiteral("select VERANSTALTER from CONF"));
+            q.execute();
+            if (q.next())
+                v = q.field(0).toString();
+            tr.commit();
+        });
+        return v;
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(serversUnder(settings.path()).isEmpty()) << "a database server was left running";
+    }
+
+    void SetUp() override
+    {
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NUVIK_SETTINGS_DIR"), settings.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("NUVIK_MESSAGES"), QStringLiteral("stderr"));
+        env.insert(QStringLiteral("NUVIK_NET_ADDRESS"), QStringLiteral("127.0.0.1"));
+        // The program's network server on loopback only, on ports free a moment ago (a port
+        // taken meanwhile only keeps that server from starting).
+        QTcpServer tcp;
+        QUdpSocket udp;
+        ASSERT_TRUE(tcp.listen(QHostAddress::LocalHost, 0));
+        ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
+        QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Netzwerk/Adresse"), QStringLiteral("127.0.0.1"));
+        s.setValue(QStringLiteral("Netzwerk/TCPPort"), tcp.serverPort());
+        s.setValue(QStringLiteral("Netzwerk/UDPPort"), udp.localPort());
+        // The working database and the private server's instance, on ports of the test range.
+        // The working database: the base database of the staged program folder.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(NUVIK_BASE_DATABASE), data.file(QStringLiteral("NUVIK.FDB"))));
+        QFile::setPermissions(data.file(QStringLiteral("NUVIK.FDB")), QFile::ReadOwner | QFile::WriteOwner);
+        s.setValue(QStringLiteral("Settings/DataDirNeu"), data.path() + QLatin1Char('/'));
+        s.setValue(QStringLiteral("Firebird/InstanceDir"), settings.file(QStringLiteral("firebird")));
+        const int base = TestFirebird::freePortBlock(28);
+        s.setValue(QStringLiteral("Firebird/FirstPort"), base);
+        s.setValue(QStringLiteral("Firebird/LastPort"), base + 27);
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList& args = {})
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(NUVIK_BINARY), args);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    }
+
+    QString setting(const QString& key)
+    {
+        QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        return s.value(key).toString();
+    }
+
+    // Running: the options have set the running mark (the program then shows its window).
+    bool waitUntilRunning(QProcess& p)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && p.state() == QProcess::Running) {
+            if (setting(QStringLiteral("Start/Aktiv")) == QLatin1String("1"))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    static void stop(QProcess& p, int sig)
+    {
+        ::kill(static_cast<pid_t>(p.processId()), sig);
+        EXPECT_TRUE(p.waitForFinished(30000));
+    }
+
+    TempDir settings, runtime, home, data;
+    QProcessEnvironment env;
+};
+} // namespace
+
+TEST_F(NuvikProcess, ASecondStartEndsAtOnceWhileTheFirstRuns)
+{
+    auto first = start();
+    ASSERT_TRUE(waitUntilRunning(*first));
+    auto second = start();
+    ASSERT_TRUE(second->waitForFinished(10000)) << "the second instance must end by itself";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(second->readAllStandardError().isEmpty()) << "no message from the second instance";
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(serversUnder(settings.path()).size(), 1) << "the first instance runs its private server";
+
+    stop(*first, SIGTERM);
+    EXPECT_TRUE(serversUnder(settings.path()).isEmpty());
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit) << "a signal ends the program through its own end";
+    // After the first has ended, a new start runs again.
+    auto third = start();
+    EXPECT_TRUE(waitUntilRunning(*third));
+    stop(*third, SIGTERM);
+}
+
+TEST_F(NuvikProcess, AnUncleanEndIsNoticedAndTheRestoreQuestionAsked)
+{
+    auto first = start();
+    ASSERT_TRUE(waitUntilRunning(*first));
+    EXPECT_TRUE(first->readAllStandardError().isEmpty()) << "a fresh start asks nothing";
+    stop(*first, SIGKILL);
+    EXPECT_EQ(setting(QStringLiteral("Start/Aktiv")), QStringLiteral("1"));
+
+    // The mark is still set from the killed run; the question shows the new run got that far.
+    auto second = start();
+    const QString question =
+        QStringLiteral("Das Programm wurde beim letzten Mal nicht\r\nordnungsgemäß beendet");
+    QString err;
+    QElapsedTimer t;
+    t.start();
+    while (!err.contains(question) && t.elapsed() < 30000 && second->state() == QProcess::Running) {
+        second->waitForReadyRead(200);
+        err += QString::fromUtf8(second->readAllStandardError());
+    }
+    EXPECT_TRUE(err.contains(question)) << qPrintable(err);
+    stop(*second, SIGTERM);
+    EXPECT_EQ(setting(QStringLiteral("Start/Aktiv")), QStringLiteral("1"))
+        << "ended by a signal: the next start still offers the kept data";
+}
+
+TEST_F(NuvikProcess, ANormalEndClearsTheRunningMarkStoresTheWindowAndStopsTheServer)
+{
+    env.insert(QStringLiteral("NUVIK_SCREENSHOT"), home.file(QStringLiteral("main.png")));
+    auto p = start();
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("main.png"))));
+    EXPECT_EQ(setting(QStringLiteral("Start/Aktiv")), QStringLiteral("0"));
+    EXPECT_EQ(setting(QStringLiteral("frmMain/miNormal/Down")), QStringLiteral("1"));
+    EXPECT_FALSE(setting(QStringLiteral("Settings/Version")).isEmpty());
+}
+
+TEST_F(NuvikProcess, ADamagedSettingsFileOrAMissingDatabaseEndInADefinedState)
+{
+    // A damaged settings file is put aside with everything in it, the data folder too: the
+    // program then looks in the default one (an empty home here), finds no database, says so and
+    // ends without a window and without a server. The network keeps to loopback through the
+    // environment.
+    {
+        QFile f(settings.file(QStringLiteral("NUVIK 9.x.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("\xff\xfe[Start\x00\x01Aktiv=\xc3(\n\n[[[\x7f", 24));
+    }
+    env.insert(QStringLiteral("NUVIK_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    auto p = start();
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_FALSE(p->readAllStandardOutput().contains("shown")) << "no main window after a failed start";
+    EXPECT_TRUE(QString::fromUtf8(p->readAllStandardError()).contains(QStringLiteral("NUVIK.FDB")));
+    EXPECT_TRUE(QFile::exists(settings.file(QStringLiteral("NUVIK 9.x.ini.damaged"))));
+}
+
+TEST_F(NuvikProcess, AFreshStartBeginsANewTournamentAndARestoredStartKeepsTheData)
+{
+    const QString db = data.file(QStringLiteral("NUVIK.FDB"));
+    withDatabase(db, [](Connection& c) {
+        c.executeImmediate(QStringLiteral("update CONF set VERANSTALTER = 'RV Sonnenhof'"));
+    });
+    // The program was killed while it ran: the mark is set, the question is answered Yes.
+    {
+        QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Start/Aktiv"), QStringLiteral("1"));
+    }
+    auto restored = start();
+    QString err;
+    for (int i = 0; i < 300 && !err.contains(QStringLiteral("wiederherstellen?")); ++i) {
+        restored->waitForReadyRead(200);
+        err += QString::fromUtf8(restored->readAllStandardError());
+    }
+    ASSERT_TRUE(err.contains(QStringLiteral("wiederherstellen?")));
+    // Kept data count as unsaved: closing would ask to save them, so this run ends by a signal.
+    QThread::msleep(500);
+    stop(*restored, SIGTERM);
+    EXPECT_EQ(veranstalter(db), QStringLiteral("RV Sonnenhof")) << "the kept data are still there";
+
+    // A start after a normal end: a new tournament, the working database emptied.
+    {
+        QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Start/Aktiv"), QStringLiteral("0"));
+    }
+    env.insert(QStringLiteral("NUVIK_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    auto fresh = start();
+    ASSERT_TRUE(fresh->waitForFinished(60000));
+    EXPECT_TRUE(fresh->readAllStandardOutput().contains("shown"));
+    EXPECT_EQ(veranstalter(db), QString());
+}
+
+TEST_F(NuvikProcess, ADatabaseBelowTheMinimumVersionEndsTheStartWithItsMessage)
+{
+    withDatabase(data.file(QStringLiteral("NUVIK.FDB")), [](Connection& c) {
+        c.executeImmediate(QStringLiteral("update CONF set DB_VERSION = 100"));
+    });
+    env.insert(QStringLiteral("NUVIK_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    auto p = start();
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_FALSE(p->readAllStandardOutput().contains("shown"));
+    EXPECT_TRUE(QString::fromUtf8(p->readAllStandardError()).contains(QStringLiteral("Datenbank-Update")));
+    EXPECT_NE(setting(QStringLiteral("Start/Aktiv")), QStringLiteral("1"))
+        << "a failed start sets no running mark";
+}
