@@ -403,6 +403,22 @@ void TDataMod::FBFehlerBehandlung(const FbError& E, bool blEdit)
     DbErrorHandler::FBFehlerBehandlung(E, blEdit);
 }
 
+RankingCalculation::Result TDataMod::RangfolgeRechnen(int FolgenID, bool Silent, Transaction* MyTransaction,
+                                                      bool NoUpload)
+{
+    NoStatusBar none;
+    return ::RangfolgeRechnen(FBConnection, FolgenID, Silent, MyTransaction, NoUpload,
+                              CalculationStatus ? *CalculationStatus : none);
+}
+
+ChampionshipCalculation::Result TDataMod::MeisterschaftRechnen(int FolgenID, bool Silent,
+                                                               Transaction* MyTransaction, bool NoUpload)
+{
+    NoStatusBar none;
+    return ::MeisterschaftRechnen(FBConnection, FolgenID, Silent, MyTransaction, NoUpload,
+                                  CalculationStatus ? *CalculationStatus : none);
+}
+
 void TDataMod::AutoUpdateStarten(bool blMitClose)
 {
     if (blMitClose) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Backups.h"
+#include "Calculations.h"
 #include "Connection.h"
 #include "FbError.h"
 #include "PrivateFirebirdServer.h"
@@ -84,6 +85,16 @@ public:
     void ExecuteGfixShut();
     void FBFehlerBehandlung(const FbError& E, bool blEdit);
     void AutoUpdateStarten(bool blMitClose);
+    // Brings ranking / championship FolgenID up to date on FBConnection (see Calculations.h): in
+    // MyTransaction when given, else in a transaction of its own. Status text and progress go to
+    // CalculationStatus unless Silent. Throws FbError or ScoreCalculationError.
+    RankingCalculation::Result RangfolgeRechnen(int FolgenID, bool Silent,
+                                                Transaction* MyTransaction = nullptr, bool NoUpload = false);
+    ChampionshipCalculation::Result MeisterschaftRechnen(int FolgenID, bool Silent,
+                                                         Transaction* MyTransaction = nullptr,
+                                                         bool NoUpload = false);
+    // The main window's status bar for the calculations; none while there is no main window.
+    StatusBar* CalculationStatus = nullptr;
 
     // The port of the private server (the one last tried; 0 after a stop): what stations are given.
     int Port() const { return m_port; }

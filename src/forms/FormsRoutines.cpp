@@ -7,6 +7,7 @@
 #include "SettingsStore.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -101,11 +102,13 @@ bool UserAction(const std::function<void()>& action)
     catch (const AbortOperation&) {
         // Already handled (the user said No, or the error was shown).
     }
-    catch (const FieldError& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
     catch (const DatabaseError& e) {
         FormsHost::current().FBFehlerBehandlung(e, false);
+    }
+    catch (const std::exception& e) {
+        // Anything else (a template, a file, a broken invariant) must not escape into the event
+        // loop: the user gets its text and the action ends.
+        ShowError(QString::fromUtf8(e.what()));
     }
     return false;
 }
@@ -136,4 +139,23 @@ bool ShowTipsIfWanted(QWidget* parent, const QString& className, const QString& 
     dlg.exec();
     host.SetTipsOption(className, showAtStart->isChecked());
     return true;
+}
+
+QString VirtualKeyToChar(int key, Qt::KeyboardModifiers modifiers)
+{
+    // Qt's key codes of printable keys are the character's code (letters as capitals);
+    // everything from Qt::Key_Escape on is a key without a character.
+    if (key < Qt::Key_Space || key >= Qt::Key_Escape)
+        return {};
+    const QChar c(static_cast<char16_t>(key));
+    if (!c.isPrint())
+        return {};
+    if (c.isLetter())
+        return (modifiers & Qt::ShiftModifier) ? QString(c.toUpper()) : QString(c.toLower());
+    return QString(c);
+}
+
+QString VirtualKeyToChar(int key)
+{
+    return VirtualKeyToChar(key, QGuiApplication::queryKeyboardModifiers());
 }

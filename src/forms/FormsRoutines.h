@@ -31,7 +31,8 @@ bool CheckRequiredFields(const RecordSet& set, QString* firstEmpty = nullptr);
 #include <functional>
 
 // Runs what the user asked for at the boundary of a window: a silent abort ends it quietly, a
-// field error or a database error that no handler took is shown. True when it ran through.
+// database error that no handler took goes to the data module's handler, any other error is
+// shown with its text. True when it ran through.
 bool UserAction(const std::function<void()>& action);
 
 class QWidget;
@@ -43,3 +44,11 @@ class QWidget;
 // caption; the box then takes the state of the tips window's show-at-start box.
 bool ShowTipsIfWanted(QWidget* parent, const QString& className, const QString& caption,
                       const QStringList& tips);
+
+#include <Qt>
+
+// The text a key produces with the given modifiers: letters follow Shift, other printable keys
+// give their character, keys without a character (function, cursor, modifier keys) give "".
+QString VirtualKeyToChar(int key, Qt::KeyboardModifiers modifiers);
+// The same with the keyboard's modifiers as they are now.
+QString VirtualKeyToChar(int key);

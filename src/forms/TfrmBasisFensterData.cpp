@@ -404,38 +404,23 @@ void TfrmBasisFensterData::DruckenAlsPdf(const QString& fileName)
         m_report.printToPdf(fileName);
 }
 
+// A missing or broken template is shown to the user (UserAction gives its text).
 void TfrmBasisFensterData::miDruckenClick()
 {
-    DruckenMitMeldung(Report::Device::Printer);
+    UserAction([this] { DruckenAuf(Report::Device::Printer); });
 }
 
 void TfrmBasisFensterData::miSeitenvorschauClick()
 {
-    DruckenMitMeldung(Report::Device::Screen);
-}
-
-void TfrmBasisFensterData::DruckenMitMeldung(Report::Device device)
-{
-    // A missing or broken template is the user's to know about.
-    try {
-        UserAction([this, device] { DruckenAuf(device); });
-    }
-    catch (const ReportTemplateError& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    UserAction([this] { DruckenAuf(Report::Device::Screen); });
 }
 
 void TfrmBasisFensterData::miDruckDesignerClick()
 {
     HotKeyOff off;
-    try {
-        if (!BerichtVorbereiten())
-            return;
-    }
-    catch (const ReportTemplateError& e) {
-        ShowError(QString::fromUtf8(e.what()));
+    bool prepared = false;
+    if (!UserAction([this, &prepared] { prepared = BerichtVorbereiten(); }) || !prepared)
         return;
-    }
     ReportDesigner designer(m_report, this);
     designer.setObjectName(QStringLiteral("Designer"));
     // The designer keeps its window placement beside the window's settings.
@@ -447,12 +432,7 @@ void TfrmBasisFensterData::miDruckDesignerClick()
     SettingsStore::setValue(key, QStringLiteral("Geometry"), designer.saveGeometry());
     if (!accepted)
         return;
-    try {
-        m_report.reportTemplate().save(ReportFileName);
-    }
-    catch (const ReportTemplateError& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    UserAction([this] { m_report.reportTemplate().save(ReportFileName); });
 }
 
 bool TfrmBasisFensterData::ExportTo(const QString& fileName)
@@ -493,10 +473,5 @@ void TfrmBasisFensterData::miExportClick(ExportKind kind)
     dlg.setOption(QFileDialog::DontUseNativeDialog, false);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return;
-    try {
-        ExportTo(dlg.selectedFiles().first());
-    }
-    catch (const ExportError& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    UserAction([this, &dlg] { ExportTo(dlg.selectedFiles().first()); });
 }

@@ -117,7 +117,6 @@ protected:
 
 private:
     void WireQuery();
-    void DruckenMitMeldung(Report::Device device);
 
     std::unique_ptr<QuerySource> m_transaction;
     RecordSet* m_qry;

@@ -4,7 +4,7 @@
 #include "DataGrid.h"
 #include "DataModLookups.h"
 #include "FbQuerySource.h"
-#include "FormsHost.h"
+#include "FirebirdHost.h"
 #include "MessageUi.h"
 #include "RecordSet.h"
 #include "RefreshRegistry.h"
@@ -31,18 +31,6 @@ const QString msgReferenced = QStringLiteral(
     "Auf diesen Datensatz wird in einem anderen Datensatz verwiesen.\r\nSie können daher nicht löschen.");
 
 // Windows and dialogs get their transactions on the test connection and report their jobs here.
-class FirebirdHost : public FormsHost {
-public:
-    explicit FirebirdHost(Connection& db) : m_db(db), m_previous(FormsHost::install(this)) {}
-    ~FirebirdHost() override { FormsHost::install(m_previous); }
-    std::unique_ptr<QuerySource> NewTransaction() override { return std::make_unique<FbQuerySource>(m_db); }
-    void SendJob(int job, const QObject*) override { jobs << job; }
-    QList<int> jobs;
-
-private:
-    Connection& m_db;
-    FormsHost* m_previous;
-};
 
 // The participants, three kinds, each row with its row key.
 class Teilnehmer : public TfrmBasisFensterData3PageControl {

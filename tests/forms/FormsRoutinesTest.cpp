@@ -139,3 +139,20 @@ TEST(FormsRoutines, PropertyStoreKeepsControlsUnderTheWindowsKey)
 }
 
 #include "FormsRoutinesTest.moc"
+
+TEST(FormsRoutines, VirtualKeyToCharGivesTheKeysText)
+{
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+    } cases[] = {
+        {Qt::Key_A, Qt::NoModifier, "a"},       {Qt::Key_A, Qt::ShiftModifier, "A"},
+        {Qt::Key_5, Qt::NoModifier, "5"},       {Qt::Key_Comma, Qt::NoModifier, ","},
+        {Qt::Key_Space, Qt::NoModifier, " "},   {Qt::Key_F1, Qt::NoModifier, ""},
+        {Qt::Key_Left, Qt::NoModifier, ""},     {Qt::Key_Shift, Qt::ShiftModifier, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VirtualKeyToChar(c.key, c.mods), QString::fromLatin1(c.text)) << c.key;
+    EXPECT_EQ(VirtualKeyToChar(Qt::Key_Adiaeresis, Qt::NoModifier), QStringLiteral("ä"));
+}

@@ -281,6 +281,13 @@ TEST(TfrmBasisFensterData, PrintsItsTemplateToPdfAndExportsByExtension)
     w->miDruckenClick();
     w->DruckenAlsPdf(dir.file(QStringLiteral("none.pdf")));
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("none.pdf"))));
+    EXPECT_TRUE(f.ui.asked.isEmpty());
+    // A missing template file is the user's to know about.
+    w->ReportFileName = dir.file(QStringLiteral("Fehlt.rtm"));
+    w->miSeitenvorschauClick();
+    ASSERT_EQ(f.ui.asked.size(), 1);
+    EXPECT_EQ(f.ui.asked[0].caption, QStringLiteral("Fehler"));
+    EXPECT_TRUE(f.ui.asked[0].text.contains(QStringLiteral("Fehlt.rtm")));
 
     QFile t(dir.file(QStringLiteral("Liste.rtm")));
     ASSERT_TRUE(t.open(QIODevice::WriteOnly));

@@ -15,7 +15,8 @@ int TestFirebird::portBase()
     const int fromEnv = qEnvironmentVariableIntValue("NUVIK_TEST_PORT_BASE", &ok);
     if (ok && fromEnv > 1024 && fromEnv < 65000)
         return fromEnv;
-    return 21000 + static_cast<int>(::getpid() % 1000) * 20;
+    // Below Linux's ephemeral range (32768 up), so outgoing connections never sit on a test port.
+    return 21000 + static_cast<int>(::getpid() % 550) * 20;
 }
 
 int TestFirebird::freePortBlock(int count)

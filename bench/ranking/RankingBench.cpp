@@ -1,0 +1,248 @@
+// Recalculates every ranking of a large generated tournament with every row flagged, and compares
+// that with the floor: reading the same rows (entries with their judge rows) in one query. Prints
+// both and their ratio. The tournament generator fills a copy of the base database through the
+// stored procedures; a private Firebird server in a temporary folder serves it.
+//
+//     bench_ranking [competitions participants entries]
+
+#include "Calculations.h"
+#include "DbCalculationTransaction.h"
+#include "DbRankingStore.h"
+#include "EntryScoreReader.h"
+#include "PrivateFirebirdServer.h"
+#include "Statement.h"
+#include "TournamentGenerator.h"
+#include "Transaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// Where the time of a calculation goes: each step of the store and of the transaction, summed.
+struct Timings {
+    qint64 header = 0, rows = 0, rounds = 0, scores = 0, writes = 0, place = 0, commits = 0;
+};
+
+template <typename F> auto timed(qint64& sum, F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    auto r = f();
+    sum += t.nsecsElapsed();
+    return r;
+}
+
+class TimedStore : public RankingStore {
+public:
+    TimedStore(RankingStore& inner, Timings& t) : m_inner(inner), m_t(t) {}
+    std::optional<RankingHeader> readRanking(int id) override
+    {
+        return timed(m_t.header, [&] { return m_inner.readRanking(id); });
+    }
+    std::vector<RankingDetailRow> rowsToRecompute(int id) override
+    {
+        return timed(m_t.rows, [&] { return m_inner.rowsToRecompute(id); });
+    }
+    std::vector<RankingDetailRow> roundRows(int id, int round, qint64 d, int pos) override
+    {
+        return timed(m_t.rounds, [&] { return m_inner.roundRows(id, round, d, pos); });
+    }
+    JudgeScoresResult scores(const RankingDetailRow& row, int art, int n) override
+    {
+        return timed(m_t.scores, [&] { return m_inner.scores(row, art, n); });
+    }
+    void writeRows(const std::vector<RankingRowValues>& rows, std::size_t& written) override
+    {
+        timed(m_t.writes, [&] {
+            m_inner.writeRows(rows, written);
+            return 0;
+        });
+    }
+    void place(int id) override
+    {
+        timed(m_t.place, [&] {
+            m_inner.place(id);
+            return 0;
+        });
+    }
+
+private:
+    RankingStore& m_inner;
+    Timings& m_t;
+};
+
+class TimedTransaction : public CalculationTransaction {
+public:
+    TimedTransaction(CalculationTransaction& inner, Timings& t) : m_inner(inner), m_t(t) {}
+    bool isOwn() const override { return m_inner.isOwn(); }
+    void begin() override
+    {
+        timed(m_t.commits, [&] {
+            m_inner.begin();
+            return 0;
+        });
+    }
+    void rowWritten() override
+    {
+        timed(m_t.commits, [&] {
+            m_inner.rowWritten();
+            return 0;
+        });
+    }
+    void rowFailed() override { m_inner.rowFailed(); }
+    void finish() override
+    {
+        timed(m_t.commits, [&] {
+            m_inner.finish();
+            return 0;
+        });
+    }
+    void abandon() noexcept override { m_inner.abandon(); }
+
+private:
+    CalculationTransaction& m_inner;
+    Timings& m_t;
+};
+
+// The floor: every entry of every ranking row with its judge rows, in one query.
+const char* const FloorFrom =
+    " FROM RANGFOLGENDETAIL P"
+    " JOIN RANGFOLGEN R ON R.ID = P.RANGFOLGEN_ID"
+    " JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.PRUEFUNG_ID"
+    " JOIN PRUEFUNGEN Pr ON Pr.ID = N.PRUEFUNG_ID"
+    " JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID"
+    " LEFT JOIN NOTENRICHTER NR ON NR.DATEN_ID = N.DATEN_ID AND NR.PRUEFUNG_ID = N.PRUEFUNG_ID"
+    "  AND NR.RICHTER BETWEEN 1 AND R.RICHTERANZAHL"
+    " WHERE P.GEAENDERT = '1' OR N.STATUS_ID > 0";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    const int competitions = a.size() > 3 ? a[1].toInt() : 300;
+    const int participants = a.size() > 3 ? a[2].toInt() : 3000;
+    const int entries = a.size() > 3 ? a[3].toInt() : 10000;
+
+    QTemporaryDir tmp;
+    const QString db = tmp.filePath(QStringLiteral("NUVIK.FDB"));
+    if (!QFile::copy(QStringLiteral(NUVIK_BASE_DB), db)) {
+        std::fprintf(stderr, "no base database at %s\n", NUVIK_BASE_DB);
+        return 1;
+    }
+    QFile(db).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    ServerSettings settings;
+    settings.instanceDir = tmp.filePath(QStringLiteral("instance"));
+    PrivateFirebirdServer server(settings);
+    server.prepareInstance();
+    const int base = 41000 + static_cast<int>(QCoreApplication::applicationPid() % 1000) * 10;
+    bool started = false;
+    for (int port = base; port < base + 100 && !started; ++port) {
+        const auto r = server.start(port, 15000);
+        if (r == PrivateFirebirdServer::Started)
+            started = true;
+        else if (r != PrivateFirebirdServer::PortTaken)
+            break;
+    }
+    if (!started) {
+        std::fprintf(stderr, "server did not start: %s\n", qPrintable(server.lastError()));
+        return 1;
+    }
+    Connection connection;
+    connection.open(server.connectParams(db));
+    TournamentGenerator(connection).generate({competitions, participants, entries}, 4711);
+
+    QList<int> rankings;
+    int rowCount = 0;
+    {
+        Transaction tr(connection);
+        tr.executeImmediate(QStringLiteral("UPDATE RANGFOLGENDETAIL SET GEAENDERT = '1'"));
+        Statement q(
+            tr,
+            QStringLiteral("SELECT ID, (SELECT COUNT(*) FROM RANGFOLGENDETAIL D WHERE D.RANGFOLGEN_ID = R.ID)"
+                           " FROM RANGFOLGEN R ORDER BY ID"));
+        q.execute();
+        while (q.next()) {
+            rankings << q.field(0).toInt();
+            rowCount += q.field(1).toInt();
+        }
+        tr.commit();
+    }
+
+    QElapsedTimer t;
+    qint64 judgeRows = 0;
+    t.start();
+    {
+        Transaction tr(connection, TransactionParams::reader());
+        Statement q(tr, EntryScoreReader::selectEntries("", FloorFrom));
+        q.execute();
+        while (q.next())
+            ++judgeRows;
+    }
+    const qint64 floorMs = t.elapsed();
+
+    // Every row flagged again, committed, before each run.
+    auto flagAll = [&] {
+        Transaction tr(connection);
+        tr.executeImmediate(QStringLiteral("UPDATE RANGFOLGENDETAIL SET GEAENDERT = '1'"));
+        tr.commit();
+    };
+    NoStatusBar statusBar;
+
+    // As the windows run it: every ranking in a transaction of its own, committed as it goes.
+    int computed = 0;
+    t.restart();
+    for (int id : rankings)
+        computed += RangfolgeRechnen(connection, id, true, nullptr, false, statusBar).rowsComputed;
+    const qint64 ownMs = t.elapsed();
+
+    // The same work in one transaction of the caller: the calculation without the disk's commits.
+    flagAll();
+    t.restart();
+    {
+        Transaction tr(connection, TransactionParams::window());
+        for (int id : rankings)
+            RangfolgeRechnen(connection, id, true, &tr, false, statusBar);
+        tr.commit();
+    }
+    const qint64 oneMs = t.elapsed();
+
+    // The steps of the first variant, run again.
+    flagAll();
+    Timings steps;
+    for (int id : rankings) {
+        DbCalculationTransaction transaction(connection, nullptr);
+        DbRankingStore store(transaction.transaction());
+        TimedStore timedStore(store, steps);
+        TimedTransaction timedTransaction(transaction, steps);
+        RankingCalculation(timedStore, timedTransaction, statusBar).run(id, true);
+    }
+
+    auto ratio = [&](qint64 ms) { return floorMs > 0 ? double(ms) / double(floorMs) : 0.0; };
+    std::printf("tournament: %d competitions, %d participants, %d entries; %lld rankings with %d rows\n",
+                competitions, participants, entries, static_cast<long long>(rankings.size()), rowCount);
+    std::printf("floor, the rows to recalculate read in one query (%lld entry and judge rows): %lld ms\n",
+                static_cast<long long>(judgeRows), static_cast<long long>(floorMs));
+    std::printf("recalculating and placing every ranking, each in its own transaction (%d rows): %lld ms,"
+                " %.2f x floor\n",
+                computed, static_cast<long long>(ownMs), ratio(ownMs));
+    auto ms = [](qint64 ns) { return static_cast<long long>(ns / 1000000); };
+    std::printf(
+        "its steps: ranking and rows read ahead %lld ms, rows to recompute %lld ms, later rounds %lld ms,"
+        " scores %lld ms, writes %lld ms, placing %lld ms, start and commits %lld ms\n",
+        ms(steps.header), ms(steps.rows), ms(steps.rounds), ms(steps.scores), ms(steps.writes),
+        ms(steps.place), ms(steps.commits));
+    std::printf("the same in one transaction of the caller: %lld ms, %.2f x floor\n",
+                static_cast<long long>(oneMs), ratio(oneMs));
+    connection.close();
+    server.stop();
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ChampionshipCalculation.h"
+#include "RankingCalculation.h"
+
+class Connection;
+class Transaction;
+
+// The ranking and championship calculations over the database, as the data module offers them
+// (RangfolgeRechnen, MeisterschaftRechnen). MyTransaction: the caller's transaction, which the caller
+// commits; without it the calculation runs in a transaction of its own. NoUpload has no effect.
+// Errors (a database error, a score that cannot be computed, a row that could not be written) are
+// thrown; see RankingCalculation and ChampionshipCalculation for what stays written.
+RankingCalculation::Result RangfolgeRechnen(Connection& connection, int FolgenID, bool Silent,
+                                            Transaction* MyTransaction, bool NoUpload, StatusBar& statusBar);
+ChampionshipCalculation::Result MeisterschaftRechnen(Connection& connection, int FolgenID, bool Silent,
+                                                     Transaction* MyTransaction, bool NoUpload,
+                                                     StatusBar& statusBar);

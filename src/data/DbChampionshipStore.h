@@ -1,0 +1,30 @@
+#pragma once
+
+#include "CalculationStore.h"
+#include "EntryScoreReader.h"
+
+#include <array>
+#include <memory>
+
+class Statement;
+class Transaction;
+
+// The championship calculation's reads and writes in one transaction.
+class DbChampionshipStore : public ChampionshipStore {
+public:
+    explicit DbChampionshipStore(Transaction& transaction);
+    ~DbChampionshipStore() override;
+
+    std::optional<ChampionshipHeader> readChampionship(int id) override;
+    std::vector<ChampionshipRoundRow> roundRows(int id, const std::array<int, 3>& competitions) override;
+    JudgeScoresResult scores(const ChampionshipRoundRow& row, int art) override;
+    void writeRoundResult(int id, int round, qint64 datenId, double ergebnis) override;
+    int writeFinalResults(int id, const std::optional<ChampionshipWeights>& weights) override;
+    void keepChanged(int id, qint64 datenId) override;
+    void place(int id) override;
+
+private:
+    Transaction& m_transaction;
+    EntryScoreReader m_entries;
+    std::array<std::unique_ptr<Statement>, 4> m_writeRound;
+};

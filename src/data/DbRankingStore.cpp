@@ -1,0 +1,305 @@
+#include "DbRankingStore.h"
+
+#include "FbError.h"
+#include "Statement.h"
+#include "Transaction.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+const char* const RankingSql = "SELECT * FROM RANGFOLGEN WHERE ID = :ID";
+
+// The values of n rows, each as one select of parameters with the row number appended to the names
+// (RID1, RichterA1, ...), merged into their rows by ID: n rows in one round trip.
+QString writeRowsSql(std::size_t n)
+{
+    QStringList selects;
+    for (std::size_t i = 1; i <= n; ++i)
+        selects << QStringLiteral(
+                       "SELECT CAST(:RID%1 AS INTEGER) RID, CAST(:RichterA%1 AS DOUBLE PRECISION) RICHTERA,"
+                       " CAST(:RichterB%1 AS DOUBLE PRECISION) RICHTERB, CAST(:RichterC%1 AS DOUBLE "
+                       "PRECISION) RICHTERC,"
+                       " CAST(:RichterD%1 AS DOUBLE PRECISION) RICHTERD, CAST(:RichterE%1 AS DOUBLE "
+                       "PRECISION) RICHTERE,"
+                       " CAST(:RichterF%1 AS DOUBLE PRECISION) RICHTERF, CAST(:Endnote%1 AS DOUBLE "
+                       "PRECISION) ENDNOTE,"
+                       " CAST(:Pferdenote%1 AS DOUBLE PRECISION) PFERDENOTE, CAST(:Pflicht%1 AS DOUBLE "
+                       "PRECISION) PFLICHT,"
+                       " CAST(:PflichtA%1 AS DOUBLE PRECISION) PFLICHTA, CAST(:PflichtB%1 AS DOUBLE "
+                       "PRECISION) PFLICHTB,"
+                       " CAST(:PflichtC%1 AS DOUBLE PRECISION) PFLICHTC, CAST(:PflichtD%1 AS DOUBLE "
+                       "PRECISION) PFLICHTD,"
+                       " CAST(:PflichtE%1 AS DOUBLE PRECISION) PFLICHTE, CAST(:PflichtF%1 AS DOUBLE "
+                       "PRECISION) PFLICHTF"
+                       " FROM RDB$DATABASE")
+                       .arg(i);
+    return QStringLiteral("MERGE INTO RANGFOLGENDETAIL D USING (") +
+           selects.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") S ON D.ID = S.RID WHEN MATCHED THEN UPDATE SET D.RICHTERA = S.RICHTERA,"
+                          " D.RICHTERB = S.RICHTERB, D.RICHTERC = S.RICHTERC, D.RICHTERD = S.RICHTERD,"
+                          " D.RICHTERE = S.RICHTERE, D.RICHTERF = S.RICHTERF, D.ENDNOTE = S.ENDNOTE,"
+                          " D.PFERDENOTE = S.PFERDENOTE, D.STREICHENA = '0', D.STREICHENB = '0',"
+                          " D.STREICHENC = '0', D.STREICHEND = '0', D.STREICHENE = '0', D.STREICHENF = '0',"
+                          " D.PFLICHT = S.PFLICHT, D.PFLICHTA = S.PFLICHTA, D.PFLICHTB = S.PFLICHTB,"
+                          " D.PFLICHTC = S.PFLICHTC, D.PFLICHTD = S.PFLICHTD, D.PFLICHTE = S.PFLICHTE,"
+                          " D.PFLICHTF = S.PFLICHTF, D.GEAENDERT = '0'");
+}
+
+// The rows to recompute (round 1) with their entries and judge rows, read at once: the entry and
+// judge columns of EntryScoreReader, then what a ranking row needs besides (RowExtraColumns in order).
+const char* const RowExtraColumns =
+    ", P.ID RID, P.POS, N.VOLTIS, N.STATUS_ID, Pr.BEWERTUNGSBOGEN_ID, B.GEWICHTUNG, D.VEREIN, D.VEREIN2,"
+    " D.NAME, D.NAME2, D.VORNAME, Pf.NAME PFERD,"
+    " DECODE(P.POS, 1, N.V1, 2, N.V2, 3, N.V3, 4, N.V4, 5, N.V5, 6, N.V6, 7, N.V7, 8, N.V8, 9, N.V9, 10, "
+    "N.V10,"
+    " 11, N.V11, 12, N.V12) VOLTIVORNAME,"
+    " DECODE(P.POS, 1, N.N1, 2, N.N2, 3, N.N3, 4, N.N4, 5, N.N5, 6, N.N6, 7, N.N7, 8, N.N8, 9, N.N9, 10, "
+    "N.N10,"
+    " 11, N.N11, 12, N.N12) VOLTINAME";
+constexpr int RowExtraColumnCount = 14;
+
+// Outer joins keep the ranking's rows the driving table whatever the index statistics say (a
+// tournament filled after its indexes were made has statistics of empty tables, and the optimizer then
+// starts from all competitions). Every ranking row has its entry (the foreign key), so nothing is
+// added by them.
+const char* const RowsToRecomputeFrom =
+    " FROM RANGFOLGENDETAIL P"
+    " LEFT JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.PRUEFUNG_ID"
+    " LEFT JOIN DATEN D ON D.ID = P.DATEN_ID"
+    " LEFT JOIN PRUEFUNGEN Pr ON Pr.ID = N.PRUEFUNG_ID"
+    " LEFT JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID"
+    " LEFT JOIN PFERDE Pf ON Pf.ID = N.PFERDE_ID"
+    " LEFT JOIN NOTENRICHTER NR ON NR.DATEN_ID = N.DATEN_ID AND NR.PRUEFUNG_ID = N.PRUEFUNG_ID"
+    "  AND NR.RICHTER BETWEEN 1 AND :Richteranzahl"
+    " WHERE P.RANGFOLGEN_ID = :Rangfolgen_ID AND N.DATEN_ID IS NOT NULL"
+    " AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0)";
+
+// A ranking row from the extra columns of the read-ahead select.
+RankingDetailRow rowFromExtraColumns(const Statement& q)
+{
+    int c = q.columnCount() - RowExtraColumnCount;
+    auto i = [&] { return IntOf(q.field(c++)); };
+    auto d = [&] { return DoubleOf(q.field(c++)); };
+    auto s = [&] { return q.field(c++).toString(); };
+    RankingDetailRow row;
+    row.DATEN_ID = q.field(0).toInt64();
+    row.PRUEFUNG_ID = IntOf(q.field(1));
+    row.RID = i();
+    row.POS = i();
+    row.VOLTIS = i();
+    row.STATUS_ID = i();
+    row.BEWERTUNGSBOGEN_ID = i();
+    row.GEWICHTUNG = d();
+    row.VEREIN = s(), row.VEREIN2 = s(), row.NAME = s(), row.NAME2 = s(), row.VORNAME = s(), row.Pferd = s();
+    row.VoltiVorname = s(), row.VoltiName = s();
+    return row;
+}
+
+const char* const PlaceSql = "EXECUTE PROCEDURE PLATZIEREN(:IFOLGENID)";
+
+const char* const Letters[6] = {"A", "B", "C", "D", "E", "F"};
+
+QString roundColumn(RankingRound round)
+{
+    switch (round) {
+    case RankingRound::First:
+        return QStringLiteral("PRUEFUNG_ID");
+    case RankingRound::Second:
+        return QStringLiteral("PRUEFUNG_ID2");
+    case RankingRound::Third:
+        return QStringLiteral("PRUEFUNG_ID3");
+    }
+    return QStringLiteral("PRUEFUNG_ID");
+}
+
+RankingDetailRow detailRow(const Statement& q, const QString& column)
+{
+    RankingDetailRow row;
+    row.RID = IntOf(q.field(QStringLiteral("RID")));
+    row.DATEN_ID = q.field(QStringLiteral("ID")).toInt64();
+    row.POS = IntOf(q.field(QStringLiteral("POS")));
+    row.PRUEFUNG_ID = IntOf(q.field(column));
+    row.VOLTIS = IntOf(q.field(QStringLiteral("VOLTIS")));
+    row.STATUS_ID = IntOf(q.field(QStringLiteral("STATUS_ID")));
+    row.BEWERTUNGSBOGEN_ID = IntOf(q.field(QStringLiteral("BEWERTUNGSBOGEN_ID")));
+    row.GEWICHTUNG = DoubleOf(q.field(QStringLiteral("GEWICHTUNG")));
+    row.VEREIN = q.field(QStringLiteral("VEREIN")).toString();
+    row.VEREIN2 = q.field(QStringLiteral("VEREIN2")).toString();
+    row.NAME = q.field(QStringLiteral("NAME")).toString();
+    row.NAME2 = q.field(QStringLiteral("NAME2")).toString();
+    row.VORNAME = q.field(QStringLiteral("VORNAME")).toString();
+    row.Pferd = q.field(QStringLiteral("PFERD")).toString();
+    if (row.POS >= 1 && row.POS <= 12) {
+        row.VoltiVorname = q.field(QStringLiteral("V%1").arg(row.POS)).toString();
+        row.VoltiName = q.field(QStringLiteral("N%1").arg(row.POS)).toString();
+    }
+    return row;
+}
+
+std::vector<RankingDetailRow> detailRows(Statement& q, const QString& column)
+{
+    q.execute();
+    std::vector<RankingDetailRow> rows;
+    while (q.next())
+        rows.push_back(detailRow(q, column));
+    return rows;
+}
+
+} // namespace
+
+QString RangfolgeDetailSQL(RankingRound round, bool onlyToRecompute, bool oneParticipant)
+{
+    const QString column = roundColumn(round);
+    QString sql =
+        QStringLiteral(
+            "SELECT P.ID RID, P.DATEN_ID ID, P.%1, P.POS, D.VEREIN, D.GRUPPE, D.NAME, D.VORNAME,"
+            " D.VEREIN Verein1, D.VEREIN2, D.NAME Name1, D.NAME2, D.VORNAME2, N.VOLTIS, N.STATUS_ID,"
+            " Pr.RICHTERANZAHL, Pr.STREICHUNG_ID, Pr.PFERDERICHTER, Pr.PFERDERICHTERA,"
+            " Pr.PFERDERICHTERB, Pr.PFERDERICHTERC, Pr.PFERDERICHTERD, Pr.PFERDERICHTERE,"
+            " Pr.PFERDERICHTERF, Pr.ARTISTICRICHTER, Pr.ARTISTICRICHTERA, Pr.ARTISTICRICHTERB,"
+            " Pr.ARTISTICRICHTERC, Pr.ARTISTICRICHTERD, Pr.ARTISTICRICHTERE, Pr.ARTISTICRICHTERF,"
+            " Pr.ISTLPO, N.*, Pf.NAME Pferd, Pr.BEWERTUNGSBOGEN_ID, B.GEWICHTUNG"
+            " FROM RANGFOLGENDETAIL P"
+            " JOIN DATEN D ON D.ID = P.DATEN_ID"
+            " JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.%1"
+            " JOIN PRUEFUNGEN Pr ON Pr.ID = N.PRUEFUNG_ID"
+            " JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID"
+            " LEFT JOIN PFERDE Pf ON Pf.ID = N.PFERDE_ID"
+            " WHERE P.RANGFOLGEN_ID = :Rangfolgen_ID")
+            .arg(column);
+    if (oneParticipant)
+        sql += QStringLiteral(" AND D.ID = :Daten_ID AND COALESCE(P.POS, 0) = :Pos");
+    if (onlyToRecompute)
+        sql += QStringLiteral(" AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0)");
+    return sql + QStringLiteral(" ORDER BY P.ID");
+}
+
+DbRankingStore::DbRankingStore(Transaction& transaction) : m_transaction(transaction), m_entries(transaction)
+{
+}
+
+DbRankingStore::~DbRankingStore() = default;
+
+std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
+{
+    Statement q(m_transaction, QLatin1String(RankingSql));
+    q.param(QStringLiteral("ID")) = Value(folgenId);
+    q.execute();
+    if (!q.next())
+        return std::nullopt;
+    RankingHeader h;
+    h.ID = folgenId;
+    h.ART_ID = IntOf(q.field(QStringLiteral("ART_ID")));
+    h.RICHTERANZAHL = IntOf(q.field(QStringLiteral("RICHTERANZAHL")));
+    h.GETEILTESRICHTEN = IntOf(q.field(QStringLiteral("GETEILTESRICHTEN"))) == 1;
+    h.PRUEFUNG_ID3 = IntOf(q.field(QStringLiteral("PRUEFUNG_ID3")));
+    q.close();
+
+    // The rows to recompute with the judge rows of their entries, in one read.
+    m_round1.clear();
+    static const QString sql = EntryScoreReader::selectEntries(RowExtraColumns, RowsToRecomputeFrom);
+    Statement rows(m_transaction, sql);
+    rows.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
+    rows.param(QStringLiteral("Richteranzahl")) = Value(h.RICHTERANZAHL);
+    QSet<int> seen;
+    m_entries.readAhead(rows, [&](const Statement& r) {
+        // One select row per judge; the ranking row is taken once.
+        const int rid = IntOf(r.field(r.columnCount() - RowExtraColumnCount));
+        if (!seen.contains(rid)) {
+            seen.insert(rid);
+            m_round1.push_back(rowFromExtraColumns(r));
+        }
+    });
+    m_round1Of = folgenId;
+    return h;
+}
+
+std::vector<RankingDetailRow> DbRankingStore::rowsToRecompute(int folgenId)
+{
+    if (m_round1Of == folgenId)
+        return m_round1;
+    Statement q(m_transaction, RangfolgeDetailSQL(RankingRound::First, true, false));
+    q.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
+    return detailRows(q, roundColumn(RankingRound::First));
+}
+
+std::vector<RankingDetailRow> DbRankingStore::roundRows(int folgenId, int round, qint64 datenId, int pos)
+{
+    const RankingRound r = round == 3 ? RankingRound::Third : RankingRound::Second;
+    std::unique_ptr<Statement>& q = r == RankingRound::Third ? m_round3 : m_round2;
+    if (!q)
+        q = std::make_unique<Statement>(m_transaction, RangfolgeDetailSQL(r, false, true));
+    q->param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
+    q->param(QStringLiteral("Daten_ID")) = Value(static_cast<std::int64_t>(datenId));
+    q->param(QStringLiteral("Pos")) = Value(pos);
+    return detailRows(*q, roundColumn(r));
+}
+
+JudgeScoresResult DbRankingStore::scores(const RankingDetailRow& row, int art, int richterAnzahl)
+{
+    return RichterNotenRechnen(m_entries, row.VOLTIS, row.PRUEFUNG_ID, row.DATEN_ID, row.POS, art,
+                               richterAnzahl, row.STATUS_ID);
+}
+
+Statement& DbRankingStore::writeStatement(std::size_t n)
+{
+    std::unique_ptr<Statement>& q = m_write[n];
+    if (!q)
+        q = std::make_unique<Statement>(m_transaction, writeRowsSql(n));
+    return *q;
+}
+
+void DbRankingStore::bindRow(Statement& q, std::size_t n, const RankingRowValues& values)
+{
+    const QString suffix = QString::number(n);
+    for (std::size_t i = 0; i < 6; ++i) {
+        q.param(QStringLiteral("Richter") + QLatin1String(Letters[i]) + suffix) = Value(values.Richter[i]);
+        q.param(QStringLiteral("Pflicht") + QLatin1String(Letters[i]) + suffix) = Value(values.PflichtJe[i]);
+    }
+    q.param(QStringLiteral("Endnote") + suffix) = Value(values.Endnote);
+    q.param(QStringLiteral("Pferdenote") + suffix) = Value(values.Pferdenote);
+    q.param(QStringLiteral("Pflicht") + suffix) = Value(values.Pflicht);
+    q.param(QStringLiteral("RID") + suffix) = Value(values.RID);
+}
+
+void DbRankingStore::writeRows(const std::vector<RankingRowValues>& rows, std::size_t& written)
+{
+    written = 0;
+    // Statements of a fixed number of rows: one round trip for each of them, one statement to
+    // prepare (the places a short batch does not fill match no row), and binding stays cheap (the
+    // parameters are looked up by name).
+    constexpr std::size_t RowsPerStatement = 8;
+    const RankingRowValues noRow{}; // ID 0 exists nowhere
+    for (std::size_t first = 0; first < rows.size(); first += RowsPerStatement) {
+        const std::size_t n = std::min(RowsPerStatement, rows.size() - first);
+        Statement& some = writeStatement(RowsPerStatement);
+        for (std::size_t i = 0; i < RowsPerStatement; ++i)
+            bindRow(some, i + 1, i < n ? rows[first + i] : noRow);
+        try {
+            some.execute();
+            written += n;
+            continue;
+        }
+        catch (const FbError&) {
+            // The failed statement left nothing; row by row, the rows before the failing one are
+            // written and its own error is the one the caller gets.
+        }
+        Statement& one = writeStatement(1);
+        for (std::size_t i = 0; i < n; ++i) {
+            bindRow(one, 1, rows[first + i]);
+            one.execute();
+            ++written;
+        }
+    }
+}
+
+void DbRankingStore::place(int folgenId)
+{
+    Statement q(m_transaction, QLatin1String(PlaceSql));
+    q.param(QStringLiteral("IFOLGENID")) = Value(folgenId);
+    q.execute();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CalculationStore.h"
+#include "EntryScoreReader.h"
+
+#include <map>
+#include <memory>
+
+class Statement;
+class Transaction;
+
+// The round column of a ranking row the detail query joins the entry by.
+enum class RankingRound { First, Second, Third };
+
+// The detail query of one round of a ranking: the ranking rows (P) with their participant (D), the
+// entry in the round's competition (N), the competition (Pr), its sheet (B) and the entry's horse
+// (Pf). Parameters: Rangfolgen_ID; with onlyToRecompute the rows changed or with a start state; with
+// oneParticipant also Daten_ID and Pos, the ranking row's participant and vaulter position.
+QString RangfolgeDetailSQL(RankingRound round, bool onlyToRecompute, bool oneParticipant);
+
+// The ranking calculation's reads and writes in one transaction.
+class DbRankingStore : public RankingStore {
+public:
+    explicit DbRankingStore(Transaction& transaction);
+    ~DbRankingStore() override;
+
+    std::optional<RankingHeader> readRanking(int folgenId) override;
+    std::vector<RankingDetailRow> rowsToRecompute(int folgenId) override;
+    std::vector<RankingDetailRow> roundRows(int folgenId, int round, qint64 datenId, int pos) override;
+    JudgeScoresResult scores(const RankingDetailRow& row, int art, int richterAnzahl) override;
+    void writeRows(const std::vector<RankingRowValues>& rows, std::size_t& written) override;
+    void place(int folgenId) override;
+
+private:
+    Transaction& m_transaction;
+    EntryScoreReader m_entries;
+    // The write of n rows at once, prepared once per n.
+    Statement& writeStatement(std::size_t n);
+    void bindRow(Statement& q, std::size_t n, const RankingRowValues& values);
+
+    std::unique_ptr<Statement> m_round2, m_round3;
+    // The rows to recompute, read together with their entries by readRanking().
+    std::vector<RankingDetailRow> m_round1;
+    int m_round1Of = 0;
+    std::map<std::size_t, std::unique_ptr<Statement>> m_write;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ScoreRows.h"
+#include "Statement.h"
+
+#include <QHash>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class Transaction;
+
+// Reads what the score engine needs of entries: the NOTEN, PRUEFUNGEN and BEWERTUNGSBOEGEN columns
+// of an entry and the NOTENRICHTER rows of its judge positions. One entry at a time (one query for all
+// its judges), or the entries of a ranking's rows to recompute at once, so a ranking of hundreds of
+// rows costs one read instead of one per row.
+class EntryScoreReader {
+public:
+    explicit EntryScoreReader(Transaction& transaction);
+    ~EntryScoreReader();
+
+    // The entry of participant datenId in competition pruefungId with its judge rows 1 .. richterAnzahl;
+    // empty when the entry does not exist.
+    std::optional<EntryScoreInput> readEntry(qint64 datenId, int pruefungId, int richterAnzahl);
+
+    // Reads ahead the entries a select made by selectEntries() gives (one row per entry and judge
+    // position; an entry may come more than once). Served by cached(). eachRow sees every row, for the
+    // caller's extra columns.
+    void readAhead(Statement& q, const std::function<void(const Statement&)>& eachRow = {});
+    // An entry read ahead, or nothing.
+    const EntryScoreInput* cached(qint64 datenId, int pruefungId) const;
+
+    // "SELECT " + the entry and judge columns this reader takes + extraColumns (", ..." or empty) +
+    // fromAndWhere, which joins NOTEN N, PRUEFUNGEN Pr, BEWERTUNGSBOEGEN B and NOTENRICHTER NR (the
+    // benchmark reads its floor with it).
+    static QString selectEntries(const char* extraColumns, const char* fromAndWhere);
+
+private:
+    // Fills input from the current row of q (a select of entryColumns then judgeColumns).
+    static void readEntryColumns(const Statement& q, CompetitionSheetRow& entry);
+    static bool readJudgeColumns(const Statement& q, JudgeRow& judge);
+
+    Transaction& m_transaction;
+    std::unique_ptr<Statement> m_single;
+    QHash<QPair<qint64, int>, EntryScoreInput> m_cache;
+};
+
+// RichterNotenRechnen over the database: reads the judge rows of the entry of participant datenId in
+// competition pruefungId in the caller's transaction and computes them with the score engine. An entry
+// whose start state is neither 0 nor 6 is not read and scores 0; so does an entry that does not exist.
+JudgeScoresResult RichterNotenRechnen(int Voltis, int pruefungId, qint64 datenId, int voltiPosition, int art,
+                                      int richterAnzahl, int startStatus, Transaction& transaction);
+
+// The same with a reader whose statement is prepared once (the calculations call it for every row).
+JudgeScoresResult RichterNotenRechnen(EntryScoreReader& reader, int Voltis, int pruefungId, qint64 datenId,
+                                      int voltiPosition, int art, int richterAnzahl, int startStatus);
+
+// Column values as the score rows keep them: NULL reads 0, a flag text "1" reads 1.
+int IntOf(const Value& v);
+double DoubleOf(const Value& v);

@@ -1,0 +1,512 @@
+// Ranking and championship calculation on a real tournament database, served by a private Firebird
+// server: scores edited, rows flagged by the database, recalculated, placed, flags cleared.
+#include "Calculations.h"
+#include "DbRankingStore.h"
+#include "EntryScoreReader.h"
+#include "FbError.h"
+#include "Statement.h"
+#include "TestFirebird.h"
+#include "Transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// A sheet of the general family whose judge score is the typed SCHW: the final score is the mean of
+// the judges cut to three decimals, so the figures below can be checked by hand.
+constexpr int SheetA = 1000, SheetB = 1001, SheetC = 1002;
+constexpr int CompA = 501, CompB = 502, CompC = 503;
+
+struct RecordingStatusBar : StatusBar {
+    void StatusTextSet(const QString& text, int) override { texts << text; }
+    void StatusTextReset(int) override {}
+    void StatusProgressMax(int, int) override {}
+    void StatusProgressPosition(int, int) override {}
+    void StatusProgressStep(int) override { ++steps; }
+    QStringList texts;
+    int steps = 0;
+};
+
+class CalculationTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fb = std::make_unique<TestFirebird>(); }
+    static void TearDownTestSuite() { fb.reset(); }
+
+    // Every test works on a fresh copy of the base database.
+    void SetUp() override
+    {
+        static int n = 0;
+        const QString path = QDir(fb->folder()).filePath(QStringLiteral("calc%1.fdb").arg(++n));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(NUVIK_BASE_DB), path));
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ConnectParams params = fb->params();
+        params.database = path;
+        db.open(params);
+        setUpTournament();
+    }
+
+    void exec(const QString& sql, const std::map<QString, Value>& params = {})
+    {
+        Transaction tr(db);
+        Statement q(tr, sql);
+        for (const auto& [name, value] : params)
+            q.param(name) = value;
+        q.execute();
+        tr.commit();
+    }
+
+    Value scalar(const QString& sql, const std::map<QString, Value>& params = {})
+    {
+        Transaction tr(db, TransactionParams::reader());
+        Statement q(tr, sql);
+        for (const auto& [name, value] : params)
+            q.param(name) = value;
+        q.execute();
+        return q.next() ? q.field(0) : Value();
+    }
+
+    void sheet(int id, double gewichtung)
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO BEWERTUNGSBOEGEN (ID, PRUEFUNGSART_ID, NAME, TITEL, END_FAKTOR, SCHW_FAKTOR,"
+                 " GEWICHTUNG, LPO) VALUES (:id, 2, 'Test', 'Test', 1, 1, :g, '1')"),
+             {{"id", id}, {"g", gewichtung}});
+    }
+
+    void competition(int id, int sheetId, int judges = 2)
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID,"
+                 " RICHTERANZAHL, ISTLPO, DATUM) VALUES (:id, :id, 1, 2, :b, :n, '1', DATE '2025-07-05')"),
+             {{"id", id}, {"b", sheetId}, {"n", judges}});
+    }
+
+    void vaulter(qint64 id, const QString& name)
+    {
+        exec(QStringLiteral("INSERT INTO DATEN (ID, ART_ID, VEREIN, NAME, VORNAME, GESCHLECHT) VALUES"
+                            " (:id, 2, 'RV Nord', :name, 'Anna', 'D')"),
+             {{"id", Value(static_cast<std::int64_t>(id))}, {"name", name}});
+    }
+
+    void enter(qint64 datenId, int pruefungId)
+    {
+        exec(QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(:d, :p, 0)"),
+             {{"d", Value(static_cast<std::int64_t>(datenId))}, {"p", pruefungId}});
+    }
+
+    // What a score-entry window does: edits the judge's marks.
+    void score(qint64 datenId, int pruefungId, int richter, double schw)
+    {
+        exec(QStringLiteral("UPDATE NOTENRICHTER SET SCHW = :s WHERE DATEN_ID = :d AND PRUEFUNG_ID = :p"
+                            " AND RICHTER = :r"),
+             {{"s", schw},
+              {"d", Value(static_cast<std::int64_t>(datenId))},
+              {"p", pruefungId},
+              {"r", richter}});
+    }
+
+    int ranking(int art, bool split, int pr1, int pr2 = 0, int pr3 = 0)
+    {
+        QStringList zeros;
+        for (int i = 4; i <= 30; ++i)
+            zeros << QStringLiteral("0");
+        const QString sql =
+            QStringLiteral(
+                "SELECT IFOLGENID FROM RANGFOLGEERSTELLEN(:art, 1, 2, 0, '1', '1', :geteilt, '0',"
+                " 'Test', :pr1, :pr2, :pr3, %1, '', '', '', '', '', '', '', '', '', '', '0', '0', '0')")
+                .arg(zeros.join(QStringLiteral(", ")));
+        Transaction tr(db);
+        Statement q(tr, sql);
+        q.param(QStringLiteral("art")) = art;
+        q.param(QStringLiteral("geteilt")) = QString(split ? QStringLiteral("1") : QStringLiteral("0"));
+        q.param(QStringLiteral("pr1")) = pr1;
+        q.param(QStringLiteral("pr2")) = pr2;
+        q.param(QStringLiteral("pr3")) = pr3;
+        q.execute();
+        EXPECT_TRUE(q.next());
+        const int id = q.field(0).toInt();
+        q.close();
+        tr.commit();
+        return id;
+    }
+
+    struct Row {
+        double endnote = 0, richterA = 0, richterB = 0;
+        std::optional<int> platz;
+        QString geaendert;
+    };
+    std::map<qint64, Row> rows(int folgenId)
+    {
+        Transaction tr(db, TransactionParams::reader());
+        Statement q(tr, QStringLiteral("SELECT DATEN_ID, ENDNOTE, RICHTERA, RICHTERB, PLATZ, GEAENDERT"
+                                       " FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = :id"));
+        q.param(QStringLiteral("id")) = folgenId;
+        q.execute();
+        std::map<qint64, Row> result;
+        while (q.next()) {
+            Row r;
+            r.endnote = q.field(1).toDouble();
+            r.richterA = q.field(2).toDouble();
+            r.richterB = q.field(3).toDouble();
+            if (!q.field(4).isNull())
+                r.platz = q.field(4).toInt();
+            r.geaendert = q.field(5).toString();
+            result[q.field(0).toInt64()] = r;
+        }
+        return result;
+    }
+
+    RankingCalculation::Result calculate(int folgenId, bool silent = true, Transaction* tr = nullptr)
+    {
+        return RangfolgeRechnen(db, folgenId, silent, tr, false, statusBar);
+    }
+
+    // Three vaulters in competition A (sheet A, weight 40) and B (sheet B, weight 60), vaulter 3 only in A.
+    void setUpTournament()
+    {
+        sheet(SheetA, 40);
+        sheet(SheetB, 60);
+        sheet(SheetC, 100);
+        competition(CompA, SheetA);
+        competition(CompB, SheetB);
+        competition(CompC, SheetC);
+        vaulter(1, QStringLiteral("Berg"));
+        vaulter(2, QStringLiteral("Kuhn"));
+        vaulter(3, QStringLiteral("Wolf"));
+        for (qint64 v : {1, 2, 3})
+            enter(v, CompA);
+        enter(1, CompB);
+        enter(2, CompB);
+    }
+
+    static inline std::unique_ptr<TestFirebird> fb;
+    Connection db;
+    RecordingStatusBar statusBar;
+};
+
+} // namespace
+
+TEST_F(CalculationTest, RichterNotenRechnenReadsTheJudgeRowsOfOneEntry)
+{
+    score(1, CompA, 1, 7.1);
+    score(1, CompA, 2, 8.25);
+    Transaction tr(db);
+    const JudgeScoresResult r = RichterNotenRechnen(1, CompA, 1, 0, 2, 2, 0, tr);
+    EXPECT_DOUBLE_EQ(r.judgeScore[0], 7.1);
+    EXPECT_DOUBLE_EQ(r.judgeScore[1], 8.25);
+    EXPECT_DOUBLE_EQ(r.finalScore, 7.675);
+
+    // Start state 1 scores nothing; a judge position without a row scores 0.
+    EXPECT_DOUBLE_EQ(RichterNotenRechnen(1, CompA, 1, 0, 2, 2, 1, tr).finalScore, 0.0);
+    Statement del(
+        tr,
+        QStringLiteral("DELETE FROM NOTENRICHTER WHERE DATEN_ID = 1 AND PRUEFUNG_ID = :p AND RICHTER = 2"));
+    del.param(QStringLiteral("p")) = CompA;
+    del.execute();
+    const JudgeScoresResult withoutB = RichterNotenRechnen(1, CompA, 1, 0, 2, 2, 0, tr);
+    EXPECT_DOUBLE_EQ(withoutB.judgeScore[1], 0.0);
+    EXPECT_DOUBLE_EQ(withoutB.finalScore, 3.55);
+}
+
+TEST_F(CalculationTest, EditedScoresAreFlaggedRecalculatedPlacedAndCleared)
+{
+    const int f = ranking(2, false, CompA);
+    score(1, CompA, 1, 7.0);
+    score(1, CompA, 2, 8.0);
+    score(2, CompA, 1, 7.5);
+    score(2, CompA, 2, 7.5);
+    score(3, CompA, 1, 6.0);
+    score(3, CompA, 2, 6.123);
+
+    auto result = calculate(f, false);
+    EXPECT_EQ(result.rowsComputed, 3);
+    EXPECT_TRUE(result.placed);
+    auto r = rows(f);
+    EXPECT_DOUBLE_EQ(r[1].endnote, 7.5);
+    EXPECT_DOUBLE_EQ(r[3].endnote, 6.061);
+    // Equal final scores share the place and the next place is skipped.
+    EXPECT_EQ(r[1].platz, 1);
+    EXPECT_EQ(r[2].platz, 1);
+    EXPECT_EQ(r[3].platz, 3);
+    for (const auto& [id, row] : r)
+        EXPECT_EQ(row.geaendert, QStringLiteral("0")) << id;
+    EXPECT_EQ(statusBar.texts,
+              (QStringList{QStringLiteral("Rechne Anna Berg - RV Nord"),
+                           QStringLiteral("Rechne Anna Kuhn - RV Nord"),
+                           QStringLiteral("Rechne Anna Wolf - RV Nord"), QStringLiteral("Platzieren")}));
+
+    // A judge changes a score: the database flags that row only, the next run takes just it.
+    score(3, CompA, 2, 9.9);
+    r = rows(f);
+    EXPECT_EQ(r[3].geaendert, QStringLiteral("1"));
+    EXPECT_EQ(r[1].geaendert, QStringLiteral("0"));
+    result = calculate(f);
+    EXPECT_EQ(result.rowsComputed, 1);
+    r = rows(f);
+    EXPECT_DOUBLE_EQ(r[3].endnote, 7.95);
+    EXPECT_EQ(r[3].platz, 1);
+    EXPECT_EQ(r[1].platz, 2);
+    EXPECT_EQ(r[3].geaendert, QStringLiteral("0"));
+}
+
+TEST_F(CalculationTest, WithoutFlaggedRowsNothingIsWrittenAndNothingPlaced)
+{
+    const int f = ranking(2, false, CompA);
+    calculate(f);
+    exec(QStringLiteral("UPDATE RANGFOLGENDETAIL SET PLATZ = 99, ENDNOTE = 5 WHERE RANGFOLGEN_ID = :f"),
+         {{"f", f}});
+    const auto result = calculate(f);
+    EXPECT_EQ(result.rowsComputed, 0);
+    EXPECT_FALSE(result.placed);
+    for (const auto& [id, row] : rows(f)) {
+        EXPECT_EQ(row.platz, 99) << id;
+        EXPECT_DOUBLE_EQ(row.endnote, 5.0) << id;
+    }
+}
+
+TEST_F(CalculationTest, AnEntryWithAStartStateIsRecomputedEveryTimeWithScoresOfZero)
+{
+    const int f = ranking(2, false, CompA);
+    score(2, CompA, 1, 8.0);
+    calculate(f);
+    exec(QStringLiteral("UPDATE NOTEN SET STATUS_ID = 1 WHERE DATEN_ID = 2 AND PRUEFUNG_ID = :p"),
+         {{"p", CompA}});
+    EXPECT_EQ(calculate(f).rowsComputed, 1);
+    EXPECT_EQ(calculate(f).rowsComputed, 1); // again, though its flag is clear
+    const auto r = rows(f);
+    EXPECT_DOUBLE_EQ(r.at(2).endnote, 0.0);
+    EXPECT_DOUBLE_EQ(r.at(2).richterA, 0.0);
+    EXPECT_EQ(r.at(2).geaendert, QStringLiteral("0"));
+    EXPECT_FALSE(r.at(2).platz.has_value());
+}
+
+TEST_F(CalculationTest, SplitJudgingJoinsTheRoundsByWeightOrByMean)
+{
+    for (qint64 v : {1, 2, 3}) {
+        score(v, CompA, 1, 7.0);
+        score(v, CompA, 2, 7.0);
+    }
+    score(1, CompB, 1, 8.0);
+    score(1, CompB, 2, 8.5);
+    score(2, CompB, 1, 6.0);
+    score(2, CompB, 2, 6.0);
+
+    // Two rounds on sheets weighing 40 and 60.
+    const int two = ranking(2, true, CompA, CompB);
+    calculate(two);
+    auto r = rows(two);
+    EXPECT_DOUBLE_EQ(r[1].endnote, 7.75); // 0.4 * 7 + 0.6 * 8.25
+    EXPECT_DOUBLE_EQ(r[1].richterB, 7.9); // judges too: 0.4 * 7 + 0.6 * 8.5
+    EXPECT_DOUBLE_EQ(r[3].endnote, 2.8);  // no round-2 entry: 0.4 * 7
+    EXPECT_EQ(r[1].platz, 1);
+
+    // Three rounds without a round-3 entry: the sum of two rounds divided by three.
+    enter(1, CompC);
+    score(1, CompC, 1, 9.0);
+    score(1, CompC, 2, 9.0);
+    const int three = ranking(2, true, CompA, CompB, CompC);
+    calculate(three);
+    r = rows(three);
+    EXPECT_DOUBLE_EQ(r[1].endnote, 8.083); // (7 + 8.25 + 9) / 3
+    EXPECT_DOUBLE_EQ(r[2].endnote, 4.333); // (7 + 6) / 3
+}
+
+TEST_F(CalculationTest, SilentGivesTheSameResults)
+{
+    score(1, CompA, 1, 7.3);
+    score(2, CompA, 2, 6.9);
+    score(1, CompB, 1, 8.1);
+    const int f = ranking(2, true, CompA, CompB);
+    calculate(f, true);
+    EXPECT_TRUE(statusBar.texts.isEmpty());
+    EXPECT_EQ(statusBar.steps, 0);
+    const auto silent = rows(f);
+
+    exec(
+        QStringLiteral("UPDATE RANGFOLGENDETAIL SET GEAENDERT = '1', ENDNOTE = 0, RICHTERA = 0, RICHTERB = 0,"
+                       " PLATZ = NULL WHERE RANGFOLGEN_ID = :f"),
+        {{"f", f}});
+    calculate(f, false);
+    EXPECT_EQ(statusBar.steps, 3);
+    const auto loud = rows(f);
+    for (const auto& [id, row] : silent) {
+        EXPECT_DOUBLE_EQ(loud.at(id).endnote, row.endnote) << id;
+        EXPECT_DOUBLE_EQ(loud.at(id).richterA, row.richterA) << id;
+        EXPECT_EQ(loud.at(id).platz, row.platz) << id;
+    }
+}
+
+TEST_F(CalculationTest, AFailingRowInTheCallersTransactionLeavesNothingHalfWritten)
+{
+    const int f = ranking(2, false, CompA);
+    score(1, CompA, 1, 7.0);
+    score(3, CompA, 1, 6.0);
+    // Another station holds vaulter 2's ranking row.
+    Transaction other(db, TransactionParams::window());
+    Statement lock(other, QStringLiteral("UPDATE RANGFOLGENDETAIL SET ABTEILUNG = 1 WHERE DATEN_ID = 2"));
+    lock.execute();
+
+    Transaction caller(db, TransactionParams::window());
+    Statement own(caller, QStringLiteral("UPDATE RANGFOLGEN SET TITEL = 'Neu' WHERE ID = :f"));
+    own.param(QStringLiteral("f")) = f;
+    own.execute();
+    EXPECT_THROW(calculate(f, true, &caller), FbError);
+
+    // The caller's transaction holds its own change and nothing of the calculation.
+    Statement check(caller,
+                    QStringLiteral("SELECT COUNT(*), MAX(ENDNOTE), MIN(GEAENDERT) FROM RANGFOLGENDETAIL"
+                                   " WHERE RANGFOLGEN_ID = :f"));
+    check.param(QStringLiteral("f")) = f;
+    check.execute();
+    ASSERT_TRUE(check.next());
+    EXPECT_EQ(check.field(0).toInt(), 3);
+    EXPECT_DOUBLE_EQ(check.field(1).toDouble(), 0.0);
+    EXPECT_EQ(check.field(2).toString(), QStringLiteral("1"));
+    check.close();
+    Statement titel(caller, QStringLiteral("SELECT TITEL FROM RANGFOLGEN WHERE ID = :f"));
+    titel.param(QStringLiteral("f")) = f;
+    titel.execute();
+    ASSERT_TRUE(titel.next());
+    EXPECT_EQ(titel.field(0).toString(), QStringLiteral("Neu"));
+    titel.close();
+    caller.rollback();
+    other.rollback();
+}
+
+TEST_F(CalculationTest, AFailingRowInItsOwnTransactionKeepsItsFlagAndIsReported)
+{
+    const int f = ranking(2, false, CompA);
+    score(1, CompA, 1, 7.0);
+    score(2, CompA, 1, 6.5);
+    score(3, CompA, 1, 6.0);
+    // The database refuses vaulter 2's result (as it would a row it cannot store).
+    Transaction ddl(db);
+    ddl.executeImmediate(
+        QStringLiteral("CREATE TRIGGER TEST_WEIGERN FOR RANGFOLGENDETAIL BEFORE UPDATE AS BEGIN"
+                       " IF (NEW.DATEN_ID = 2 AND NEW.GEAENDERT = '0' AND OLD.GEAENDERT = '1') THEN"
+                       " EXCEPTION E_NUVIK 'Zeile gesperrt'; END"));
+    ddl.commit();
+
+    EXPECT_THROW(calculate(f), FbError);
+    const auto r = rows(f);
+    EXPECT_EQ(r.at(1).geaendert, QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(r.at(1).endnote, 3.5);
+    EXPECT_EQ(r.at(2).geaendert, QStringLiteral("1")); // to be recomputed next time
+    EXPECT_EQ(r.at(3).geaendert, QStringLiteral("1")); // the loop ended before it
+    EXPECT_EQ(r.at(1).platz, 1);                       // the placing still ran and was committed
+}
+
+namespace {
+
+struct ChampionshipRow {
+    double p1 = 0, p2 = 0, end = 0;
+    int platz = 0;
+    QString geaendert;
+};
+
+} // namespace
+
+TEST_F(CalculationTest, ChampionshipWeighsOnlyItsRoundsAndPlaces)
+{
+    // A new championship's defaults (every weight 1), no pre-scores, two rounds; round 1 offers
+    // competitions A and C, and the entry in the one with the higher id counts.
+    exec(QStringLiteral("INSERT INTO MEISTERSCHAFTEN (ID, PRUEFUNGSART_ID, TITEL, ANZ_UMLAEUFE, UMLAUF1_PR1,"
+                        " UMLAUF1_PR2, UMLAUF2_PR1) VALUES (7, 2, 'Test', 2, :a, :c, :b)"),
+         {{"a", CompA}, {"b", CompB}, {"c", CompC}});
+    exec(QStringLiteral("EXECUTE PROCEDURE MEISTERSCHAFTAKTIVIEREN(7)"));
+    enter(1, CompC);
+    score(1, CompA, 1, 5.0);
+    score(1, CompC, 1, 7.0);
+    score(1, CompC, 2, 7.0);
+    score(1, CompB, 1, 8.0);
+    score(1, CompB, 2, 8.0);
+    score(2, CompA, 1, 7.5);
+    score(2, CompA, 2, 7.5);
+    score(2, CompB, 1, 7.5);
+    score(2, CompB, 2, 7.5);
+    exec(QStringLiteral("UPDATE MEISTERSCHAFTENDETAIL SET VORNOTE1 = 9, VORNOTE2 = 9"));
+
+    const auto result = MeisterschaftRechnen(db, 7, false, nullptr, false, statusBar);
+    EXPECT_TRUE(result.placed);
+    std::map<qint64, ChampionshipRow> r;
+    {
+        Transaction tr(db, TransactionParams::reader());
+        Statement q(tr, QStringLiteral("SELECT DATEN_ID, PRUEFUNG1, PRUEFUNG2, ENDERGEBNIS, PLATZ, GEAENDERT"
+                                       " FROM MEISTERSCHAFTENDETAIL WHERE MEISTERSCHAFTEN_ID = 7"));
+        q.execute();
+        while (q.next())
+            r[q.field(0).toInt64()] = {q.field(1).toDouble(), q.field(2).toDouble(), q.field(3).toDouble(),
+                                       q.field(4).toInt(), q.field(5).toString()};
+    }
+    EXPECT_DOUBLE_EQ(r[1].p1, 7.0);  // competition C, not A
+    EXPECT_DOUBLE_EQ(r[1].end, 7.5); // the mean of the two rounds; the pre-scores do not count
+    EXPECT_DOUBLE_EQ(r[2].end, 7.5);
+    EXPECT_DOUBLE_EQ(r[3].end, 0.0);
+    EXPECT_EQ(r[1].platz, 1);
+    EXPECT_EQ(r[2].platz, 1);
+    EXPECT_EQ(r[3].platz, 3);
+    for (const auto& [id, row] : r)
+        EXPECT_EQ(row.geaendert, QStringLiteral("0")) << id;
+    EXPECT_TRUE(statusBar.texts.contains(QStringLiteral("Rechne Ergebnisse")));
+
+    // Nothing changed: no round result is computed, the final results and the placing still run.
+    const auto again = MeisterschaftRechnen(db, 7, true, nullptr, false, statusBar);
+    EXPECT_EQ(again.roundResultsWritten, 0);
+    EXPECT_EQ(again.finalResults, 3);
+}
+
+TEST_F(CalculationTest, BestCompulsoryWithSplitJudgingJoinsEachVaultersOwnRounds)
+{
+    // Group competitions on two sheets of two compulsory exercises, weighing 50 each.
+    for (int id : {1010, 1011})
+        exec(QStringLiteral(
+                 "INSERT INTO BEWERTUNGSBOEGEN (ID, PRUEFUNGSART_ID, NAME, TITEL, END_FAKTOR,"
+                 " ANZ_UEB_PFLICHT, GEWICHTUNG, LPO) VALUES (:id, 1, 'Gruppe', 'Gruppe', 1, 2, 50, '1')"),
+             {{"id", id}});
+    for (int c : {601, 602})
+        exec(QStringLiteral(
+                 "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID,"
+                 " RICHTERANZAHL, ISTLPO) VALUES (:id, :id, 1, 1, :b, 2, '1')"),
+             {{"id", c}, {"b", c == 601 ? 1010 : 1011}});
+    exec(
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, VEREIN, GRUPPE) VALUES (40, 1, 'RV Nord', 'Nord I')"));
+    for (int c : {601, 602}) {
+        enter(40, c);
+        exec(QStringLiteral("UPDATE NOTEN SET VOLTIS = 2, V1 = 'Ida', N1 = 'Abt', V2 = 'Ole', N2 = 'Berg'"
+                            " WHERE DATEN_ID = 40 AND PRUEFUNG_ID = :c"),
+             {{"c", c}});
+    }
+    // Vaulter 1 scores 6 in round 1 and 8 in round 2, vaulter 2 scores 7 and 9.
+    auto marks = [&](int c, double v1, double v2) {
+        exec(QStringLiteral("UPDATE NOTENRICHTER SET NOTE11 = :a, NOTE21 = :a, NOTE12 = :b, NOTE22 = :b"
+                            " WHERE DATEN_ID = 40 AND PRUEFUNG_ID = :c"),
+             {{"a", v1}, {"b", v2}, {"c", c}});
+    };
+    marks(601, 6.0, 7.0);
+    marks(602, 8.0, 9.0);
+
+    const int f = ranking(4, true, 601, 602);
+    calculate(f, false);
+    std::map<int, double> byPos;
+    {
+        Transaction tr(db, TransactionParams::reader());
+        Statement q(tr, QStringLiteral("SELECT POS, ENDNOTE FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = :f"));
+        q.param(QStringLiteral("f")) = f;
+        q.execute();
+        while (q.next())
+            byPos[q.field(0).toInt()] = q.field(1).toDouble();
+    }
+    EXPECT_DOUBLE_EQ(byPos[1], 7.0); // (6 + 8) / 2
+    EXPECT_DOUBLE_EQ(byPos[2], 8.0); // (7 + 9) / 2
+    EXPECT_TRUE(statusBar.texts.contains(QStringLiteral("Rechne Ole Berg - RV Nord")));
+
+    // A round-2 score flags the vaulter rows of the group.
+    marks(602, 8.0, 9.9);
+    EXPECT_EQ(calculate(f).rowsComputed, 2);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Connection.h"
+#include "FbQuerySource.h"
+#include "FormsHost.h"
+
+#include <QList>
+
+// The main window and data module for database tests: windows and dialogs get their own
+// transactions on the test connection, and their jobs are kept.
+class FirebirdHost : public FormsHost {
+public:
+    explicit FirebirdHost(Connection& db) : m_db(db), m_previous(FormsHost::install(this)) {}
+    ~FirebirdHost() override { FormsHost::install(m_previous); }
+    std::unique_ptr<QuerySource> NewTransaction() override { return std::make_unique<FbQuerySource>(m_db); }
+    void SendJob(int job, const QObject*) override { jobs << job; }
+    QList<int> jobs;
+
+private:
+    Connection& m_db;
+    FormsHost* m_previous;
+};

@@ -1,0 +1,120 @@
+// The lookups and the horse list on the real tournament schema: a copy of the base database
+// filled with a generated tournament, through a private server.
+#include "Connection.h"
+#include "DataGrid.h"
+#include "DataModLookups.h"
+#include "FbQuerySource.h"
+#include "FirebirdHost.h"
+#include "MessageUi.h"
+#include "RecordSet.h"
+#include "Statement.h"
+#include "TestFirebird.h"
+#include "TfrmPferde.h"
+#include "TournamentGenerator.h"
+#include "Transaction.h"
+
+#include <QFile>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+class FormsTournament : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fb = std::make_unique<TestFirebird>();
+        const QString path = fb->folder() + QStringLiteral("/turnier.fdb");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(NUVIK_BASE_DB_FILE), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ConnectParams p = fb->params();
+        p.database = path;
+        db = std::make_unique<Connection>();
+        db->open(p);
+        TournamentGenerator(*db).generate({6, 40, 80}, 4711);
+    }
+    static void TearDownTestSuite()
+    {
+        db.reset();
+        fb.reset();
+    }
+    static QVariant scalar(const QString& sql)
+    {
+        Transaction tr(*db, TransactionParams::reader());
+        Statement q(tr, sql);
+        q.execute();
+        return q.next() ? q.field(0).toVariant() : QVariant();
+    }
+    static inline std::unique_ptr<TestFirebird> fb;
+    static inline std::unique_ptr<Connection> db;
+};
+
+TEST_F(FormsTournament, LookupsAndPrintoutQueriesRunOnTheTournamentSchema)
+{
+    FbQuerySource lookupTx(*db, TransactionParams::reader());
+    DataModLookups lookups(&lookupTx);
+    lookups.OpenLookupTables();
+    EXPECT_EQ(lookups.qryArt->rowCount(),
+              scalar(QStringLiteral("select count(*) from PRUEFUNGSARTEN")).toInt());
+    EXPECT_EQ(lookups.qryPferde->rowCount(), scalar(QStringLiteral("select count(*) from PFERDE")).toInt());
+    EXPECT_EQ(lookups.qryLF->rowCount(),
+              scalar(QStringLiteral("select count(*) from LONGENFUEHRER")).toInt());
+    EXPECT_GT(lookups.qryStatus->rowCount(), 0);
+    EXPECT_GT(lookups.qryIstLPO->rowCount(), 0);
+    EXPECT_GT(lookups.qryStreichungen->rowCount(), 0);
+    lookups.qryBewe->close();
+    lookups.qryBewe->setParam(QStringLiteral("ID"), 2);
+    lookups.qryBewe->open();
+    EXPECT_GT(lookups.qryBewe->rowCount(), 0);
+    EXPECT_TRUE(lookups.qryBewe->hasField(QStringLiteral("NAME")));
+
+    EXPECT_TRUE(lookups.TeilnehmerVorhanden(0, 1, 0));
+    EXPECT_FALSE(lookups.TeilnehmerVorhanden(0, 7, 0)); // no competition has seven judges
+
+    for (RecordSet* q : {lookups.qryGruppe, lookups.qryEinzel, lookups.qryDoppel}) {
+        q->open(); // prepares against the real tables and joins
+        EXPECT_TRUE(q->hasField(QStringLiteral("PFERD"))) << q->objectName().toStdString();
+        EXPECT_TRUE(q->hasField(QStringLiteral("ENDNOTE")));
+        q->close();
+    }
+    lookups.qryGruppe->open();
+    lookups.qryFNStats->open();
+    EXPECT_TRUE(lookups.qryFNStats->hasField(QStringLiteral("ANZAHL")));
+    lookups.CloseLookupTables();
+    EXPECT_FALSE(lookupTx.inTransaction());
+}
+
+TEST_F(FormsTournament, HorseListShowsEveryHorseAndAddsOneWithItsDefaults)
+{
+    FirebirdHost host(*db);
+    ScriptedMessageUi ui([](const MessageRequest&) { return mrYes; });
+    const int horses = scalar(QStringLiteral("select count(*) from PFERDE")).toInt();
+    const int highest = scalar(QStringLiteral("select max(KOPFNUMMER) from PFERDE")).toInt();
+    TfrmPferde dlg;
+    EXPECT_EQ(dlg.qry()->rowCount(), horses);
+    EXPECT_EQ(dlg.grd()->footerText(), QString::number(horses) + QStringLiteral(" Einträge"));
+
+    dlg.Verein = QStringLiteral("RV Neu");
+    dlg.miEinfuegen()->trigger();
+    EXPECT_EQ(dlg.qry()->value(QStringLiteral("KOPFNUMMER")).toInt(), highest + 1);
+    dlg.qry()->setValue(QStringLiteral("NAME"), QStringLiteral("Zuckerpuppe"));
+    dlg.btnOK()->click(); // "&Speichern"
+    ASSERT_EQ(dlg.qry()->state(), RecordSet::State::Browse);
+    const qint64 id = dlg.qry()->value(QStringLiteral("ID")).toLongLong();
+    dlg.btnOK()->click(); // "&Schließen"
+    EXPECT_EQ(host.jobs, QList<int>{62});
+    EXPECT_EQ(
+        scalar(QStringLiteral("select VEREIN || '/' || FN_NUMMER || '/' || ERSATZ from PFERDE where ID = ") +
+               QString::number(id))
+            .toString(),
+        QStringLiteral("RV Neu/DE/0"));
+
+    // A horse of an entry cannot go.
+    const int used =
+        scalar(QStringLiteral("select first 1 PFERDE_ID from NOTEN where PFERDE_ID is not null")).toInt();
+    ASSERT_TRUE(dlg.qry()->locate(QStringLiteral("ID"), used));
+    dlg.miLoeschen()->trigger();
+    ASSERT_EQ(ui.asked.size(), 2);
+    EXPECT_TRUE(
+        ui.asked[1].text.startsWith(QStringLiteral("Auf diesen Datensatz wird in einem anderen Datensatz")));
+    EXPECT_EQ(dlg.qry()->rowCount(), horses + 1);
+}
