@@ -2,17 +2,12 @@
 
 #include <QColor>
 
-class QDialog;
-class QHBoxLayout;
-class QPushButton;
 class QWidget;
 
-// The look the program's dialogs share: background colour, dialog border, centred, and the
-// buttons "&OK" and "&Abbruch".
+// Background colours of the windows that are not built on the base dialogs (splash, about, print
+// position, hand-over), given as stored colour values.
 namespace DialogFrame {
 // A stored colour value (red in the low byte) as a colour.
 QColor storedColor(int value);
 void setBackground(QWidget& w, int storedColour);
-// The button row: "&OK" (default, accepts) and "&Abbruch" (Esc, rejects).
-QHBoxLayout* okAbbruch(QDialog& dialog, QPushButton** ok = nullptr, QPushButton** abbruch = nullptr);
 } // namespace DialogFrame
