@@ -1,6 +1,7 @@
 #include "DialogFrame.h"
 
 #include <QPalette>
+#include <QWidget>
 
 QColor DialogFrame::storedColor(int value)
 {
