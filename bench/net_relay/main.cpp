@@ -31,7 +31,7 @@ class ServerThread : public QThread {
 public:
     void run() override
     {
-        ServerSettings s;
+        NetServerSettings s;
         s.listenAddress = QHostAddress(QHostAddress::LocalHost);
         s.udpPort = 0;
         s.tcpPort = 0;

@@ -256,7 +256,7 @@ struct ProgramStart::Impl {
     // 127.0.0.1 on a computer that must not be reached from outside.
     void createNetwork()
     {
-        ServerSettings settings = ServerSettings::FromSettingsStore();
+        NetServerSettings settings = NetServerSettings::FromSettingsStore();
         const QString address = SettingsStore::readString(
             QStringLiteral("Netzwerk"), QStringLiteral("Adresse"), qEnvironmentVariable("NUVIK_NET_ADDRESS"));
         if (!address.isEmpty()) {

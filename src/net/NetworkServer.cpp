@@ -65,7 +65,7 @@ QString StatusText(const TClient& client, bool old)
 }
 } // namespace
 
-NetworkServer::NetworkServer(ServerSettings settings, QObject* parent)
+NetworkServer::NetworkServer(NetServerSettings settings, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_version(QCoreApplication::applicationVersion())
 {
     m_checkClients.setInterval(m_settings.checkIntervalMs);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerSettings.h"
+#include "NetServerSettings.h"
 #include "TClient.h"
 
 #include <QElapsedTimer>
@@ -28,7 +28,7 @@ class StationConnection;
 class NetworkServer : public QObject {
     Q_OBJECT
 public:
-    explicit NetworkServer(ServerSettings settings = {}, QObject* parent = nullptr);
+    explicit NetworkServer(NetServerSettings settings = {}, QObject* parent = nullptr);
     ~NetworkServer() override;
 
     // --- Life cycle ---
@@ -164,7 +164,7 @@ private:
     int FirebirdPort() const;
     bool DatabaseConnected() const;
 
-    ServerSettings m_settings;
+    NetServerSettings m_settings;
     std::unique_ptr<QTcpServer> m_tcpServer;
     std::unique_ptr<QUdpSocket> m_udpServer;
     QTimer m_checkClients;

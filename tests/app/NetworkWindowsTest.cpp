@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         SettingsStore::setDirectory(dir.path());
-        ServerSettings s;
+        NetServerSettings s;
         s.listenAddress = QHostAddress(QHostAddress::LocalHost);
         s.udpPort = 0;
         s.tcpPort = 0;

@@ -1,6 +1,6 @@
 #include "LineReader.h"
 #include "NetProtocol.h"
-#include "ServerSettings.h"
+#include "NetServerSettings.h"
 #include "SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -85,14 +85,14 @@ TEST(NetProtocol, ServerAddressesComeFromTheInterfacesWithoutLoopback)
 TEST(NetProtocol, PortsComeFromTheSettingsWithTheProgramsDefaults)
 {
     SettingsStore::remove(QStringLiteral("Netzwerk"));
-    ServerSettings s = ServerSettings::FromSettingsStore();
+    NetServerSettings s = NetServerSettings::FromSettingsStore();
     EXPECT_EQ(s.udpPort, 12345);
     EXPECT_EQ(s.tcpPort, 21212);
     EXPECT_EQ(s.listenAddress, QHostAddress(QHostAddress::AnyIPv4));
 
     SettingsStore::writeInt(QStringLiteral("Netzwerk"), QStringLiteral("UDPPort"), 22345);
     SettingsStore::writeInt(QStringLiteral("Netzwerk"), QStringLiteral("TCPPort"), 70000); // not a port
-    s = ServerSettings::FromSettingsStore();
+    s = NetServerSettings::FromSettingsStore();
     EXPECT_EQ(s.udpPort, 22345);
     EXPECT_EQ(s.tcpPort, 21212);
     SettingsStore::remove(QStringLiteral("Netzwerk"));

@@ -34,7 +34,7 @@ protected:
 
     void StartServer()
     {
-        ServerSettings s;
+        NetServerSettings s;
         s.listenAddress = QHostAddress(QHostAddress::LocalHost);
         s.udpPort = 0;
         s.tcpPort = 0;
@@ -53,7 +53,7 @@ protected:
         ASSERT_NE(server->TcpPort(), 0);
     }
 
-    virtual void Adjust(ServerSettings&) {}
+    virtual void Adjust(NetServerSettings&) {}
 
     void TearDown() override
     {
@@ -423,7 +423,7 @@ TEST_F(NetworkServerTest, MalformedAndOverLongLinesAreDroppedAndTheConnectionSta
 namespace {
 class NetworkServerSupervisionTest : public NetworkServerTest {
 protected:
-    void Adjust(ServerSettings& s) override
+    void Adjust(NetServerSettings& s) override
     {
         s.checkIntervalMs = 50;
         s.heartbeatTimeoutMs = 400;

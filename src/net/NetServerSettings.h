@@ -7,7 +7,7 @@
 // Where the network server listens and how patient it is. The defaults are the program's; the
 // settings store may move the ports ("Netzwerk"/"UDPPort", "TCPPort"), and tests shorten the times
 // and listen on 127.0.0.1 with ports the system chooses (port 0).
-struct ServerSettings {
+struct NetServerSettings {
     QHostAddress listenAddress = QHostAddress(QHostAddress::AnyIPv4);
     quint16 udpPort = NetProtocol::DefaultUdpPort;
     quint16 tcpPort = NetProtocol::DefaultTcpPort;
@@ -20,5 +20,5 @@ struct ServerSettings {
     int maxLineBytes = 64 * 1024;    // longer lines are dropped
     qint64 maxUnsentBytes = 4 * 1024 * 1024; // a station that reads nothing is dropped beyond this
 
-    static ServerSettings FromSettingsStore();
+    static NetServerSettings FromSettingsStore();
 };

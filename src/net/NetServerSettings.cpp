@@ -1,4 +1,4 @@
-#include "ServerSettings.h"
+#include "NetServerSettings.h"
 
 #include "SettingsStore.h"
 
@@ -12,9 +12,9 @@ quint16 ReadPort(const QString& name, quint16 def)
 }
 } // namespace
 
-ServerSettings ServerSettings::FromSettingsStore()
+NetServerSettings NetServerSettings::FromSettingsStore()
 {
-    ServerSettings s;
+    NetServerSettings s;
     s.udpPort = ReadPort(QStringLiteral("UDPPort"), s.udpPort);
     s.tcpPort = ReadPort(QStringLiteral("TCPPort"), s.tcpPort);
     return s;
