@@ -9,10 +9,27 @@
 
 namespace detail {
 
+void ConnectionCore::freeKept(KeptStatement& k) noexcept
+{
+    if (k.outMeta) {
+        k.outMeta->release();
+        k.outMeta = nullptr;
+    }
+    closeQuietly(k.stmt, [](Firebird::IStatement* s, fb::Status* st) { s->free(st); });
+}
+
+void ConnectionCore::dropKept() noexcept
+{
+    for (KeptStatement& k : kept)
+        freeKept(k);
+    kept.clear();
+}
+
 void ConnectionCore::detach() noexcept
 {
     if (!attachment)
         return;
+    dropKept();
     closeQuietly(attachment, [](Firebird::IAttachment* a, fb::Status* st) { a->detach(st); });
     // Handles made on the old attachment died with it; their holders see the new generation and
     // forget them without another call into the client.
@@ -35,7 +52,8 @@ void ConnectionCore::markLost() noexcept
     if (onLost) {
         try {
             onLost();
-        } catch (...) {
+        }
+        catch (...) {
             // The handler runs inside the failing call's error path; its own failure must not
             // replace the error the caller is about to see.
         }
@@ -49,10 +67,12 @@ std::optional<FbError> ConnectionCore::pingFailure() noexcept
     try {
         fb::Status st;
         attachment->ping(&st);
-    } catch (const FbError& e) {
+    }
+    catch (const FbError& e) {
         if (e.isConnectionLost())
             return e;
-    } catch (...) {
+    }
+    catch (...) {
         // Anything else from a ping says nothing about the attachment; treat it as alive.
     }
     return std::nullopt;

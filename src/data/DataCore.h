@@ -4,12 +4,26 @@
 
 #include "Connection.h"
 #include "FbApi.h"
+#include "Statement.h"
 #include "Transaction.h"
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace detail {
+
+// A prepared statement kept on the attachment for the next Statement with the same SQL text, on any
+// transaction of the connection.
+struct KeptStatement {
+    QString sql;
+    Firebird::IStatement* stmt = nullptr;
+    unsigned type = 0;
+    Firebird::IMessageMetadata* outMeta = nullptr;
+    QStringList aliases;
+    QStringList fieldNames;
+    QList<ColumnInfo> columns;
+};
 
 struct ConnectionCore {
     Firebird::IAttachment* attachment = nullptr;
@@ -18,6 +32,9 @@ struct ConnectionCore {
     quint64 generation = 0;
     bool lost = false;
     std::function<void()> onLost;
+    // Statements made with Statement::Keep that are not in use, the most recently used last.
+    std::vector<KeptStatement> kept;
+    static constexpr std::size_t MaxKept = 32;
 
     ~ConnectionCore() { detach(); }
 
@@ -26,6 +43,9 @@ struct ConnectionCore {
     // The attachment, or an FbError when there is none.
     Firebird::IAttachment* require() const;
     void markLost() noexcept;
+    // Frees the kept statements (before a change of the schema, or when the attachment goes).
+    void dropKept() noexcept;
+    static void freeKept(KeptStatement& k) noexcept;
 
     // Runs f; an error that comes from a dead attachment marks the connection lost first. Firebird
     // does not always say so in the first error (a killed attachment may first report a confused
@@ -35,7 +55,8 @@ struct ConnectionCore {
     {
         try {
             return f();
-        } catch (const FbError& e) {
+        }
+        catch (const FbError& e) {
             if (e.isConnectionLost()) {
                 markLost();
                 throw;
@@ -77,7 +98,8 @@ template <typename T, typename Close> void closeQuietly(T*& handle, Close close)
     try {
         fb::Status st;
         close(handle, &st);
-    } catch (...) {
+    }
+    catch (...) {
         // A dead attachment or server cannot close it cleanly; give back our reference instead.
         handle->release();
     }

@@ -74,7 +74,7 @@ DbChampionshipStore::~DbChampionshipStore() = default;
 
 std::optional<ChampionshipHeader> DbChampionshipStore::readChampionship(int id)
 {
-    Statement q(m_transaction, QLatin1String(ChampionshipSql));
+    Statement q(m_transaction, QLatin1String(ChampionshipSql), Statement::Keep);
     q.param(QStringLiteral("ID")) = Value(id);
     q.execute();
     if (!q.next())
@@ -100,7 +100,7 @@ std::optional<ChampionshipHeader> DbChampionshipStore::readChampionship(int id)
 std::vector<ChampionshipRoundRow> DbChampionshipStore::roundRows(int id,
                                                                  const std::array<int, 3>& competitions)
 {
-    Statement q(m_transaction, QLatin1String(RoundRowsSql));
+    Statement q(m_transaction, QLatin1String(RoundRowsSql), Statement::Keep);
     q.param(QStringLiteral("Meisterschaften_ID")) = Value(id);
     // A round without a competition in a place matches nothing there.
     q.param(QStringLiteral("PR1")) = competitions[0] > 0 ? Value(competitions[0]) : Value();
@@ -135,7 +135,8 @@ void DbChampionshipStore::writeRoundResult(int id, int round, qint64 datenId, do
 {
     const auto index = static_cast<std::size_t>(round - 1);
     if (!m_writeRound[index])
-        m_writeRound[index] = std::make_unique<Statement>(m_transaction, QLatin1String(WriteRoundSql[index]));
+        m_writeRound[index] =
+            std::make_unique<Statement>(m_transaction, QLatin1String(WriteRoundSql[index]), Statement::Keep);
     Statement& q = *m_writeRound[index];
     q.param(QStringLiteral("Ergebnis")) = Value(ergebnis);
     q.param(QStringLiteral("Meisterschaften_ID")) = Value(id);
@@ -145,7 +146,7 @@ void DbChampionshipStore::writeRoundResult(int id, int round, qint64 datenId, do
 
 int DbChampionshipStore::writeFinalResults(int id, const std::optional<ChampionshipWeights>& weights)
 {
-    Statement q(m_transaction, QLatin1String(weights ? FinalResultsSql : NoFinalResultsSql));
+    Statement q(m_transaction, QLatin1String(weights ? FinalResultsSql : NoFinalResultsSql), Statement::Keep);
     q.param(QStringLiteral("Meisterschaften_ID")) = Value(id);
     if (weights) {
         q.param(QStringLiteral("FaktorV1")) = Value(weights->FaktorV1);
@@ -159,7 +160,7 @@ int DbChampionshipStore::writeFinalResults(int id, const std::optional<Champions
 
 void DbChampionshipStore::keepChanged(int id, qint64 datenId)
 {
-    Statement q(m_transaction, QLatin1String(KeepChangedSql));
+    Statement q(m_transaction, QLatin1String(KeepChangedSql), Statement::Keep);
     q.param(QStringLiteral("Meisterschaften_ID")) = Value(id);
     q.param(QStringLiteral("ID")) = Value(static_cast<std::int64_t>(datenId));
     q.execute();
@@ -167,7 +168,7 @@ void DbChampionshipStore::keepChanged(int id, qint64 datenId)
 
 void DbChampionshipStore::place(int id)
 {
-    Statement q(m_transaction, QLatin1String(PlaceSql));
+    Statement q(m_transaction, QLatin1String(PlaceSql), Statement::Keep);
     q.param(QStringLiteral("IMEISTERSCHAFTID")) = Value(id);
     q.execute();
 }

@@ -186,7 +186,7 @@ DbRankingStore::~DbRankingStore() = default;
 
 std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
 {
-    Statement q(m_transaction, QLatin1String(RankingSql));
+    Statement q(m_transaction, QLatin1String(RankingSql), Statement::Keep);
     q.param(QStringLiteral("ID")) = Value(folgenId);
     q.execute();
     if (!q.next())
@@ -202,7 +202,7 @@ std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
     // The rows to recompute with the judge rows of their entries, in one read.
     m_round1.clear();
     static const QString sql = EntryScoreReader::selectEntries(RowExtraColumns, RowsToRecomputeFrom);
-    Statement rows(m_transaction, sql);
+    Statement rows(m_transaction, sql, Statement::Keep);
     rows.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
     rows.param(QStringLiteral("Richteranzahl")) = Value(h.RICHTERANZAHL);
     QSet<int> seen;
@@ -232,7 +232,7 @@ std::vector<RankingDetailRow> DbRankingStore::roundRows(int folgenId, int round,
     const RankingRound r = round == 3 ? RankingRound::Third : RankingRound::Second;
     std::unique_ptr<Statement>& q = r == RankingRound::Third ? m_round3 : m_round2;
     if (!q)
-        q = std::make_unique<Statement>(m_transaction, RangfolgeDetailSQL(r, false, true));
+        q = std::make_unique<Statement>(m_transaction, RangfolgeDetailSQL(r, false, true), Statement::Keep);
     q->param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
     q->param(QStringLiteral("Daten_ID")) = Value(static_cast<std::int64_t>(datenId));
     q->param(QStringLiteral("Pos")) = Value(pos);
@@ -249,7 +249,7 @@ Statement& DbRankingStore::writeStatement(std::size_t n)
 {
     std::unique_ptr<Statement>& q = m_write[n];
     if (!q)
-        q = std::make_unique<Statement>(m_transaction, writeRowsSql(n));
+        q = std::make_unique<Statement>(m_transaction, writeRowsSql(n), Statement::Keep);
     return *q;
 }
 
@@ -299,7 +299,7 @@ void DbRankingStore::writeRows(const std::vector<RankingRowValues>& rows, std::s
 
 void DbRankingStore::place(int folgenId)
 {
-    Statement q(m_transaction, QLatin1String(PlaceSql));
+    Statement q(m_transaction, QLatin1String(PlaceSql), Statement::Keep);
     q.param(QStringLiteral("IFOLGENID")) = Value(folgenId);
     q.execute();
 }

@@ -135,7 +135,7 @@ std::optional<EntryScoreInput> EntryScoreReader::readEntry(qint64 datenId, int p
 {
     if (!m_single) {
         static const QString sql = selectEntries("", SingleEntryFrom);
-        m_single = std::make_unique<Statement>(m_transaction, sql);
+        m_single = std::make_unique<Statement>(m_transaction, sql, Statement::Keep);
     }
     Statement& q = *m_single;
     q.param(QStringLiteral("Daten_ID")) = Value(static_cast<std::int64_t>(datenId));

@@ -5,8 +5,11 @@
 
 #include <ibase.h>
 
+#include <QHash>
+
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace detail {
@@ -15,8 +18,16 @@ struct StatementState {
     std::shared_ptr<TransactionCore> tx;
     QString sql;
     ParsedSql parsed;
-    QStringList names;   // distinct parameter names, upper-case
-    QList<Value> values; // one per name
+    QStringList names;               // distinct parameter names, upper-case
+    QHash<QString, qsizetype> index; // position of each name in names
+    QList<Value> values;             // one per name
+    std::vector<qsizetype> valueOf;  // the value of each "?" in order, as an index into values
+    bool keep = false;
+
+    // The input message of the last execute, made again only when the values' types or text
+    // lengths change.
+    Firebird::IMessageMetadata* inMeta = nullptr;
+    std::vector<quint64> inShape;
 
     Firebird::IStatement* stmt = nullptr;
     quint64 generation = 0;
@@ -30,12 +41,69 @@ struct StatementState {
     bool rowPending = false;
     QList<Value> row;
     qint64 affected = 0;
+    bool affectedKnown = true; // asked of the server only when someone wants it
 
     ~StatementState()
     {
         dropStale();
         closeCursor();
+        if (keep && stmt)
+            giveBack();
         freeStatement();
+    }
+
+    // Hands the prepared statement to the connection for the next Statement of this SQL.
+    void giveBack() noexcept
+    {
+        std::vector<KeptStatement>& kept = conn().kept;
+        if (kept.size() >= ConnectionCore::MaxKept) {
+            ConnectionCore::freeKept(kept.front());
+            kept.erase(kept.begin());
+        }
+        KeptStatement k;
+        k.sql = parsed.sql;
+        k.stmt = std::exchange(stmt, nullptr);
+        k.type = type;
+        k.outMeta = std::exchange(outMeta, nullptr);
+        k.aliases = std::move(aliases);
+        k.fieldNames = std::move(fieldNames);
+        k.columns = std::move(columns);
+        kept.push_back(std::move(k));
+    }
+
+    // Takes a kept statement of this SQL, if the connection has one.
+    bool takeKept()
+    {
+        std::vector<KeptStatement>& kept = conn().kept;
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+            if (it->sql != parsed.sql)
+                continue;
+            stmt = it->stmt;
+            type = it->type;
+            outMeta = it->outMeta;
+            aliases = std::move(it->aliases);
+            fieldNames = std::move(it->fieldNames);
+            columns = std::move(it->columns);
+            kept.erase(std::next(it).base());
+            generation = conn().generation;
+            fb::Status st;
+            outBuf.assign(outMeta->getMessageLength(&st), 0);
+            return true;
+        }
+        return false;
+    }
+
+    void fetchAffected()
+    {
+        if (affectedKnown)
+            return;
+        affectedKnown = true;
+        if (!stmt || generation != conn().generation)
+            return;
+        conn().guard([&] {
+            fb::Status st;
+            affected = static_cast<qint64>(stmt->getAffectedRecords(&st));
+        });
     }
 
     ConnectionCore& conn() const { return *tx->connection; }
@@ -49,6 +117,7 @@ struct StatementState {
 
     void freeStatement() noexcept
     {
+        dropInput();
         if (outMeta) {
             outMeta->release();
             outMeta = nullptr;
@@ -57,10 +126,20 @@ struct StatementState {
     }
 
     // Handles of an attachment that is gone were destroyed with it by the client: forget them.
+    void dropInput() noexcept
+    {
+        if (inMeta) {
+            inMeta->release();
+            inMeta = nullptr;
+        }
+        inShape.clear();
+    }
+
     void dropStale() noexcept
     {
         if (generation == conn().generation)
             return;
+        dropInput();
         cursor = nullptr;
         stmt = nullptr;
         outMeta = nullptr;
@@ -74,6 +153,8 @@ struct StatementState {
             return;
         closeCursor();
         freeStatement();
+        if (keep && takeKept())
+            return;
         Firebird::IAttachment* att = conn().require();
         fb::Status st;
         const QByteArray text = parsed.sql.toUtf8();
@@ -155,7 +236,8 @@ struct StatementState {
                 blob->putSegment(&st, static_cast<unsigned>(len), data.constData() + pos);
             }
             blob->close(&st);
-        } catch (...) {
+        }
+        catch (...) {
             closeQuietly(blob, [](Firebird::IBlob* b, fb::Status* s) { b->cancel(s); });
             throw;
         }
@@ -177,7 +259,8 @@ struct StatementState {
                 data.append(buf.data(), len);
             }
             blob->close(&st);
-        } catch (...) {
+        }
+        catch (...) {
             closeQuietly(blob, [](Firebird::IBlob* b, fb::Status* s) { b->close(s); });
             throw;
         }
@@ -186,8 +269,7 @@ struct StatementState {
 
     // Builds the input message: each parameter gets the type of its value, so the server does the
     // conversion to the column's type (a NULL keeps the type the server described).
-    std::pair<Firebird::IMessageMetadata*, std::vector<unsigned char>>
-    inputMessage(Firebird::ITransaction* tra)
+    Firebird::IMessageMetadata* buildInput(const std::vector<QByteArray>& texts)
     {
         fb::Status st;
         std::unique_ptr<Firebird::IMessageMetadata, fb::Releaser<Firebird::IMessageMetadata>> described(
@@ -198,9 +280,8 @@ struct StatementState {
                 QStringLiteral("statement has %1 parameters, %2 named").arg(count).arg(parsed.names.size()));
         std::unique_ptr<Firebird::IMetadataBuilder, fb::Releaser<Firebird::IMetadataBuilder>> builder(
             described->getBuilder(&st));
-        std::vector<QByteArray> texts(count);
         for (unsigned i = 0; i < count; ++i) {
-            const Value& v = values[names.indexOf(parsed.names[static_cast<qsizetype>(i)])];
+            const Value& v = values[valueOf[i]];
             const unsigned describedType = described->getType(&st, i) & ~1u;
             auto set = [&](unsigned t, unsigned length, int scale = 0) {
                 builder->setType(&st, i, t | 1);
@@ -239,13 +320,13 @@ struct StatementState {
             case Value::Type::TextBlob:
             case Value::Type::Bytes: {
                 const bool bytes = v.type() == Value::Type::Bytes;
-                texts[i] = v.toBytes();
                 const bool asBlob =
                     v.type() == Value::Type::TextBlob || describedType == SQL_BLOB || texts[i].size() > 32000;
                 if (asBlob) {
                     set(SQL_BLOB, sizeof(ISC_QUAD));
                     builder->setSubType(&st, i, bytes ? 0 : 1);
-                } else {
+                }
+                else {
                     set(SQL_VARYING, static_cast<unsigned>(qMax<qsizetype>(1, texts[i].size())));
                     builder->setCharSet(&st, i, bytes ? 1 : 4); // OCTETS or UTF8
                 }
@@ -253,11 +334,39 @@ struct StatementState {
             }
             }
         }
-        Firebird::IMessageMetadata* meta = builder->getMetadata(&st);
+        return builder->getMetadata(&st);
+    }
+
+    // The input message of the values: each parameter gets the type of its value. The metadata of
+    // the last execute is used again while the types and text lengths stay the same.
+    std::vector<unsigned char> inputMessage(Firebird::ITransaction* tra)
+    {
+        fb::Status st;
+        const std::size_t count = valueOf.size();
+        std::vector<QByteArray> texts(count);
+        std::vector<quint64> shape(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Value& v = values[valueOf[i]];
+            quint64 sh = static_cast<quint64>(v.type());
+            if (v.type() == Value::Type::Numeric)
+                sh |= static_cast<quint64>(v.toNumeric().scale + 128) << 8;
+            if (v.type() == Value::Type::Text || v.type() == Value::Type::TextBlob ||
+                v.type() == Value::Type::Bytes) {
+                texts[i] = v.toBytes();
+                sh |= static_cast<quint64>(texts[i].size()) << 16;
+            }
+            shape[i] = sh;
+        }
+        if (!inMeta || shape != inShape) {
+            dropInput();
+            inMeta = buildInput(texts);
+            inShape = std::move(shape);
+        }
+        Firebird::IMessageMetadata* meta = inMeta;
         std::vector<unsigned char> buf(meta->getMessageLength(&st), 0);
-        try {
+        {
             for (unsigned i = 0; i < count; ++i) {
-                const Value& v = values[names.indexOf(parsed.names[static_cast<qsizetype>(i)])];
+                const Value& v = values[valueOf[i]];
                 unsigned char* p = buf.data() + meta->getOffset(&st, i);
                 auto* nullFlag = reinterpret_cast<short*>(buf.data() + meta->getNullOffset(&st, i));
                 *nullFlag = v.isNull() ? -1 : 0;
@@ -321,11 +430,8 @@ struct StatementState {
                     break;
                 }
             }
-        } catch (...) {
-            meta->release();
-            throw;
         }
-        return {meta, std::move(buf)};
+        return buf;
     }
 
     static ISC_TIME encodeTime(QTime t)
@@ -383,7 +489,8 @@ struct StatementState {
                 const QByteArray raw(reinterpret_cast<const char*>(p), outMeta->getLength(&st, i));
                 if (outMeta->getCharSet(&st, i) == 1) {
                     row << Value(raw);
-                } else {
+                }
+                else {
                     QString s = QString::fromUtf8(raw);
                     qsizetype end = s.size();
                     while (end > 0 && s[end - 1] == QLatin1Char(' '))
@@ -450,13 +557,14 @@ struct StatementState {
         Firebird::ITransaction* tra = tx->require();
         conn().guard([&] {
             prepare(tra);
+            if (type == isc_info_sql_stmt_ddl)
+                conn().dropKept(); // they may refer to what it changes
             closeCursor();
             row.clear();
             affected = 0;
+            affectedKnown = true;
             fb::Status st;
-            auto [inMeta, inBuf] = inputMessage(tra);
-            std::unique_ptr<Firebird::IMessageMetadata, fb::Releaser<Firebird::IMessageMetadata>> inHolder(
-                inMeta);
+            std::vector<unsigned char> inBuf = inputMessage(tra);
             const bool select = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
             if (select) {
                 cursor = stmt->openCursor(&st, tra, inMeta, inBuf.data(), outMeta, 0);
@@ -465,7 +573,7 @@ struct StatementState {
             const bool hasOutput = outMeta->getCount(&st) > 0;
             stmt->execute(&st, tra, inMeta, inBuf.data(), hasOutput ? outMeta : nullptr,
                           hasOutput ? outBuf.data() : nullptr);
-            affected = static_cast<qint64>(stmt->getAffectedRecords(&st));
+            affectedKnown = false;
             if (hasOutput) {
                 decodeRow(tra);
                 rowPending = true;
@@ -505,15 +613,22 @@ struct StatementState {
 
 } // namespace detail
 
-Statement::Statement(Transaction& transaction, const QString& sql)
+Statement::Statement(Transaction& transaction, const QString& sql, Reuse reuse)
     : d(std::make_unique<detail::StatementState>())
 {
     d->tx = transaction.core();
     d->sql = sql;
+    d->keep = reuse == Keep;
     d->parsed = ParseNamedParams(sql);
-    for (const QString& n : d->parsed.names)
-        if (!d->names.contains(n))
+    d->valueOf.reserve(static_cast<std::size_t>(d->parsed.names.size()));
+    for (const QString& n : d->parsed.names) {
+        auto it = d->index.constFind(n);
+        if (it == d->index.constEnd()) {
+            it = d->index.insert(n, d->names.size());
             d->names << n;
+        }
+        d->valueOf.push_back(*it);
+    }
     d->values.resize(d->names.size());
 }
 
@@ -521,10 +636,12 @@ Statement::~Statement() = default;
 
 Value& Statement::param(const QString& name)
 {
-    const qsizetype i = d->names.indexOf(name.toUpper());
-    if (i < 0)
+    auto it = d->index.constFind(name);
+    if (it == d->index.constEnd())
+        it = d->index.constFind(name.toUpper());
+    if (it == d->index.constEnd())
         throw std::invalid_argument("unknown parameter " + name.toStdString());
-    return d->values[i];
+    return d->values[*it];
 }
 
 Statement& Statement::bind(const QString& name, const Value& value)
@@ -601,6 +718,7 @@ const QList<Value>& Statement::row() const
 
 qint64 Statement::affectedRows() const
 {
+    d->fetchAffected();
     return d->affected;
 }
 
@@ -611,7 +729,10 @@ const QString& Statement::sql() const
 
 void Statement::setTransaction(Transaction& transaction)
 {
+    d->fetchAffected();
     d->closeCursor();
-    d->freeStatement();
+    // A prepared statement runs on any transaction of its attachment.
+    if (transaction.core()->connection != d->tx->connection)
+        d->freeStatement();
     d->tx = transaction.core();
 }

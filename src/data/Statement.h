@@ -41,7 +41,13 @@ struct ColumnInfo {
 // keeps the transaction's core, so it stays valid even if the Transaction object goes first.
 class Statement {
 public:
-    Statement(Transaction& transaction, const QString& sql);
+    // Keep: when this object goes, the prepared statement stays on the connection, and the next
+    // Statement with the same SQL (on any transaction of the connection) runs without preparing
+    // again. For statements run over and over, such as those of the calculations; a statement
+    // that changes the schema, executeImmediate() or a new attachment frees them.
+    enum Reuse { PrepareEachTime, Keep };
+
+    Statement(Transaction& transaction, const QString& sql, Reuse reuse = PrepareEachTime);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -76,7 +82,7 @@ public:
     qint64 affectedRows() const;
     const QString& sql() const;
 
-    // Runs it on another transaction of the same connection from now on.
+    // Runs it on another transaction of the same connection from now on; it stays prepared.
     void setTransaction(Transaction& transaction);
 
 private:

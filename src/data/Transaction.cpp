@@ -177,20 +177,27 @@ void Transaction::end()
 
 void Transaction::savepoint(const QString& name)
 {
-    executeImmediate(QStringLiteral("SAVEPOINT ") + checkedSavepointName(name));
+    runImmediate(QStringLiteral("SAVEPOINT ") + checkedSavepointName(name));
 }
 
 void Transaction::releaseSavepoint(const QString& name)
 {
-    executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + checkedSavepointName(name));
+    runImmediate(QStringLiteral("RELEASE SAVEPOINT ") + checkedSavepointName(name));
 }
 
 void Transaction::rollbackToSavepoint(const QString& name)
 {
-    executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + checkedSavepointName(name));
+    runImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + checkedSavepointName(name));
 }
 
 void Transaction::executeImmediate(const QString& sql)
+{
+    // It may change the schema the kept statements were prepared on.
+    m_core->connection->dropKept();
+    runImmediate(sql);
+}
+
+void Transaction::runImmediate(const QString& sql)
 {
     Firebird::ITransaction* tra = m_core->require();
     Firebird::IAttachment* att = m_core->connection->require();

@@ -69,5 +69,7 @@ public:
     const std::shared_ptr<detail::TransactionCore>& core() const { return m_core; }
 
 private:
+    // Savepoints change no schema: they leave the kept statements alone.
+    void runImmediate(const QString& sql);
     std::shared_ptr<detail::TransactionCore> m_core;
 };

@@ -172,7 +172,8 @@ TEST_F(AccessLayer, ErrorsCarryEveryCodeSqlCodeAndMessage)
     try {
         ins.execute();
         FAIL() << "duplicate key accepted";
-    } catch (const FbError& e) {
+    }
+    catch (const FbError& e) {
         EXPECT_TRUE(e.hasCode(FbError::UniqueKey));
         EXPECT_GE(e.codes().size(), 2);
         EXPECT_EQ(e.sqlCode(), -803);
@@ -201,7 +202,8 @@ TEST_F(AccessLayer, SecondNoWaitEditorOfALockedRowFailsAtOnce)
     try {
         lock2.execute();
         FAIL() << "second editor was not stopped";
-    } catch (const FbError& e) {
+    }
+    catch (const FbError& e) {
         EXPECT_TRUE(e.isLockConflict()) << e.message().toStdString();
         EXPECT_FALSE(e.isConnectionLost());
     }
@@ -234,7 +236,8 @@ TEST_F(AccessLayer, KilledAttachmentIsReportedLostAndCanBeReopened)
         q.execute();
         q.next();
         FAIL() << "a killed attachment still answered";
-    } catch (const FbError& e) {
+    }
+    catch (const FbError& e) {
         EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
     }
     EXPECT_EQ(lostCalls, 1);
@@ -270,4 +273,48 @@ TEST_F(AccessLayer, CursorLeftOpenSurvivesTheEndOfItsTransaction)
         ASSERT_TRUE(q->next());
     } // rolled back with the cursor open
     q.reset();
+}
+
+// A kept statement serves the next Statement of its SQL on another transaction, affected rows are
+// right when asked late, and a schema change is not blocked by statements kept on the attachment.
+TEST_F(AccessLayer, KeptStatementsServeTheNextTransactionAndGiveWayToASchemaChange)
+{
+    db->executeImmediate(
+        QStringLiteral("create table KEPT (ID integer not null primary key, NAME varchar(20))"));
+    const QString insert = QStringLiteral("insert into KEPT (ID, NAME) values (:Id, :name)");
+    const QString count = QStringLiteral("select count(*), max(NAME) from KEPT where ID >= :von");
+    const QString rename = QStringLiteral("update KEPT set NAME = :name where ID >= :VON");
+    for (int round = 1; round <= 2; ++round) {
+        Transaction tr(*db);
+        Statement ins(tr, insert, Statement::Keep);
+        for (int i = 1; i <= 3; ++i) {
+            ins.param("ID") = round * 10 + i;
+            ins.param("Name") = QStringLiteral("x").repeated(i); // the text's length changes
+            ins.execute();
+            EXPECT_EQ(ins.affectedRows(), 1);
+        }
+        Statement upd(tr, rename, Statement::Keep);
+        upd.param("von") = round * 10 + 2;
+        upd.param("name") = QStringLiteral("neu");
+        upd.execute();
+        upd.param("von") = 99;
+        EXPECT_EQ(upd.affectedRows(), 2);
+        upd.execute();
+        EXPECT_EQ(upd.affectedRows(), 0);
+        tr.commit();
+
+        Transaction reader(*db, TransactionParams::reader());
+        Statement sel(reader, count, Statement::Keep);
+        sel.param("von") = 0;
+        sel.execute();
+        ASSERT_TRUE(sel.next());
+        EXPECT_EQ(sel.field(0).toInt(), round * 3);
+        EXPECT_EQ(sel.field(1).toString(), QStringLiteral("x"));
+        EXPECT_EQ(sel.columnName(1), QStringLiteral("MAX"));
+    }
+    db->executeImmediate(QStringLiteral("drop table KEPT"));
+    Transaction tr(*db);
+    Statement sel(tr, count, Statement::Keep);
+    sel.param("von") = 0;
+    EXPECT_THROW(sel.execute(), FbError);
 }
