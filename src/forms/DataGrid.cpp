@@ -92,6 +92,8 @@ DataGrid::DataGrid(RecordSet* set, const QString& viewName, QWidget* parent)
             ShowError(message);
     });
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (m_view->model() == m_groups && m_groups->isGroupRow(index.row()))
+            toggleGroup(index.row());
         const QModelIndex src = toSource(index);
         if (src.isValid())
             emit cellDoubleClicked(src.row(), m_model->fieldName(src.column()));
@@ -209,6 +211,18 @@ void DataGrid::setGroupFields(const QStringList& fieldNames)
     followSet(m_set->recNo());
 }
 
+void DataGrid::toggleGroup(int viewRow)
+{
+    if (m_view->model() != m_groups || !m_groups->isGroupRow(viewRow))
+        return;
+    const int end = m_groups->groupEnd(viewRow);
+    if (end <= viewRow + 1)
+        return;
+    const bool fold = !m_view->isRowHidden(viewRow + 1);
+    for (int r = viewRow + 1; r < end; ++r)
+        m_view->setRowHidden(r, fold);
+}
+
 QStringList DataGrid::groupFields() const
 {
     return m_groups->groupFields();
@@ -217,6 +231,8 @@ QStringList DataGrid::groupFields() const
 void DataGrid::showGroupRows()
 {
     m_view->clearSpans();
+    for (int r = 0; r < m_view->model()->rowCount(); ++r)
+        m_view->setRowHidden(r, false);
     if (m_view->model() != m_groups)
         return;
     for (int r = 0; r < m_groups->rowCount(); ++r) {

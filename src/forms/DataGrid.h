@@ -47,6 +47,9 @@ public:
     // Groups the rows by these fields, outermost first; none: a flat table.
     void setGroupFields(const QStringList& fieldNames);
     QStringList groupFields() const;
+    // Folds a group row's rows away, or shows them again (a double click on it does this).
+    // Regrouping shows every group open.
+    void toggleGroup(int viewRow);
     // The set's row of a row of the view; -1 for a group row.
     int sourceRowOf(int viewRow) const;
 

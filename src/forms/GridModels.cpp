@@ -298,6 +298,16 @@ bool GroupedRowsModel::isGroupRow(int row) const
     return row >= 0 && row < m_rows.size() && m_rows[row].sourceRow < 0;
 }
 
+int GroupedRowsModel::groupEnd(int row) const
+{
+    if (!isGroupRow(row))
+        return row + 1;
+    int end = row + 1;
+    while (end < m_rows.size() && (m_rows[end].sourceRow >= 0 || m_rows[end].level > m_rows[row].level))
+        ++end;
+    return end;
+}
+
 QModelIndex GroupedRowsModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (parent.isValid() || row < 0 || row >= m_rows.size() || column < 0 || column >= columnCount())

@@ -67,6 +67,8 @@ public:
     void setGroupFields(const QStringList& fieldNames);
     const QStringList& groupFields() const { return m_groupFields; }
     bool isGroupRow(int row) const;
+    // The row after the last row of a group row's group (its rows and subgroups).
+    int groupEnd(int row) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

@@ -139,9 +139,16 @@ TEST(DataGrid, GroupsShowHeaderRowsAndAChildSelectsItsRecord)
         << h.set.recNo();
     EXPECT_EQ(grid.reportData().rows.size(), 3);
 
-    // Two levels, then back to the flat table with the same columns.
+    // Two levels; folding the outer group hides its subgroups too, and opens them again.
     grid.setGroupFields({QStringLiteral("VEREIN"), QStringLiteral("ERSATZ")});
     EXPECT_EQ(shownNames(grid).size(), 6);
+    EXPECT_EQ(grid.groups()->groupEnd(0), 6);
+    EXPECT_EQ(grid.groups()->groupEnd(1), 4);
+    grid.toggleGroup(0);
+    for (int r = 1; r < 6; ++r)
+        EXPECT_TRUE(grid.view()->isRowHidden(r)) << r;
+    grid.toggleGroup(0);
+    EXPECT_FALSE(grid.view()->isRowHidden(5));
     grid.setGroupFields({});
     EXPECT_EQ(grid.view()->model()->rowCount(), 3);
     EXPECT_EQ(grid.view()->model(), grid.proxy());
