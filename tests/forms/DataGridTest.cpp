@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -186,4 +187,37 @@ TEST(DataGrid, LayoutKeepsGroupingFilterAndSummaries)
     EXPECT_TRUE(old.summaries().isEmpty());
     EXPECT_EQ(old.view()->horizontalHeader()->sectionSize(old.model()->columnOf(QStringLiteral("NAME"))), 120);
     SettingsStore::remove(key);
+}
+
+TEST(DataGrid, TheFootersMenuFiltersGroupsAndSummarisesTheCurrentColumn)
+{
+    Horses h;
+    DataGrid grid(&h.set);
+    const int club = grid.model()->columnOf(QStringLiteral("VEREIN"));
+    grid.view()->setCurrentIndex(grid.view()->model()->index(1, club)); // Bella, RV West
+    auto trigger = [&grid](const QString& text, const QString& sub = {}) {
+        QMenu menu;
+        grid.addLayoutActions(&menu);
+        for (QAction* a : menu.actions()) {
+            if (!sub.isEmpty() && a->menu() && a->text().startsWith(sub)) {
+                for (QAction* s : a->menu()->actions()) {
+                    if (s->text() == text)
+                        return s->trigger(), true;
+                }
+            }
+            if (sub.isEmpty() && a->text().startsWith(text))
+                return a->trigger(), true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(trigger(QStringLiteral("Nur \"RV West\" zeigen")));
+    EXPECT_EQ(grid.view()->model()->rowCount(), 1);
+    ASSERT_TRUE(trigger(QStringLiteral("Anzahl"), QStringLiteral("Zusammenfassung")));
+    EXPECT_EQ(grid.summaryKind(QStringLiteral("VEREIN")), GridSummary::Kind::Count);
+    ASSERT_TRUE(trigger(QStringLiteral("Alle Filter aufheben")));
+    EXPECT_EQ(grid.view()->model()->rowCount(), 3);
+    ASSERT_TRUE(trigger(QStringLiteral("Nach ")));
+    EXPECT_EQ(grid.groupFields(), QStringList{QStringLiteral("VEREIN")});
+    ASSERT_TRUE(trigger(QStringLiteral("Gruppierung aufheben")));
+    EXPECT_TRUE(grid.groupFields().isEmpty());
 }
