@@ -9,8 +9,10 @@
 #include "SharedStyles.h"
 
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
-#include <QSortFilterProxyModel>
+#include <QMenu>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -18,35 +20,25 @@ namespace {
 const QString valColumns = QStringLiteral("Spalten");
 const QString valSortField = QStringLiteral("Sortierung");
 const QString valSortDescending = QStringLiteral("SortierungAbsteigend");
-
-// Sorts by the raw values, so numbers sort as numbers and formatted text does not matter.
-class ValueSortProxy : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-protected:
-    bool lessThan(const QModelIndex& a, const QModelIndex& b) const override
-    {
-        const QVariant va = a.data(Qt::EditRole);
-        const QVariant vb = b.data(Qt::EditRole);
-        if (va.isNull() || vb.isNull())
-            return va.isNull() && !vb.isNull();
-        const QPartialOrdering o = QVariant::compare(va, vb);
-        if (o == QPartialOrdering::Unordered)
-            return QString::localeAwareCompare(va.toString(), vb.toString()) < 0;
-        return o == QPartialOrdering::Less;
-    }
-};
+const QString valGrouping = QStringLiteral("Gruppierung");
+const QString valFilter = QStringLiteral("Filter");
+const QString valSummaries = QStringLiteral("Summen");
 } // namespace
 
 DataGrid::DataGrid(RecordSet* set, const QString& viewName, QWidget* parent)
     : QWidget(parent), m_set(set), m_model(new RecordTableModel(set, this)),
-      m_proxy(new ValueSortProxy(this)), m_view(new QTableView), m_footer(new QLabel)
+      m_proxy(new GridFilterProxy(RecordTableModel::FieldNameRole, this)),
+      m_groups(new GroupedRowsModel(RecordTableModel::FieldNameRole, this)), m_view(new QTableView),
+      m_footer(new QLabel)
 {
     setObjectName(QStringLiteral("grd"));
     m_view->setObjectName(viewName);
     m_proxy->setSourceModel(m_model);
     m_proxy->setDynamicSortFilter(false);
+    // The row being inserted stays in sight whatever the filters say, so it can be typed in.
+    m_proxy->setAlwaysShown([this](int row) {
+        return m_set->state() == RecordSet::State::Insert && row == m_set->recNo();
+    });
     m_view->setModel(m_proxy);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -67,6 +59,12 @@ DataGrid::DataGrid(RecordSet* set, const QString& viewName, QWidget* parent)
     m_footer->setBackgroundRole(QPalette::Button);
     m_footer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_footer->setVisible(false);
+    m_footer->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_footer, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu menu;
+        addLayoutActions(&menu);
+        menu.exec(m_footer->mapToGlobal(pos));
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -74,8 +72,7 @@ DataGrid::DataGrid(RecordSet* set, const QString& viewName, QWidget* parent)
     layout->addWidget(m_view, 1);
     layout->addWidget(m_footer);
 
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { followView(current); });
+    connectSelection();
     connect(set, &RecordSet::currentChanged, this, &DataGrid::followSet);
     auto resort = [this] {
         if (m_view->horizontalHeader()->sortIndicatorSection() >= 0)
@@ -86,15 +83,20 @@ DataGrid::DataGrid(RecordSet* set, const QString& viewName, QWidget* parent)
     };
     connect(m_model, &QAbstractItemModel::modelReset, this, resort);
     connect(m_model, &RecordTableModel::rowsReread, this, resort);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::updateFooter);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::updateFooter);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_proxy, signal, this, &DataGrid::updateFooter);
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this, &DataGrid::updateFooter);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &DataGrid::updateFooter);
     connect(m_model, &RecordTableModel::editRefused, this, [](const QString& message) {
         if (!message.isEmpty())
             ShowError(message);
     });
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        const QModelIndex src = m_proxy->mapToSource(index);
-        emit cellDoubleClicked(src.row(), m_model->fieldName(src.column()));
+        if (m_view->model() == m_groups && m_groups->isGroupRow(index.row()))
+            toggleGroup(index.row());
+        const QModelIndex src = toSource(index);
+        if (src.isValid())
+            emit cellDoubleClicked(src.row(), m_model->fieldName(src.column()));
     });
     updateFooter();
 }
@@ -139,7 +141,186 @@ void DataGrid::sortBy(const QString& fieldName, bool descending)
 
 QString DataGrid::RowCountText(int rows)
 {
-    return QString::number(rows) + (rows == 1 ? QStringLiteral(" Eintrag") : QStringLiteral(" Einträge"));
+    return GridRowCountText(rows);
+}
+
+void DataGrid::connectSelection()
+{
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { followView(current); });
+}
+
+QModelIndex DataGrid::toSource(const QModelIndex& viewIndex) const
+{
+    const QModelIndex filtered = m_view->model() == m_groups ? m_groups->mapToSource(viewIndex) : viewIndex;
+    return m_proxy->mapToSource(filtered);
+}
+
+QModelIndex DataGrid::toView(const QModelIndex& modelIndex) const
+{
+    const QModelIndex filtered = m_proxy->mapFromSource(modelIndex);
+    return m_view->model() == m_groups ? m_groups->mapFromSource(filtered) : filtered;
+}
+
+int DataGrid::sourceRowOf(int viewRow) const
+{
+    const QModelIndex src = toSource(m_view->model()->index(viewRow, 0));
+    return src.isValid() ? src.row() : -1;
+}
+
+void DataGrid::setFilter(const QString& fieldName, const QString& value)
+{
+    m_proxy->setFilter(fieldName, value);
+    updateFooter();
+    followSet(m_set->recNo());
+}
+
+void DataGrid::clearFilters()
+{
+    m_proxy->clearFilters();
+    updateFooter();
+    followSet(m_set->recNo());
+}
+
+QMap<QString, QString> DataGrid::filters() const
+{
+    return m_proxy->filters();
+}
+
+void DataGrid::setGroupFields(const QStringList& fieldNames)
+{
+    const bool grouped = !fieldNames.isEmpty();
+    m_groups->setGroupFields(fieldNames);
+    if (grouped == (m_view->model() == m_groups))
+        return;
+    // The view takes the other model; the header keeps the user's columns and sorting.
+    const QByteArray header = m_view->horizontalHeader()->saveState();
+    m_groups->setSourceModel(grouped ? m_proxy : nullptr);
+    QItemSelectionModel* oldSelection = m_view->selectionModel();
+    m_view->setModel(grouped ? static_cast<QAbstractItemModel*>(m_groups) : m_proxy);
+    oldSelection->deleteLater();
+    // After the view's own handler, which drops the current row on a regrouping.
+    disconnect(m_regrouped);
+    m_regrouped = connect(m_groups, &QAbstractItemModel::modelReset, this, [this] {
+        showGroupRows();
+        followSet(m_set->recNo());
+    });
+    m_view->horizontalHeader()->restoreState(header);
+    connectSelection();
+    showGroupRows();
+    followSet(m_set->recNo());
+}
+
+void DataGrid::toggleGroup(int viewRow)
+{
+    if (m_view->model() != m_groups || !m_groups->isGroupRow(viewRow))
+        return;
+    const int end = m_groups->groupEnd(viewRow);
+    if (end <= viewRow + 1)
+        return;
+    const bool fold = !m_view->isRowHidden(viewRow + 1);
+    for (int r = viewRow + 1; r < end; ++r)
+        m_view->setRowHidden(r, fold);
+}
+
+QStringList DataGrid::groupFields() const
+{
+    return m_groups->groupFields();
+}
+
+void DataGrid::showGroupRows()
+{
+    m_view->clearSpans();
+    for (int r = 0; r < m_view->model()->rowCount(); ++r)
+        m_view->setRowHidden(r, false);
+    if (m_view->model() != m_groups)
+        return;
+    for (int r = 0; r < m_groups->rowCount(); ++r) {
+        if (m_groups->isGroupRow(r))
+            m_view->setSpan(r, 0, 1, m_groups->columnCount());
+    }
+}
+
+void DataGrid::addLayoutActions(QMenu* menu)
+{
+    const QModelIndex current = toSource(m_view->currentIndex());
+    const int column = current.isValid() ? current.column() : m_view->horizontalHeader()->logicalIndex(0);
+    const QString field = m_model->fieldName(column);
+    if (!field.isEmpty()) {
+        const QString caption = m_model->headerData(column, Qt::Horizontal).toString();
+        if (current.isValid()) {
+            const QString value = current.data(Qt::DisplayRole).toString();
+            menu->addAction(QStringLiteral("Nur \"%1\" zeigen").arg(value), this,
+                            [this, field, value] { setFilter(field, value); });
+        }
+        if (filters().contains(field))
+            menu->addAction(QStringLiteral("Filter für \"%1\" aufheben").arg(caption), this,
+                            [this, field] { setFilter(field, QString()); });
+        if (!groupFields().contains(field))
+            menu->addAction(QStringLiteral("Nach \"%1\" gruppieren").arg(caption), this,
+                            [this, field] { setGroupFields(groupFields() << field); });
+        QMenu* sums = menu->addMenu(QStringLiteral("Zusammenfassung \"%1\"").arg(caption));
+        const GridSummary::Kind chosen = summaryKind(field);
+        for (GridSummary::Kind kind : {GridSummary::Kind::None, GridSummary::Kind::Count, GridSummary::Kind::Sum,
+                                       GridSummary::Kind::Min, GridSummary::Kind::Max, GridSummary::Kind::Average}) {
+            const QString name = kind == GridSummary::Kind::None ? QStringLiteral("Keine") : GridSummary::name(kind);
+            QAction* a = sums->addAction(name, this, [this, field, kind] { setSummary(field, kind); });
+            a->setCheckable(true);
+            a->setChecked(kind == chosen);
+        }
+    }
+    menu->addSeparator();
+    if (!filters().isEmpty())
+        menu->addAction(QStringLiteral("Alle Filter aufheben"), this, &DataGrid::clearFilters);
+    if (!groupFields().isEmpty())
+        menu->addAction(QStringLiteral("Gruppierung aufheben"), this, [this] { setGroupFields({}); });
+}
+
+void DataGrid::setSummary(const QString& fieldName, GridSummary::Kind kind)
+{
+    auto it = std::find_if(m_summaries.begin(), m_summaries.end(),
+                           [&fieldName](const auto& s) { return s.first == fieldName; });
+    if (kind == GridSummary::Kind::None) {
+        if (it != m_summaries.end())
+            m_summaries.erase(it);
+    }
+    else if (it != m_summaries.end()) {
+        it->second = kind;
+    }
+    else {
+        m_summaries << qMakePair(fieldName, kind);
+    }
+    updateFooter();
+}
+
+GridSummary::Kind DataGrid::summaryKind(const QString& fieldName) const
+{
+    for (const auto& [name, kind] : m_summaries) {
+        if (name == fieldName)
+            return kind;
+    }
+    return GridSummary::Kind::None;
+}
+
+QString DataGrid::summaryText(const QString& fieldName) const
+{
+    const GridSummary::Kind kind = summaryKind(fieldName);
+    const int f = m_set->fieldIndex(fieldName);
+    if (kind == GridSummary::Kind::None || f < 0)
+        return {};
+    QVariantList values;
+    for (int r = 0; r < m_proxy->rowCount(); ++r)
+        values << m_set->valueAt(m_proxy->mapToSource(m_proxy->index(r, 0)).row(), f);
+    const QVariant result = GridSummary::compute(kind, values);
+    if (result.isNull())
+        return {};
+    if (kind == GridSummary::Kind::Count)
+        return result.toString();
+    // Sums and means in the field's format, as a number even on a whole-number field.
+    Field field = m_set->fields()[f];
+    if (kind == GridSummary::Kind::Average)
+        field.setType(QMetaType::Double);
+    return field.displayText(result);
 }
 
 void DataGrid::setFooterVisible(bool visible)
@@ -154,14 +335,23 @@ QString DataGrid::footerText() const
 
 void DataGrid::updateFooter()
 {
-    m_footer->setText(RowCountText(m_model->rowCount()));
+    QStringList parts{RowCountText(m_proxy->rowCount())};
+    for (const auto& [fieldName, kind] : m_summaries) {
+        const int f = m_set->fieldIndex(fieldName);
+        const QString label = f >= 0 ? m_set->fields()[f].displayLabel() : fieldName;
+        parts << GridSummary::name(kind) + QLatin1Char(' ') + label + QStringLiteral(": ") + summaryText(fieldName);
+    }
+    m_footer->setText(parts.join(QStringLiteral("   ")));
 }
 
 void DataGrid::followView(const QModelIndex& current)
 {
     if (m_syncing || !current.isValid() || !m_set->isOpen())
         return;
-    const int row = m_proxy->mapToSource(current).row();
+    const QModelIndex src = toSource(current);
+    if (!src.isValid())
+        return; // a group row
+    const int row = src.row();
     if (row == m_set->recNo())
         return;
     try {
@@ -190,8 +380,10 @@ void DataGrid::followSet(int row)
     else {
         const QModelIndex current = m_view->currentIndex();
         const int column = current.isValid() ? current.column() : 0;
-        const QModelIndex target = m_proxy->mapFromSource(m_model->index(row, std::max(0, column)));
-        if (target != current)
+        const QModelIndex target = toView(m_model->index(row, std::max(0, column)));
+        if (!target.isValid())
+            m_view->selectionModel()->clearCurrentIndex(); // filtered out
+        else if (target != current)
             m_view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
                                                                   QItemSelectionModel::Rows);
     }
@@ -217,6 +409,17 @@ void DataGrid::storeLayout(const QString& key) const
     SettingsStore::writeString(key, valSortDescending,
                                !sorted.isEmpty() && sorted.first().second ? QStringLiteral("1")
                                                                           : QStringLiteral("0"));
+    SettingsStore::writeString(key, valGrouping, groupFields().join(QLatin1Char(';')));
+    QJsonObject filterValues;
+    const QMap<QString, QString> filterMap = filters();
+    for (auto it = filterMap.cbegin(); it != filterMap.cend(); ++it)
+        filterValues.insert(it.key(), it.value());
+    SettingsStore::writeString(key, valFilter,
+                               QString::fromUtf8(QJsonDocument(filterValues).toJson(QJsonDocument::Compact)));
+    QStringList sums;
+    for (const auto& [fieldName, kind] : m_summaries)
+        sums << fieldName + QLatin1Char('=') + GridSummary::name(kind);
+    SettingsStore::writeString(key, valSummaries, sums.join(QLatin1Char(';')));
 }
 
 bool DataGrid::restoreLayout(const QString& key)
@@ -242,6 +445,35 @@ bool DataGrid::restoreLayout(const QString& key)
     const QString sortField = SettingsStore::readString(key, valSortField);
     if (!sortField.isEmpty() && m_model->columnOf(sortField) >= 0)
         sortBy(sortField, SettingsStore::readString(key, valSortDescending) == QLatin1String("1"));
+    // Layouts stored before grids had filters, groups and summaries keep the grid's own.
+    if (SettingsStore::contains(key, valFilter)) {
+        m_proxy->clearFilters();
+        const QJsonObject filterValues =
+            QJsonDocument::fromJson(SettingsStore::readString(key, valFilter).toUtf8()).object();
+        for (auto it = filterValues.constBegin(); it != filterValues.constEnd(); ++it)
+            m_proxy->setFilter(it.key(), it.value().toString());
+        updateFooter();
+    }
+    if (SettingsStore::contains(key, valSummaries)) {
+        m_summaries.clear();
+        for (const QString& entry :
+             SettingsStore::readString(key, valSummaries).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList parts = entry.split(QLatin1Char('='));
+            if (parts.size() == 2 && m_set->fieldIndex(parts[0]) >= 0)
+                setSummary(parts[0], GridSummary::fromName(parts[1]));
+        }
+        updateFooter();
+    }
+    if (SettingsStore::contains(key, valGrouping)) {
+        QStringList fields;
+        for (const QString& name :
+             SettingsStore::readString(key, valGrouping).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (m_model->columnOf(name) >= 0)
+                fields << name;
+        }
+        setGroupFields(fields);
+    }
+    followSet(m_set->recNo());
     return true;
 }
 
@@ -251,8 +483,10 @@ ReportData DataGrid::reportData() const
     const auto& fields = m_set->fields();
     for (const Field& f : fields)
         d.fields << f.name();
-    for (int r = 0; r < m_proxy->rowCount(); ++r) {
-        const int row = m_proxy->mapToSource(m_proxy->index(r, 0)).row();
+    for (int r = 0; r < m_view->model()->rowCount(); ++r) {
+        const int row = sourceRowOf(r);
+        if (row < 0)
+            continue; // a group row
         QStringList texts;
         for (qsizetype f = 0; f < fields.size(); ++f)
             texts << fields[f].displayText(m_set->valueAt(row, static_cast<int>(f)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GridModels.h"
 #include "Report.h"
 
 #include <QPair>
@@ -7,14 +8,15 @@
 #include <QWidget>
 
 class QLabel;
-class QSortFilterProxyModel;
+class QMenu;
 class QTableView;
 class RecordSet;
 class RecordTableModel;
 
 // A grid over a record set: the table view (named like the system's grid views, "view",
-// "viewPferde"), sorting by column, the shared odd-row style, and the footer with the row
-// count. The view's current row and the set's current row follow each other; a row the set
+// "viewPferde"), sorting by column, column filters, grouping by fields (group header rows in
+// the table), the shared odd-row style, and the footer with the row count and the column
+// summaries. The view's current row and the set's current row follow each other; a row the set
 // cannot leave (an edit that does not save) keeps the view where it was.
 class DataGrid : public QWidget {
     Q_OBJECT
@@ -24,7 +26,9 @@ public:
 
     QTableView* view() const { return m_view; }
     RecordTableModel* model() const { return m_model; }
-    QSortFilterProxyModel* proxy() const { return m_proxy; }
+    // The sorted and filtered rows; the view shows them, or their groups when grouped.
+    GridFilterProxy* proxy() const { return m_proxy; }
+    GroupedRowsModel* groups() const { return m_groups; }
     RecordSet* recordSet() const { return m_set; }
     QString viewName() const;
 
@@ -34,6 +38,32 @@ public:
     // The sorted column's field and whether it runs descending; empty when unsorted.
     QList<QPair<QString, bool>> sortedFields() const;
     void sortBy(const QString& fieldName, bool descending = false);
+    // A field's filter value (see GridFilterMatches); an empty value removes it. The rows
+    // shown, the footer's count and its summaries follow.
+    void setFilter(const QString& fieldName, const QString& value);
+    void clearFilters();
+    QMap<QString, QString> filters() const;
+
+    // Groups the rows by these fields, outermost first; none: a flat table.
+    void setGroupFields(const QStringList& fieldNames);
+    QStringList groupFields() const;
+    // Folds a group row's rows away, or shows them again (a double click on it does this).
+    // Regrouping shows every group open.
+    void toggleGroup(int viewRow);
+    // The set's row of a row of the view; -1 for a group row.
+    int sourceRowOf(int viewRow) const;
+
+    // The footer's summary of a field; Kind::None removes it. Shown in the order added.
+    void setSummary(const QString& fieldName, GridSummary::Kind kind);
+    QList<QPair<QString, GridSummary::Kind>> summaries() const { return m_summaries; }
+    GridSummary::Kind summaryKind(const QString& fieldName) const;
+    // The summary's text as the footer shows it, empty without a value.
+    QString summaryText(const QString& fieldName) const;
+
+    // The user's choices for the current cell's column: filter by its value, group by it,
+    // its footer summary; and lifting filters and grouping. The footer's menu shows them.
+    void addLayoutActions(QMenu* menu);
+
     // Every field of the set (what a report may print), the rows in the order the grid shows.
     ReportData reportData() const;
 
@@ -46,7 +76,7 @@ public:
     // time opt out, as the system's views with tag 1 did).
     void setLayoutStored(bool stored) { m_layoutStored = stored; }
     bool layoutStored() const { return m_layoutStored; }
-    // Columns (order, widths, visibility) and sorting under the settings key (view's own key).
+    // Columns (order, widths, visibility), sorting, grouping, filters and summaries under the settings key (view's own key).
     void storeLayout(const QString& key) const;
     bool restoreLayout(const QString& key);
 
@@ -62,10 +92,17 @@ private:
     void followView(const QModelIndex& current);
     void followSet(int row);
     void updateFooter();
+    void showGroupRows();
+    void connectSelection();
+    QModelIndex toSource(const QModelIndex& viewIndex) const;
+    QModelIndex toView(const QModelIndex& modelIndex) const;
 
     RecordSet* m_set;
     RecordTableModel* m_model;
-    QSortFilterProxyModel* m_proxy;
+    GridFilterProxy* m_proxy;
+    GroupedRowsModel* m_groups;
+    QList<QPair<QString, GridSummary::Kind>> m_summaries;
+    QMetaObject::Connection m_regrouped;
     QTableView* m_view;
     QLabel* m_footer;
     bool m_layoutStored = true;

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QAbstractProxyModel>
+#include <QMap>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+
+#include <functional>
+
+// "1 Eintrag", "5 Einträge".
+QString GridRowCountText(int rows);
+
+// Orders raw values: NULL first, numbers as numbers, other values by the locale's text order.
+bool GridValueLess(const QVariant& a, const QVariant& b);
+
+// A column filter's value against a cell's text: without wildcards the texts are equal (case
+// aside); with "*" (any run) or "?" (one character) the whole text matches the pattern.
+bool GridFilterMatches(const QString& filter, const QString& text);
+
+// The grid's sorting by raw values and its column filters, keyed by field name (the source's
+// header FieldNameRole), all filters at once. A row the grid must keep showing (the one being
+// inserted) passes every filter.
+class GridFilterProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit GridFilterProxy(int fieldNameRole, QObject* parent = nullptr);
+
+    void setFilter(const QString& fieldName, const QString& value); // empty value: none
+    void clearFilters();
+    const QMap<QString, QString>& filters() const { return m_filters; }
+    void setAlwaysShown(std::function<bool(int sourceRow)> shown) { m_alwaysShown = std::move(shown); }
+
+protected:
+    bool lessThan(const QModelIndex& a, const QModelIndex& b) const override;
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    int m_fieldNameRole;
+    QMap<QString, QString> m_filters;
+    std::function<bool(int)> m_alwaysShown;
+};
+
+// A footer summary of one column.
+struct GridSummary {
+    enum class Kind { None, Count, Sum, Min, Max, Average };
+    // The stored and shown names: "Anzahl", "Summe", "Min", "Max", "Mittel".
+    static QString name(Kind kind);
+    static Kind fromName(const QString& name);
+    // Count: the non-NULL values; Sum and Average over the numeric ones (NULL when none);
+    // Min and Max by GridValueLess over the non-NULL values.
+    static QVariant compute(Kind kind, const QVariantList& values);
+};
+
+// Group rows over a flat model: the source's rows ordered by the group fields (stably, so
+// the source's sorting holds inside a group), a header row before each group on each level
+// ("<caption>: <value> (<n> Einträge)", in column 0, level in GroupLevelRole) and the rows
+// themselves. Header rows map to no source row. Every structural change of the source
+// regroups; a change of values regroups only when a group value changed.
+class GroupedRowsModel : public QAbstractProxyModel {
+    Q_OBJECT
+public:
+    static constexpr int GroupLevelRole = Qt::UserRole + 40; // -1 on data rows
+
+    GroupedRowsModel(int fieldNameRole, QObject* parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel* source) override;
+    void setGroupFields(const QStringList& fieldNames);
+    const QStringList& groupFields() const { return m_groupFields; }
+    bool isGroupRow(int row) const;
+    // The row after the last row of a group row's group (its rows and subgroups).
+    int groupEnd(int row) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    struct Row {
+        int sourceRow = -1;
+        int level = -1;
+        QString caption;
+    };
+    void rebuild();
+    void regroup();
+    QList<int> groupColumns() const;
+    QVariantList keyOf(int sourceRow, const QList<int>& columns) const;
+
+    int m_fieldNameRole;
+    QStringList m_groupFields;
+    QList<Row> m_rows;
+    QList<int> m_rowOfSource;
+    QList<QVariantList> m_keys; // per source row
+    QList<QMetaObject::Connection> m_connections;
+};
