@@ -9,9 +9,9 @@
 #include <QPushButton>
 
 TfrmNetToClose::TfrmNetToClose(NetworkServer& server, bool& abort, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_server(server),
-      m_abort(abort)
+    : TfrmBasisDlg(parent), m_server(server), m_abort(abort)
 {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setObjectName(QStringLiteral("TfrmNetToClose"));
     setWindowTitle(QStringLiteral("Netzwerk schließen"));
     DialogFrame::setBackground(*this, 16579838);
@@ -33,6 +33,7 @@ TfrmNetToClose::TfrmNetToClose(NetworkServer& server, bool& abort, QWidget* pare
         if (isVisible())
             FillList();
     });
+    FormCreate();
 }
 
 void TfrmNetToClose::FillList()
@@ -43,7 +44,7 @@ void TfrmNetToClose::FillList()
 
 void TfrmNetToClose::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    TfrmBasisDlg::showEvent(event);
     FillList();
     m_abort = false;
     // Stations that pass the version check meanwhile wait for their login data.

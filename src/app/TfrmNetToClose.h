@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "TfrmBasisDlg.h"
 
 class NetworkServer;
 class QLabel;
@@ -9,7 +9,7 @@ class QPushButton;
 
 // Shown while the main window waits for the stations to close the database before a tournament
 // is created, opened, restored or saved: the stations that still have it open, and a way out.
-class TfrmNetToClose : public QDialog {
+class TfrmNetToClose : public TfrmBasisDlg {
     Q_OBJECT
 public:
     // abort receives the user's cancel (the main window's NetCloseAbort).
