@@ -42,9 +42,7 @@ protected:
     void SetUp() override
     {
         static int n = 0;
-        const QString path = QDir(fb->folder()).filePath(QStringLiteral("calc%1.fdb").arg(++n));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(NUVIK_BASE_DB), path));
-        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString path = fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB), QStringLiteral("calc%1.fdb").arg(++n));
         ConnectParams params = fb->params();
         params.database = path;
         db.open(params);

@@ -25,9 +25,7 @@ protected:
     void SetUp() override
     {
         // A fresh copy of the base database per test, served by the suite's server.
-        dbPath = fb->folder() + QStringLiteral("/nuvik_%1.fdb").arg(++counter);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(NUVIK_BASE_DB_FILE), dbPath));
-        QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+        dbPath = fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB_FILE), QStringLiteral("nuvik_%1.fdb").arg(++counter));
         ConnectParams p = fb->params();
         p.database = dbPath;
         db.open(p);

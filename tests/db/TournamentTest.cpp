@@ -18,13 +18,7 @@ protected:
     static void SetUpTestSuite()
     {
         fb = std::make_unique<TestFirebird>();
-        const QString path = fb->folder() + QStringLiteral("/turnier.fdb");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(NUVIK_BASE_DB_FILE), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        ConnectParams p = fb->params();
-        p.database = path;
-        db = std::make_unique<Connection>();
-        db->open(p);
+        db = fb->connect(fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB_FILE), QStringLiteral("turnier.fdb")));
         TournamentGenerator(*db).generate({30, 300, 1000}, 4711);
     }
     static void TearDownTestSuite()

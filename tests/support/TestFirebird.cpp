@@ -4,6 +4,7 @@
 #include "SettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <stdexcept>
 
@@ -87,7 +88,22 @@ QString TestFirebird::createDatabase(const QString& name)
 
 std::unique_ptr<Connection> TestFirebird::connect() const
 {
+    return connect(m_database);
+}
+
+QString TestFirebird::copyDatabase(const QString& source, const QString& name)
+{
+    const QString path = QDir(m_dir.path()).filePath(name);
+    QFile::remove(path);
+    if (!QFile::copy(source, path))
+        throw std::runtime_error("cannot copy " + source.toStdString() + " to " + path.toStdString());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+std::unique_ptr<Connection> TestFirebird::connect(const QString& path) const
+{
     auto c = std::make_unique<Connection>();
-    c->open(params());
+    c->open(m_server->connectParams(path));
     return c;
 }

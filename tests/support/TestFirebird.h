@@ -48,6 +48,11 @@ public:
     QString createDatabase(const QString& name);
     // A new open connection to the test database.
     std::unique_ptr<Connection> connect() const;
+    // Copies a database file (e.g. the base database the build made) into the folder as name,
+    // readable by its owner only, and returns its path; throws when the copy fails.
+    QString copyDatabase(const QString& source, const QString& name);
+    // A new open connection to a database in the folder.
+    std::unique_ptr<Connection> connect(const QString& path) const;
 
     // The first port tests try (see the header comment).
     static int portBase();
