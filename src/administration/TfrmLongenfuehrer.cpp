@@ -68,67 +68,12 @@ TfrmLongenfuehrer::TfrmLongenfuehrer(QWidget* parent, std::unique_ptr<QuerySourc
     new DataFieldLink(q, QStringLiteral("FN_NUMMER"), m_edPersonennr);
     new DataFieldLink(q, QStringLiteral("VEREIN"), m_edVerein);
     new DataFieldLink(q, QStringLiteral("ERSATZ"), m_chbErsatz);
-    m_editorOf = {{QStringLiteral("NAME"), m_edName},
-                  {QStringLiteral("FN_NUMMER"), m_edPersonennr},
-                  {QStringLiteral("VEREIN"), m_edVerein}};
+    SetEditorOf(QStringLiteral("NAME"), m_edName);
+    SetEditorOf(QStringLiteral("FN_NUMMER"), m_edPersonennr);
+    SetEditorOf(QStringLiteral("VEREIN"), m_edVerein);
 
     cxPropStore().add(this, "size");
     resize(640, 560);
     grd()->sortBy(QStringLiteral("NAME"));
     FormCreate();
-}
-
-void TfrmLongenfuehrer::FormActivate()
-{
-    DataChanged = false;
-    SetEscStatus();
-    ApplyTableOptions(grd()->view());
-    if (qry()->state() == RecordSet::State::Insert)
-        m_edName->setFocus();
-}
-
-bool TfrmLongenfuehrer::event(QEvent* e)
-{
-    const bool handled = TfrmStammdatenDlg::event(e);
-    if (e->type() == QEvent::WindowActivate)
-        FormActivate();
-    return handled;
-}
-
-void TfrmLongenfuehrer::qryAfterInsert()
-{
-    TfrmStammdatenDlg::qryAfterInsert();
-    RecordSet* q = qry();
-    q->setValue(QStringLiteral("VEREIN"), Verein);
-    q->setValue(QStringLiteral("ERSATZ"), QStringLiteral("0"));
-    m_edName->setFocus();
-}
-
-void TfrmLongenfuehrer::qryBeforePost()
-{
-    TfrmStammdatenDlg::qryBeforePost();
-    QString first;
-    if (!CheckRequiredFields(*qry(), &first)) {
-        if (QWidget* editor = m_editorOf.value(first); editor && isVisible())
-            editor->setFocus();
-        throw AbortOperation();
-    }
-}
-
-void TfrmLongenfuehrer::qryAfterPost()
-{
-    TfrmStammdatenDlg::qryAfterPost();
-    ID = qry()->value(QStringLiteral("ID")).toLongLong();
-}
-
-void TfrmLongenfuehrer::qryAfterCancel()
-{
-    TfrmStammdatenDlg::qryAfterCancel();
-    if (ID > 0)
-        qry()->locate(QStringLiteral("ID"), ID);
-}
-
-void TfrmLongenfuehrer::viewCellDblClick()
-{
-    btnOK()->click();
 }

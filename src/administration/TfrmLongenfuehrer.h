@@ -2,9 +2,6 @@
 
 #include "TfrmStammdatenDlg.h"
 
-#include <QMap>
-
-class DataFieldLink;
 class QCheckBox;
 class QLineEdit;
 
@@ -19,30 +16,14 @@ public:
 
     explicit TfrmLongenfuehrer(QWidget* parent = nullptr, std::unique_ptr<QuerySource> transaction = {});
 
-    // The club a new lunger receives (set by the caller).
-    QString Verein;
-    // The lunger shown again after a cancel: the caller's current one, then the last saved one.
-    qint64 ID = 0;
-
     QLineEdit* edName() const { return m_edName; }
     QLineEdit* edPersonennr() const { return m_edPersonennr; }
     QLineEdit* edVerein() const { return m_edVerein; }
     QCheckBox* chbErsatz() const { return m_chbErsatz; }
-
-    void FormActivate();
-
-protected:
-    void qryAfterInsert() override;
-    void qryBeforePost() override;
-    void qryAfterPost() override;
-    void qryAfterCancel() override;
-    void viewCellDblClick() override;
-    bool event(QEvent* event) override;
 
 private:
     QLineEdit* m_edName;
     QLineEdit* m_edPersonennr;
     QLineEdit* m_edVerein;
     QCheckBox* m_chbErsatz;
-    QMap<QString, QWidget*> m_editorOf;
 };

@@ -10,6 +10,7 @@
 #include "SettingsStore.h"
 #include "StammdatenDruck.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -160,4 +161,60 @@ void TfrmStammdatenDlg::btnExportClick()
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return;
     ExportNach(dlg.selectedFiles().first());
+}
+
+void TfrmStammdatenDlg::FormActivate()
+{
+    DataChanged = false;
+    SetEscStatus();
+    ApplyTableOptions(grd()->view());
+    if (qry()->state() == RecordSet::State::Insert && NameEditor())
+        NameEditor()->setFocus();
+}
+
+bool TfrmStammdatenDlg::event(QEvent* e)
+{
+    const bool handled = TfrmBasisDialogData::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return handled;
+}
+
+void TfrmStammdatenDlg::qryAfterInsert()
+{
+    TfrmBasisDialogData::qryAfterInsert();
+    RecordSet* q = qry();
+    q->setValue(QStringLiteral("VEREIN"), Verein);
+    q->setValue(QStringLiteral("ERSATZ"), QStringLiteral("0"));
+    if (NameEditor())
+        NameEditor()->setFocus();
+}
+
+void TfrmStammdatenDlg::qryBeforePost()
+{
+    TfrmBasisDialogData::qryBeforePost();
+    QString first;
+    if (!CheckRequiredFields(*qry(), &first)) {
+        if (QWidget* editor = m_editorOf.value(first); editor && isVisible())
+            editor->setFocus();
+        throw AbortOperation();
+    }
+}
+
+void TfrmStammdatenDlg::qryAfterPost()
+{
+    TfrmBasisDialogData::qryAfterPost();
+    ID = qry()->value(QStringLiteral("ID")).toLongLong();
+}
+
+void TfrmStammdatenDlg::qryAfterCancel()
+{
+    TfrmBasisDialogData::qryAfterCancel();
+    if (ID > 0)
+        qry()->locate(QStringLiteral("ID"), ID);
+}
+
+void TfrmStammdatenDlg::viewCellDblClick()
+{
+    btnOK()->click();
 }

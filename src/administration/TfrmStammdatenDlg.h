@@ -3,6 +3,7 @@
 #include "Report.h"
 #include "TfrmBasisDialogData.h"
 
+#include <QMap>
 #include <QStringList>
 
 class QGroupBox;
@@ -18,6 +19,15 @@ public:
     static const QString msgAenderungenSpeichern;
     static const QString msgExportFormat;
     static const QString ExportFilter;
+
+    // The club a new record receives (set by the caller).
+    QString Verein;
+    // The record shown again after a cancel: the caller's current one, then the last saved one.
+    qint64 ID = 0;
+
+    // Each activation: the list is read again (the base), nothing counts as changed yet, the
+    // administration's table options apply to the grid, and a new record has the name's edit.
+    void FormActivate();
 
     QGroupBox* grpDetails() const { return m_details; }
     QPushButton* btnDrucken() const { return m_btnDrucken; }
@@ -45,6 +55,17 @@ protected:
     QString TemplateFile() const;
     virtual void btnExportClick();
 
+    // The edit of the panel "Details" bound to a field, for the focus after a failed check.
+    void SetEditorOf(const QString& field, QWidget* editor) { m_editorOf.insert(field, editor); }
+    QWidget* NameEditor() const { return m_editorOf.value(QStringLiteral("NAME")); }
+
+    void qryAfterInsert() override;
+    void qryBeforePost() override;
+    void qryAfterPost() override;
+    void qryAfterCancel() override;
+    void viewCellDblClick() override;
+    bool event(QEvent* event) override;
+
 private:
     QString m_table;
     QStringList m_known;
@@ -54,4 +75,5 @@ private:
     QPushButton* m_btnSeitenvorschau;
     QPushButton* m_btnAnpassen;
     QPushButton* m_btnExport;
+    QMap<QString, QWidget*> m_editorOf;
 };
