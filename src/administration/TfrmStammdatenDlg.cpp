@@ -1,6 +1,7 @@
 #include "TfrmStammdatenDlg.h"
 
 #include "CommonRoutines.h"
+#include "DataFieldLink.h"
 #include "DataGrid.h"
 #include "FormsHost.h"
 #include "FormsRoutines.h"
@@ -192,6 +193,10 @@ void TfrmStammdatenDlg::qryAfterInsert()
 
 void TfrmStammdatenDlg::qryBeforePost()
 {
+    // "&Speichern" from the keyboard while an edit still holds typed text: that text is saved too.
+    for (DataFieldLink* link : findChildren<DataFieldLink*>())
+        if (!link->store())
+            throw AbortOperation();
     TfrmBasisDialogData::qryBeforePost();
     QString first;
     if (!CheckRequiredFields(*qry(), &first)) {
