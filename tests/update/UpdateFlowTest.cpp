@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -53,10 +54,14 @@ protected:
         SettingsStore::setDirectory(work.path());
         QDir(work.path()).mkpath(QStringLiteral("app"));
         app = work.file(QStringLiteral("app")) + QLatin1Char('/');
+        // Downloads go to a temporary folder of this test, not the one other tests watch.
+        QDir(work.path()).mkpath(QStringLiteral("tmp"));
+        qputenv("TMPDIR", work.file(QStringLiteral("tmp")).toLocal8Bit());
         servers.configure();
         servers.writeUpdaterList();
         key.trust();
     }
+    ~UpdateFlowTest() override { qunsetenv("TMPDIR"); }
     // An archive on the FTP server, signed unless told otherwise.
     void publish(const QString& name, const QString& version, const QList<ZipEntry>& entries,
                  bool sign = true)
@@ -188,6 +193,9 @@ TEST_F(UpdateFlowTest, TamperedUnsafeAndMissingArchivesAreRefusedAndKeepTheirFla
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures[0].startsWith(QStringLiteral("dbupdate167.zip"))) << failures[0].toStdString();
     EXPECT_EQ(value(QStringLiteral("Updates/VonDB")), QStringLiteral("166"));
+    // No download is left behind, whichever way its step ended.
+    const QString temp = QFileInfo(TempFileName()).absolutePath();
+    EXPECT_EQ(QDir(temp).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(UpdateFlowTest, WithoutAUsableListTheProgramEndsInOrder)
