@@ -1,5 +1,7 @@
 #include "NeonImport.h"
 
+#include "EventDateText.h"
+
 #include "FbError.h"
 #include "Statement.h"
 #include "Transaction.h"
@@ -7,7 +9,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
-#include <QLocale>
 #include <QSaveFile>
 #include <QSet>
 
@@ -211,24 +212,6 @@ NeonImport::SheetChoice NeonImport::sheetFor(const QString& titel, bool istLpo)
     c.pferderichter = c.sheet > 249;
     c.artisticrichter = c.sheet >= 250 && c.sheet <= 349;
     return c;
-}
-
-QString NeonImport::DatumText(const QDate& von, const QDate& bis)
-{
-    if (!von.isValid() || !bis.isValid())
-        return {};
-    const QLocale de(QLocale::German, QLocale::Germany);
-    const QString last = de.toString(bis, QStringLiteral("d. MMMM yyyy"));
-    if (von == bis)
-        return last;
-    const bool sameMonth = von.month() == bis.month();
-    if (von.addDays(1) == bis)
-        return (sameMonth ? de.toString(von, QStringLiteral("d."))
-                          : de.toString(von, QStringLiteral("d. MMMM"))) +
-               QStringLiteral(" / ") + last;
-    return (sameMonth ? de.toString(von, QStringLiteral("d. - "))
-                      : de.toString(von, QStringLiteral("d. MMMM - "))) +
-           last;
 }
 
 QString NeonImport::leistungsklasse(int art, int version, const QString& lk)
@@ -441,7 +424,8 @@ void NeonImport::writeOrganiser(const NeonFile& file)
     u.param(QStringLiteral("VERANSTORT")) = text(o.veranstort);
     u.param(QStringLiteral("DATUMVON")) = Value(o.datumVon);
     u.param(QStringLiteral("DATUMBIS")) = Value(o.datumBis);
-    const QString datumText = DatumText(o.datumVon, o.datumBis);
+    // As the organiser dialog builds it, with the day written without a leading zero.
+    const QString datumText = EventDateText(o.datumVon, o.datumBis, DayDigits::Plain);
     u.param(QStringLiteral("DATUMTEXT")) = text(datumText);
     u.param(QStringLiteral("JAHR")) =
         datumText.isEmpty() ? Value() : Value(QString::number(o.datumVon.year()));
@@ -734,10 +718,29 @@ void NeonImport::entries(const NeonFile& file, int art)
                              "returning ID"));
     Statement pfRegular(m_tr, QStringLiteral("update PFERDE set ERSATZ = '0' where ID = :ID"));
 
-    // Finds (or with insert makes) the lunger of a version-1 entry. A lunger without a person
-    // number is the same lunger as the earlier one of that name without a number.
-    auto lunger = [&](const QString& nrText, const QString& name,
-                      bool substitute) -> std::optional<std::int64_t> {
+    // The row that find gives, made by insert when there is none. A regular (not substitute)
+    // lunger or horse named in an entry is no substitute any more.
+    auto findOrInsert = [](Statement& find, Statement& regular, Statement& insert, bool substitute) {
+        find.execute();
+        Value id = find.next() ? find.field(0) : Value();
+        find.close();
+        if (!id.isNull()) {
+            if (!substitute) {
+                regular.param(QStringLiteral("ID")) = id;
+                regular.execute();
+            }
+            return id;
+        }
+        insert.param(QStringLiteral("ERSATZ")) = substitute ? QStringLiteral("1") : QStringLiteral("0");
+        insert.execute();
+        insert.next();
+        id = insert.field(0);
+        insert.close();
+        return id;
+    };
+    // A lunger without a person number is the same lunger as the earlier one of that name
+    // without a number.
+    auto lunger = [&](const QString& nrText, const QString& name, bool substitute) {
         Value nr;
         if (!nrText.isEmpty()) {
             bool ok = false;
@@ -748,61 +751,21 @@ void NeonImport::entries(const NeonFile& file, int art)
                                      .toStdString());
             nr = std::int64_t(n);
         }
-        Statement& find = nr.isNull() ? lfByName : lfByNr;
-        if (nr.isNull())
-            find.param(QStringLiteral("NAME")) = name;
-        else
-            find.param(QStringLiteral("NR")) = nr;
-        find.execute();
-        std::optional<std::int64_t> id;
-        if (find.next())
-            id = find.field(0).toInt64();
-        find.close();
-        if (id) {
-            if (!substitute) {
-                lfRegular.param(QStringLiteral("ID")) = *id;
-                lfRegular.execute();
-            }
-            return id;
-        }
+        lfByNr.param(QStringLiteral("NR")) = nr;
+        lfByName.param(QStringLiteral("NAME")) = name;
         lfInsert.param(QStringLiteral("NAME")) = name;
         lfInsert.param(QStringLiteral("NR")) = nr;
-        lfInsert.param(QStringLiteral("ERSATZ")) = substitute ? QStringLiteral("1") : QStringLiteral("0");
-        lfInsert.execute();
-        lfInsert.next();
-        id = lfInsert.field(0).toInt64();
-        lfInsert.close();
-        return id;
+        return findOrInsert(nr.isNull() ? lfByName : lfByNr, lfRegular, lfInsert, substitute);
     };
-    // The same for horses, by registration number; "DE" alone is none.
-    auto horse = [&](const QString& fn, const QString& name, bool substitute) -> std::optional<std::int64_t> {
-        const bool noNumber =
-            fn.trimmed().isEmpty() || fn.trimmed().compare(QLatin1String("DE"), Qt::CaseInsensitive) == 0;
-        Statement& find = noNumber ? pfByName : pfByNr;
-        if (noNumber)
-            find.param(QStringLiteral("NAME")) = name;
-        else
-            find.param(QStringLiteral("NR")) = fn;
-        find.execute();
-        std::optional<std::int64_t> id;
-        if (find.next())
-            id = find.field(0).toInt64();
-        find.close();
-        if (id) {
-            if (!substitute) {
-                pfRegular.param(QStringLiteral("ID")) = std::int32_t(*id);
-                pfRegular.execute();
-            }
-            return id;
-        }
+    // Horses by registration number; "DE" alone is none.
+    auto horse = [&](const QString& fn, const QString& name, bool substitute) {
+        const QString nr = fn.trimmed();
+        const bool noNumber = nr.isEmpty() || nr.compare(QLatin1String("DE"), Qt::CaseInsensitive) == 0;
+        pfByNr.param(QStringLiteral("NR")) = fn;
+        pfByName.param(QStringLiteral("NAME")) = name;
         pfInsert.param(QStringLiteral("NAME")) = name;
-        pfInsert.param(QStringLiteral("NR")) = noNumber ? Value(QStringLiteral("DE")) : Value(fn);
-        pfInsert.param(QStringLiteral("ERSATZ")) = substitute ? QStringLiteral("1") : QStringLiteral("0");
-        pfInsert.execute();
-        pfInsert.next();
-        id = pfInsert.field(0).toInt64();
-        pfInsert.close();
-        return id;
+        pfInsert.param(QStringLiteral("NR")) = noNumber ? QStringLiteral("DE") : fn;
+        return findOrInsert(noNumber ? pfByName : pfByNr, pfRegular, pfInsert, substitute);
     };
 
     for (const NeonEntry& e : file.entries[art - 1]) {
@@ -847,11 +810,11 @@ void NeonImport::entries(const NeonFile& file, int art)
                 }
                 cur.close();
                 if (!e.lfName.isEmpty())
-                    lf = *lunger(e.lfNummer, e.lfName, false);
+                    lf = lunger(e.lfNummer, e.lfName, false);
                 if (!e.ersatzLfName.isEmpty())
                     lunger(e.ersatzLfNummer, e.ersatzLfName, true);
                 if (!e.pferdName.isEmpty())
-                    pferd = std::int32_t(*horse(e.pferdFn, e.pferdName, false));
+                    pferd = horse(e.pferdFn, e.pferdName, false);
                 if (!e.ersatzPferdName.isEmpty())
                     horse(e.ersatzPferdFn, e.ersatzPferdName, true);
             }

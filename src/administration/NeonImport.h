@@ -92,8 +92,6 @@ public:
         bool artisticrichter = false;
     };
     static SheetChoice sheetFor(const QString& titel, bool istLpo);
-    // The event's dates as text ("7. / 8. Juni 2025"); empty when a day is missing.
-    static QString DatumText(const QDate& von, const QDate& bis);
     // The performance class as stored, from the file's text.
     static QString leistungsklasse(int art, int version, const QString& lk);
 

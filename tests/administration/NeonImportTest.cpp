@@ -2,6 +2,7 @@
 // command with a scripted window layer.
 
 #include "NeonImport.h"
+#include "NeonFixture.h"
 #include "NeonWriter.h"
 
 #include "Connection.h"
@@ -11,18 +12,11 @@
 #include "Transaction.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray fixture(const char* name)
-{
-    QFile f(QStringLiteral(NEON_FIXTURES "/%1").arg(QLatin1String(name)));
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("fixture missing");
-    return f.readAll();
-}
 
 // The window layer as a script: answers, the chosen file, and everything it was told.
 class ScriptedHost : public NeonImportHost {
@@ -82,7 +76,11 @@ private:
 
 class NeonImportTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { fb = std::make_unique<TestFirebird>(); }
+    static void SetUpTestSuite()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // month names of the date text
+        fb = std::make_unique<TestFirebird>();
+    }
     static void TearDownTestSuite() { fb.reset(); }
 
     void SetUp() override
@@ -172,19 +170,8 @@ TEST(NeonImportRules, SheetFromTitleAndRuleSet)
     }
 }
 
-TEST(NeonImportRules, DateTextAndPerformanceClass)
+TEST(NeonImportRules, PerformanceClassCodes)
 {
-    EXPECT_EQ(NeonImport::DatumText(QDate(2025, 6, 7), QDate(2025, 6, 7)), QStringLiteral("7. Juni 2025"));
-    EXPECT_EQ(NeonImport::DatumText(QDate(2025, 6, 7), QDate(2025, 6, 8)),
-              QStringLiteral("7. / 8. Juni 2025"));
-    EXPECT_EQ(NeonImport::DatumText(QDate(2025, 5, 31), QDate(2025, 6, 1)),
-              QStringLiteral("31. Mai / 1. Juni 2025"));
-    EXPECT_EQ(NeonImport::DatumText(QDate(2025, 6, 6), QDate(2025, 6, 8)),
-              QStringLiteral("6. - 8. Juni 2025"));
-    EXPECT_EQ(NeonImport::DatumText(QDate(2025, 5, 30), QDate(2025, 6, 1)),
-              QStringLiteral("30. Mai - 1. Juni 2025"));
-    EXPECT_EQ(NeonImport::DatumText(QDate(), QDate(2025, 6, 1)), QString());
-
     EXPECT_EQ(NeonImport::leistungsklasse(1, 2, QStringLiteral("0")), QStringLiteral("JUNIOR"));
     EXPECT_EQ(NeonImport::leistungsklasse(1, 2, QStringLiteral("4")), QStringLiteral("M*"));
     EXPECT_EQ(NeonImport::leistungsklasse(1, 2, QStringLiteral("8")), QStringLiteral("8"));
@@ -203,7 +190,7 @@ TEST_F(NeonImportTest, FullImportFillsANewTournament)
         sheetInDialog =
             int(count(QStringLiteral("select BEWERTUNGSBOGEN_ID from PRUEFUNGEN where ID = 101")));
     };
-    run(fixture("turnier_v3.dat"));
+    run(neonFixture("turnier_v3.dat"));
     ASSERT_TRUE(host->errors.isEmpty()) << host->errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(host->questions.isEmpty()) << "a new tournament imports without a question";
     EXPECT_EQ(host->newTournaments, 1);
@@ -315,7 +302,7 @@ TEST_F(NeonImportTest, FullImportFillsANewTournament)
 
 TEST_F(NeonImportTest, Version1MatchesLungersAndHorsesAndKeepsLargeNumbers)
 {
-    run(fixture("turnier_v1.dat"));
+    run(neonFixture("turnier_v1.dat"));
     ASSERT_TRUE(host->errors.isEmpty()) << host->errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(failures.isEmpty());
     EXPECT_EQ(value(QStringLiteral("select FN_NUMMER from DATEN where ID = 22")).toInt64(), 2147483648000LL);
@@ -348,7 +335,7 @@ TEST_F(NeonImportTest, Version1MatchesLungersAndHorsesAndKeepsLargeNumbers)
 
 TEST_F(NeonImportTest, LateEntriesAddOnlyWhatIsNewAndKeepTheOfficesWork)
 {
-    run(fixture("turnier_v3.dat"));
+    run(neonFixture("turnier_v3.dat"));
     ASSERT_TRUE(host->errors.isEmpty());
     // The office's work between the imports.
     exec_(QStringLiteral("update PRUEFUNGEN set ST_ZEIT1 = '00:09:30' where ID = 101"));
@@ -356,7 +343,7 @@ TEST_F(NeonImportTest, LateEntriesAddOnlyWhatIsNewAndKeepTheOfficesWork)
     host->datenSindNeu = false;
     host->infos.clear();
 
-    NeonFile late = NeonReader::read(fixture("turnier_v3.dat"));
+    NeonFile late = NeonReader::read(neonFixture("turnier_v3.dat"));
     NeonHorse neu = late.horses[0];
     neu.id = 9;
     neu.name = QStringLiteral("Zorro");
@@ -400,20 +387,20 @@ TEST_F(NeonImportTest, RefusalsChangeNothing)
 {
     // Data typed in by the office, not from NeOn: no late entries.
     host->datenSindNeu = false;
-    run(fixture("turnier_v3.dat"));
+    run(neonFixture("turnier_v3.dat"));
     EXPECT_EQ(host->warnings, QStringList{NeonImport::WarnungNichtNeon});
 
     // A NeOn tournament: the question, No ends the command.
     exec_(QStringLiteral("update CONF set MITNEON = '1', VNR = '325077'"));
     host->answerYes = false;
-    run(fixture("turnier_v3.dat"));
+    run(neonFixture("turnier_v3.dat"));
     EXPECT_EQ(host->questions.size(), 1);
 
     // Late entries need version 2 and the same event.
     host->answerYes = true;
     host->warnings.clear();
-    run(fixture("turnier_v1.dat"));
-    QByteArray other = fixture("turnier_v3.dat").replace("|325077|", "|999999|");
+    run(neonFixture("turnier_v1.dat"));
+    QByteArray other = neonFixture("turnier_v3.dat").replace("|325077|", "|999999|");
     run(other);
     EXPECT_EQ(host->warnings, (QStringList{NeonImport::WarnungVersion1, NeonImport::WarnungAnderesTurnier}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from PRUEFUNGEN")), 0);
@@ -423,7 +410,7 @@ TEST_F(NeonImportTest, RefusalsChangeNothing)
 
 TEST_F(NeonImportTest, MalformedFileIsRefusedWithItsLineAndNothingWritten)
 {
-    QByteArray bytes = fixture("turnier_v3.dat");
+    QByteArray bytes = neonFixture("turnier_v3.dat");
     bytes.replace("101|2|1|Einzelvoltigieren Kl.L Kür|07.06.2025",
                   "101|2|1|Einzelvoltigieren Kl.L Kür|32.06.2025");
     run(bytes);
@@ -438,7 +425,7 @@ TEST_F(NeonImportTest, MalformedFileIsRefusedWithItsLineAndNothingWritten)
 
 TEST_F(NeonImportTest, FailingRowsAreCountedListedAndLogged)
 {
-    NeonFile f = NeonReader::read(fixture("turnier_v3.dat"));
+    NeonFile f = NeonReader::read(neonFixture("turnier_v3.dat"));
     f.participants[1][1].verein = QString(120, QLatin1Char('x')); // too long for the column
     f.entries[1][0].pruefungId = 555;                             // no such competition
     f.fees[1][0].fnid = QStringLiteral("XYZ");                    // no such fee item
@@ -462,7 +449,7 @@ TEST_F(NeonImportTest, FailingRowsAreCountedListedAndLogged)
 
 TEST_F(NeonImportTest, FailureAfterTheCompetitionsLeavesAStateToRetryFrom)
 {
-    NeonFile f = NeonReader::read(fixture("turnier_v3.dat"));
+    NeonFile f = NeonReader::read(neonFixture("turnier_v3.dat"));
     f.feeItems[0].fnid = QString(30, QLatin1Char('B')); // too long: the fee items fail as a whole
     host->competitionsDialog = [&] {
         exec_(QStringLiteral("update PRUEFUNGEN set RICHTERANZAHL = 4 where ID = 100")); // the user's work
@@ -479,7 +466,7 @@ TEST_F(NeonImportTest, FailureAfterTheCompetitionsLeavesAStateToRetryFrom)
     // Reading the corrected file again takes up the second phase, without question or dialog.
     host->errors.clear();
     host->infos.clear();
-    run(fixture("turnier_v3.dat"));
+    run(neonFixture("turnier_v3.dat"));
     ASSERT_TRUE(host->errors.isEmpty()) << host->errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(host->questions.isEmpty());
     EXPECT_EQ(host->dialogs, 1);

@@ -1,4 +1,5 @@
 #include "NeonReader.h"
+#include "NeonFixture.h"
 #include "NeonWriter.h"
 
 #include <QFile>
@@ -6,14 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray fixture(const char* name)
-{
-    QFile f(QStringLiteral(NEON_FIXTURES "/%1").arg(QLatin1String(name)));
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("fixture missing");
-    return f.readAll();
-}
 
 // A small version-2 file built line by line, to break on purpose.
 QList<QByteArray> smallV2Lines()
@@ -82,7 +75,7 @@ QByteArray join(const QList<QByteArray>& lines)
 
 TEST(NeonReader, Version1FileGivesEveryRecordWithItsValues)
 {
-    const NeonFile f = NeonReader::read(fixture("turnier_v1.dat"));
+    const NeonFile f = NeonReader::read(neonFixture("turnier_v1.dat"));
     EXPECT_EQ(f.version, 1);
     EXPECT_EQ(f.organiser.veranstalter, QStringLiteral("RV Lindenhof e.V."));
     EXPECT_EQ(f.organiser.vnr, QStringLiteral("319123"));
@@ -122,7 +115,7 @@ TEST(NeonReader, Version1FileGivesEveryRecordWithItsValues)
 
 TEST(NeonReader, Version3IsReadLikeVersion2WithAllSections)
 {
-    const NeonFile f = NeonReader::read(fixture("turnier_v3.dat"));
+    const NeonFile f = NeonReader::read(neonFixture("turnier_v3.dat"));
     EXPECT_EQ(f.version, 3);
     EXPECT_EQ(f.organiser.datumVon, QDate(2025, 6, 7)) << "day and month may have one digit";
     ASSERT_EQ(f.competitions.size(), 4);
