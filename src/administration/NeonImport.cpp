@@ -907,21 +907,21 @@ void NeonImport::headNumbers(Mode mode)
         m_tr.executeImmediate(QStringLiteral("execute procedure KOPFNUMMERNVERGEBEN('A', '1')"));
         return;
     }
-    // Late entries: the numbers the office has issued stay; new horses follow in name order.
-    Statement max(m_tr, QStringLiteral("select coalesce(max(KOPFNUMMER), 0) from PFERDE"));
-    max.execute();
-    max.next();
-    int next = max.field(0).toInt();
-    max.close();
+    // Late entries: the numbers the office has issued stay; new horses follow in name order, each
+    // with a number no other station has drawn.
     QList<std::int32_t> ids;
     Statement q(m_tr,
                 QStringLiteral("select ID from PFERDE where KOPFNUMMER is null order by ERSATZ, NAME, ID"));
     q.execute();
     while (q.next())
         ids << q.field(0).toInt();
+    Statement nr(m_tr, QStringLiteral("select OKOPFNUMMER from NEUEKOPFNUMMER"));
     Statement u(m_tr, QStringLiteral("update PFERDE set KOPFNUMMER = :NR where ID = :ID"));
     for (std::int32_t id : ids) {
-        u.param(QStringLiteral("NR")) = std::int32_t(++next);
+        nr.execute();
+        nr.next();
+        u.param(QStringLiteral("NR")) = nr.field(0);
+        nr.close();
         u.param(QStringLiteral("ID")) = id;
         u.execute();
     }
