@@ -1,7 +1,7 @@
+#include "NetworkServer.h"
 #include "ChangeJobs.h"
 #include "CommonRoutines.h"
 #include "DatabaseLogin.h"
-#include "NetworkServer.h"
 #include "ScriptedStation.h"
 
 #include <QNetworkDatagram>
@@ -48,7 +48,9 @@ protected:
         server->SetDatabaseLogin(&dataModule);
         server->SetAllowOpen(true);
         QObject::connect(server.get(), &NetworkServer::Display,
-                         [this](const QString& m, const QString& name) { log.append(name.isEmpty() ? m : name + ": " + m); });
+                         [this](const QString& m, const QString& name) {
+                             log.append(name.isEmpty() ? m : name + ": " + m);
+                         });
         ASSERT_TRUE(server->Start());
         ASSERT_NE(server->TcpPort(), 0);
     }
@@ -165,9 +167,16 @@ TEST_F(NetworkServerTest, SignOnVersionCheckAndNicknames)
         const char* name;
         const char* answer;
     } nicknames[] = {
-        {"Kasse", "Richter A"}, {"Server", "Richter A"}, {"ok", "Richter A"},   {"|", "Richter A"},
-        {"A|B", "Richter A"},   {"", "Richter A"},       {" ", "Richter A"},    {"Tab\there", "Richter A"},
-        {"123456789012345678901234567890123456789012345678901", "Richter A"}, {"Ansage", "ok"},
+        {"Kasse", "Richter A"},
+        {"Server", "Richter A"},
+        {"ok", "Richter A"},
+        {"|", "Richter A"},
+        {"A|B", "Richter A"},
+        {"", "Richter A"},
+        {" ", "Richter A"},
+        {"Tab\there", "Richter A"},
+        {"123456789012345678901234567890123456789012345678901", "Richter A"},
+        {"Ansage", "ok"},
     };
     for (const auto& n : nicknames)
         EXPECT_EQ(b.SetNickname(QString::fromUtf8(n.name)), QString::fromUtf8(n.answer)) << n.name;
@@ -181,27 +190,29 @@ TEST_F(NetworkServerTest, SignOnVersionCheckAndNicknames)
     c.Send(NetJob::Heartbeat);
     ASSERT_TRUE(c.WaitForJob(NetJob::HeartbeatAck).has_value());
     EXPECT_FALSE(c.HasJob(NetJob::LoginData));
-    EXPECT_TRUE(Logged(QString("127.0.0.1:%1: Die Version des Clients 8.0 passt nicht zur Version des Servers 9.0.1")
-                           .arg(c.Socket().localPort())));
+    EXPECT_TRUE(
+        Logged(QString("127.0.0.1:%1: Die Version des Clients 8.0 passt nicht zur Version des Servers 9.0.1")
+                   .arg(c.Socket().localPort())));
 
     a.Send(NetJob::DatabaseOpened);
     ASSERT_TRUE(WaitUntil([&] { return server->ConnectedDBClientsCount() == 1; }));
     EXPECT_EQ(server->ClientCountText(), QStringLiteral("Verbundene Clients: 1/3"));
     EXPECT_EQ(server->ConnectedDBClientsCommaList(), QStringLiteral("Kasse"));
-    EXPECT_EQ(server->ClientLines().at(0), QStringLiteral("Kasse (127.0.0.1  |  DB verbunden  |  0 TimeOuts)"));
-    EXPECT_EQ(server->ClientLines().at(1), QStringLiteral("Ansage (127.0.0.1  |  DB getrennt  |  0 TimeOuts)"));
+    EXPECT_EQ(server->ClientLines().at(0),
+              QStringLiteral("Kasse (127.0.0.1  |  DB verbunden  |  0 TimeOuts)"));
+    EXPECT_EQ(server->ClientLines().at(1),
+              QStringLiteral("Ansage (127.0.0.1  |  DB getrennt  |  0 TimeOuts)"));
 }
 
 TEST_F(NetworkServerTest, DataJobsReachTheOtherStationsWithTheDatabaseAndTheOwnWindows)
 {
-    ChangeJobs changeJobs;
+    ChangeJobs changeJobs([&](const QString& line) { server->SendMsgToAllClients(line, false, nullptr); });
     QObject participantsWindow;
     QList<int> refreshed;
     changeJobs.Registry().RegisterWindow(&participantsWindow, JobsConcerning(WindowKind::Participants),
                                          [&](int job) { refreshed.append(job); });
     QObject::connect(server.get(), &NetworkServer::DataJobReceived,
                      [&](int job, const QString& p) { changeJobs.AlleLesen(job, p, nullptr); });
-    changeJobs.SetStationBroadcast([&](const QString& line) { server->SendMsgToAllClients(line, false, nullptr); });
     QSignalSpy received(server.get(), &NetworkServer::DataJobReceived);
 
     ScriptedStation& a = SignedOn("A", true);
@@ -372,7 +383,8 @@ TEST_F(NetworkServerTest, AStationVanishingMidLineIsALossAndItsHalfLineIsNotPass
     EXPECT_EQ(lost.size(), 1);
     EXPECT_EQ(server->TimeOuts(), 1);
     EXPECT_TRUE(Logged("Kasse: Der Client wurde abgemeldet"));
-    EXPECT_EQ(server->ClientLines().last(), QStringLiteral("Kasse (127.0.0.1  |  verschollen  |  1 TimeOuts)"));
+    EXPECT_EQ(server->ClientLines().last(),
+              QStringLiteral("Kasse (127.0.0.1  |  verschollen  |  1 TimeOuts)"));
     EXPECT_TRUE(WaitForList(b, QStringLiteral("Server")));
     Settle({&b});
     EXPECT_FALSE(b.HasJob(71));
@@ -399,7 +411,7 @@ TEST_F(NetworkServerTest, MalformedAndOverLongLinesAreDroppedAndTheConnectionSta
     a.Send(NetJob::Nickname, QStringLiteral("Frech"));
     a.Send(NetJob::Chat, QStringLiteral("B|x\a"));
     a.Send(71);
-    a.Send(NetJob::SignOn, QString());         // an empty identifier does not sign on
+    a.Send(NetJob::SignOn, QString());          // an empty identifier does not sign on
     a.Send(NetJob::SignOn, QString(101, u'x')); // nor does an over-long one
     a.Send(NetJob::SignOn, QStringLiteral("{A}"));
     ASSERT_TRUE(WaitUntil([&] { return server->ConnectedClientsCount() == 2; }));
@@ -450,7 +462,8 @@ TEST_F(NetworkServerSupervisionTest, ASilentStationIsLostAndComesBackWithAHeartb
     EXPECT_GE(timeOuts.size(), 1);
     EXPECT_TRUE(Logged("Heartbeat TimeOut für Client Stumm"));
     EXPECT_EQ(server->LostClientsCount(), 1);
-    EXPECT_EQ(server->ClientLines().at(0), QStringLiteral("Stumm (127.0.0.1  |  verschollen  |  1 TimeOuts)"));
+    EXPECT_EQ(server->ClientLines().at(0),
+              QStringLiteral("Stumm (127.0.0.1  |  verschollen  |  1 TimeOuts)"));
     // Lost: no broadcasts, yet still counted as connected.
     a.ClearReceived();
     server->SendJobToAllClients(62, {}, nullptr, false);
@@ -497,8 +510,9 @@ TEST_F(NetworkServerTest, StoppingOrdersEveryStationOff)
     for (auto* s : {&a, &b, &unsigned_})
         EXPECT_TRUE(s->WaitDisconnected());
     ASSERT_EQ(ui.asked.size(), 1);
-    EXPECT_EQ(ui.asked[0].text,
-              ExpandLineBreaks("Die noch offenen Verbindungen werden getrennt.||Das dauert bis zu 15 Sekunden."));
+    EXPECT_EQ(
+        ui.asked[0].text,
+        ExpandLineBreaks("Die noch offenen Verbindungen werden getrennt.||Das dauert bis zu 15 Sekunden."));
     EXPECT_TRUE(Logged("Der Com-Server wurde gestoppt"));
     EXPECT_FALSE(server->TcpActive());
     EXPECT_EQ(server->ConnectedClientsCount(), 0);
@@ -536,5 +550,6 @@ TEST_F(NetworkServerTest, TheOverviewForcesStationsOffAndForgetsOldOnes)
     // The forgotten station starts afresh.
     ScriptedStation& again = NewStation();
     ASSERT_TRUE(again.SignOn(server->TcpPort(), "{guid-A}", serverVersion));
-    EXPECT_TRUE(Logged("Ein neuer Client hat sich angemeldet: 127.0.0.1:" + QString::number(again.Socket().localPort())));
+    EXPECT_TRUE(Logged("Ein neuer Client hat sich angemeldet: 127.0.0.1:" +
+                       QString::number(again.Socket().localPort())));
 }
