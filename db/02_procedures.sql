@@ -18,6 +18,22 @@ SET TERM ^ ;
 
 /* ---- helpers ---- */
 
+/* The id of a new freestyle catalogue. The generator hands each caller its own number, also
+   two stations at the same moment; a catalogue that came in with a higher id (an older
+   tournament, an import) pushes the generator past it, so no id in use is handed out. */
+CREATE PROCEDURE NEUE_KATALOG_ID
+RETURNS (OID INTEGER)
+AS
+DECLARE VARIABLE HOECHSTE INTEGER;
+BEGIN
+  SELECT COALESCE(MAX(ID), 0) FROM KUERKATALOG INTO :HOECHSTE;
+  IF (HOECHSTE < 999) THEN HOECHSTE = 999;
+  OID = GEN_ID(GEN_KATALOGID, 1);
+  IF (OID <= HOECHSTE) THEN
+    OID = GEN_ID(GEN_KATALOGID, HOECHSTE - OID + 1);
+  SUSPEND;
+END^
+
 CREATE PROCEDURE AUSWAHL_MERKEN (IPOS INTEGER, IID INTEGER)
 AS
 BEGIN

@@ -59,7 +59,9 @@ INSERT INTO KUERKATALOG (ID, POS, TITEL) VALUES (1, 11, 'Flieger');
 INSERT INTO KUERKATALOG (ID, POS, TITEL) VALUES (1, 12, 'Abgang mit Rolle');
 COMMIT;
 
-/* Generators: fee items up to 2 come with the database; user sheets start at 1000. */
+/* Generators: fee items up to 2 come with the database; user sheets and user catalogues start
+   at 1000. */
 SET GENERATOR GEN_KASSEID TO 2;
 SET GENERATOR GEN_BEWEID TO 999;
+SET GENERATOR GEN_KATALOGID TO 999;
 COMMIT;

@@ -7,6 +7,8 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config ccache git
   libgtest-dev libgmock-dev
+  # fuzz targets: clang with libFuzzer and the sanitizers
+  clang libclang-rt-dev
   # Qt 6 (widgets, network, printing, sound)
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
   # Firebird 3: private server, client library, OO API headers, tools

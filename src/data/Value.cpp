@@ -1,6 +1,8 @@
 #include "Value.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 [[noreturn]] void cannot(const char* what, Value::Type from)
@@ -20,7 +22,12 @@ std::int64_t pow10(int n)
 
 double Numeric::toDouble() const
 {
-    return static_cast<double>(value) * std::pow(10.0, scale);
+    // The digits with their exponent, read as decimal text: that gives the double nearest to the
+    // exact value. Multiplying by a power of ten rounds twice (0.3 would read 0.30000000000000004).
+    const std::string text = std::to_string(value) + 'e' + std::to_string(scale);
+    double d = 0;
+    std::from_chars(text.data(), text.data() + text.size(), d);
+    return d;
 }
 
 QString Numeric::toString() const

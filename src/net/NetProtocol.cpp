@@ -87,6 +87,11 @@ QStringList LocalIPAddresses()
     return result;
 }
 
+bool IsDiscoveryRequest(const QByteArray& datagram)
+{
+    return datagram == DiscoveryRequest;
+}
+
 QByteArray DiscoveryAnswer(const QStringList& addresses)
 {
     return addresses.join(u',').toUtf8();
@@ -131,7 +136,8 @@ QStringList ParseCommaText(const QString& text)
                 }
                 item.append(text[i++]);
             }
-        } else {
+        }
+        else {
             while (i < n && text[i] != u',' && text[i].unicode() > u' ')
                 item.append(text[i++]);
         }

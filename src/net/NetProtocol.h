@@ -10,23 +10,23 @@
 // discovery datagram by which a station finds the server.
 namespace NetJob {
 enum : int {
-    SignOn = 1,           // C -> S: the station's identifier
-    LoginData = 2,        // S -> C: Firebird port ":" database path
-    DatabaseFree = 3,     // S -> C: ";" Firebird port
-    DatabaseOpened = 4,   // C -> S
-    DatabaseClosed = 5,   // C -> S
-    Heartbeat = 7,        // C -> S
-    HeartbeatAck = 8,     // S -> C
-    Version = 9,          // both: version check and its answer
+    SignOn = 1,            // C -> S: the station's identifier
+    LoginData = 2,         // S -> C: Firebird port ":" database path
+    DatabaseFree = 3,      // S -> C: ";" Firebird port
+    DatabaseOpened = 4,    // C -> S
+    DatabaseClosed = 5,    // C -> S
+    Heartbeat = 7,         // C -> S
+    HeartbeatAck = 8,      // S -> C
+    Version = 9,           // both: version check and its answer
     AskDatabaseState = 10, // S -> C
-    Nickname = 11,        // both: nickname change and its answer
-    GoodBye = 12,         // both: good-bye, log-off order
-    NewTournament = 21,   // S -> C: close the database
-    OpenTournament = 22,  // S -> C: close the database
-    DataChanged = 23,     // C -> S: the tournament has unsaved changes
-    SaveTournament = 24,  // S -> C: close the database
-    Chat = 52,            // both: name "|" text
-    ChatUsers = 53,       // S -> C: comma text of nicknames
+    Nickname = 11,         // both: nickname change and its answer
+    GoodBye = 12,          // both: good-bye, log-off order
+    NewTournament = 21,    // S -> C: close the database
+    OpenTournament = 22,   // S -> C: close the database
+    DataChanged = 23,      // C -> S: the tournament has unsaved changes
+    SaveTournament = 24,   // S -> C: close the database
+    Chat = 52,             // both: name "|" text
+    ChatUsers = 53,        // S -> C: comma text of nicknames
     FirstDataJob = 62,
     LastDataJob = 80,
 };
@@ -62,6 +62,8 @@ QString JobText(int job);
 
 // The server's IPv4 addresses on its network interfaces, loopback addresses left out.
 QStringList LocalIPAddresses();
+// A datagram asks for the server's addresses only when its whole content is the discovery word.
+bool IsDiscoveryRequest(const QByteArray& datagram);
 // The answer to a discovery datagram: the addresses joined by commas.
 QByteArray DiscoveryAnswer(const QStringList& addresses);
 

@@ -194,7 +194,7 @@ void NetworkServer::ReadDatagrams()
 {
     while (m_udpServer && m_udpServer->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_udpServer->receiveDatagram(maxDatagramBytes);
-        if (datagram.data() != NetProtocol::DiscoveryRequest || datagram.senderPort() <= 0)
+        if (!NetProtocol::IsDiscoveryRequest(datagram.data()) || datagram.senderPort() <= 0)
             continue;
         m_udpServer->writeDatagram(NetProtocol::DiscoveryAnswer(m_ips), datagram.senderAddress(),
                                    static_cast<quint16>(datagram.senderPort()));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 TEST(Value, NumericTextKeepsItsScaleAndSign)
 {
     EXPECT_EQ((Numeric{1234, -2}.toString()), "12.34");
@@ -9,6 +11,27 @@ TEST(Value, NumericTextKeepsItsScaleAndSign)
     EXPECT_EQ((Numeric{7, 0}.toString()), "7");
     EXPECT_EQ((Numeric{INT64_MIN, -4}.toString()), "-922337203685477.5808");
     EXPECT_DOUBLE_EQ((Numeric{1234, -2}.toDouble()), 12.34);
+}
+
+TEST(Value, NumericReadsAsTheNearestDouble)
+{
+    // Exact equality on purpose: money and scores compare and sum these values.
+    const struct {
+        Numeric n;
+        const char* decimal;
+    } cases[] = {
+        {{3, -1}, "0.3"},
+        {{71, -1}, "7.1"},
+        {{710, -2}, "7.10"},
+        {{-5, -1}, "-0.5"},
+        {{123456789, -4}, "12345.6789"},
+        {{9007199254740993, -1}, "900719925474099.3"}, // beyond 2^53: the integer alone would round
+        {{INT64_MIN, -4}, "-922337203685477.5808"},
+        {{42, 2}, "4200"},
+        {{0, -3}, "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.n.toDouble(), std::strtod(c.decimal, nullptr)) << c.decimal;
 }
 
 TEST(Value, NullReadsAsEmptyAndConversionsFollowTheType)

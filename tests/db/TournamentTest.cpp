@@ -120,3 +120,34 @@ TEST_F(GeneratedTournament, EveryRankingPlacesWithTies)
 }
 
 } // namespace
+
+// Two stations making a freestyle catalogue at the same moment never get the same id, and an id
+// already in use (a catalogue that came in from elsewhere) is never handed out again.
+TEST_F(GeneratedTournament, NewCatalogueIdsAreOwnedByOneCallerAndLieAboveEveryIdInUse)
+{
+    const auto nextId = [](Transaction& tr) {
+        Statement q(tr, QStringLiteral("select OID from NEUE_KATALOG_ID"));
+        q.execute();
+        EXPECT_TRUE(q.next());
+        return q.field(0).toInt64();
+    };
+    auto second = fb->connect(db->params().database);
+    Transaction a(*db);
+    Transaction b(*second);
+    const qint64 first = nextId(a);
+    const qint64 other = nextId(b);
+    EXPECT_GE(first, 1000);
+    EXPECT_GE(other, 1000);
+    EXPECT_NE(first, other);
+
+    Statement insert(a,
+                     QStringLiteral("insert into KUERKATALOG (ID, POS, TITEL) values (5000, 1, 'Schwebe')"));
+    insert.execute();
+    a.commit();
+    Transaction c(*second);
+    EXPECT_GT(nextId(c), 5000);
+    Statement cleanup(c, QStringLiteral("delete from KUERKATALOG where ID = 5000"));
+    cleanup.execute();
+    c.commit();
+    b.rollback();
+}
