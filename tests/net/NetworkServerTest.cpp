@@ -176,6 +176,16 @@ TEST_F(NetworkServerTest, SignOnVersionCheckAndNicknames)
         {" ", "Richter A"},
         {"Tab\there", "Richter A"},
         {"123456789012345678901234567890123456789012345678901", "Richter A"},
+        // Names a user cannot tell apart from a taken one, the server's, or a station's default name.
+        {"kasse", "Richter A"},
+        {"KASSE ", "Richter A"},
+        {"Kas\u200Bse", "Richter A"},
+        {"\u202EessaK", "Richter A"},
+        {"\uFF2B\uFF41\uFF53\uFF53\uFF45", "Richter A"},
+        {"SERVER", "Richter A"},
+        {"Ser\u00ADver", "Richter A"},
+        {"127.0.0.1:50000", "Richter A"},
+        {"[::1]:50000", "Richter A"},
         {"Ansage", "ok"},
     };
     for (const auto& n : nicknames)
@@ -183,6 +193,9 @@ TEST_F(NetworkServerTest, SignOnVersionCheckAndNicknames)
     EXPECT_TRUE(Logged("Richter A: Änderung Nickname in \"Kasse\" abgelehent, da schon vorhanden"));
     EXPECT_TRUE(Logged("Richter A: Nickname in \"Ansage\" geändert"));
     EXPECT_TRUE(WaitForList(a, QStringLiteral("Server,Ansage")));
+    // "Kasse" becomes free for a different spelling once its station takes another name.
+    EXPECT_EQ(a.SetNickname("Kasse 1"), QStringLiteral("ok"));
+    EXPECT_EQ(b.SetNickname("KASSE"), QStringLiteral("ok"));
 
     // Another version gets the server's version and no login data.
     ScriptedStation& c = NewStation();
@@ -197,11 +210,28 @@ TEST_F(NetworkServerTest, SignOnVersionCheckAndNicknames)
     a.Send(NetJob::DatabaseOpened);
     ASSERT_TRUE(WaitUntil([&] { return server->ConnectedDBClientsCount() == 1; }));
     EXPECT_EQ(server->ClientCountText(), QStringLiteral("Verbundene Clients: 1/3"));
-    EXPECT_EQ(server->ConnectedDBClientsCommaList(), QStringLiteral("Kasse"));
+    EXPECT_EQ(server->ConnectedDBClientsCommaList(), QStringLiteral("Kasse 1"));
     EXPECT_EQ(server->ClientLines().at(0),
-              QStringLiteral("Kasse (127.0.0.1  |  DB verbunden  |  0 TimeOuts)"));
+              QStringLiteral("Kasse 1 (127.0.0.1  |  DB verbunden  |  0 TimeOuts)"));
     EXPECT_EQ(server->ClientLines().at(1),
-              QStringLiteral("Ansage (127.0.0.1  |  DB getrennt  |  0 TimeOuts)"));
+              QStringLiteral("KASSE (127.0.0.1  |  DB getrennt  |  0 TimeOuts)"));
+}
+
+TEST_F(NetworkServerTest, TheLogShowsOnlyTheStartOfWhatAStationSent)
+{
+    server->SetLogDataTransfers(true);
+    ScriptedStation& a = SignedOn("Kasse");
+    const QString longText(1000, u'x');
+    EXPECT_EQ(a.SetNickname(longText), QStringLiteral("Kasse"));
+    a.Send(NetJob::Version, longText);
+    ASSERT_TRUE(a.WaitForJob(NetJob::Version).has_value());
+    a.Send(99, longText);
+    a.Send(NetJob::Heartbeat);
+    ASSERT_TRUE(a.WaitForJob(NetJob::HeartbeatAck).has_value());
+    const QString cut = "Änderung Nickname in \"" + longText;
+    ASSERT_TRUE(Logged("Kasse: " + cut.left(NetworkServer::MaxLogTextLength) + QChar(0x2026)));
+    for (const QString& line : log)
+        EXPECT_LE(line.size(), QStringLiteral("Kasse: ").size() + NetworkServer::MaxLogTextLength + 1);
 }
 
 TEST_F(NetworkServerTest, DataJobsReachTheOtherStationsWithTheDatabaseAndTheOwnWindows)
