@@ -94,6 +94,7 @@ public:
     // Recent tournament files, newest first ("Menü"/"1" ...).
     QStringList recentFiles() const { return m_recentFiles; }
     void addRecentFile(const QString& path);
+    void removeRecentFile(int index);
 
     // The command of that name; an unknown name is a fault of the caller (std::out_of_range).
     QAction* action(const QString& name) const;
@@ -170,4 +171,6 @@ public:
     QTimer tiAutoUpdateCheck; // the silent update check after start
     QString autostartFile;
     std::function<void(const QString&)> DatenOeffnen; // opens a tournament file
+    // Opens an entry of the recent files (file, its index there).
+    std::function<void(const QString&, int)> OpenRecentFile;
 };
