@@ -13,7 +13,7 @@
 const QString TfrmKassenvorbereitung::SqlKasse = QStringLiteral("select * from KASSE where ID >= 2");
 
 TfrmKassenvorbereitung::TfrmKassenvorbereitung(QWidget* parent, std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisDialogData(parent, std::move(transaction)), m_edBezeichnung(new QLineEdit),
+    : TfrmBasisDialogData(parent, 0, std::move(transaction)), m_edBezeichnung(new QLineEdit),
       m_edBetrag(new QLineEdit)
 {
     setObjectName(QStringLiteral("frmKassenvorbereitung"));

@@ -11,7 +11,6 @@ class QLineEdit;
 class TfrmLongenfuehrer : public TfrmStammdatenDlg {
     Q_OBJECT
 public:
-    static constexpr int JobLongenfuehrer = 63;
     static const QString SqlLongenfuehrer;
 
     explicit TfrmLongenfuehrer(QWidget* parent = nullptr, std::unique_ptr<QuerySource> transaction = {});

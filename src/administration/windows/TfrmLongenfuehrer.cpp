@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "FormsRoutines.h"
 #include "RecordSet.h"
+#include "RefreshRegistry.h"
 #include "StammdatenDruck.h"
 
 #include <QCheckBox>
@@ -18,14 +19,13 @@
 const QString TfrmLongenfuehrer::SqlLongenfuehrer = QStringLiteral("select * from longenfuehrer");
 
 TfrmLongenfuehrer::TfrmLongenfuehrer(QWidget* parent, std::unique_ptr<QuerySource> transaction)
-    : TfrmStammdatenDlg(parent, std::move(transaction), QStringLiteral("LONGENFUEHRER"),
+    : TfrmStammdatenDlg(parent, DataJob::Longenfuehrer, std::move(transaction), QStringLiteral("LONGENFUEHRER"),
                         StammdatenDruck::LongenfuehrerSpalten, QStringLiteral("LF")),
       m_edName(new QLineEdit), m_edPersonennr(new QLineEdit), m_edVerein(new QLineEdit),
       m_chbErsatz(new QCheckBox(QStringLiteral("Ersatzlongenführer")))
 {
     setObjectName(QStringLiteral("frmLongenfuehrer"));
     setWindowTitle(QStringLiteral("Liste der Longenführer"));
-    Job = JobLongenfuehrer;
     RecordSet* q = qry();
     q->setSql(SqlLongenfuehrer);
     q->setUpdatingTable(QStringLiteral("LONGENFUEHRER"));

@@ -41,10 +41,10 @@ public:
 };
 } // namespace
 
-TfrmStammdatenDlg::TfrmStammdatenDlg(QWidget* parent, std::unique_ptr<QuerySource> transaction,
+TfrmStammdatenDlg::TfrmStammdatenDlg(QWidget* parent, int job, std::unique_ptr<QuerySource> transaction,
                                      const QString& table, const QStringList& knownColumns,
                                      const QString& templateName)
-    : TfrmBasisDialogData(parent, std::move(transaction)), m_table(table), m_known(knownColumns),
+    : TfrmBasisDialogData(parent, job, std::move(transaction)), m_table(table), m_known(knownColumns),
       m_templateName(templateName), m_details(new QGroupBox(QStringLiteral("Details"))),
       m_btnDrucken(new QPushButton(QStringLiteral("Dr&ucken"))),
       m_btnSeitenvorschau(new QPushButton(QStringLiteral("&Vorschau"))),

@@ -49,7 +49,7 @@ public:
 
 protected:
     // table: "PFERDE"; templateName: "Pferde" ("Templates/Pferde.rtm").
-    TfrmStammdatenDlg(QWidget* parent, std::unique_ptr<QuerySource> transaction, const QString& table,
+    TfrmStammdatenDlg(QWidget* parent, int job, std::unique_ptr<QuerySource> transaction, const QString& table,
                       const QStringList& knownColumns, const QString& templateName);
 
     QString TemplateFile() const;
