@@ -9,15 +9,20 @@
 #include "Statement.h"
 #include "TestFirebird.h"
 #include "TfrmLongenfuehrer.h"
+#include "TfrmPferde.h"
+#include "TfrmPferdeSortOptionen.h"
 #include "Transaction.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -135,4 +140,132 @@ TEST_F(Stammdaten, TheTemplateQuestionIsRememberedOnlyOnceAccepted)
     EXPECT_FALSE(
         SettingsStore::value(QStringLiteral("frmLongenfuehrer/ReportBuilder"), QStringLiteral("Risiko"), true)
             .toBool());
+}
+
+namespace {
+// Answers the sort options dialog as soon as it is shown.
+void whenSortOptionsShown(const QString& letter, bool reserveLast, bool ok)
+{
+    QTimer::singleShot(0, [=] {
+        auto* d = qobject_cast<TfrmPferdeSortOptionen*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->cbAnfangsbuchstabe()->setCurrentText(letter);
+        d->chbErsatzpferde()->setChecked(reserveLast);
+        (ok ? d->btnOK() : d->btnAbbruch())->click();
+    });
+}
+} // namespace
+
+class Pferde : public Stammdaten {
+protected:
+    static QString list(const QString& sql)
+    {
+        Transaction tr(*db, TransactionParams::reader());
+        Statement q(tr, QStringLiteral("SELECT LIST(T, ' ') FROM (") + sql + QStringLiteral(")"));
+        q.execute();
+        return q.next() ? q.field(0).toString() : QString();
+    }
+};
+
+TEST_F(Pferde, TheFirstHorseGetsHeadNumberOneAndDEAndARequiredFieldLeftEmptyIsNamed)
+{
+    FirebirdHost host(*db);
+    ScriptedMessageUi ui;
+    TfrmPferde dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Pferdeliste"));
+    EXPECT_EQ(dlg.grd()->footerText(), QStringLiteral("0 Einträge"));
+    dlg.Verein = QStringLiteral("RV Nord");
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QTest::keyClick(dlg.grd()->view(), Qt::Key_Insert, Qt::ControlModifier);
+    RecordSet* q = dlg.qry();
+    ASSERT_EQ(q->state(), RecordSet::State::Insert);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.edName());
+    EXPECT_EQ(dlg.edKopfnummer()->text(), QStringLiteral("001"));
+    EXPECT_EQ(dlg.edEintragungsnr()->text(), QStringLiteral("DE"));
+    EXPECT_EQ(dlg.edVerein()->text(), QStringLiteral("RV Nord"));
+    QTest::keyClicks(dlg.edName(), QStringLiteral("Zorro"));
+    q->setValue(QStringLiteral("ERSATZ"), QVariant());
+    QTest::keyClick(dlg.edName(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(ui.asked.size(), 1);
+    EXPECT_EQ(ui.asked[0].text, QStringLiteral("Bitte füllen Sie das Feld \"Ersatz\" aus."));
+    EXPECT_EQ(q->state(), RecordSet::State::Insert);
+    dlg.chbErsatz()->setFocus();
+    QTest::keyClick(dlg.chbErsatz(), Qt::Key_Space);
+    QTest::keyClick(dlg.chbErsatz(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(q->state(), RecordSet::State::Browse);
+    EXPECT_EQ(q->value(QStringLiteral("ERSATZ")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(dlg.ID, q->value(QStringLiteral("ID")).toLongLong());
+
+    // The next one follows; a cancelled one goes back to the saved horse.
+    dlg.miEinfuegen()->trigger();
+    EXPECT_EQ(q->value(QStringLiteral("KOPFNUMMER")).toInt(), 2);
+    dlg.miAbbrechen()->trigger();
+    EXPECT_EQ(q->value(QStringLiteral("NAME")).toString(), QStringLiteral("Zorro"));
+    dlg.btnOK()->click();
+    EXPECT_EQ(host.jobs, QList<int>{62});
+}
+
+TEST_F(Pferde, HeadNumbersGivenAnewFromALetterWithTheReserveHorsesLast)
+{
+    {
+        Transaction tr(*db);
+        for (const char* h :
+             {"'Amadeus', '0'", "'Bolero', '0'", "'Merlin', '0'", "'Nabucco', '1'", "'Odin', '0'"})
+            tr.executeImmediate(QStringLiteral("INSERT INTO PFERDE (NAME, ERSATZ, AGE) VALUES (%1, 7)")
+                                    .arg(QString::fromUtf8(h)));
+        tr.commit();
+    }
+    FirebirdHost host(*db);
+    bool agree = false;
+    ScriptedMessageUi ui([&](const MessageRequest& r) {
+        EXPECT_EQ(r.caption, QStringLiteral("Achtung"));
+        return agree ? mrYes : mrNo;
+    });
+    TfrmPferde dlg;
+    const QString order =
+        QStringLiteral("SELECT NAME AS T FROM PFERDE WHERE NAME <> 'Zorro' ORDER BY KOPFNUMMER");
+    const QString before = list(order);
+    dlg.btnSortieren()->click(); // "&Nein" to the warning
+    EXPECT_EQ(list(order), before);
+    EXPECT_FALSE(dlg.btnAbbruch()->isEnabled());
+
+    agree = true;
+    whenSortOptionsShown(QStringLiteral("M"), true, true);
+    dlg.btnSortieren()->click();
+    dlg.btnOK()->click(); // "&Schließen"
+    EXPECT_EQ(list(QStringLiteral("SELECT NAME || '=' || KOPFNUMMER AS T FROM PFERDE ORDER BY KOPFNUMMER")),
+              QStringLiteral("Merlin=1 Odin=2 Amadeus=3 Bolero=4 Nabucco=5 Zorro=6"));
+    EXPECT_EQ(host.jobs, QList<int>{62});
+    TfrmPferdeSortOptionen kept;
+    EXPECT_EQ(kept.Anfangsbuchstabe(), QStringLiteral("M"));
+    EXPECT_TRUE(kept.ErsatzpferdeHinten());
+}
+
+TEST_F(Pferde, AgesGoUpByOneAndCancellingAfterwardsAsksAndUndoesIt)
+{
+    FirebirdHost host(*db);
+    ScriptedMessageUi ui([](const MessageRequest&) { return mrYes; });
+    TfrmPferde dlg;
+    const QString ages = QStringLiteral("SELECT NAME || '=' || AGE AS T FROM PFERDE WHERE NAME = 'Odin'");
+    dlg.btnAlterErhoehen()->click();
+    ASSERT_EQ(ui.asked.size(), 1);
+    EXPECT_EQ(ui.asked[0].text, TfrmPferde::msgAlterErhoehen);
+    ASSERT_TRUE(dlg.qry()->locate(QStringLiteral("NAME"), QStringLiteral("Odin")));
+    EXPECT_EQ(dlg.qry()->value(QStringLiteral("AGE")).toInt(), 8);
+    dlg.btnAbbruch()->click();
+    ASSERT_EQ(ui.asked.size(), 2);
+    EXPECT_TRUE(ui.asked[1].text.startsWith(QStringLiteral("Möchten Sie wirklich abbrechen?")));
+    EXPECT_EQ(list(ages), QStringLiteral("Odin=7"));
+    EXPECT_TRUE(host.jobs.isEmpty());
+
+    // Printed in the grid's order: clubs descending.
+    dlg.grd()->sortBy(QStringLiteral("NAME"), true);
+    const QString pdf = fb->folder() + QStringLiteral("/pferde.pdf");
+    dlg.DruckenAlsPdf(pdf);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Pferdeliste"))) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("Zorro")), text.indexOf(QStringLiteral("Amadeus")));
+    EXPECT_TRUE(text.contains(QStringLiteral("006")));
 }
