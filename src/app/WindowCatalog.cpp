@@ -1,6 +1,10 @@
 #include "WindowCatalog.h"
 
 #include "RefreshRegistry.h"
+#include "TfrmAlleNenngelder.h"
+#include "TfrmKassenvorbereitung.h"
+#include "TfrmLongenfuehrer.h"
+#include "TfrmNochZuZahlen.h"
 #include "TfrmPferde.h"
 
 // One row per window. A new window is its own file in administration/windows or
@@ -21,6 +25,39 @@ const QList<WindowEntry>& WindowCatalog()
                     d->Verein.clear();
                     d->ID = 0;
                 },
+        },
+        {
+            .command = QStringLiteral("miLongenfuehrer"),
+            .windowClass = QStringLiteral("TfrmLongenfuehrer"),
+            .job = DataJob::Longenfuehrer,
+            .opening = Opening::ProgramDialog,
+            .create = dialogOf<TfrmLongenfuehrer>(),
+            .beforeShow =
+                [](QWidget* w) {
+                    auto* d = static_cast<TfrmLongenfuehrer*>(w);
+                    d->Verein.clear();
+                    d->ID = 0;
+                },
+        },
+        {
+            .command = QStringLiteral("miKassenvorbereitung"),
+            .windowClass = QStringLiteral("TfrmKassenvorbereitung"),
+            .opening = Opening::Dialog,
+            .create = dialogOf<TfrmKassenvorbereitung>(),
+        },
+        {
+            .command = QStringLiteral("miNochZuZahlen"),
+            .windowClass = QStringLiteral("TfrmNochZuZahlen"),
+            .opening = Opening::MdiAlwaysNew,
+            .create = workingWindow<TfrmNochZuZahlen>(),
+        },
+        {
+            .command = QStringLiteral("miNenngeldUebersicht"),
+            .windowClass = QStringLiteral("TfrmAlleNenngelder"),
+            .opening = Opening::Mdi,
+            .create = workingWindow<TfrmAlleNenngelder>(),
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Nenngeld-Übersicht "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
         },
     };
     return catalog;

@@ -5,6 +5,7 @@
 #include "DataModLookups.h"
 #include "NetProtocol.h"
 #include "NetworkServer.h"
+#include "Optionen.h"
 #include "ProgramStart.h"
 #include "SettingsStore.h"
 #include "TestFirebird.h"
@@ -56,6 +57,13 @@ RunningProgram::RunningProgram() : m_previousSettingsDir(SettingsStore::director
     SetSetting(QStringLiteral("Netzwerk/Adresse"), QStringLiteral("127.0.0.1"));
     SetSetting(QStringLiteral("Netzwerk/TCPPort"), tcp.serverPort());
     SetSetting(QStringLiteral("Netzwerk/UDPPort"), udp.localPort());
+    // The tips of the working windows would stop every first opening with a modal window; a
+    // test that is about the tips switches them on again.
+    for (const OptionCheckBox& b : Optionen::checkBoxes())
+        if (QLatin1String(b.name).startsWith(QLatin1String("chbTipps")))
+            SetSetting(QLatin1String(Optionen::StoreKey) + QLatin1Char('/') + QLatin1String(b.name) +
+                           QStringLiteral("/Checked"),
+                       QStringLiteral("0"));
 }
 
 RunningProgram::~RunningProgram()
