@@ -3,6 +3,9 @@
 #include "NetProtocol.h"
 
 #include <QHostAddress>
+#include <QString>
+
+#include <optional>
 
 // Where the network server listens and how patient it is. The defaults are the program's; the
 // settings store may move the ports ("Netzwerk"/"UDPPort", "TCPPort"), and tests shorten the times
@@ -21,4 +24,11 @@ struct NetServerSettings {
     qint64 maxUnsentBytes = 4 * 1024 * 1024; // a station that reads nothing is dropped beyond this
 
     static NetServerSettings FromSettingsStore();
+
+    // The address named by the "Netzwerk"/"Adresse" setting: an address or a host name that must
+    // give an address of this computer (loopback included); "0.0.0.0" keeps every interface.
+    // None when it gives no address of this computer: then nothing may listen.
+    static std::optional<QHostAddress> ResolveListenAddress(const QString& text);
+    // The message when the setting names no address of this computer.
+    static QString AddressRefusedMessage(const QString& text);
 };

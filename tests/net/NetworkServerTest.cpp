@@ -585,3 +585,15 @@ TEST_F(NetworkServerTest, TheOverviewForcesStationsOffAndForgetsOldOnes)
     EXPECT_TRUE(Logged("Ein neuer Client hat sich angemeldet: 127.0.0.1:" +
                        QString::number(again.Socket().localPort())));
 }
+
+TEST(NetworkServerAddress, ARefusedAddressListensNowhere)
+{
+    NetServerSettings s;
+    s.listenAddress = QHostAddress();
+    s.udpPort = 0;
+    s.tcpPort = 0;
+    NetworkServer server(s);
+    EXPECT_FALSE(server.Start());
+    EXPECT_FALSE(server.TcpActive());
+    EXPECT_FALSE(server.UdpActive());
+}
