@@ -331,6 +331,8 @@ struct ProgramStart::Impl {
 
     void start()
     {
+        // A weekend of stations coming and going needs more descriptors than the default.
+        NetworkServer::RaiseOpenFilesLimit();
         QApplication::setApplicationName(TfrmMain::Titel);
         QApplication::setApplicationDisplayName(TfrmMain::Titel);
         QIcon icon;

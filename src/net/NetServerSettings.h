@@ -22,6 +22,10 @@ struct NetServerSettings {
     int stopExtraWaitMs = 13000;             // stop: further wait while some are still connected
     int maxLineBytes = 64 * 1024;            // longer lines are dropped
     qint64 maxUnsentBytes = 4 * 1024 * 1024; // a station that reads nothing is dropped beyond this
+    // Connections held at most; beyond it new ones wait in the queue until one goes. 0: the
+    // open-files limit less a reserve for the database, files and the program itself.
+    int maxConnections = 0;
+    int acceptRetryMs = 250; // after the system refused a connection (no descriptor free)
 
     static NetServerSettings FromSettingsStore();
 

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+
 namespace {
 const QString msgStopWarning =
     QStringLiteral("Die noch offenen Verbindungen werden getrennt.||Das dauert bis zu 15 Sekunden.");
@@ -28,6 +30,16 @@ constexpr size_t maxOldClients = 1000;
 // A datagram longer than this cannot be the discovery word; reading more is pointless.
 constexpr qint64 maxDatagramBytes = 64;
 constexpr int listenBacklog = 256;
+// Descriptors kept free for the database connection, files, the report printer and the like.
+constexpr int descriptorReserve = 128;
+
+int ConnectionsAllowedByLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1 << 20;
+    return std::max(16, static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - descriptorReserve);
+}
 
 bool HasControlCharacter(const QString& text)
 {
@@ -63,6 +75,18 @@ NetworkServer::NetworkServer(NetServerSettings settings, QObject* parent)
 {
     m_checkClients.setInterval(m_settings.checkIntervalMs);
     connect(&m_checkClients, &QTimer::timeout, this, &NetworkServer::CheckClients);
+    m_acceptRetry.setSingleShot(true);
+    m_acceptRetry.setInterval(m_settings.acceptRetryMs);
+    connect(&m_acceptRetry, &QTimer::timeout, this, &NetworkServer::ResumeAcceptingWhenFree);
+}
+
+void NetworkServer::RaiseOpenFilesLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit); // if refused, the program works with what it has
+    }
 }
 
 NetworkServer::~NetworkServer()
@@ -112,6 +136,9 @@ bool NetworkServer::Start()
     // Every station of an office connects at once when the server comes back.
     m_tcpServer->setListenBacklogSize(listenBacklog);
     connect(m_tcpServer.get(), &QTcpServer::newConnection, this, &NetworkServer::NewConnection);
+    connect(m_tcpServer.get(), &QTcpServer::acceptError, this, &NetworkServer::AcceptFailed);
+    m_maxConnections =
+        m_settings.maxConnections > 0 ? m_settings.maxConnections : ConnectionsAllowedByLimit();
     if (!m_tcpServer->listen(m_settings.listenAddress, m_settings.tcpPort)) {
         Log(QStringLiteral("TCP-Server: ") + m_tcpServer->errorString());
         m_tcpServer.reset();
@@ -202,11 +229,43 @@ void NetworkServer::ReadDatagrams()
 
 // --- Connections ---
 
+void NetworkServer::AcceptFailed()
+{
+    // The system gave no descriptor for a waiting connection: the server has stopped accepting
+    // (asking again at once would only spin). It tries again when a connection goes, and after
+    // a short wait in case descriptors were freed elsewhere.
+    if (!m_acceptPaused)
+        Log(QStringLiteral("Keine Verbindung mehr möglich (") +
+            (m_tcpServer ? m_tcpServer->errorString() : QString()) +
+            QStringLiteral("), neue Clients warten"));
+    m_acceptPaused = true;
+    m_acceptRetry.start();
+}
+
+void NetworkServer::ResumeAcceptingWhenFree()
+{
+    if (!m_acceptPaused || !m_tcpServer || m_shutDown || m_connectionCount >= m_maxConnections)
+        return;
+    m_acceptPaused = false;
+    m_tcpServer->resumeAccepting();
+}
+
 void NetworkServer::NewConnection()
 {
     while (m_tcpServer && m_tcpServer->hasPendingConnections()) {
         QTcpSocket* socket = m_tcpServer->nextPendingConnection();
         auto* c = new StationConnection(socket, m_settings.maxLineBytes, m_settings.maxUnsentBytes, this);
+        ++m_connectionCount;
+        connect(c, &QObject::destroyed, this, [this] {
+            --m_connectionCount;
+            ResumeAcceptingWhenFree();
+        });
+        if (m_connectionCount >= m_maxConnections && !m_acceptPaused) {
+            // The next ones wait in the system's queue until a connection goes.
+            m_tcpServer->pauseAccepting();
+            m_acceptPaused = true;
+            Log(QStringLiteral("Höchstzahl der Verbindungen erreicht, neue Clients warten"));
+        }
         if (m_shutDown) {
             c->Abort();
             c->deleteLater();

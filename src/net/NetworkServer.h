@@ -51,6 +51,13 @@ public:
     // The server's addresses as sent to a discovering station.
     QStringList IPs() const { return m_ips; }
 
+    // Raises the soft limit of open files to the hard limit, so that a weekend of stations does
+    // not run out of descriptors; called once at program start.
+    static void RaiseOpenFilesLimit();
+    // Connections held at most (see NetServerSettings::maxConnections).
+    int MaxConnections() const { return m_maxConnections; }
+    int ConnectionCount() const { return m_connectionCount; }
+
     // --- What the data module and the main window set ---
 
     // The data module (not owned; may be none: then the database counts as not connected).
@@ -151,6 +158,8 @@ private:
     void HandleChat(StationConnection* c, TClient& r, const QString& p);
     void HandleDataJob(StationConnection* c, int job, const QString& line);
     void ReadDatagrams();
+    void AcceptFailed();
+    void ResumeAcceptingWhenFree();
     void CheckClients();
 
     void SendToClient(StationConnection* c, const QString& line);
@@ -174,6 +183,10 @@ private:
     std::unique_ptr<QTcpServer> m_tcpServer;
     std::unique_ptr<QUdpSocket> m_udpServer;
     QTimer m_checkClients;
+    QTimer m_acceptRetry;
+    int m_maxConnections = 0;
+    int m_connectionCount = 0;
+    bool m_acceptPaused = false;
     const DatabaseLogin* m_login = nullptr;
 
     // Connections that have not signed on, with their provisional records.

@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 // Firebird servers whose instance folder lies under folder (their environment names it).
@@ -183,7 +184,14 @@ TEST_F(NuvikProcess, TheNetworkAddressSettingIsResolvedAndAnotherComputersAddres
         QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
         s.setValue(QStringLiteral("Netzwerk/Adresse"), QStringLiteral("localhost"));
     }
+    // Started with a low soft limit of open files, as a desktop session often gives.
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    rlimit low = limit;
+    low.rlim_cur = std::min<rlim_t>(limit.rlim_max, 512);
+    ::setrlimit(RLIMIT_NOFILE, &low);
     auto p = start();
+    ::setrlimit(RLIMIT_NOFILE, &limit);
     ASSERT_TRUE(waitUntilRunning(*p));
     QElapsedTimer t;
     t.start();
@@ -191,6 +199,15 @@ TEST_F(NuvikProcess, TheNetworkAddressSettingIsResolvedAndAnotherComputersAddres
     while (!listening && t.elapsed() < 30000)
         listening = connects();
     EXPECT_TRUE(listening) << "a host name of this computer is resolved";
+    // The soft open-files limit was raised to the hard one.
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(p->processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    const QStringList openFiles = QString::fromLatin1(limits.readAll())
+                                      .section(QStringLiteral("Max open files"), 1, 1)
+                                      .section(u'\n', 0, 0)
+                                      .split(u' ', Qt::SkipEmptyParts);
+    ASSERT_GE(openFiles.size(), 2);
+    EXPECT_EQ(openFiles[0], openFiles[1]);
     stop(*p, SIGTERM);
 
     // An address of another computer: the message, and no server anywhere.

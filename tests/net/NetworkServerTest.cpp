@@ -4,14 +4,20 @@
 #include "DatabaseLogin.h"
 #include "ScriptedStation.h"
 
+#include <QDir>
+#include <QEventLoop>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
 #include <list>
 #include <memory>
+
+#include <sys/resource.h>
 
 using NetProtocol::JobLine;
 
@@ -596,4 +602,99 @@ TEST(NetworkServerAddress, ARefusedAddressListensNowhere)
     EXPECT_FALSE(server.Start());
     EXPECT_FALSE(server.TcpActive());
     EXPECT_FALSE(server.UdpActive());
+}
+
+namespace {
+int OpenDescriptors()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+double CpuSeconds()
+{
+    rusage r{};
+    ::getrusage(RUSAGE_SELF, &r);
+    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+void RunEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+} // namespace
+
+class NetworkServerLimitsTest : public NetworkServerTest {
+protected:
+    void Adjust(NetServerSettings& s) override
+    {
+        s.maxConnections = 3;
+        s.acceptRetryMs = 50;
+    }
+};
+
+TEST_F(NetworkServerLimitsTest, BeyondTheMostConnectionsNewStationsWaitUntilOneGoes)
+{
+    ScriptedStation& a = SignedOn("A");
+    SignedOn("B");
+    SignedOn("C");
+    ScriptedStation& d = NewStation();
+    ASSERT_TRUE(d.Connect(server->TcpPort())); // the system queues it
+    d.Send(NetJob::SignOn, QStringLiteral("{D}"));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(server->ConnectedClientsCount(), 3);
+    a.Close();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Client(QStringLiteral("A")) == std::nullopt && server->ConnectedClientsCount() == 3; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return server->Clients().size() == 3 && server->Clients().last().GUID == "{D}"; }));
+}
+
+TEST(NetworkServerDescriptors, OutOfDescriptorsTheServerWaitsWithoutSpinningAndAcceptsAgain)
+{
+    rlimit raised{};
+    ::getrlimit(RLIMIT_NOFILE, &raised);
+    rlimit start = raised;
+    start.rlim_cur = std::min<rlim_t>(raised.rlim_max, 512);
+    ::setrlimit(RLIMIT_NOFILE, &start);
+    NetworkServer::RaiseOpenFilesLimit();
+    ::getrlimit(RLIMIT_NOFILE, &raised);
+    EXPECT_EQ(raised.rlim_cur, raised.rlim_max);
+
+    NetServerSettings s;
+    s.listenAddress = QHostAddress(QHostAddress::LocalHost);
+    s.udpPort = 0;
+    s.tcpPort = 0;
+    s.acceptRetryMs = 50;
+    NetworkServer server(s);
+    ASSERT_TRUE(server.Start());
+    // Sixty connections from another process, while this one may open only twenty more files.
+    QProcess peers;
+    peers.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import socket,sys,time\n"
+                                "l=[socket.create_connection(('127.0.0.1',%1)) for i in range(60)]\n"
+                                "print('ok',flush=True)\n"
+                                "sys.stdin.read()")
+                     .arg(server.TcpPort())});
+    ASSERT_TRUE(peers.waitForReadyRead(10000));
+    rlimit low = raised;
+    low.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 20);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const double before = CpuSeconds();
+    RunEventLoop(2000);
+    const double spent = CpuSeconds() - before;
+    ::setrlimit(RLIMIT_NOFILE, &raised);
+    EXPECT_LT(spent, 1.0) << "the accept path must not spin while no descriptor is free";
+    EXPECT_GT(server.ConnectionCount(), 10);
+
+    // Descriptors are free again: waiting and new stations are served.
+    peers.closeWriteChannel();
+    ASSERT_TRUE(peers.waitForFinished(10000));
+    ScriptedStation late;
+    EXPECT_TRUE(late.SignOn(server.TcpPort(), QStringLiteral("{late}"), server.Version()));
+    EXPECT_TRUE(WaitUntil([&] { return server.ConnectedClientsCount() == 1; }));
 }
