@@ -22,6 +22,10 @@ struct NetServerSettings {
     int stopExtraWaitMs = 13000;             // stop: further wait while some are still connected
     int maxLineBytes = 64 * 1024;            // longer lines are dropped
     qint64 maxUnsentBytes = 4 * 1024 * 1024; // a station that reads nothing is dropped beyond this
+    int stallMs = 10000; // ... once it has taken nothing for this long; a reading station stays
+    // What all stations together may hold unsent; beyond it the ones that read least go first.
+    qint64 maxTotalUnsentBytes = 64 * 1024 * 1024;
+    int nicknameIntervalMs = 500; // nickname lists go out at most once per interval, when changed
     // Connections held at most; beyond it new ones wait in the queue until one goes. 0: the
     // open-files limit less a reserve for the database, files and the program itself.
     int maxConnections = 0;

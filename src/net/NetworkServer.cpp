@@ -78,6 +78,9 @@ NetworkServer::NetworkServer(NetServerSettings settings, QObject* parent)
     m_acceptRetry.setSingleShot(true);
     m_acceptRetry.setInterval(m_settings.acceptRetryMs);
     connect(&m_acceptRetry, &QTimer::timeout, this, &NetworkServer::ResumeAcceptingWhenFree);
+    m_nicknameTimer.setSingleShot(true);
+    m_nicknameTimer.setInterval(m_settings.nicknameIntervalMs);
+    connect(&m_nicknameTimer, &QTimer::timeout, this, &NetworkServer::SendNicknameLists);
 }
 
 void NetworkServer::RaiseOpenFilesLimit()
@@ -254,7 +257,8 @@ void NetworkServer::NewConnection()
 {
     while (m_tcpServer && m_tcpServer->hasPendingConnections()) {
         QTcpSocket* socket = m_tcpServer->nextPendingConnection();
-        auto* c = new StationConnection(socket, m_settings.maxLineBytes, m_settings.maxUnsentBytes, this);
+        auto* c = new StationConnection(socket, m_settings.maxLineBytes, m_settings.maxUnsentBytes,
+                                        m_settings.stallMs, &m_unsentTotal, this);
         ++m_connectionCount;
         connect(c, &QObject::destroyed, this, [this] {
             --m_connectionCount;
@@ -384,6 +388,7 @@ void NetworkServer::RemoveClient(StationConnection* c)
     m_connectedClientList.removeAll(c);
     m_newClients.remove(c);
     m_lastHeartbeats.remove(c);
+    m_lastNicknameList.remove(c);
     const auto record = m_connectedClients.take(c);
     if (!record)
         return;
@@ -407,6 +412,7 @@ void NetworkServer::MoveClientToContext(StationConnection* from, StationConnecti
     record->Port = to->PeerPort();
     m_lastHeartbeats.remove(from);
     m_lastHeartbeats[to].start();
+    m_lastNicknameList.remove(from);
     const auto pending = m_pendingDBClients.indexOf(from);
     if (pending >= 0)
         m_pendingDBClients.replace(pending, to);
@@ -605,8 +611,10 @@ void NetworkServer::CountLoss(TClient& r)
 
 void NetworkServer::SendToClient(StationConnection* c, const QString& line)
 {
-    if (c->SendLine(line))
+    if (c->SendLine(line)) {
+        KeepUnsentBounded();
         return;
+    }
     TClient* r = Record(c);
     if (r && r->Status != ClientStatus::Lost) {
         r->Status = ClientStatus::Lost;
@@ -679,35 +687,69 @@ void NetworkServer::SendJobToClientName(const QString& ClientName, int Job, cons
 
 void NetworkServer::CirculateNicknames()
 {
-    // Sending can find a station gone, which circulates again; do that once the round is over.
-    if (m_circulating) {
-        m_circulateAgain = true;
-        return;
+    // Stations come and go in waves; one list per interval instead of one per event keeps
+    // what goes out from growing with the square of the stations for every single event.
+    if (!m_nicknameTimer.isActive())
+        m_nicknameTimer.start();
+}
+
+void NetworkServer::SendNicknameLists()
+{
+    QStringList users;
+    QStringList quoted{NetProtocol::CommaText({m_nickname})};
+    const QList<StationConnection*> list = m_connectedClientList;
+    for (StationConnection* c : list) {
+        const TClient* r = Record(c);
+        if (r && r->Status >= 0)
+            users.append(r->Name);
+        quoted.append(NetProtocol::CommaText({r ? r->Name : QString()}));
     }
-    m_circulating = true;
-    do {
-        m_circulateAgain = false;
-        QStringList users;
-        for (StationConnection* c : m_connectedClientList)
-            if (const TClient* r = Record(c); r && r->Status >= 0)
-                users.append(r->Name);
-        emit ChatUsersChanged(users);
-        const QList<StationConnection*> list = m_connectedClientList;
-        for (StationConnection* c : list) {
-            const TClient* r = Record(c);
-            if (!r || r->Status < 0)
-                continue;
-            QStringList names{m_nickname};
-            for (StationConnection* other : list)
-                if (other != c)
-                    if (const TClient* o = Record(other))
-                        names.append(o->Name);
-            SendJobToClient(c, NetJob::ChatUsers, NetProtocol::CommaText(names));
-        }
-    } while (m_circulateAgain);
-    m_circulating = false;
+    emit ChatUsersChanged(users);
+    // Each station gets the server's name and every other station's, itself left out.
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        StationConnection* c = list[i];
+        const TClient* r = Record(c);
+        if (!r || r->Status < 0)
+            continue;
+        QString payload = quoted[0];
+        for (qsizetype j = 0; j < list.size(); ++j)
+            if (j != i)
+                payload += u',' + quoted[j + 1];
+        const size_t hash = qHash(payload);
+        const auto last = m_lastNicknameList.constFind(c);
+        if (last != m_lastNicknameList.cend() && *last == hash)
+            continue;
+        m_lastNicknameList.insert(c, hash);
+        SendJobToClient(c, NetJob::ChatUsers, payload);
+    }
     if (!m_connectedClientList.isEmpty() && m_logDataTransfers)
         Log(QStringLiteral("Liste der Nicknames wurde zirkuliert"));
+}
+
+void NetworkServer::KeepUnsentBounded()
+{
+    if (m_bounding || m_unsentTotal.bytes <= m_settings.maxTotalUnsentBytes)
+        return;
+    m_bounding = true;
+    // The stations that have taken nothing for longest go first: those that do not read at all
+    // before those that read slowly. Down to three quarters, so this does not run on every send.
+    QList<StationConnection*> holders;
+    const auto connections = findChildren<StationConnection*>(Qt::FindDirectChildrenOnly);
+    for (StationConnection* c : connections)
+        if (c->Unsent() > 0)
+            holders.append(c);
+    std::sort(holders.begin(), holders.end(), [](const StationConnection* a, const StationConnection* b) {
+        return a->MsSinceProgress() > b->MsSinceProgress();
+    });
+    const qint64 target = m_settings.maxTotalUnsentBytes / 4 * 3;
+    for (StationConnection* c : holders) {
+        if (m_unsentTotal.bytes <= target)
+            break;
+        if (TClient* r = Record(c))
+            Log(QStringLiteral("Der Client liest nicht, die Verbindung wird getrennt"), r);
+        c->Abort();
+    }
+    m_bounding = false;
 }
 
 // --- Counting and listing ---

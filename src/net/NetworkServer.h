@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetServerSettings.h"
+#include "StationConnection.h"
 #include "TClient.h"
 
 #include <QElapsedTimer>
@@ -88,8 +89,11 @@ public:
     void SendJobToAllClients(int Job, const QString& msg, const StationConnection* NichtAn, bool NurMitDB);
     void SendMsgToAllClients(const QString& msg, bool NurMitDB, const StationConnection* NichtAn);
     void SendJobToClientName(const QString& ClientName, int Job, const QString& msg);
-    // Sends the nickname list to every station that is not lost.
+    // Sends the nickname list to every station that is not lost: once per short interval, and
+    // to a station only when its list changed since the last one it got.
     void CirculateNicknames();
+    // What all stations hold unsent together.
+    qint64 UnsentBytes() const { return m_unsentTotal.bytes; }
 
     // --- Counting and listing ---
 
@@ -159,6 +163,8 @@ private:
     void HandleDataJob(StationConnection* c, int job, const QString& line);
     void ReadDatagrams();
     void AcceptFailed();
+    void SendNicknameLists();
+    void KeepUnsentBounded();
     void ResumeAcceptingWhenFree();
     void CheckClients();
 
@@ -184,6 +190,10 @@ private:
     std::unique_ptr<QUdpSocket> m_udpServer;
     QTimer m_checkClients;
     QTimer m_acceptRetry;
+    QTimer m_nicknameTimer;
+    QHash<StationConnection*, size_t> m_lastNicknameList;
+    UnsentTotal m_unsentTotal;
+    bool m_bounding = false;
     int m_maxConnections = 0;
     int m_connectionCount = 0;
     bool m_acceptPaused = false;
@@ -208,6 +218,4 @@ private:
     bool m_logDataTransfers = false;
     bool m_windowVisible = false;
     int m_timeOuts = 0;
-    bool m_circulating = false;
-    bool m_circulateAgain = false;
 };
