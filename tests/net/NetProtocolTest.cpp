@@ -100,3 +100,22 @@ TEST(NetProtocol, PortsComeFromTheSettingsWithTheProgramsDefaults)
     EXPECT_EQ(s.tcpPort, 21212);
     SettingsStore::remove(QStringLiteral("Netzwerk"));
 }
+
+TEST(NetProtocol, TheListenAddressMustBeOneOfThisComputer)
+{
+    const struct {
+        const char* setting;
+        std::optional<QHostAddress> address;
+    } cases[] = {
+        {"127.0.0.1", QHostAddress(QHostAddress::LocalHost)},
+        {" localhost ", QHostAddress(QHostAddress::LocalHost)}, // a name is resolved, IPv4 first
+        {"0.0.0.0", QHostAddress(QHostAddress::AnyIPv4)},
+        {"::1", QHostAddress(QHostAddress::LocalHostIPv6)},
+        {"192.0.2.1", std::nullopt}, // an address of another computer
+        {"127.0.0.1:21212", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NetServerSettings::ResolveListenAddress(QString::fromLatin1(c.setting)), c.address)
+            << c.setting;
+}
