@@ -237,6 +237,13 @@ struct ProgramStart::Impl {
         updateProgress.splash = [this] { return frmStartUp.get(); };
         SetSchemaUpdateProgress(&updateProgress);
         SetSchemaUpdateListener([this](int version) {
+            // Lookups still open from before (a reconnect while the program runs) read what the
+            // scripts changed.
+            TDataMod* dm = database.dataModule();
+            if (lookups && dm && dm->FBLookupTransaction.isActive()) {
+                lookups->CloseLookupTables();
+                lookups->OpenLookupTables();
+            }
             if (frmInfo)
                 frmInfo->setDBVersion(version);
         });
