@@ -1,5 +1,6 @@
 // The organiser dialog and the competitions dialog on a copy of the base database, through a
 // private server.
+#include "CommonRoutines.h"
 #include "Connection.h"
 #include "EventDateText.h"
 #include "FirebirdHost.h"
@@ -8,13 +9,19 @@
 #include "Statement.h"
 #include "TDECEnc.h"
 #include "TestFirebird.h"
+#include "TfrmPruefungen.h"
 #include "TfrmVeranstalter.h"
 #include "Transaction.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -148,4 +155,146 @@ TEST_F(EventDialogs, TheClubNumberFillsOrganiserAndContactFromTheBaseDataWithout
         dlg.btnAbbruch()->click();
         dlg.btnAbbruch()->click();
     }
+}
+
+namespace {
+// A choice from a list as the user makes it.
+void choose(QComboBox* box, const QString& text)
+{
+    const int i = box->findText(text, Qt::MatchContains);
+    ASSERT_GE(i, 0) << text.toStdString();
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+}
+
+QString roles(const TfrmPruefungen& dlg)
+{
+    QString s;
+    for (int p = 0; p < 6; ++p)
+        s += QString::fromLatin1(dlg.chbPferd(p)->isChecked() ? "P" : "") +
+             QString::fromLatin1(dlg.chbArtistic(p)->isChecked() ? "G" : "") + QLatin1Char('.');
+    return s;
+}
+} // namespace
+
+class CompetitionsDialog : public EventDialogs {
+protected:
+    void SetUp() override
+    {
+        exec(QStringLiteral("delete from PRUEFUNGEN"));
+        exec(QStringLiteral("update CONF set VNR = '1', VERANSTALTER = 'RV Nord', DATUMVON = '2025-07-05'"));
+    }
+    QString richterDatei = fb->folder() + QStringLiteral("/Richter.txt");
+};
+
+TEST_F(CompetitionsDialog, AnEmptyEventStartsANewCompetitionThatCancelTakesAwayAgain)
+{
+    TfrmPruefungen dlg({QStringLiteral("Anna Berg")}, richterDatei);
+    show(dlg);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Prüfungen einrichten"));
+    RecordSet* q = dlg.qry();
+    ASSERT_EQ(q->state(), RecordSet::State::Edit);
+    EXPECT_TRUE(dlg.blIstInsert);
+    EXPECT_EQ(q->value(QStringLiteral("ISTLPO")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(q->value(QStringLiteral("BEWERTUNGSBOGEN_ID")).toInt(), 1);
+    EXPECT_EQ(q->value(QStringLiteral("RICHTERANZAHL")).toInt(), 3);
+    EXPECT_EQ(q->value(QStringLiteral("DURCHGANG")).toInt(), 1);
+    EXPECT_EQ(q->value(QStringLiteral("DATUM")).toDate(), QDate(2025, 7, 5));
+    EXPECT_EQ(q->value(QStringLiteral("VERANSTALTER")).toString(), QStringLiteral("RV Nord"));
+    // The sheet's start-list times came along.
+    EXPECT_EQ(q->value(QStringLiteral("ST_ZEIT1")).toTime(), QTime(0, 2));
+    EXPECT_EQ(dlg.lblZeit2()->text(), QStringLiteral("Zeit pro Gruppe"));
+    EXPECT_FALSE(dlg.dbcbTestNr()->isVisible());
+    EXPECT_EQ(dlg.focusWidget(), dlg.edit(QStringLiteral("NUMMER")));
+
+    dlg.miAbbrechen()->trigger();
+    EXPECT_TRUE(q->isEmpty());
+    EXPECT_FALSE(dlg.btnAbbruch()->isEnabled()); // nothing is left to throw away
+    dlg.btnOK()->click();
+    EXPECT_TRUE(host.jobs.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PRUEFUNGEN")).toInt(), 0);
+}
+
+TEST_F(CompetitionsDialog, JudgeCountsAndRolesFollowRuleSetAndSheetAndAreStored)
+{
+    TfrmPruefungen dlg({}, richterDatei);
+    show(dlg);
+    RecordSet* q = dlg.qry();
+    type(dlg.edit(QStringLiteral("NUMMER")), QStringLiteral("5"));
+    type(dlg.edit(QStringLiteral("TITEL")), QStringLiteral("Gruppe Kl. S"));
+    choose(dlg.dbcbBewe(), QStringLiteral("Gruppe Kür"));
+    EXPECT_EQ(q->value(QStringLiteral("RICHTERANZAHL")).toInt(), 3);
+    EXPECT_EQ(roles(dlg), QStringLiteral("P..G...."));
+    choose(dlg.dbcbAnzahl(), QStringLiteral("6"));
+    EXPECT_EQ(roles(dlg), QStringLiteral("P..G.P..G."));
+    EXPECT_TRUE(dlg.dbcbRichter(5)->isEnabled());
+
+    // FEI: the four-judge sheets allow exactly four, positions are numbered, a test is chosen.
+    choose(dlg.dbcbIstLpo(), QStringLiteral("FEI"));
+    EXPECT_EQ(dlg.lblRichter(1)->text(), QStringLiteral("Nr. 2"));
+    choose(dlg.dbcbBewe(), QStringLiteral("FEI Squad Freestyle"));
+    EXPECT_EQ(q->value(QStringLiteral("RICHTERANZAHL")).toInt(), 4);
+    EXPECT_FALSE(dlg.dbcbAnzahl()->isEnabled());
+    EXPECT_FALSE(dlg.dbcbRichter(4)->isEnabled());
+    EXPECT_EQ(roles(dlg), QStringLiteral("P..G...."));
+    choose(dlg.dbcbTestNr(), QStringLiteral("3"));
+    SaveScreenshot(dlg, QStringLiteral("TfrmPruefungen"));
+    dlg.btnOK()->click();
+    ASSERT_FALSE(ui.asked.isEmpty());
+    EXPECT_EQ(ui.asked.last().text, QStringLiteral("Bei Gruppen gibt es nur Test 1-2."));
+    EXPECT_TRUE(q->isEditing());
+    choose(dlg.dbcbTestNr(), QStringLiteral("2"));
+    dlg.btnOK()->click();
+    ASSERT_FALSE(q->isEditing());
+    dlg.btnOK()->click();
+    EXPECT_EQ(host.jobs, QList<int>{TfrmPruefungen::JobPruefungen});
+
+    Transaction tr(*db, TransactionParams::reader());
+    Statement row(tr,
+                  QStringLiteral(
+                      "select NUMMER, PRUEFUNGSART_ID, RICHTERANZAHL, PFERDERICHTER, PFERDERICHTERA, "
+                      "ARTISTICRICHTER, ARTISTICRICHTERC, ARTISTICRICHTERF, TESTNR, ISTLPO from PRUEFUNGEN"));
+    row.execute();
+    ASSERT_TRUE(row.next());
+    QStringList got;
+    for (int i = 0; i < 10; ++i)
+        got << row.field(i).toVariant().toString();
+    EXPECT_EQ(got.join(QLatin1Char(' ')), QStringLiteral("5 1 4 1 1 1 1 0 2 2"));
+}
+
+TEST_F(CompetitionsDialog, NumberAndRoundAreUniqueAndLongJudgeNamesAreCutAndRemembered)
+{
+    TfrmPruefungen dlg({QStringLiteral("Anna Berg")}, richterDatei);
+    show(dlg);
+    RecordSet* q = dlg.qry();
+    type(dlg.edit(QStringLiteral("NUMMER")), QStringLiteral("5"));
+    dlg.dbcbRichter(0)->setFocus();
+    dlg.dbcbRichter(0)->setCurrentText(QString());
+    QTest::keyClicks(dlg.dbcbRichter(0), QStringLiteral("Carl Dorn"));
+    dlg.edit(QStringLiteral("TITEL"))->setFocus();
+    q->setValue(QStringLiteral("RICHTERB"), QString(45, QLatin1Char('x')));
+    dlg.btnOK()->click();
+    ASSERT_FALSE(q->isEditing());
+    EXPECT_EQ(q->value(QStringLiteral("RICHTERB")).toString(), QString(40, QLatin1Char('x')));
+
+    // The next competition takes day and judges from this one; 5 in round 1 exists already.
+    dlg.miEinfuegen()->trigger();
+    EXPECT_EQ(q->value(QStringLiteral("RICHTERA")).toString(), QStringLiteral("Carl Dorn"));
+    type(dlg.edit(QStringLiteral("NUMMER")), QStringLiteral("5"));
+    dlg.btnOK()->click();
+    ASSERT_FALSE(ui.asked.isEmpty());
+    EXPECT_EQ(ui.asked.last().text, ExpandLineBreaks(TfrmPruefungen::MsgDoppelt));
+    EXPECT_TRUE(q->isEditing());
+    dlg.edit(QStringLiteral("DURCHGANG"))->setFocus();
+    dlg.edit(QStringLiteral("DURCHGANG"))->selectAll();
+    QTest::keyClicks(dlg.edit(QStringLiteral("DURCHGANG")), QStringLiteral("2"));
+    dlg.btnOK()->click();
+    EXPECT_FALSE(q->isEditing());
+    dlg.btnOK()->click();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PRUEFUNGEN where NUMMER = 5")).toInt(), 2);
+
+    QFile f(richterDatei);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList names = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(names.mid(0, 2), (QStringList{QStringLiteral("Anna Berg"), QStringLiteral("Carl Dorn")}));
 }
