@@ -213,7 +213,13 @@ TfrmPruefungen::TfrmPruefungen(const QStringList& richter, const QString& richte
     showRow();
 }
 
-TfrmPruefungen::~TfrmPruefungen() = default;
+TfrmPruefungen::~TfrmPruefungen()
+{
+    // The editors follow the query while it closes; they and this dialog's members are still
+    // there now, not any more when the base closes it.
+    qry()->events = {};
+    qry()->close();
+}
 
 void TfrmPruefungen::buildControls()
 {

@@ -1,5 +1,6 @@
 // The freestyle catalogue and the judging-sheet editor on a copy of the base database, through a
 // private server.
+#include "CommonRoutines.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "FirebirdHost.h"
@@ -7,11 +8,16 @@
 #include "RecordSet.h"
 #include "Statement.h"
 #include "TestFirebird.h"
+#include "TfrmBewertungsbogenverwaltung.h"
 #include "TfrmKuerKatalog.h"
 #include "Transaction.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -124,4 +130,142 @@ TEST_F(SheetDialogs, TwoCataloguesOpenAtOnceGetDifferentIdsAndOkWithoutElementsC
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from KUERKATALOG where ID = %1").arg(second.KatalogID))
                   .toInt(),
               0);
+}
+
+namespace {
+// Answers the pattern question with the given choice and every other question with Yes.
+ScriptedMessageUi patternAnswer(ModalResult answer)
+{
+    return ScriptedMessageUi([answer](const MessageRequest& r) {
+        return r.text == TfrmBewertungsbogenverwaltung::FrageVorlage ? answer : mrYes;
+    });
+}
+
+void show(QDialog& dlg)
+{
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+}
+
+void type(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+} // namespace
+
+TEST_F(SheetDialogs, ANewSheetOfEachKindStartsFromItsDefaultsAndSavesWithTheBasisTemplates)
+{
+    const struct {
+        int art;
+        const char* vorschlag;
+        const char* end;
+        const char* vordruck;
+    } cases[] = {{1, "(Vorschlag: 18,5)", "18,5", "VdgBasis"},
+                 {2, "(Vorschlag: 14,0)", "13,0", "VdeBasis"},
+                 {3, "(Vorschlag: 5,0)", "5,0", "VddBasis"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.art);
+        ScriptedMessageUi answers = patternAnswer(mrNo);
+        TfrmBewertungsbogenverwaltung dlg;
+        show(dlg);
+        dlg.SetArt(c.art);
+        QTest::keyClick(&dlg, Qt::Key_Insert, Qt::ControlModifier);
+        RecordSet* q = dlg.qry();
+        ASSERT_EQ(q->state(), RecordSet::State::Insert);
+        EXPECT_GE(q->value(QStringLiteral("ID")).toInt(), 1000);
+        EXPECT_FALSE(dlg.lblGesperrt()->isVisible());
+        EXPECT_EQ(dlg.lblVorschlagEnd()->text(), QString::fromUtf8(c.vorschlag));
+        EXPECT_EQ(dlg.edit(QStringLiteral("END_FAKTOR"))->text(), QString::fromUtf8(c.end));
+        EXPECT_EQ(dlg.focusWidget(), dlg.edit(QStringLiteral("NAME")));
+        type(dlg.edit(QStringLiteral("NAME")), QStringLiteral("Eigener Bogen %1").arg(c.art));
+        type(dlg.edit(QStringLiteral("TITEL")), QStringLiteral("Vereinsturnier"));
+        for (int n = 1; n <= q->value(QStringLiteral("ANZ_UEB_PFLICHT")).toInt(); ++n)
+            type(dlg.edit(QStringLiteral("PFLICHT%1").arg(n)), QStringLiteral("Grundsitz"));
+        // A factor that is no number counts as 0 and switches its part off.
+        type(dlg.edit(QStringLiteral("GEST_FAKTOR")), QStringLiteral("viel"));
+        dlg.edit(QStringLiteral("TITEL"))->setFocus();
+        EXPECT_EQ(q->value(QStringLiteral("GEST_FAKTOR")).toDouble(), 0.0);
+        EXPECT_FALSE(dlg.edit(QStringLiteral("MAX_GEST"))->isEnabled());
+        QTest::keyClick(&dlg, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(q->state(), RecordSet::State::Browse)
+            << (answers.asked.isEmpty() ? "" : answers.asked.last().text.toStdString());
+        EXPECT_EQ(q->value(QStringLiteral("VORDRUCK")).toString(), QLatin1String(c.vordruck));
+        EXPECT_EQ(q->value(QStringLiteral("LPO")).toString(), QStringLiteral("0"));
+        if (c.art != 1) {
+            EXPECT_EQ(q->value(QStringLiteral("DEFAULT_VOLTIS")).toInt(), 1);
+        }
+        dlg.btnOK()->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(host.jobs, (QList<int>{80, 80, 80}));
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "select count(*) from BEWERTUNGSBOEGEN where NAME starting with 'Eigener Bogen'"))
+                  .toInt(),
+              3);
+}
+
+TEST_F(SheetDialogs, BuiltInSheetsAreLockedAndACopyLosesRuleSetNameAndWeights)
+{
+    ScriptedMessageUi answers = patternAnswer(mrYes);
+    TfrmBewertungsbogenverwaltung dlg;
+    show(dlg);
+    RecordSet* q = dlg.qry();
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 252)); // national group freestyle
+    EXPECT_TRUE(dlg.lblGesperrt()->isVisible());
+    EXPECT_TRUE(dlg.edit(QStringLiteral("TITEL"))->isReadOnly());
+    EXPECT_TRUE(dlg.gbGewichtung()->isVisible());
+    SaveScreenshot(dlg, QStringLiteral("TfrmBewertungsbogenverwaltung"));
+    QTest::keyClick(&dlg, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_FALSE(answers.asked.isEmpty());
+    EXPECT_EQ(answers.asked.last().text, ExpandLineBreaks(TfrmBewertungsbogenverwaltung::MsgGesperrt));
+    EXPECT_TRUE(q->locate(QStringLiteral("ID"), 252));
+    dlg.rbKeinKatalog()->click(); // disabled: nothing happens
+    EXPECT_EQ(q->state(), RecordSet::State::Browse);
+
+    // Copy the national group sheet: the pattern question is answered with Yes.
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 1));
+    QTest::keyClick(&dlg, Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(q->state(), RecordSet::State::Insert);
+    EXPECT_EQ(q->value(QStringLiteral("NAME")).toString(), QString());
+    EXPECT_EQ(q->value(QStringLiteral("TITEL")).toString(),
+              scalar(QStringLiteral("select TITEL from BEWERTUNGSBOEGEN where ID = 1")).toString());
+    EXPECT_EQ(q->value(QStringLiteral("LPO")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(q->value(QStringLiteral("KUEREND_FAKTOR")).toDouble(), 0.0);
+    EXPECT_EQ(q->value(QStringLiteral("ANZ_UEB_PFLICHT")).toInt(), 7);
+    type(dlg.edit(QStringLiteral("NAME")), QStringLiteral("Kopie Kuer"));
+    dlg.btnOK()->click(); // "&Speichern"
+    ASSERT_EQ(q->state(), RecordSet::State::Browse);
+    EXPECT_EQ(q->value(QStringLiteral("VORDRUCK")).toString(), QStringLiteral("VdgBasis"));
+    EXPECT_FALSE(dlg.lblGesperrt()->isVisible());
+    dlg.btnOK()->click();
+}
+
+TEST_F(SheetDialogs, ASheetThatCompetitionsUseIsNotDeleted)
+{
+    exec(QStringLiteral("insert into BEWERTUNGSBOEGEN (ID, PRUEFUNGSART_ID, NAME, TITEL, END_FAKTOR) values "
+                        "(4000, 3, 'Doppel Verein', 'Doppel', 5)"));
+    exec(QStringLiteral("insert into BEWERTUNGSBOEGEN (ID, PRUEFUNGSART_ID, NAME, TITEL, END_FAKTOR) values "
+                        "(4001, 3, 'Doppel frei', 'Doppel', 5)"));
+    exec(QStringLiteral("insert into PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                        "ISTLPO) values (900, 90, 1, 3, 4000, '0')"));
+    TfrmBewertungsbogenverwaltung dlg;
+    show(dlg);
+    dlg.SetArt(3);
+    RecordSet* q = dlg.qry();
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 4000));
+    QTest::keyClick(&dlg, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_FALSE(ui.asked.isEmpty());
+    EXPECT_EQ(ui.asked.last().text, ExpandLineBreaks(TfrmBewertungsbogenverwaltung::MsgInVerwendung));
+    EXPECT_TRUE(q->locate(QStringLiteral("ID"), 4000));
+    ASSERT_TRUE(q->locate(QStringLiteral("ID"), 4001));
+    QTest::keyClick(&dlg, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ui.asked.last().text, QStringLiteral("Wirklich löschen?"));
+    EXPECT_FALSE(q->locate(QStringLiteral("ID"), 4001));
+    dlg.btnOK()->click();
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from BEWERTUNGSBOEGEN where ID in (4000, 4001)")).toInt(), 1);
+    exec(QStringLiteral("delete from PRUEFUNGEN where ID = 900"));
 }
