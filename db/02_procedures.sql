@@ -296,6 +296,7 @@ BEGIN
   BEGIN
     DELETE FROM PFERDE;
     VDUMMY = GEN_ID(GEN_PFERDEID, -GEN_ID(GEN_PFERDEID, 0));
+    VDUMMY = GEN_ID(GEN_KOPFNUMMER, -GEN_ID(GEN_KOPFNUMMER, 0));
   END
   IF (COALESCE(ILFBEIBEHALTEN, '0') <> '1') THEN
   BEGIN
@@ -447,6 +448,7 @@ AS
 DECLARE VARIABLE VBUCHSTABE VARCHAR(1) CHARACTER SET UTF8 COLLATE UNICODE_DE;
 DECLARE VARIABLE VID INTEGER;
 DECLARE VARIABLE VNR INTEGER = 0;
+DECLARE VARIABLE VDUMMY BIGINT;
 BEGIN
   VBUCHSTABE = UPPER(COALESCE(NULLIF(TRIM(ISTARTBUCHSTABE), ''), 'A'));
   /* Alphabetical from the start letter on, then the names before it; reserve horses last when asked. */
@@ -460,6 +462,25 @@ BEGIN
     VNR = VNR + 1;
     UPDATE PFERDE SET KOPFNUMMER = :VNR WHERE ID = :VID AND KOPFNUMMER IS DISTINCT FROM :VNR;
   END
+  /* The next new horse follows the last number given here. */
+  VDUMMY = GEN_ID(GEN_KOPFNUMMER, VNR - GEN_ID(GEN_KOPFNUMMER, 0));
+END^
+
+/* The head number of a new horse: above every head number this transaction sees and above
+   every number drawn before, by any station. Two stations adding horses at the same time do
+   not see each other's uncommitted horse; the generator still gives them different numbers. */
+CREATE PROCEDURE NEUEKOPFNUMMER
+RETURNS (OKOPFNUMMER INTEGER)
+AS
+DECLARE VARIABLE VMAX INTEGER;
+DECLARE VARIABLE VNR BIGINT;
+BEGIN
+  SELECT COALESCE(MAX(KOPFNUMMER), 0) FROM PFERDE INTO :VMAX;
+  VNR = GEN_ID(GEN_KOPFNUMMER, 1);
+  IF (VNR <= VMAX) THEN
+    VNR = GEN_ID(GEN_KOPFNUMMER, VMAX + 1 - VNR);
+  OKOPFNUMMER = VNR;
+  SUSPEND;
 END^
 
 CREATE PROCEDURE STARTZEITVERGEBEN (IFOLGENID INTEGER)

@@ -477,9 +477,12 @@ void TfrmMain::buildApplicationMenu()
         for (int i = 0; i < m_recentFiles.size(); ++i) {
             const QString file = m_recentFiles[i];
             QAction* a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(file));
-            a->setEnabled(static_cast<bool>(DatenOeffnen) && !F_blWait());
-            connect(a, &QAction::triggered, this, [this, file] {
-                if (DatenOeffnen)
+            a->setEnabled((static_cast<bool>(OpenRecentFile) || static_cast<bool>(DatenOeffnen)) &&
+                          !F_blWait());
+            connect(a, &QAction::triggered, this, [this, file, i] {
+                if (OpenRecentFile)
+                    OpenRecentFile(file, i);
+                else if (DatenOeffnen)
                     DatenOeffnen(file);
             });
         }
@@ -739,6 +742,12 @@ void TfrmMain::addRecentFile(const QString& path)
 {
     m_recentFiles.removeAll(path);
     m_recentFiles.prepend(path);
+}
+
+void TfrmMain::removeRecentFile(int index)
+{
+    if (index >= 0 && index < m_recentFiles.size())
+        m_recentFiles.removeAt(index);
 }
 
 void TfrmMain::writeRecentFiles()

@@ -83,6 +83,7 @@ public:
     // Recent tournament files, newest first ("Menü"/"1" ...).
     QStringList recentFiles() const { return m_recentFiles; }
     void addRecentFile(const QString& path);
+    void removeRecentFile(int index);
 
     QAction* action(const QString& name) const;
     QList<QAction*> ribbonActions() const;
@@ -157,4 +158,6 @@ public:
     QTimer tiAutoUpdateCheck; // the silent update check after start
     QString autostartFile;
     std::function<void(const QString&)> DatenOeffnen; // opens a tournament file
+    // Opens an entry of the recent files (file, its index there).
+    std::function<void(const QString&, int)> OpenRecentFile;
 };

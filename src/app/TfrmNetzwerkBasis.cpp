@@ -25,6 +25,8 @@ TfrmNetzwerkBasis::TfrmNetzwerkBasis(QWidget* parent) : TfrmBasisDialog(parent)
     meProt = new QPlainTextEdit(this);
     meProt->setObjectName(QStringLiteral("meProt"));
     meProt->setReadOnly(true);
+    // A weekend of stations coming and going must not fill the memory: the oldest lines go.
+    meProt->setMaximumBlockCount(MaxProtokollZeilen);
     meProt->setLineWrapMode(QPlainTextEdit::NoWrap);
     meProt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     meProt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

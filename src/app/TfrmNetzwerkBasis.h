@@ -13,6 +13,9 @@ class QVBoxLayout;
 class TfrmNetzwerkBasis : public TfrmBasisDialog {
     Q_OBJECT
 public:
+    // Lines the log keeps; the oldest go first.
+    static constexpr int MaxProtokollZeilen = 5000;
+
     explicit TfrmNetzwerkBasis(QWidget* parent = nullptr);
 
     QString Nickname() const { return FNickname; }

@@ -155,7 +155,7 @@ void TfrmNetzwerkServer::btnResetTimeOutsClick()
 void TfrmNetzwerkServer::btnSaveNicknameClick()
 {
     const QString name = edNickname->text();
-    if (m_server.NicknameInUse(name) && name != m_server.Nickname()) {
+    if (m_server.NicknameTakenByStation(name)) {
         ShowError(NicknameVergeben);
         edNickname->setText(FNickname);
         return;

@@ -86,8 +86,12 @@ void PrivateFirebirdServer::prepareInstance()
     if (!QFileInfo::exists(instanceFile(QStringLiteral("databases.conf"))))
         writePrivateFile(instanceFile(QStringLiteral("databases.conf")), {});
     const QString home = m_settings.firebirdHome;
-    for (const QString& name : {QStringLiteral("plugins.conf"), QStringLiteral("intl/libfbintl.so"),
-                                QStringLiteral("intl/fbintl.conf")}) {
+    // No engine for external routines: a database from a tournament file must not be able to
+    // load a library of its choosing into the server.
+    if (!writePrivateFile(instanceFile(QStringLiteral("plugins.conf")),
+                          QByteArrayLiteral("# Written by the program: no external routine engines.\n")))
+        throw ServerSetupError(QStringLiteral("cannot write the plugin list in %1").arg(dir).toStdString());
+    for (const QString& name : {QStringLiteral("intl/libfbintl.so"), QStringLiteral("intl/fbintl.conf")}) {
         // A real copy, not a link: the server resolves its folder from the file's own path.
         if (!QFileInfo::exists(instanceFile(name)) &&
             !QFile::copy(home + QLatin1Char('/') + name, instanceFile(name)))
@@ -132,6 +136,9 @@ void PrivateFirebirdServer::writeConfig(int port)
       << "AuthClient = Srp\n"
       << "UserManager = Srp\n"
       << "WireCrypt = Enabled\n"
+      // Tables, functions and routines stay inside the database file: no external files, no UDF
+      // libraries, no UDR engine (the plugin list names none).
+      << "ExternalFileAccess = None\n"
       << "UdfAccess = None\n";
     s.flush();
     if (!writePrivateFile(instanceFile(QStringLiteral("firebird.conf")), conf.toUtf8()))
@@ -188,7 +195,8 @@ PrivateFirebirdServer::StartResult PrivateFirebirdServer::start(int port, int wa
     }
     try {
         writeConfig(port);
-    } catch (const ServerSetupError& e) {
+    }
+    catch (const ServerSetupError& e) {
         m_error = QString::fromUtf8(e.what());
         return Failed;
     }

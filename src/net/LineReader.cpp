@@ -21,7 +21,8 @@ QStringList LineReader::Append(const QByteArray& bytes)
         }
         if (m_skipping) {
             m_skipping = false; // the end of the over-long line: the next one is read again
-        } else {
+        }
+        else {
             m_buffer.append(bytes.constData() + start, lf - start);
             if (m_buffer.endsWith('\r'))
                 m_buffer.chop(1);

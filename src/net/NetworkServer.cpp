@@ -3,6 +3,7 @@
 #include "CommonRoutines.h"
 #include "DatabaseLogin.h"
 #include "NetProtocol.h"
+#include "NicknameRules.h"
 #include "StationConnection.h"
 
 #include <QCoreApplication>
@@ -20,8 +21,7 @@ const QString msgStopWarning =
 const QString msgSignedOff = QStringLiteral("Der Client wurde abgemeldet");
 const QString msgDbStatusAsked = QStringLiteral("DB-Status angefordert");
 
-// Longest nickname and identifier taken from a station; both are shown in lists and logs.
-constexpr int maxNicknameLength = 50;
+// Longest identifier taken from a station; it is shown in lists and logs.
 constexpr int maxIdentifierLength = 100;
 // Old records kept for stations that may come back; the oldest go first beyond this.
 constexpr size_t maxOldClients = 1000;
@@ -31,15 +31,8 @@ constexpr int listenBacklog = 256;
 
 bool HasControlCharacter(const QString& text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; });
-}
-
-// A nickname must be printable on one line, cannot be the chat separator or hold it (the
-// addressee ends at the first "|"), and cannot be "ok", the protocol's word for acceptance.
-bool IsValidNickname(const QString& name)
-{
-    return !name.trimmed().isEmpty() && name.size() <= maxNicknameLength && name != NetProtocol::VersionOk &&
-           !name.contains(NetProtocol::ChatSeparator) && !HasControlCharacter(name);
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; });
 }
 
 bool IsValidIdentifier(const QString& identifier)
@@ -312,7 +305,8 @@ void NetworkServer::ConnectionClosed(StationConnection* c)
             emit ClientLostWarning();
         }
         Log(msgSignedOff, r);
-    } else {
+    }
+    else {
         Log(msgSignedOff);
     }
     RemoveClient(c);
@@ -382,7 +376,8 @@ void NetworkServer::SayGoodByeToAll()
 
 // --- Jobs of signed-on stations ---
 
-void NetworkServer::HandleJob(StationConnection* c, TClient& r, int job, const QString& p, const QString& line)
+void NetworkServer::HandleJob(StationConnection* c, TClient& r, int job, const QString& p,
+                              const QString& line)
 {
     switch (job) {
     case NetJob::Version:
@@ -426,8 +421,8 @@ void NetworkServer::HandleVersion(StationConnection* c, const QString& p)
 {
     const TClient* r = Record(c);
     if (p != m_version) {
-        Log(QStringLiteral("Die Version des Clients ") + p + QStringLiteral(" passt nicht zur Version des Servers ") +
-                m_version,
+        Log(QStringLiteral("Die Version des Clients ") + p +
+                QStringLiteral(" passt nicht zur Version des Servers ") + m_version,
             r);
         SendJobToClient(c, NetJob::Version, m_version);
         return;
@@ -443,13 +438,15 @@ void NetworkServer::HandleVersion(StationConnection* c, const QString& p)
 void NetworkServer::HandleNickname(StationConnection* c, TClient& r, const QString& p)
 {
     const QString quoted = u'"' + p + u'"';
-    if (!IsValidNickname(p)) {
+    if (!NicknameRules::IsValid(p)) {
         Log(QStringLiteral("Änderung Nickname in ") + quoted + QStringLiteral(" abgelehnt, da ungültig"), &r);
         SendJobToClient(c, NetJob::Nickname, r.Name);
         return;
     }
     if (NicknameInUse(p, c)) {
-        Log(QStringLiteral("Änderung Nickname in ") + quoted + QStringLiteral(" abgelehent, da schon vorhanden"), &r);
+        Log(QStringLiteral("Änderung Nickname in ") + quoted +
+                QStringLiteral(" abgelehent, da schon vorhanden"),
+            &r);
         SendJobToClient(c, NetJob::Nickname, r.Name);
         return;
     }
@@ -471,7 +468,8 @@ void NetworkServer::HandleHeartbeat(StationConnection* c, TClient& r)
         UpdateClientLine(true);
         SendJobToClient(c, NetJob::AskDatabaseState, {});
         Log(msgDbStatusAsked, &r);
-    } else if (m_logHeartbeats) {
+    }
+    else if (m_logHeartbeats) {
         Log(QStringLiteral("Heartbeat erhalten und bestätigt"), &r);
     }
 }
@@ -563,7 +561,8 @@ void NetworkServer::SendLoginData(StationConnection* c)
                     QString::number(FirebirdPort()) + u':' + (m_login ? m_login->DatabaseName() : QString()));
 }
 
-void NetworkServer::SendJobToAllClients(int Job, const QString& msg, const StationConnection* NichtAn, bool NurMitDB)
+void NetworkServer::SendJobToAllClients(int Job, const QString& msg, const StationConnection* NichtAn,
+                                        bool NurMitDB)
 {
     SendMsgToAllClients(Format3(Job) + msg, NurMitDB, NichtAn);
 }
@@ -600,7 +599,8 @@ void NetworkServer::SendMsgToAllClients(const QString& msg, bool NurMitDB, const
         if (job == NetJob::DatabaseFree && m_pendingDBClients.contains(c)) {
             m_pendingDBClients.removeAll(c);
             SendLoginData(c);
-        } else {
+        }
+        else {
             SendToClient(c, line);
         }
     }
@@ -659,10 +659,9 @@ int NetworkServer::ConnectedDBClientsCount() const
 
 int NetworkServer::LostClientsCount() const
 {
-    return static_cast<int>(std::count_if(m_connectedClientList.begin(), m_connectedClientList.end(),
-                                          [this](StationConnection* c) {
-                                              return Record(c)->Status == ClientStatus::Lost;
-                                          }));
+    return static_cast<int>(
+        std::count_if(m_connectedClientList.begin(), m_connectedClientList.end(),
+                      [this](StationConnection* c) { return Record(c)->Status == ClientStatus::Lost; }));
 }
 
 QStringList NetworkServer::ConnectedDBClientNames() const
@@ -719,10 +718,15 @@ QStringList NetworkServer::ClientLines() const
 
 bool NetworkServer::NicknameInUse(const QString& name, const StationConnection* self) const
 {
-    if (name == m_nickname)
-        return true;
-    const StationConnection* owner = FindContextByName(name);
-    return owner && owner != self;
+    return NicknameRules::SameName(name, m_nickname) || NicknameTakenByStation(name, self);
+}
+
+bool NetworkServer::NicknameTakenByStation(const QString& name, const StationConnection* self) const
+{
+    const QString key = NicknameRules::Key(name);
+    return std::any_of(m_connectedClientList.begin(), m_connectedClientList.end(), [&](StationConnection* c) {
+        return c != self && NicknameRules::Key(Record(c)->Name) == key;
+    });
 }
 
 void NetworkServer::UpdateClientLine(bool circulate)
@@ -772,7 +776,12 @@ void NetworkServer::ResetTimeOuts()
 
 void NetworkServer::Log(const QString& message, const TClient* r)
 {
-    emit Display(message, r ? r->Name : QString());
+    // Log texts carry what stations sent (nicknames, versions, whole lines): the log shows enough
+    // of it to recognise, never a station's whole payload.
+    if (message.size() > MaxLogTextLength)
+        emit Display(message.left(MaxLogTextLength) + QChar(0x2026), r ? r->Name : QString());
+    else
+        emit Display(message, r ? r->Name : QString());
 }
 
 TClient* NetworkServer::Record(const StationConnection* c) const

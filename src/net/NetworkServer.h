@@ -28,6 +28,9 @@ class StationConnection;
 class NetworkServer : public QObject {
     Q_OBJECT
 public:
+    // Longest log text; longer ones are cut and end in an ellipsis.
+    static constexpr int MaxLogTextLength = 200;
+
     explicit NetworkServer(NetServerSettings settings = {}, QObject* parent = nullptr);
     ~NetworkServer() override;
 
@@ -97,8 +100,11 @@ public:
     // The overview window's lines: the signed-on stations in sign-on order, then the old ones.
     QStringList ClientLines() const;
     static QString ClientLine(const TClient& client, bool old);
-    // True when name is the server's nickname or that of another signed-on station than self.
+    // True when name is the server's nickname or that of another signed-on station than self,
+    // compared as the nickname rules compare names (case, invisible characters ...).
     bool NicknameInUse(const QString& name, const StationConnection* self = nullptr) const;
+    // True when a signed-on station other than self has this name (the server renaming itself).
+    bool NicknameTakenByStation(const QString& name, const StationConnection* self = nullptr) const;
     int PendingDBClientsCount() const { return static_cast<int>(m_pendingDBClients.size()); }
 
     // --- The overview window's buttons ---

@@ -17,10 +17,10 @@ enum : int {
 // One client station as the server keeps it, from its TCP connection until it disconnects; after
 // that the record is kept under its identifier so a later sign-on gets its name and losses back.
 struct TClient {
-    QString GUID;                       // identifier from the sign-on; empty before it
-    QString Name;                       // nickname; "IP:port" until the station names itself
-    QString DNS;                        // the peer's IP address
-    int Port = 0;                       // the peer's TCP port
+    QString GUID;                        // identifier from the sign-on; empty before it
+    QString Name;                        // nickname; "IP:port" until the station names itself
+    QString DNS;                         // the peer's IP address
+    int Port = 0;                        // the peer's TCP port
     StationConnection* Thread = nullptr; // the connection the record belongs to (none when old)
     int Status = ClientStatus::DbClosed;
     bool Quit = false; // the station said good-bye

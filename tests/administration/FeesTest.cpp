@@ -1,17 +1,24 @@
 // Fee rows and the payment dialog on the tournament schema: a copy of the base database on a
 // private server.
+#include "CommonRoutines.h"
 #include "Connection.h"
+#include "DataGrid.h"
 #include "FbQuerySource.h"
 #include "FirebirdHost.h"
 #include "MessageUi.h"
+#include "RecordSet.h"
 #include "Statement.h"
 #include "TestFirebird.h"
+#include "TfrmAlleNenngelder.h"
 #include "TfrmKasse.h"
+#include "TfrmNochZuZahlen.h"
 #include "Transaction.h"
 
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -160,4 +167,137 @@ TEST_F(Fees, AMissingFeeRowIsMadeAndARowOfADeletedItemIsShownButNeverWritten)
     EXPECT_EQ(dlg.Summe, Money::fromCents(1230)); // the deleted item's 5 € is not owed
     feeTx.commit();
     EXPECT_EQ(feeRows(id, own.get()), QStringLiteral("0:0:0.00 1:0:0.00 2:0:12.30 77:2:5.00"));
+}
+
+class FeeLists : public Fees {
+protected:
+    static void SetUpTestSuite()
+    {
+        Fees::SetUpTestSuite();
+        lists =
+            fb->connect(fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB_FILE), QStringLiteral("listen.fdb")));
+        SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+        // name, club, kind, due, paid (NULL: nothing paid yet)
+        const QList<QStringList> people = {
+            {"Anton", "RV Nord", "2", "50", "NULL"}, {"Bruno", "RV Nord", "2", "50", "50"},
+            {"Clara", "RV Süd", "3", "0", "10"},     {"Dora", "RV Süd", "1", "1.37", "1.37"},
+            {"Emil", "RV Nord", "2", "0", "NULL"},   {"Frida", "RV Süd", "2", "0.30", "0.10"},
+        };
+        qint64 id = 500;
+        for (const QStringList& p : people)
+            exec(QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VEREIN, ZUZAHLEN, GEZAHLT) "
+                                "VALUES (%1, %2, '%3', '%4', %5, %6)")
+                     .arg(++id)
+                     .arg(p[2], p[0], p[1], p[3], p[4]),
+                 lists.get());
+        // Anton's 50 €: the entry fee and two boxes; Frida's 0,30 € from a 0,52 € levy less a credit.
+        exec(QStringLiteral(
+                 "INSERT INTO KASSE (ID, BEZEICHNUNG, BETRAG, SORTIERUNG) VALUES (3, 'Boxen', 8, 3)"),
+             lists.get());
+        exec(QStringLiteral(
+                 "UPDATE NENNGELD SET ANZAHL = 0, ZUZAHLEN = 34 WHERE DATEN_ID = 501 AND KASSEN_ID = 1"),
+             lists.get());
+        exec(QStringLiteral(
+                 "UPDATE NENNGELD SET ANZAHL = 2, ZUZAHLEN = 16 WHERE DATEN_ID = 501 AND KASSEN_ID = 3"),
+             lists.get());
+        exec(QStringLiteral(
+                 "UPDATE NENNGELD SET ANZAHL = 1, ZUZAHLEN = 0.52 WHERE DATEN_ID = 506 AND KASSEN_ID = 0"),
+             lists.get());
+    }
+    static void TearDownTestSuite()
+    {
+        lists.reset();
+        Fees::TearDownTestSuite();
+    }
+    static QString pdfText(TfrmBasisFensterData& w)
+    {
+        const QString pdf = fb->folder() + QStringLiteral("/liste.pdf");
+        w.DruckenAlsPdf(pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    static inline std::unique_ptr<Connection> lists;
+};
+
+TEST_F(FeeLists, StillToPayListsWhatDueAndPaidDifferWithExactSumsAndPrintsThem)
+{
+    FirebirdHost host(*lists);
+    ScriptedMessageUi ui;
+    TfrmNochZuZahlen w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Noch zu zahlen ..."));
+    // Anton owes 50, Clara was paid 10 too much, Frida owes 0,20; Bruno and Dora are settled
+    // and Emil owes nothing with nothing paid.
+    QStringList listed;
+    RecordSet* q = w.qry();
+    for (int r = 0; r < q->rowCount(); ++r) {
+        q->moveTo(r);
+        listed << q->value(QStringLiteral("NAME")).toString() + QLatin1Char(' ') +
+                      q->displayText(QStringLiteral("NochZuZahlen")) + QLatin1Char(' ') +
+                      q->displayText(QStringLiteral("Art"));
+    }
+    listed.sort();
+    EXPECT_EQ(listed,
+              (QStringList{QStringLiteral("Anton 50,00 Einzel"), QStringLiteral("Clara -10,00 Doppel"),
+                           QStringLiteral("Frida 0,20 Einzel")}));
+    EXPECT_EQ(w.Summen().noch, Money::fromCents(4020));
+    EXPECT_EQ(w.FooterText(),
+              QStringLiteral("Zu zahlen: 50,30 €    Gezahlt: 10,10 €    Noch zu zahlen: 40,20 €"));
+    EXPECT_EQ(w.grd()->groupFields(), QStringList{QStringLiteral("VEREIN")});
+
+    // The fee items of the current participant, above 0 only.
+    ASSERT_TRUE(q->locate(QStringLiteral("NAME"), QStringLiteral("Anton")));
+    RecordSet* d = w.qryKassenposten();
+    ASSERT_EQ(d->rowCount(), 2);
+    QStringList items;
+    for (int r = 0; r < d->rowCount(); ++r)
+        items << d->valueAt(r, d->fieldIndex(QStringLiteral("BEZEICHNUNG"))).toString();
+    items.sort();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Boxen"), QStringLiteral("Nenngeld")}));
+
+    const QString text = pdfText(w);
+    EXPECT_TRUE(text.contains(QStringLiteral("Noch zu zahlen"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Anton"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Bruno")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Boxen")));
+    EXPECT_TRUE(text.contains(QStringLiteral("-10,00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("40,20 €")));
+    EXPECT_TRUE(host.jobs.isEmpty()); // the list only reads
+}
+
+TEST_F(FeeLists, OverviewListsEveryoneAndOnlyTheItemsThatHaveFeeRows)
+{
+    FirebirdHost host(*lists);
+    ScriptedMessageUi ui;
+    TfrmAlleNenngelder w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Nenngeld-Übersicht"));
+    EXPECT_EQ(w.qry()->rowCount(), 6);
+    ASSERT_EQ(w.tabs()->count(), 2);
+    EXPECT_EQ(w.tabs()->tabText(0), QStringLiteral("Nenngelder nach Teilnehmer"));
+    EXPECT_EQ(w.tabs()->tabText(1), QStringLiteral("Nenngelder nach Abrechnungsposten"));
+
+    // An item nobody has a fee row of is not listed.
+    exec(QStringLiteral("INSERT INTO KASSE (ID, BEZEICHNUNG, BETRAG, SORTIERUNG) VALUES (9, 'Leer', 1, 9)"),
+         lists.get());
+    exec(QStringLiteral("DELETE FROM NENNGELD WHERE KASSEN_ID = 9"), lists.get());
+    w.CommitAndRefresh(true, false, QString(), false, false);
+    RecordSet* p = w.qryAbrechnungsposten();
+    QStringList items;
+    for (int r = 0; r < p->rowCount(); ++r) {
+        p->moveTo(r);
+        items << p->value(QStringLiteral("BEZEICHNUNG")).toString() + QLatin1Char(' ') +
+                     p->displayText(QStringLiteral("ANZAHL")) + QLatin1Char(' ') +
+                     p->displayText(QStringLiteral("GESAMTBETRAG"));
+    }
+    items.sort();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Boxen 2 16,00"), QStringLiteral("LK-Abgabe 1 0,52"),
+                                  QStringLiteral("Nenngeld 0 34,00"), QStringLiteral("Sonstiges 0 0,00")}));
+    EXPECT_EQ(w.PostenFooterText(), QStringLiteral("Gesamtbetrag: 50,52 €"));
+
+    const QString text = pdfText(w);
+    EXPECT_TRUE(text.contains(QStringLiteral("Nenngelder nach Abrechnungsposten"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Bruno")));
+    EXPECT_TRUE(text.contains(QStringLiteral("50,52 €")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Leer")));
 }

@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -88,6 +89,22 @@ TEST_F(NetworkWindowTest, NicknameSaveButtonAndTaken)
     EXPECT_FALSE(w.btnSaveNickname->isEnabled());
     TfrmNetzwerkServer again(*server);
     EXPECT_EQ(again.edNickname->text(), QStringLiteral("Turnierbüro")) << "kept in the settings";
+}
+
+TEST_F(NetworkWindowTest, TheLogKeepsTheNewestLinesUpToItsLimitAndTheServerMayRenameItsCase)
+{
+    TfrmNetzwerkServer w(*server);
+    for (int i = 0; i < TfrmNetzwerkBasis::MaxProtokollZeilen + 100; ++i)
+        w.Display(QStringLiteral("Zeile %1").arg(i));
+    EXPECT_EQ(w.meProt->blockCount(), TfrmNetzwerkBasis::MaxProtokollZeilen);
+    EXPECT_TRUE(w.meProt->toPlainText().endsWith(
+        QStringLiteral("Zeile %1").arg(TfrmNetzwerkBasis::MaxProtokollZeilen + 99)));
+    EXPECT_FALSE(w.meProt->toPlainText().contains(QStringLiteral(": Zeile 99\n")));
+
+    // Only the stations' names are taken; the server's own name may change its spelling.
+    w.edNickname->setText(QStringLiteral("SERVER"));
+    w.btnSaveNickname->click();
+    EXPECT_EQ(server->Nickname(), QStringLiteral("SERVER"));
 }
 
 TEST_F(NetworkWindowTest, OldStationLinesGoWithoutAQuestionAndShowingResetsTimeOuts)

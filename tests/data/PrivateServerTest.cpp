@@ -1,6 +1,7 @@
 #include "CommonRoutines.h"
 #include "FbError.h"
 #include "TestFirebird.h"
+#include "Transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -71,7 +72,8 @@ TEST(PrivateServer, WrongPasswordIsRefused)
     try {
         db.open(p);
         FAIL() << "wrong password accepted";
-    } catch (const FbError& e) {
+    }
+    catch (const FbError& e) {
         EXPECT_TRUE(e.hasCode(FbError::Login)) << e.message().toStdString();
     }
 }
@@ -130,4 +132,46 @@ TEST(PrivateServer, ChildDiesWithTheProgramEvenWhenItCrashes)
             WaitMs(20);
     }
     EXPECT_TRUE(gone);
+}
+
+TEST(PrivateServer, RefusesCodeAndFilesOutsideTheDatabase)
+{
+    // A tournament file from elsewhere carries its own schema: nothing in it may reach the
+    // server's files or load a library into the server.
+    TestFirebird fb;
+    auto db = fb.connect();
+    const QString outside = fb.folder() + QStringLiteral("/outside.txt");
+    const struct {
+        const char* what;
+        QString setup;
+        QString use;
+        QString refusal; // how the server says no (an engine that loads and fails is not enough)
+    } cases[] = {
+        {"external file", QStringLiteral("create table EXT_T external file '%1' (C char(10))").arg(outside),
+         QStringLiteral("insert into EXT_T (C) values ('x')"), QStringLiteral("not allowed")},
+        {"UDF library",
+         QStringLiteral("declare external function EXT_RTRIM cstring(255) returns cstring(255) free_it "
+                        "entry_point 'IB_UDF_rtrim' module_name 'ib_udf'"),
+         QStringLiteral("select EXT_RTRIM('a ') from rdb$database"), QStringLiteral("EXT_RTRIM")},
+        {"UDR plugin",
+         QStringLiteral("create function EXT_SUM (a integer, b integer) returns integer "
+                        "external name 'udrcpp_example!sum_args' engine udr"),
+         QStringLiteral("select EXT_SUM(1, 2) from rdb$database"), QStringLiteral("engine UDR not found")},
+    };
+    for (const auto& c : cases) {
+        QString refused;
+        try {
+            Transaction t(*db);
+            t.executeImmediate(c.setup);
+            t.commit();
+            Transaction u(*db);
+            u.executeImmediate(c.use);
+            u.commit();
+        }
+        catch (const FbError& e) {
+            refused = e.message();
+        }
+        EXPECT_TRUE(refused.contains(c.refusal)) << c.what << ": " << refused.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside));
 }

@@ -1,7 +1,7 @@
+#include "NetworkServer.h"
 #include "ChangeJobs.h"
 #include "CommonRoutines.h"
 #include "DatabaseLogin.h"
-#include "NetworkServer.h"
 #include "ScriptedStation.h"
 
 #include <QNetworkDatagram>
@@ -48,7 +48,9 @@ protected:
         server->SetDatabaseLogin(&dataModule);
         server->SetAllowOpen(true);
         QObject::connect(server.get(), &NetworkServer::Display,
-                         [this](const QString& m, const QString& name) { log.append(name.isEmpty() ? m : name + ": " + m); });
+                         [this](const QString& m, const QString& name) {
+                             log.append(name.isEmpty() ? m : name + ": " + m);
+                         });
         ASSERT_TRUE(server->Start());
         ASSERT_NE(server->TcpPort(), 0);
     }
@@ -165,15 +167,35 @@ TEST_F(NetworkServerTest, SignOnVersionCheckAndNicknames)
         const char* name;
         const char* answer;
     } nicknames[] = {
-        {"Kasse", "Richter A"}, {"Server", "Richter A"}, {"ok", "Richter A"},   {"|", "Richter A"},
-        {"A|B", "Richter A"},   {"", "Richter A"},       {" ", "Richter A"},    {"Tab\there", "Richter A"},
-        {"123456789012345678901234567890123456789012345678901", "Richter A"}, {"Ansage", "ok"},
+        {"Kasse", "Richter A"},
+        {"Server", "Richter A"},
+        {"ok", "Richter A"},
+        {"|", "Richter A"},
+        {"A|B", "Richter A"},
+        {"", "Richter A"},
+        {" ", "Richter A"},
+        {"Tab\there", "Richter A"},
+        {"123456789012345678901234567890123456789012345678901", "Richter A"},
+        // Names a user cannot tell apart from a taken one, the server's, or a station's default name.
+        {"kasse", "Richter A"},
+        {"KASSE ", "Richter A"},
+        {"Kas\u200Bse", "Richter A"},
+        {"\u202EessaK", "Richter A"},
+        {"\uFF2B\uFF41\uFF53\uFF53\uFF45", "Richter A"},
+        {"SERVER", "Richter A"},
+        {"Ser\u00ADver", "Richter A"},
+        {"127.0.0.1:50000", "Richter A"},
+        {"[::1]:50000", "Richter A"},
+        {"Ansage", "ok"},
     };
     for (const auto& n : nicknames)
         EXPECT_EQ(b.SetNickname(QString::fromUtf8(n.name)), QString::fromUtf8(n.answer)) << n.name;
     EXPECT_TRUE(Logged("Richter A: Änderung Nickname in \"Kasse\" abgelehent, da schon vorhanden"));
     EXPECT_TRUE(Logged("Richter A: Nickname in \"Ansage\" geändert"));
     EXPECT_TRUE(WaitForList(a, QStringLiteral("Server,Ansage")));
+    // "Kasse" becomes free for a different spelling once its station takes another name.
+    EXPECT_EQ(a.SetNickname("Kasse 1"), QStringLiteral("ok"));
+    EXPECT_EQ(b.SetNickname("KASSE"), QStringLiteral("ok"));
 
     // Another version gets the server's version and no login data.
     ScriptedStation& c = NewStation();
@@ -181,15 +203,35 @@ TEST_F(NetworkServerTest, SignOnVersionCheckAndNicknames)
     c.Send(NetJob::Heartbeat);
     ASSERT_TRUE(c.WaitForJob(NetJob::HeartbeatAck).has_value());
     EXPECT_FALSE(c.HasJob(NetJob::LoginData));
-    EXPECT_TRUE(Logged(QString("127.0.0.1:%1: Die Version des Clients 8.0 passt nicht zur Version des Servers 9.0.1")
-                           .arg(c.Socket().localPort())));
+    EXPECT_TRUE(
+        Logged(QString("127.0.0.1:%1: Die Version des Clients 8.0 passt nicht zur Version des Servers 9.0.1")
+                   .arg(c.Socket().localPort())));
 
     a.Send(NetJob::DatabaseOpened);
     ASSERT_TRUE(WaitUntil([&] { return server->ConnectedDBClientsCount() == 1; }));
     EXPECT_EQ(server->ClientCountText(), QStringLiteral("Verbundene Clients: 1/3"));
-    EXPECT_EQ(server->ConnectedDBClientsCommaList(), QStringLiteral("Kasse"));
-    EXPECT_EQ(server->ClientLines().at(0), QStringLiteral("Kasse (127.0.0.1  |  DB verbunden  |  0 TimeOuts)"));
-    EXPECT_EQ(server->ClientLines().at(1), QStringLiteral("Ansage (127.0.0.1  |  DB getrennt  |  0 TimeOuts)"));
+    EXPECT_EQ(server->ConnectedDBClientsCommaList(), QStringLiteral("Kasse 1"));
+    EXPECT_EQ(server->ClientLines().at(0),
+              QStringLiteral("Kasse 1 (127.0.0.1  |  DB verbunden  |  0 TimeOuts)"));
+    EXPECT_EQ(server->ClientLines().at(1),
+              QStringLiteral("KASSE (127.0.0.1  |  DB getrennt  |  0 TimeOuts)"));
+}
+
+TEST_F(NetworkServerTest, TheLogShowsOnlyTheStartOfWhatAStationSent)
+{
+    server->SetLogDataTransfers(true);
+    ScriptedStation& a = SignedOn("Kasse");
+    const QString longText(1000, u'x');
+    EXPECT_EQ(a.SetNickname(longText), QStringLiteral("Kasse"));
+    a.Send(NetJob::Version, longText);
+    ASSERT_TRUE(a.WaitForJob(NetJob::Version).has_value());
+    a.Send(99, longText);
+    a.Send(NetJob::Heartbeat);
+    ASSERT_TRUE(a.WaitForJob(NetJob::HeartbeatAck).has_value());
+    const QString cut = "Änderung Nickname in \"" + longText;
+    ASSERT_TRUE(Logged("Kasse: " + cut.left(NetworkServer::MaxLogTextLength) + QChar(0x2026)));
+    for (const QString& line : log)
+        EXPECT_LE(line.size(), QStringLiteral("Kasse: ").size() + NetworkServer::MaxLogTextLength + 1);
 }
 
 TEST_F(NetworkServerTest, DataJobsReachTheOtherStationsWithTheDatabaseAndTheOwnWindows)
@@ -201,7 +243,8 @@ TEST_F(NetworkServerTest, DataJobsReachTheOtherStationsWithTheDatabaseAndTheOwnW
                                          [&](int job) { refreshed.append(job); });
     QObject::connect(server.get(), &NetworkServer::DataJobReceived,
                      [&](int job, const QString& p) { changeJobs.AlleLesen(job, p, nullptr); });
-    changeJobs.SetStationBroadcast([&](const QString& line) { server->SendMsgToAllClients(line, false, nullptr); });
+    changeJobs.SetStationBroadcast(
+        [&](const QString& line) { server->SendMsgToAllClients(line, false, nullptr); });
     QSignalSpy received(server.get(), &NetworkServer::DataJobReceived);
 
     ScriptedStation& a = SignedOn("A", true);
@@ -372,7 +415,8 @@ TEST_F(NetworkServerTest, AStationVanishingMidLineIsALossAndItsHalfLineIsNotPass
     EXPECT_EQ(lost.size(), 1);
     EXPECT_EQ(server->TimeOuts(), 1);
     EXPECT_TRUE(Logged("Kasse: Der Client wurde abgemeldet"));
-    EXPECT_EQ(server->ClientLines().last(), QStringLiteral("Kasse (127.0.0.1  |  verschollen  |  1 TimeOuts)"));
+    EXPECT_EQ(server->ClientLines().last(),
+              QStringLiteral("Kasse (127.0.0.1  |  verschollen  |  1 TimeOuts)"));
     EXPECT_TRUE(WaitForList(b, QStringLiteral("Server")));
     Settle({&b});
     EXPECT_FALSE(b.HasJob(71));
@@ -399,7 +443,7 @@ TEST_F(NetworkServerTest, MalformedAndOverLongLinesAreDroppedAndTheConnectionSta
     a.Send(NetJob::Nickname, QStringLiteral("Frech"));
     a.Send(NetJob::Chat, QStringLiteral("B|x\a"));
     a.Send(71);
-    a.Send(NetJob::SignOn, QString());         // an empty identifier does not sign on
+    a.Send(NetJob::SignOn, QString());          // an empty identifier does not sign on
     a.Send(NetJob::SignOn, QString(101, u'x')); // nor does an over-long one
     a.Send(NetJob::SignOn, QStringLiteral("{A}"));
     ASSERT_TRUE(WaitUntil([&] { return server->ConnectedClientsCount() == 2; }));
@@ -450,7 +494,8 @@ TEST_F(NetworkServerSupervisionTest, ASilentStationIsLostAndComesBackWithAHeartb
     EXPECT_GE(timeOuts.size(), 1);
     EXPECT_TRUE(Logged("Heartbeat TimeOut für Client Stumm"));
     EXPECT_EQ(server->LostClientsCount(), 1);
-    EXPECT_EQ(server->ClientLines().at(0), QStringLiteral("Stumm (127.0.0.1  |  verschollen  |  1 TimeOuts)"));
+    EXPECT_EQ(server->ClientLines().at(0),
+              QStringLiteral("Stumm (127.0.0.1  |  verschollen  |  1 TimeOuts)"));
     // Lost: no broadcasts, yet still counted as connected.
     a.ClearReceived();
     server->SendJobToAllClients(62, {}, nullptr, false);
@@ -497,8 +542,9 @@ TEST_F(NetworkServerTest, StoppingOrdersEveryStationOff)
     for (auto* s : {&a, &b, &unsigned_})
         EXPECT_TRUE(s->WaitDisconnected());
     ASSERT_EQ(ui.asked.size(), 1);
-    EXPECT_EQ(ui.asked[0].text,
-              ExpandLineBreaks("Die noch offenen Verbindungen werden getrennt.||Das dauert bis zu 15 Sekunden."));
+    EXPECT_EQ(
+        ui.asked[0].text,
+        ExpandLineBreaks("Die noch offenen Verbindungen werden getrennt.||Das dauert bis zu 15 Sekunden."));
     EXPECT_TRUE(Logged("Der Com-Server wurde gestoppt"));
     EXPECT_FALSE(server->TcpActive());
     EXPECT_EQ(server->ConnectedClientsCount(), 0);
@@ -536,5 +582,6 @@ TEST_F(NetworkServerTest, TheOverviewForcesStationsOffAndForgetsOldOnes)
     // The forgotten station starts afresh.
     ScriptedStation& again = NewStation();
     ASSERT_TRUE(again.SignOn(server->TcpPort(), "{guid-A}", serverVersion));
-    EXPECT_TRUE(Logged("Ein neuer Client hat sich angemeldet: 127.0.0.1:" + QString::number(again.Socket().localPort())));
+    EXPECT_TRUE(Logged("Ein neuer Client hat sich angemeldet: 127.0.0.1:" +
+                       QString::number(again.Socket().localPort())));
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// What the participants window reads of the options dialog, filled by the program from its
+// options when the window is made.
+struct TeilnehmerOptionen {
+    bool ErsterBuchstabeGross = true;     // "Erster Buchstabe immer groß"
+    bool JahrgangAutomatisch = true;      // 'Beim Jahrgang "19/20" automatisch voranstellen'
+    bool AutoGruppeVerein = true;         // "Verein" under "Autovervollständigen (Gruppen)"
+    bool AutoEinzelVerein = true;         // ... "(Einzel)"
+    bool AutoDoppelVerein = true;         // ... "(Doppel)"
+    bool AutoGruppeNamen = false;         // "Nachnamen" under "Autovervollständigen (Gruppen)"
+    bool GrunddatenLokalVerwenden = true; // "Verwenden" of the local base data
+    bool GrunddatenLokalAuto = false;     // "Gruppen ohne Nachfragen speichern"
+    // "Startnummern (Einzel / Doppel)": "Für jede Prüfung neu vergeben" rather than
+    // "Einmal pro Teilnehmer".
+    bool StartnummerProPruefung = false;
+    QStringList Landesverbaende; // the options' regional associations
+};
+
+// The participant records (table DATEN) as the participants window lists and writes them.
+namespace TeilnehmerDaten {
+
+enum Art : int { Gruppe = 1, Einzel = 2, Doppel = 3 };
+
+// The list: one row per participant of the kind and entry, one row with empty entry columns
+// for a participant without entry. With a start number per competition the list reads the
+// entry's start number in place of the participant's.
+QString SqlListe(bool startnummerProPruefung);
+// The same for one participant (":ID").
+QString SqlRefresh(bool startnummerProPruefung);
+// The DATEN columns the window writes; without STARTNR when the entries carry the numbers.
+QStringList Spalten(bool startnummerProPruefung);
+
+// "execute procedure GETSTARTNR" for a new participant of the kind (INDATEN "1").
+extern const QString SqlGetStartNr;
+extern const QString SqlTeilnehmerLoeschen;
+
+// The fields that must be filled before a record of the kind is saved.
+QStringList Pflichtfelder(int art);
+// The order in which the required check walks the fields.
+QStringList PruefReihenfolge();
+// The label of a field in the window ("Verein", "Name (2. Voltigierer)", ...).
+QString Beschriftung(const QString& field);
+
+// The classes offered per kind.
+QStringList Klassen(int art);
+
+// The value pairs that the swap of a pair's vaulters exchanges.
+QList<QPair<QString, QString>> DoppelTausch();
+
+// A class of blanks only counts as no class.
+QString KlasseBereinigt(const QString& klasse);
+
+extern const QString FrageLoeschen;
+
+} // namespace TeilnehmerDaten
