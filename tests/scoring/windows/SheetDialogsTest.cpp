@@ -12,9 +12,13 @@
 #include "TfrmKuerKatalog.h"
 #include "Transaction.h"
 
+#include "Report.h"
+#include "TempDir.h"
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -268,4 +272,23 @@ TEST_F(SheetDialogs, ASheetThatCompetitionsUseIsNotDeleted)
     EXPECT_EQ(
         scalar(QStringLiteral("select count(*) from BEWERTUNGSBOEGEN where ID in (4000, 4001)")).toInt(), 1);
     exec(QStringLiteral("delete from PRUEFUNGEN where ID = 900"));
+}
+
+TEST_F(SheetDialogs, ThePreviewPrintsTheSheetWithItsCatalogueFromItsTemplate)
+{
+    SetAppPath(QFileInfo(QStringLiteral(NUVIK_BASE_DB_FILE)).path());
+    TfrmBewertungsbogenverwaltung dlg;
+    ASSERT_TRUE(dlg.qry()->locate(QStringLiteral("ID"), 1));
+    TempDir dir;
+    const QString pdf = dir.path() + QStringLiteral("/vorschau.pdf");
+    dlg.VorschauReport()->printToPdf(pdf);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(
+        out.contains(scalar(QStringLiteral("select TITEL from BEWERTUNGSBOEGEN where ID = 1")).toString()));
+    EXPECT_TRUE(out.contains(QStringLiteral("Grundsitz rückwärts"))) << out.toStdString(); // catalogue 1
+    EXPECT_TRUE(out.contains(QStringLiteral("x 11,5 : 18,5 ="))) << out.toStdString();
+    dlg.btnOK()->click();
 }
