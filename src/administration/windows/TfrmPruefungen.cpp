@@ -83,12 +83,11 @@ QVariant firstValue(const QueryResult& r)
 
 TfrmPruefungen::TfrmPruefungen(const QStringList& richter, const QString& richterDatei, QWidget* parent,
                                std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisDialogData(parent, std::move(transaction)), Richterliste(richter), m_richterDatei(richterDatei)
+    : TfrmBasisDialogData(parent, JobPruefungen, std::move(transaction)), Richterliste(richter), m_richterDatei(richterDatei)
 {
     setObjectName(QStringLiteral("frmPruefungen"));
     setWindowTitle(QStringLiteral("Prüfungen einrichten"));
     setSizeGripEnabled(true);
-    Job = JobPruefungen;
     RecordSet* q = qry();
     q->setSql(SqlPruefungen);
     q->setUpdatingTable(QStringLiteral("PRUEFUNGEN"));

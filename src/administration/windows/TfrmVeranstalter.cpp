@@ -31,11 +31,10 @@ struct TextField {
 } // namespace
 
 TfrmVeranstalter::TfrmVeranstalter(QWidget* parent, std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisDialogData(parent, std::move(transaction)), m_von(new QDateEdit), m_bis(new QDateEdit)
+    : TfrmBasisDialogData(parent, JobVeranstalter, std::move(transaction)), m_von(new QDateEdit), m_bis(new QDateEdit)
 {
     setObjectName(QStringLiteral("frmVeranstalter"));
     setWindowTitle(QStringLiteral("Veranstalterdaten"));
-    Job = JobVeranstalter;
     RecordSet* q = qry();
     q->setSql(SqlConf);
     q->setUpdatingTable(QStringLiteral("CONF"));

@@ -123,11 +123,10 @@ ReportData toReportData(const QueryResult& r)
 
 TfrmBewertungsbogenverwaltung::TfrmBewertungsbogenverwaltung(int maxNote, QWidget* parent,
                                                              std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisDialogData(parent, std::move(transaction)), m_maxNote(maxNote > 0 ? maxNote : 10)
+    : TfrmBasisDialogData(parent, JobBewertungsboegen, std::move(transaction)), m_maxNote(maxNote > 0 ? maxNote : 10)
 {
     setObjectName(QStringLiteral("frmBewertungsbogenverwaltung"));
     setWindowTitle(QStringLiteral("Bewertungsbogenverwaltung"));
-    Job = JobBewertungsboegen;
     NeuerKatalogDialog = [this] {
         TfrmKuerKatalog dlg(this);
         return dlg.exec() == QDialog::Accepted ? dlg.KatalogID : 0;
