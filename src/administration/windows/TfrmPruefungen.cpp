@@ -83,7 +83,8 @@ QVariant firstValue(const QueryResult& r)
 
 TfrmPruefungen::TfrmPruefungen(const QStringList& richter, const QString& richterDatei, QWidget* parent,
                                std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisDialogData(parent, JobPruefungen, std::move(transaction)), Richterliste(richter), m_richterDatei(richterDatei)
+    : TfrmBasisDialogData(parent, JobPruefungen, std::move(transaction)), Richterliste(richter),
+      m_richterDatei(richterDatei)
 {
     setObjectName(QStringLiteral("frmPruefungen"));
     setWindowTitle(QStringLiteral("Prüfungen einrichten"));

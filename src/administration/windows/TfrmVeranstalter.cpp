@@ -31,7 +31,8 @@ struct TextField {
 } // namespace
 
 TfrmVeranstalter::TfrmVeranstalter(QWidget* parent, std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisDialogData(parent, JobVeranstalter, std::move(transaction)), m_von(new QDateEdit), m_bis(new QDateEdit)
+    : TfrmBasisDialogData(parent, JobVeranstalter, std::move(transaction)), m_von(new QDateEdit),
+      m_bis(new QDateEdit)
 {
     setObjectName(QStringLiteral("frmVeranstalter"));
     setWindowTitle(QStringLiteral("Veranstalterdaten"));

@@ -123,7 +123,8 @@ ReportData toReportData(const QueryResult& r)
 
 TfrmBewertungsbogenverwaltung::TfrmBewertungsbogenverwaltung(int maxNote, QWidget* parent,
                                                              std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisDialogData(parent, JobBewertungsboegen, std::move(transaction)), m_maxNote(maxNote > 0 ? maxNote : 10)
+    : TfrmBasisDialogData(parent, JobBewertungsboegen, std::move(transaction)),
+      m_maxNote(maxNote > 0 ? maxNote : 10)
 {
     setObjectName(QStringLiteral("frmBewertungsbogenverwaltung"));
     setWindowTitle(QStringLiteral("Bewertungsbogenverwaltung"));

@@ -15,7 +15,8 @@ const QString TfrmKuerKatalog::SqlKatalog = QStringLiteral("select * from KUERKA
 const QString TfrmKuerKatalog::SqlNeueKatalogId = QStringLiteral("select OID from NEUE_KATALOG_ID");
 
 TfrmKuerKatalog::TfrmKuerKatalog(QWidget* parent, std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisDialogData(parent, JobKatalog, std::move(transaction)), m_edPos(new QLineEdit), m_edUebung(new QLineEdit)
+    : TfrmBasisDialogData(parent, JobKatalog, std::move(transaction)), m_edPos(new QLineEdit),
+      m_edUebung(new QLineEdit)
 {
     setObjectName(QStringLiteral("frmKuerKatalog"));
     setWindowTitle(QStringLiteral("Neuer Kür-Katalog"));
