@@ -77,12 +77,14 @@ TEST(ProgramMainWindow, TheCalculationsStatusTextAppearsInTheStatusLineAndGoesAg
         TournamentGenerator(db).generate({3, 12, 20}, 7);
         Transaction tr(db);
         tr.start();
-        Statement first(tr, QStringLiteral("select first 1 r.ID from RANGFOLGEN r where exists "
-                                           "(select 1 from RANGFOLGENDETAIL d where d.RANGFOLGEN_ID = r.ID)"));
+        Statement first(tr,
+                        QStringLiteral("select first 1 r.ID from RANGFOLGEN r where exists "
+                                       "(select 1 from RANGFOLGENDETAIL d where d.RANGFOLGEN_ID = r.ID)"));
         first.execute();
         ASSERT_TRUE(first.next());
         ranking = first.field(0).toInt();
-        Statement flag(tr, QStringLiteral("update RANGFOLGENDETAIL set GEAENDERT = 1 where RANGFOLGEN_ID = :id"));
+        Statement flag(tr,
+                       QStringLiteral("update RANGFOLGENDETAIL set GEAENDERT = 1 where RANGFOLGEN_ID = :id"));
         flag.param(QStringLiteral("id")) = ranking;
         flag.execute();
         tr.commit();
@@ -157,7 +159,8 @@ TEST(ProgramMainWindow, OddGridRowsFollowTheTwoColourOption)
             const int top = v->currentIndex().row() <= 1 ? 2 : 0;
             const int c = v->model()->columnCount() - 1;
             // The right end of the last visible column: no text there, only the row's colour.
-            const int x = std::min(v->columnViewportPosition(c) + v->columnWidth(c), v->viewport()->width()) - 3;
+            const int x =
+                std::min(v->columnViewportPosition(c) + v->columnWidth(c), v->viewport()->width()) - 3;
             const QImage image = v->viewport()->grab().toImage();
             even = image.pixelColor(x, v->rowViewportPosition(top) + 2);
             odd = image.pixelColor(x, v->rowViewportPosition(top + 1) + 2);
@@ -212,4 +215,3 @@ TEST(ProgramMainWindow, OrderingTheStationsOffShowsTheHourglass)
 }
 
 #include "ProgramMainWindowTest.moc"
-
