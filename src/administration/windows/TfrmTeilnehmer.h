@@ -42,7 +42,6 @@ struct TeilnehmerUmgebung {
 class TfrmTeilnehmer : public TfrmBasisFensterData3PageControl {
     Q_OBJECT
 public:
-
     // One kind's page: the participant panel and the place of the entries beside it.
     struct Seite {
         QFrame* kopf = nullptr; // tcGruppeKopf, tcEinzelKopf, tcDoppelKopf
@@ -103,6 +102,8 @@ public:
     void CommitAndRefresh(bool blRefresh, bool blSubmit, const QString& RowID, bool MitSpeichern,
                           bool MitOpen) override;
     void ArtAnwenden() override;
+    // Job 64 (competitions) also decides again which kinds can take new participants.
+    void JobErhalten(int job) override;
 
 protected:
     void qryBeforePost() override;
