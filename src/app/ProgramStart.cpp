@@ -9,6 +9,7 @@
 #include "DatenbankAktualisieren.h"
 #include "FbQuerySource.h"
 #include "MainFormsHost.h"
+#include "NeonCommand.h"
 #include "NetworkServer.h"
 #include "Optionen.h"
 #include "ProgramIcons.h"
@@ -118,6 +119,7 @@ struct ProgramStart::Impl {
     std::unique_ptr<NetworkServer> server;
     std::unique_ptr<TfrmNetzwerkServer> frmNetzwerkServer;
     std::unique_ptr<TfrmNetToClose> frmNetToClose;
+    std::unique_ptr<NeonCommand> neon;
 
     Impl(QApplication& a, QStringList args) : app(a), arguments(std::move(args)) {}
 
@@ -261,6 +263,14 @@ struct ProgramStart::Impl {
         QObject::connect(m->action(QStringLiteral("miAdministration")), &QAction::triggered, m, [this] {
             frmAdministration->execWithLogin([this](QDialog& d) { return frmMain->ShowModalDialog(d); });
         });
+        neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
+        neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
+        neon->competitionsDialog = [this] {
+            // The competitions dialog, once the window table has it.
+            for (const WindowEntry& e : WindowCatalog())
+                if (e.command == QStringLiteral("miPruefungen"))
+                    windows->open(e.command);
+        };
     }
 
     // The network server: ports from the settings; "Netzwerk"/"Adresse" (or, without it, the
@@ -468,6 +478,7 @@ struct ProgramStart::Impl {
         database.disconnect();
         stopNetwork();
         releaseSplash();
+        neon.reset();
         windows.reset();
         frmNetToClose.reset();
         frmNetzwerkServer.reset();

@@ -146,6 +146,7 @@ TEST(ProgramMainWindow, OddGridRowsFollowTheTwoColourOption)
         SCOPED_TRACE(twoColours ? "zweifarbig" : "einfarbig");
         RunningProgram p;
         Optionen o;
+        o.load();
         o.setChecked(Opt::TabellenMitFarbe, twoColours);
         o.store();
         ASSERT_TRUE(p.Start());
