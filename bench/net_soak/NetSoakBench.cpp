@@ -39,7 +39,11 @@ long StatusKiB(qint64 pid, const char* field)
         return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith(field))
-            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+            return line.mid(static_cast<qsizetype>(std::strlen(field)))
+                .trimmed()
+                .split(' ')
+                .value(0)
+                .toLong();
     return 0;
 }
 
@@ -227,7 +231,8 @@ int main(int argc, char** argv)
             auto s = std::make_unique<ScriptedStation>();
             s->SetKeepLines(false);
             s->Connect(port, 5000);
-            QObject::connect(&s->Socket(), &QTcpSocket::disconnected, [&gone, i] { gone[static_cast<size_t>(i)] = true; });
+            QObject::connect(&s->Socket(), &QTcpSocket::disconnected,
+                             [&gone, i] { gone[static_cast<size_t>(i)] = true; });
             s->Send(NetJob::SignOn, QStringLiteral("{soak-%1-%2}").arg(w).arg(i));
             s->Send(NetJob::Version, QStringLiteral("0"));
             s->Send(NetJob::Nickname, QStringLiteral("Station %1-%2").arg(w).arg(i));
@@ -284,13 +289,15 @@ int main(int argc, char** argv)
     std::printf("memory of nuvik: start %.1f MiB, peak %.1f MiB, after all left %.1f MiB (target: peak under "
                 "300 MiB, back near the start)\n",
                 startKiB / 1024.0, peakKiB / 1024.0, finalKiB / 1024.0);
-    std::printf("heartbeat latency: floor (no load) p50 %.2f ms p99 %.2f ms; under load p50 %.2f ms p99 %.2f ms "
-                "(%zu heartbeats; target p99 under 100 ms)\n",
-                Percentile(floor, 0.5), Percentile(floor, 0.99), Percentile(loaded, 0.5), Percentile(loaded, 0.99),
-                loaded.size());
-    std::printf("dropped: well-behaved heartbeat station %s, well-behaved wave stations %d, stations that never "
-                "read %d of %d\n",
-                heartbeat.dropped ? "YES" : "no", droppedWellBehaved, droppedIdle, nonReaders);
+    std::printf(
+        "heartbeat latency: floor (no load) p50 %.2f ms p99 %.2f ms; under load p50 %.2f ms p99 %.2f ms "
+        "(%zu heartbeats; target p99 under 100 ms)\n",
+        Percentile(floor, 0.5), Percentile(floor, 0.99), Percentile(loaded, 0.5), Percentile(loaded, 0.99),
+        loaded.size());
+    std::printf(
+        "dropped: well-behaved heartbeat station %s, well-behaved wave stations %d, stations that never "
+        "read %d of %d\n",
+        heartbeat.dropped ? "YES" : "no", droppedWellBehaved, droppedIdle, nonReaders);
 
     ::kill(static_cast<pid_t>(pid), SIGTERM);
     nuvik.waitForFinished(30000);
