@@ -9,6 +9,7 @@
 #include "DatenbankAktualisieren.h"
 #include "FbQuerySource.h"
 #include "MainFormsHost.h"
+#include "NeonCommand.h"
 #include "NetworkServer.h"
 #include "Optionen.h"
 #include "ProgramIcons.h"
@@ -118,6 +119,7 @@ struct ProgramStart::Impl {
     std::unique_ptr<NetworkServer> server;
     std::unique_ptr<TfrmNetzwerkServer> frmNetzwerkServer;
     std::unique_ptr<TfrmNetToClose> frmNetToClose;
+    std::unique_ptr<NeonCommand> neon;
 
     Impl(QApplication& a, QStringList args) : app(a), arguments(std::move(args)) {}
 
@@ -237,6 +239,13 @@ struct ProgramStart::Impl {
         updateProgress.splash = [this] { return frmStartUp.get(); };
         SetSchemaUpdateProgress(&updateProgress);
         SetSchemaUpdateListener([this](int version) {
+            // Lookups still open from before (a reconnect while the program runs) read what the
+            // scripts changed.
+            TDataMod* dm = database.dataModule();
+            if (lookups && dm && dm->FBLookupTransaction.isActive()) {
+                lookups->CloseLookupTables();
+                lookups->OpenLookupTables();
+            }
             if (frmInfo)
                 frmInfo->setDBVersion(version);
         });
@@ -254,6 +263,14 @@ struct ProgramStart::Impl {
         QObject::connect(m->action(QStringLiteral("miAdministration")), &QAction::triggered, m, [this] {
             frmAdministration->execWithLogin([this](QDialog& d) { return frmMain->ShowModalDialog(d); });
         });
+        neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
+        neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
+        neon->competitionsDialog = [this] {
+            // The competitions dialog, once the window table has it.
+            for (const WindowEntry& e : WindowCatalog())
+                if (e.command == QStringLiteral("miPruefungen"))
+                    windows->open(e.command);
+        };
     }
 
     // The network server: ports from the settings; "Netzwerk"/"Adresse" (or, without it, the
@@ -327,6 +344,9 @@ struct ProgramStart::Impl {
         });
         QObject::connect(server.get(), &NetworkServer::StationChangedData, m,
                          [m] { m->setDatenSindNeu(false); });
+        QObject::connect(server.get(), &NetworkServer::ClientLostWarning, m, [m] {
+            m->ClientVerlustWarnung(Optionen::current().checked(Opt::TonBeiClientVerlust));
+        });
 
         // Shown modally once: its first-start timer starts both servers and closes it.
         frmNetzwerkServer = std::make_unique<TfrmNetzwerkServer>(*server, m);
@@ -344,8 +364,21 @@ struct ProgramStart::Impl {
     {
         if (!server)
             return;
-        if (server->TcpActive())
+        if (server->TcpActive()) {
+            // The hourglass while the stations are ordered off (up to 15 seconds).
+            const bool stations = server->ConnectedClientsCount() > 0;
+            if (stations)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            struct Restore {
+                bool active;
+                ~Restore()
+                {
+                    if (active)
+                        QApplication::restoreOverrideCursor();
+                }
+            } restore{stations};
             server->StopTCPServer();
+        }
         if (server->UdpActive())
             server->StopUDPServer();
     }
@@ -445,6 +478,7 @@ struct ProgramStart::Impl {
         database.disconnect();
         stopNetwork();
         releaseSplash();
+        neon.reset();
         windows.reset();
         frmNetToClose.reset();
         frmNetzwerkServer.reset();
