@@ -299,19 +299,25 @@ struct ProgramStart::Impl {
     }
 
     // The network server: ports from the settings; "Netzwerk"/"Adresse" (or, without it, the
-    // environment variable NUVIK_NET_ADDRESS) limits it to one local address, for instance
-    // 127.0.0.1 on a computer that must not be reached from outside. Made before the data
-    // module, so the change jobs reach the stations from the first one on; it listens once its
-    // window has started it.
+    // environment variable NUVIK_NET_ADDRESS) limits it to one local address or host name, for
+    // instance 127.0.0.1 on a computer that must not be reached from outside; a setting that
+    // names no address of this computer starts no server at all. Made before the data module, so
+    // the change jobs reach the stations from the first one on; it listens once its window has
+    // started it.
     void makeServer()
     {
         NetServerSettings settings = NetServerSettings::FromSettingsStore();
         const QString address = SettingsStore::readString(
             QStringLiteral("Netzwerk"), QStringLiteral("Adresse"), qEnvironmentVariable("NUVIK_NET_ADDRESS"));
         if (!address.isEmpty()) {
-            const QHostAddress a(address);
-            if (!a.isNull())
-                settings.listenAddress = a;
+            if (const auto a = NetServerSettings::ResolveListenAddress(address)) {
+                settings.listenAddress = *a;
+            }
+            else {
+                // Fail closed: an address that is not this computer's must not turn into all of them.
+                ShowError(NetServerSettings::AddressRefusedMessage(address));
+                settings.listenAddress = QHostAddress();
+            }
         }
         server = std::make_unique<NetworkServer>(settings);
         // Every job of the program goes to the stations that are not lost, database open or not.
@@ -411,6 +417,8 @@ struct ProgramStart::Impl {
 
     void start()
     {
+        // A weekend of stations coming and going needs more descriptors than the default.
+        NetworkServer::RaiseOpenFilesLimit();
         QApplication::setApplicationName(TfrmMain::Titel);
         QApplication::setApplicationDisplayName(TfrmMain::Titel);
         QIcon icon;

@@ -173,8 +173,9 @@ QWidget* labelled(QGridLayout* grid, int row, const QString& label, QWidget* edi
 
 TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
                                std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisFensterData3PageControl(parent, std::move(transaction)), m_umgebung(std::move(umgebung)),
-      m_qryDetail(new RecordSet(FBTransaction(), this))
+    : TfrmBasisFensterData3PageControl(parent, DataJob::Teilnehmer, WindowKind::Participants,
+                                       std::move(transaction)),
+      m_umgebung(std::move(umgebung)), m_qryDetail(new RecordSet(FBTransaction(), this))
 {
     if (!m_umgebung.Optionen || !m_umgebung.Vereinsliste || !m_umgebung.IstAnsage || !m_umgebung.Ausfuehrung)
         throw std::invalid_argument("TfrmTeilnehmer: incomplete environment");
@@ -321,7 +322,6 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
 
     FormCreate();
     NoAfterScroll = false;
-    Job = JobTeilnehmer;
     q->first();
     PruefungenZaehlen();
     qryAfterScroll();
