@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config ccache git clang-format
   libgtest-dev libgmock-dev
   # fuzz targets: clang with libFuzzer and the sanitizers
   clang libclang-rt-dev

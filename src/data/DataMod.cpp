@@ -89,7 +89,8 @@ void TDataMod::DataModuleCreate()
         try {
             if (!Connecten())
                 StartFailure = true;
-        } catch (...) {
+        }
+        catch (...) {
             // Whatever went wrong inside the connect, the program cannot start on it.
             StartFailure = true;
         }
@@ -176,7 +177,8 @@ bool TDataMod::Connecten()
             if (TestDBConnection(server, m_port))
                 break;
         }
-    } else {
+    }
+    else {
         // No server of ours listens: whatever holds the port is not ours and gets no login.
         ProtokollSchreiben(QStringLiteral("Verbindungstest"),
                            QStringLiteral("Fehler: ") +
@@ -189,7 +191,8 @@ bool TDataMod::Connecten()
         if (!started)
             throw FbError({}, 0, QString(), QStringLiteral("no server"));
         FBConnection.open(ConnectionParams(server, m_port));
-    } catch (const FbError&) {
+    }
+    catch (const FbError&) {
         ShowError(ConnectMessage + QStringLiteral("||||") +
                   SettingsStore::readString(QStringLiteral("Support"), QStringLiteral("EMail")) +
                   QStringLiteral("||") +
@@ -207,7 +210,8 @@ void TDataMod::FBConnectionAfterConnect()
             break;
         try {
             step();
-        } catch (...) {
+        }
+        catch (...) {
             // The step reports its own failure to the user; for the module it is a failed start.
             StartFailure = true;
         }
@@ -243,7 +247,8 @@ void TDataMod::DisConnecten(bool MitClose)
     try {
         if (FBTransaction.isActive())
             FBTransaction.end();
-    } catch (const FbError&) {
+    }
+    catch (const FbError&) {
         // Ending the transaction may fail on a broken connection; the disconnect goes on regardless.
     }
     if (FBConnection.isOpen()) {
@@ -251,7 +256,8 @@ void TDataMod::DisConnecten(bool MitClose)
         for (const auto& step : BeforeDisconnect) {
             try {
                 step();
-            } catch (...) {
+            }
+            catch (...) {
                 // Closing what hangs on the connection must not keep it open.
             }
         }
@@ -275,7 +281,8 @@ bool TDataMod::FirebirdServerStart(const QString& Port)
     }
     try {
         m_server->prepareInstance();
-    } catch (const ServerSetupError& e) {
+    }
+    catch (const ServerSetupError& e) {
         ProtokollSchreiben(QStringLiteral("Serverstart"),
                            QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()));
         return false;
@@ -341,7 +348,8 @@ bool TDataMod::copyDatabase(const QString& from, const QString& to)
         c.executeImmediate(QStringLiteral("ALTER DATABASE END BACKUP"));
         if (!copied)
             return false;
-    } catch (const FbError& e) {
+    }
+    catch (const FbError& e) {
         ProtokollSchreiben(QStringLiteral("Backup"), QStringLiteral("Fehler: ") + e.message());
         QFile::remove(to);
         return false;
@@ -437,7 +445,8 @@ bool TestDBConnection(const QString& server, int port)
         c.open(DataMod->ConnectionParams(server, port));
         c.close();
         return true;
-    } catch (const FbError& e) {
+    }
+    catch (const FbError& e) {
         DataMod->ProtokollSchreiben(QStringLiteral("Verbindungstest"),
                                     QStringLiteral("Fehler: ") + e.message());
         return false;

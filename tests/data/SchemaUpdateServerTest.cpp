@@ -25,7 +25,8 @@ protected:
     void SetUp() override
     {
         // A fresh copy of the base database per test, served by the suite's server.
-        dbPath = fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB_FILE), QStringLiteral("nuvik_%1.fdb").arg(++counter));
+        dbPath = fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB_FILE),
+                                  QStringLiteral("nuvik_%1.fdb").arg(++counter));
         ConnectParams p = fb->params();
         p.database = dbPath;
         db.open(p);

@@ -19,8 +19,9 @@
 const QString TfrmLongenfuehrer::SqlLongenfuehrer = QStringLiteral("select * from longenfuehrer");
 
 TfrmLongenfuehrer::TfrmLongenfuehrer(QWidget* parent, std::unique_ptr<QuerySource> transaction)
-    : TfrmStammdatenDlg(parent, DataJob::Longenfuehrer, std::move(transaction), QStringLiteral("LONGENFUEHRER"),
-                        StammdatenDruck::LongenfuehrerSpalten, QStringLiteral("LF")),
+    : TfrmStammdatenDlg(parent, DataJob::Longenfuehrer, std::move(transaction),
+                        QStringLiteral("LONGENFUEHRER"), StammdatenDruck::LongenfuehrerSpalten,
+                        QStringLiteral("LF")),
       m_edName(new QLineEdit), m_edPersonennr(new QLineEdit), m_edVerein(new QLineEdit),
       m_chbErsatz(new QCheckBox(QStringLiteral("Ersatzlongenführer")))
 {

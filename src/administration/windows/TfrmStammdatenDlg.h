@@ -49,8 +49,8 @@ public:
 
 protected:
     // table: "PFERDE"; templateName: "Pferde" ("Templates/Pferde.rtm").
-    TfrmStammdatenDlg(QWidget* parent, int job, std::unique_ptr<QuerySource> transaction, const QString& table,
-                      const QStringList& knownColumns, const QString& templateName);
+    TfrmStammdatenDlg(QWidget* parent, int job, std::unique_ptr<QuerySource> transaction,
+                      const QString& table, const QStringList& knownColumns, const QString& templateName);
 
     QString TemplateFile() const;
     virtual void btnExportClick();

@@ -42,7 +42,6 @@ struct TeilnehmerUmgebung {
 class TfrmTeilnehmer : public TfrmBasisFensterData3PageControl {
     Q_OBJECT
 public:
-
     // One kind's page: the participant panel and the place of the entries beside it.
     struct Seite {
         QFrame* kopf = nullptr; // tcGruppeKopf, tcEinzelKopf, tcDoppelKopf
