@@ -48,8 +48,7 @@ struct WaitCursor {
 };
 } // namespace
 
-TfrmSerienEmail::TfrmSerienEmail(const SerienEmailDaten& vorgaben, QWidget* parent)
-    : TfrmBasisDialog(parent)
+TfrmSerienEmail::TfrmSerienEmail(const SerienEmailDaten& vorgaben, QWidget* parent) : TfrmBasisDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmSerienEmail"));
     setWindowTitle(Titel);
