@@ -12,6 +12,7 @@
 #include "EchoProbe.h"
 #include "FbQuerySource.h"
 #include "MainFormsHost.h"
+#include "NeonCommand.h"
 #include "NetworkServer.h"
 #include "Optionen.h"
 #include "ProgramIcons.h"
@@ -123,6 +124,7 @@ struct ProgramStart::Impl {
     std::unique_ptr<NetworkServer> server;
     std::unique_ptr<TfrmNetzwerkServer> frmNetzwerkServer;
     std::unique_ptr<TfrmNetToClose> frmNetToClose;
+    std::unique_ptr<NeonCommand> neon;
 
     Impl(QApplication& a, QStringList args) : app(a), arguments(std::move(args)) {}
 
@@ -259,6 +261,7 @@ struct ProgramStart::Impl {
         QObject::connect(m->action(QStringLiteral("miAdministration")), &QAction::triggered, m, [this] {
             frmAdministration->execWithLogin([this](QDialog& d) { return frmMain->ShowModalDialog(d); });
         });
+<<<<<<< HEAD
         QObject::connect(m->action(QStringLiteral("miUpdateCheck")), &QAction::triggered, m,
                          [this] { updateCheck(true); });
         QObject::connect(m->action(QStringLiteral("miAutoUpdate")), &QAction::triggered, m,
@@ -296,6 +299,16 @@ struct ProgramStart::Impl {
                              QCoreApplication::exit(0);
                          }};
         h.run();
+=======
+        neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
+        neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
+        neon->competitionsDialog = [this] {
+            // The competitions dialog, once the window table has it.
+            for (const WindowEntry& e : WindowCatalog())
+                if (e.command == QStringLiteral("miPruefungen"))
+                    windows->open(e.command);
+        };
+>>>>>>> main
     }
 
     // The network server: ports from the settings; "Netzwerk"/"Adresse" (or, without it, the
@@ -485,6 +498,7 @@ struct ProgramStart::Impl {
         database.disconnect();
         stopNetwork();
         releaseSplash();
+        neon.reset();
         windows.reset();
         frmNetToClose.reset();
         frmNetzwerkServer.reset();

@@ -53,7 +53,6 @@ const QStringList notYetAvailable = {
     QStringLiteral("miSpeichern"),
     QStringLiteral("miSpeichernUnter"),
     QStringLiteral("miBackupEinspielen"),
-    QStringLiteral("miNeOn"),
     QStringLiteral("miVeranstalter"),
     QStringLiteral("miMeisterschaftenDef"),
     QStringLiteral("miNochZuZahlen"),

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -302,9 +303,17 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         baueSeite(art);
         baueGrid(art);
     }
+    // The user moves the border between the panels and the grid.
+    auto* splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("splGrid"));
+    splitter->addWidget(pgc());
+    splitter->addWidget(m_gridStack);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
+    m_gridStack->setMinimumWidth(200);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(pgc(), 0);
-    layout->addWidget(m_gridStack, 1);
+    layout->addWidget(splitter);
     MyGrid = m_grids[0];
     resize(1400, 760);
 
@@ -818,6 +827,15 @@ void TfrmTeilnehmer::PruefungenZaehlen()
     for (const QVariantList& row : r.rows) {
         if (row.size() >= 2)
             m_artHatPruefungen.insert(row[0].toInt(), row[1].toInt() > 0);
+    }
+}
+
+void TfrmTeilnehmer::JobErhalten(int job)
+{
+    TfrmBasisFensterData3PageControl::JobErhalten(job);
+    if (job == DataJob::Pruefungen) {
+        PruefungenZaehlen();
+        FormShow();
     }
 }
 

@@ -102,6 +102,8 @@ public:
     void CommitAndRefresh(bool blRefresh, bool blSubmit, const QString& RowID, bool MitSpeichern,
                           bool MitOpen) override;
     void ArtAnwenden() override;
+    // Job 64 (competitions) also decides again which kinds can take new participants.
+    void JobErhalten(int job) override;
 
 protected:
     void qryBeforePost() override;
