@@ -261,11 +261,18 @@ struct ProgramStart::Impl {
         QObject::connect(m->action(QStringLiteral("miAdministration")), &QAction::triggered, m, [this] {
             frmAdministration->execWithLogin([this](QDialog& d) { return frmMain->ShowModalDialog(d); });
         });
-<<<<<<< HEAD
         QObject::connect(m->action(QStringLiteral("miUpdateCheck")), &QAction::triggered, m,
                          [this] { updateCheck(true); });
         QObject::connect(m->action(QStringLiteral("miAutoUpdate")), &QAction::triggered, m,
                          [this] { handOver(); });
+        neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
+        neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
+        neon->competitionsDialog = [this] {
+            // The competitions dialog, once the window table has it.
+            for (const WindowEntry& e : WindowCatalog())
+                if (e.command == QStringLiteral("miPruefungen"))
+                    windows->open(e.command);
+        };
     }
 
     // The update check: silent after start, with messages from "Auf Updates prüfen". A failed
@@ -299,16 +306,6 @@ struct ProgramStart::Impl {
                              QCoreApplication::exit(0);
                          }};
         h.run();
-=======
-        neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
-        neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
-        neon->competitionsDialog = [this] {
-            // The competitions dialog, once the window table has it.
-            for (const WindowEntry& e : WindowCatalog())
-                if (e.command == QStringLiteral("miPruefungen"))
-                    windows->open(e.command);
-        };
->>>>>>> main
     }
 
     // The network server: ports from the settings; "Netzwerk"/"Adresse" (or, without it, the

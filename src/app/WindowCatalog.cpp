@@ -1,17 +1,12 @@
 #include "WindowCatalog.h"
 
-<<<<<<< HEAD
 #include "AdministrationSettings.h"
-=======
 #include "DataMod.h"
 #include "Optionen.h"
->>>>>>> main
 #include "RefreshRegistry.h"
 #include "TfrmMain.h"
 #include "TfrmPferde.h"
-<<<<<<< HEAD
 #include "TfrmSerienEmail.h"
-=======
 #include "TfrmTeilnehmer.h"
 
 namespace {
@@ -43,7 +38,6 @@ QWidget* TeilnehmerFenster(const WindowContext& c)
     return new TfrmTeilnehmer(nullptr, std::move(umgebung));
 }
 } // namespace
->>>>>>> main
 
 // One row per window. A new window is its own file in administration/windows or
 // scoring/windows and one row here.
