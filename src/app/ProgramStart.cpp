@@ -244,6 +244,13 @@ struct ProgramStart::Impl {
         updateProgress.splash = [this] { return frmStartUp.get(); };
         SetSchemaUpdateProgress(&updateProgress);
         SetSchemaUpdateListener([this](int version) {
+            // Lookups still open from before (a reconnect while the program runs) read what the
+            // scripts changed.
+            TDataMod* dm = database.dataModule();
+            if (lookups && dm && dm->FBLookupTransaction.isActive()) {
+                lookups->CloseLookupTables();
+                lookups->OpenLookupTables();
+            }
             if (frmInfo)
                 frmInfo->setDBVersion(version);
         });
@@ -379,6 +386,9 @@ struct ProgramStart::Impl {
         });
         QObject::connect(server.get(), &NetworkServer::StationChangedData, m,
                          [m] { m->setDatenSindNeu(false); });
+        QObject::connect(server.get(), &NetworkServer::ClientLostWarning, m, [m] {
+            m->ClientVerlustWarnung(Optionen::current().checked(Opt::TonBeiClientVerlust));
+        });
 
         // Shown modally once: its first-start timer starts both servers and closes it.
         frmNetzwerkServer = std::make_unique<TfrmNetzwerkServer>(*server, m);
@@ -396,8 +406,21 @@ struct ProgramStart::Impl {
     {
         if (!server)
             return;
-        if (server->TcpActive())
+        if (server->TcpActive()) {
+            // The hourglass while the stations are ordered off (up to 15 seconds).
+            const bool stations = server->ConnectedClientsCount() > 0;
+            if (stations)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            struct Restore {
+                bool active;
+                ~Restore()
+                {
+                    if (active)
+                        QApplication::restoreOverrideCursor();
+                }
+            } restore{stations};
             server->StopTCPServer();
+        }
         if (server->UdpActive())
             server->StopUDPServer();
     }

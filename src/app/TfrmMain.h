@@ -120,6 +120,10 @@ public:
     // so the next start offers the data of this run.
     bool keepRunningMark = false;
 
+    // A station went away without good-bye: with the option set, a normal or announcer workplace
+    // hears the warning sound (the judges' tables stay quiet).
+    void ClientVerlustWarnung(bool tonOption);
+
     // Called when the role changes (score-entry windows close then); set by their issue.
     std::function<void()> closeScoreEntryWindows;
 
@@ -128,6 +132,10 @@ signals:
     void commandTriggered(const QString& name);
     void shown();
     void closed();
+    // The status line shows another text (any slot).
+    void statusTextShown(const QString& text);
+    // The warning sound of a lost station was played.
+    void warnTonGespielt();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
