@@ -10,6 +10,7 @@
 #include "Statement.h"
 #include "TfrmMain.h"
 #include "Transaction.h"
+#include "WindowCatalog.h"
 
 #include <QAction>
 #include <QFile>
@@ -29,10 +30,19 @@ qint64 count(RunningProgram& p, const QString& sql)
     return q.next() ? q.field(0).toInt64() : -1;
 }
 
-// Types the path into the file dialog's name field and presses Enter, as a user would.
-void chooseByKeyboard(const QString& path)
+bool hasCompetitionsDialog()
 {
-    RunningProgram::WhenModal([path](QWidget* w) {
+    for (const WindowEntry& e : WindowCatalog())
+        if (e.command == QStringLiteral("miPruefungen"))
+            return true;
+    return false;
+}
+
+// Types the path into the file dialog's name field and presses Enter, as a user would; with
+// competitionsStep the competitions dialog that follows is closed from the keyboard.
+void chooseByKeyboard(const QString& path, bool competitionsStep = false)
+{
+    RunningProgram::WhenModal([path, competitionsStep](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), NeonCommand::Hint);
@@ -49,6 +59,15 @@ void chooseByKeyboard(const QString& path)
             ADD_FAILURE() << "the file dialog did not take the file";
             dialog->reject();
         }
+        if (competitionsStep && hasCompetitionsDialog())
+            RunningProgram::WhenModal([](QWidget* d) {
+                EXPECT_STREQ(d->metaObject()->className(), "TfrmPruefungen");
+                if (const QString shot = qEnvironmentVariable("NEON_SCREENSHOT_DIR"); !shot.isEmpty())
+                    d->grab().save(shot + QStringLiteral("/neon_competitions.png"));
+                QTest::keyClick(d, Qt::Key_Escape);
+                if (d->isVisible())
+                    d->close();
+            });
     });
 }
 } // namespace
@@ -68,7 +87,7 @@ TEST(NeonProgram, FullImportFromTheRibbonReachesDatabaseStatusLineAndStations)
     EXPECT_TRUE(command->isEnabled());
     EXPECT_EQ(command->toolTip(), NeonCommand::Hint);
 
-    chooseByKeyboard(file);
+    chooseByKeyboard(file, true);
     p.Trigger(QStringLiteral("miNeOn"));
 
     const QStringList texts = p.MessageTexts();
