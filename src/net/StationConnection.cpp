@@ -9,10 +9,12 @@ namespace {
 constexpr int closeGraceMs = 5000;
 } // namespace
 
-StationConnection::StationConnection(QTcpSocket* socket, int maxLineBytes, qint64 maxUnsentBytes,
-                                     QObject* parent)
-    : QObject(parent), m_socket(socket), m_reader(maxLineBytes), m_maxUnsentBytes(maxUnsentBytes)
+StationConnection::StationConnection(QTcpSocket* socket, int maxLineBytes, qint64 maxUnsentBytes, int stallMs,
+                                     UnsentTotal* total, QObject* parent)
+    : QObject(parent), m_socket(socket), m_reader(maxLineBytes), m_maxUnsentBytes(maxUnsentBytes),
+      m_stallMs(stallMs), m_total(total)
 {
+    m_lastProgress.start();
     m_socket->setParent(this);
     // Job lines are short and each one is awaited: do not hold them back to fill a segment.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -24,6 +26,10 @@ StationConnection::StationConnection(QTcpSocket* socket, int maxLineBytes, qint6
     m_peerAddress = isV4 ? QHostAddress(v4).toString() : peer.toString();
     m_peerPort = m_socket->peerPort();
     connect(m_socket, &QTcpSocket::readyRead, this, &StationConnection::ReadAvailable);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        m_lastProgress.start();
+        Account();
+    });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         if (m_disconnectReported)
             return;
@@ -43,6 +49,31 @@ StationConnection::~StationConnection()
 {
     // The socket goes with this object; it must not report into it while both are torn down.
     m_socket->disconnect(this);
+    if (m_total)
+        m_total->bytes -= m_accounted;
+}
+
+qint64 StationConnection::MsSinceProgress() const
+{
+    return m_accounted == 0 ? 0 : m_lastProgress.elapsed();
+}
+
+void StationConnection::Account()
+{
+    const qint64 now = m_socket->state() == QAbstractSocket::UnconnectedState ? 0 : m_socket->bytesToWrite();
+    if (m_total)
+        m_total->bytes += now - m_accounted;
+    m_accounted = now;
+}
+
+bool StationConnection::Flush()
+{
+    const qint64 before = m_socket->bytesToWrite();
+    const bool moved = before > 0 && m_socket->flush() && m_socket->bytesToWrite() < before;
+    if (moved)
+        m_lastProgress.start();
+    Account();
+    return moved;
 }
 
 bool StationConnection::IsOpen() const
@@ -52,14 +83,27 @@ bool StationConnection::IsOpen() const
 
 bool StationConnection::SendLine(const QString& line)
 {
+    return SendEncoded(NetProtocol::EncodeLine(line));
+}
+
+bool StationConnection::SendEncoded(const QByteArray& bytes)
+{
     if (!IsOpen())
         return false;
-    if (m_socket->bytesToWrite() > m_maxUnsentBytes) {
+    if (m_accounted == 0)
+        m_lastProgress.start(); // nothing was waiting: the station is not behind
+    // What waits is normally written when the event loop comes round, one station at a time;
+    // before a station is judged by it, it gets the chance to take it now.
+    if (m_accounted > m_maxUnsentBytes)
+        Flush();
+    if (m_accounted > m_maxUnsentBytes && m_lastProgress.elapsed() > m_stallMs) {
         // The station has not read for a long time; holding more for it would only eat memory.
-        m_socket->abort();
+        Abort();
         return false;
     }
-    return m_socket->write(NetProtocol::EncodeLine(line)) >= 0;
+    const bool written = m_socket->write(bytes) >= 0;
+    Account();
+    return written;
 }
 
 void StationConnection::Close()
@@ -77,6 +121,7 @@ void StationConnection::Close()
 void StationConnection::Abort()
 {
     m_socket->abort();
+    Account();
 }
 
 void StationConnection::ReadAvailable()

@@ -57,13 +57,14 @@ RunningProgram::RunningProgram() : m_previousSettingsDir(SettingsStore::director
     SetSetting(QStringLiteral("Netzwerk/Adresse"), QStringLiteral("127.0.0.1"));
     SetSetting(QStringLiteral("Netzwerk/TCPPort"), tcp.serverPort());
     SetSetting(QStringLiteral("Netzwerk/UDPPort"), udp.localPort());
-    // The tips of the working windows would stop every first opening with a modal window; a
-    // test that is about the tips switches them on again.
-    for (const OptionCheckBox& b : Optionen::checkBoxes())
-        if (QLatin1String(b.name).startsWith(QLatin1String("chbTipps")))
-            SetSetting(QLatin1String(Optionen::StoreKey) + QLatin1Char('/') + QLatin1String(b.name) +
-                           QStringLiteral("/Checked"),
-                       QStringLiteral("0"));
+    // The tips are modal and would wait for a click at each working window's first opening; a
+    // test that wants them switches them on again.
+    Optionen options;
+    for (const OptionCheckBox& box : Optionen::checkBoxes()) {
+        if (QLatin1String(box.name).startsWith(QLatin1String("chbTipps")))
+            options.setChecked(QLatin1String(box.name), false);
+    }
+    options.store();
 }
 
 RunningProgram::~RunningProgram()
