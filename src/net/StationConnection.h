@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTcpSocket>
 
 #include <memory>
@@ -51,6 +52,9 @@ signals:
 
 private:
     void ReadAvailable();
+    // Emits the queued lines: all of them, or as many as one turn of the event loop allows.
+    void HandleQueued(bool all);
+    void ReportDisconnected();
 
 public:
     // Hands what waits to the system now, not only when the event loop comes round: a burst
@@ -72,4 +76,6 @@ private:
     int m_peerPort = 0;
     QElapsedTimer m_since;
     bool m_disconnectReported = false;
+    QStringList m_queue; // received lines not yet handled
+    bool m_continuePending = false;
 };
