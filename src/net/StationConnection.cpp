@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 constexpr int closeGraceMs = 5000;
 } // namespace
@@ -21,6 +23,8 @@ StationConnection::StationConnection(QTcpSocket* socket, int maxLineBytes, qint6
     // The system would otherwise grow its own buffer for a station that does not read to several
     // megabytes, out of sight of the limits below; a local network needs far less.
     m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 256 * 1024);
+    // Lines not read yet stay with the system (and slow the sender) instead of piling up here.
+    m_socket->setReadBufferSize(std::max<qint64>(maxLineBytes, 64 * 1024));
     m_since.start();
     QHostAddress peer = m_socket->peerAddress();
     // An IPv4 station on a dual-stack socket shows as ::ffff:a.b.c.d; the address is what counts.
@@ -122,7 +126,8 @@ void StationConnection::Abort()
 
 void StationConnection::ReadAvailable()
 {
-    m_queue += m_reader.Append(m_socket->readAll());
+    if (!m_total || !m_total->Over())
+        m_queue += m_reader.Append(m_socket->readAll());
     HandleQueued(false);
 }
 
@@ -132,18 +137,27 @@ void StationConnection::HandleQueued(bool all)
     // time, with the event loop running in between, so other stations' heartbeats are answered.
     constexpr qsizetype budget = 64 * 1024;
     qsizetype handled = 0;
+    if (!all && m_queue.isEmpty() && m_total && m_total->Over() && m_socket->bytesAvailable() > 0 &&
+        !m_continuePending) {
+        m_continuePending = true;
+        QTimer::singleShot(20, this, [this] {
+            m_continuePending = false;
+            ReadAvailable();
+        });
+    }
     while (!m_queue.isEmpty()) {
         // Handling a line may close this connection; later lines of a closed one are not read.
         if (m_disconnectReported) {
             m_queue.clear();
             return;
         }
-        if (!all && handled >= budget) {
+        const bool waitForStations = m_total && m_total->Over();
+        if (!all && (handled >= budget || waitForStations)) {
             if (!m_continuePending) {
                 m_continuePending = true;
-                QTimer::singleShot(0, this, [this] {
+                QTimer::singleShot(waitForStations ? 20 : 0, this, [this] {
                     m_continuePending = false;
-                    HandleQueued(false);
+                    ReadAvailable();
                 });
             }
             return;

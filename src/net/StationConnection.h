@@ -13,6 +13,10 @@
 // What all connections of a server hold unsent together; each connection keeps its share in it.
 struct UnsentTotal {
     qint64 bytes = 0;
+    // Above it no station's lines are read (0: no limit): what a line sends out must wait until
+    // the stations have taken what they hold, so a fast sender is slowed by TCP, not by memory.
+    qint64 limit = 0;
+    bool Over() const { return limit > 0 && bytes > limit; }
 };
 
 // One station's TCP connection: reads whole lines and writes job lines. It lives on the thread
