@@ -217,8 +217,11 @@ QAction* TfrmMain::makeAction(const QString& name, const QString& caption, const
 {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
-    if (!glyph.isEmpty())
-        a->setIcon(ProgramIcons::tileIcon(glyph, colour));
+    QIcon icon = ProgramIcons::themeIcon(ProgramIcons::commandIconName(name));
+    // A build that was not staged has no theme: a drawn tile stands in.
+    if (icon.isNull() && !glyph.isEmpty())
+        icon = ProgramIcons::tileIcon(glyph, colour);
+    a->setIcon(icon);
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
     a->setIconVisibleInMenu(true);

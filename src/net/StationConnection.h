@@ -49,9 +49,14 @@ signals:
 
 private:
     void ReadAvailable();
+
+public:
     // Hands what waits to the system now, not only when the event loop comes round: a burst
-    // of sends must not make a reading station look like one that stopped reading.
-    void Flush();
+    // of sends must not make a reading station look like one that stopped reading. True when
+    // the station took some.
+    bool Flush();
+
+private:
     void Account();
 
     QTcpSocket* m_socket; // owned as a child

@@ -1,6 +1,7 @@
 // The program's connection through the real start: what the user is told when the database
 // cannot be used, and how the program comes back after its connection was lost.
 #include "CommonRoutines.h"
+#include "Connection.h"
 #include "DataMod.h"
 #include "DataModLookups.h"
 #include "RecordSet.h"
@@ -53,6 +54,25 @@ TEST(ProgramDatabase, AFileThatIsNoTournamentDatabaseEndsTheStartWithAMessage)
     EXPECT_FALSE(p.Start());
     EXPECT_TRUE(p.MessageTexts().contains(ExpandLineBreaks(TDataMod::FehlerBeimOeffnen)))
         << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ProgramDatabase, LookupsThatCannotOpenAreToldAndEndTheStart)
+{
+    RunningProgram p;
+    {
+        // A database whose rule-set table is gone.
+        TestFirebird fb;
+        ConnectParams params = fb.params();
+        params.database = p.DataDir() + QStringLiteral("NUVIK.FDB");
+        Connection db;
+        db.open(params);
+        db.executeImmediate(QStringLiteral("ALTER TABLE PRUEFUNGEN DROP CONSTRAINT FK_PRUEFUNGEN_ISTLPO"));
+        db.executeImmediate(QStringLiteral("DROP TABLE PRUEFUNGSTYP2"));
+        db.close();
+        fb.server().stop();
+    }
+    EXPECT_FALSE(p.Start());
+    EXPECT_EQ(p.MessageTexts(), QStringList{ExpandLineBreaks(TDataMod::FehlerBeimOeffnen)});
 }
 
 TEST(ProgramDatabase, ALaterConnectRunsItsStepsAgainAndTheServerRestartsOnItsPort)

@@ -8,6 +8,7 @@
 #include "NetProtocol.h"
 #include "NetworkServer.h"
 #include "Optionen.h"
+#include "ProgramIcons.h"
 #include "RecordSet.h"
 #include "RefreshRegistry.h"
 #include "RunningProgram.h"
@@ -213,6 +214,25 @@ TEST(ProgramMainWindow, OrderingTheStationsOffShowsTheHourglass)
     EXPECT_TRUE(p.Main().close());
     EXPECT_EQ(cursorAtWarning, Qt::WaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(ProgramMainWindow, EveryCommandShowsAPictureOfTheIconThemeStagedWithTheProgram)
+{
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    for (QAction* a : p.Main().ribbonActions()) {
+        const QString command = a->objectName();
+        if (command.startsWith(QStringLiteral("miTausch"))) // the judges of the swap menu: text only
+            continue;
+        SCOPED_TRACE(command.toStdString());
+        const QIcon theme = ProgramIcons::themeIcon(ProgramIcons::commandIconName(command));
+        ASSERT_FALSE(theme.isNull());
+        for (int size : {16, 32}) {
+            EXPECT_TRUE(theme.availableSizes().contains(QSize(size, size)));
+            EXPECT_EQ(a->icon().pixmap(size).toImage(), theme.pixmap(size).toImage());
+        }
+    }
 }
 
 #include "ProgramMainWindowTest.moc"
