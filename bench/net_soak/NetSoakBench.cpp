@@ -4,6 +4,7 @@
 // never read. A well-behaved station sends heartbeats throughout.
 //
 //   bench_net_soak [waves, default 5] [stations per wave, default 200] [non-readers, default 300]
+//                  [60 KB data jobs relayed per wave, default 10]
 //
 // Prints the program's memory at the start, its peak and after everyone left, the heartbeat
 // latency of the well-behaved station before the load (the floor) and under it (p50, p99), and
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
     const int waves = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int perWave = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     const int nonReaders = argc > 3 ? std::max(0, std::atoi(argv[3])) : 300;
+    const int relays = argc > 4 ? std::max(0, std::atoi(argv[4])) : 10;
 
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("settings"));
@@ -252,7 +254,7 @@ int main(int argc, char** argv)
             s.Send(NetJob::Nickname, QStringLiteral("Umbenannt %1-%2").arg(w).arg(i));
             if (i % 10 == 0)
                 s.Send(NetJob::Nickname, longText);
-            if (i % 20 == 0)
+            if (i < relays)
                 s.Send(71, longText);
             s.Send(NetJob::Heartbeat);
         }
@@ -285,7 +287,8 @@ int main(int argc, char** argv)
     const long finalKiB = StatusKiB(pid, "VmRSS:");
     peakKiB = std::max(peakKiB, StatusKiB(pid, "VmHWM:"));
 
-    std::printf("stations: %d in %d waves, %d that never read\n", waves * perWave, waves, nonReaders);
+    std::printf("stations: %d in %d waves, %d that never read, %d data jobs of 60 KB relayed per wave\n",
+                waves * perWave, waves, nonReaders, relays);
     std::printf("memory of nuvik: start %.1f MiB, peak %.1f MiB, after all left %.1f MiB (target: peak under "
                 "300 MiB, back near the start)\n",
                 startKiB / 1024.0, peakKiB / 1024.0, finalKiB / 1024.0);

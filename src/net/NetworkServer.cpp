@@ -611,7 +611,12 @@ void NetworkServer::CountLoss(TClient& r)
 
 void NetworkServer::SendToClient(StationConnection* c, const QString& line)
 {
-    if (c->SendLine(line)) {
+    SendEncodedToClient(c, NetProtocol::EncodeLine(line));
+}
+
+void NetworkServer::SendEncodedToClient(StationConnection* c, const QByteArray& bytes)
+{
+    if (c->SendEncoded(bytes)) {
         KeepUnsentBounded();
         return;
     }
@@ -663,6 +668,7 @@ void NetworkServer::SendMsgToAllClients(const QString& msg, bool NurMitDB, const
     QString line = msg;
     if (job == NetJob::DatabaseFree)
         line += u';' + QString::number(FirebirdPort());
+    const QByteArray encoded = NetProtocol::EncodeLine(line); // once, not once per station
     for (StationConnection* c : QList(m_connectedClientList)) {
         const TClient* r = Record(c);
         if (c == NichtAn || !r || r->Status < 0)
@@ -674,7 +680,7 @@ void NetworkServer::SendMsgToAllClients(const QString& msg, bool NurMitDB, const
             SendLoginData(c);
         }
         else {
-            SendToClient(c, line);
+            SendEncodedToClient(c, encoded);
         }
     }
 }

@@ -175,6 +175,7 @@ private:
     void CheckClients();
 
     void SendToClient(StationConnection* c, const QString& line);
+    void SendEncodedToClient(StationConnection* c, const QByteArray& bytes);
     void SendJobToClient(StationConnection* c, int job, const QString& text);
     void SendLoginData(StationConnection* c);
     void UpdateClientLine(bool circulate);

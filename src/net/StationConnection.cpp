@@ -83,6 +83,11 @@ bool StationConnection::IsOpen() const
 
 bool StationConnection::SendLine(const QString& line)
 {
+    return SendEncoded(NetProtocol::EncodeLine(line));
+}
+
+bool StationConnection::SendEncoded(const QByteArray& bytes)
+{
     if (!IsOpen())
         return false;
     if (m_accounted == 0)
@@ -96,7 +101,7 @@ bool StationConnection::SendLine(const QString& line)
         Abort();
         return false;
     }
-    const bool written = m_socket->write(NetProtocol::EncodeLine(line)) >= 0;
+    const bool written = m_socket->write(bytes) >= 0;
     Account();
     return written;
 }
