@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -452,6 +453,20 @@ TEST_F(Teilnehmer, TheLineUpSortsByTypedPositionsSwapsByDropAndIsCopiedToTheOthe
         // The empty number arrives as NULL, not 0.
         EXPECT_TRUE(scalar(QStringLiteral("SELECT FN_NUMMER1") + where.arg(other.toInt())).isNull());
     }
+
+    // The position form names the group and its vaulters, with blank positions.
+    const QString pdf = fb->folder() + QStringLiteral("/pos.pdf");
+    w->FormularPosAlsPdf(pdf);
+    if (const QByteArray dir = qgetenv("NUVIK_SCREENSHOT_DIR"); !dir.isEmpty())
+        QFile::copy(pdf, QString::fromLocal8Bit(dir) + QStringLiteral("/formular-pos.pdf"));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString form = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(form.contains(w->qry()->value(QStringLiteral("GRUPPE")).toString())) << form.toStdString();
+    EXPECT_TRUE(form.contains(QStringLiteral("Beta"))) << form.toStdString();
+    EXPECT_TRUE(form.contains(QStringLiteral("Position")));
+    EXPECT_TRUE(form.contains(QStringLiteral("Meldeschluss")));
 
     // Dropping row 3 onto row 4 swaps them; saving offers the copy with the longer question.
     const int askedBefore = static_cast<int>(ui.asked.size());
