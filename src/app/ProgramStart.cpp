@@ -2,11 +2,14 @@
 
 #include "AdministrationSettings.h"
 #include "AltF4HotKey.h"
+#include "AutoUpdate.h"
 #include "ChangeJobs.h"
 #include "CommonRoutines.h"
+#include "CurlEasy.h"
 #include "DataMod.h"
 #include "DataModLookups.h"
 #include "DatenbankAktualisieren.h"
+#include "EchoProbe.h"
 #include "FbQuerySource.h"
 #include "MainFormsHost.h"
 #include "NeonCommand.h"
@@ -110,7 +113,9 @@ struct ProgramStart::Impl {
     StartDatabase database;
     StartProgress updateProgress;
     bool StartFailure = false;
-    bool ending = false; // a signal asked the program to end; may come while the start runs
+    EchoProbe echoProbe;
+    bool startUpdateProgram = false; // the hand-over ended the program
+    bool ending = false;             // a signal asked the program to end; may come while the start runs
     int dbVersion = 0;
     std::unique_ptr<TfrmInfo> frmInfo;
     std::unique_ptr<TfrmAdministration> frmAdministration;
@@ -263,6 +268,10 @@ struct ProgramStart::Impl {
         QObject::connect(m->action(QStringLiteral("miAdministration")), &QAction::triggered, m, [this] {
             frmAdministration->execWithLogin([this](QDialog& d) { return frmMain->ShowModalDialog(d); });
         });
+        QObject::connect(m->action(QStringLiteral("miUpdateCheck")), &QAction::triggered, m,
+                         [this] { updateCheck(true); });
+        QObject::connect(m->action(QStringLiteral("miAutoUpdate")), &QAction::triggered, m,
+                         [this] { handOver(); });
         neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
         neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
         neon->competitionsDialog = [this] {
@@ -271,6 +280,39 @@ struct ProgramStart::Impl {
                 if (e.command == QStringLiteral("miPruefungen"))
                     windows->open(e.command);
         };
+    }
+
+    // The update check: silent after start, with messages from "Auf Updates prüfen". A failed
+    // request reaches the general error display either way.
+    void updateCheck(bool withMessages)
+    {
+        AutoUpdate::Host host;
+        host.versions = [this] {
+            return AutoUpdate::Versions{frmInfo->Version(), frmInfo->DBVersion(), frmInfo->TemplateVersion()};
+        };
+        host.setCommandEnabled = [this](bool on) {
+            frmMain->action(QStringLiteral("miAutoUpdate"))->setEnabled(on);
+        };
+        host.startHandOver = [this] { handOver(); };
+        try {
+            AutoUpdate(host, echoProbe).run(withMessages);
+        }
+        catch (const TransferError& e) {
+            ShowError(e.message());
+        }
+    }
+
+    // "Automatisches Update starten": the program ends (after its close questions) and the
+    // update program starts once the database is disconnected and the servers are stopped.
+    void handOver()
+    {
+        UpdateHandOver h{[this] { return frmMain->closeQuestions(); },
+                         [this] {
+                             startUpdateProgram = true;
+                             // exit, not quit: the close questions were asked already.
+                             QCoreApplication::exit(0);
+                         }};
+        h.run();
     }
 
     // The network server: ports from the settings; "Netzwerk"/"Adresse" (or, without it, the
@@ -425,9 +467,7 @@ struct ProgramStart::Impl {
         hooks.turnierSpeichern = [] { return false; };
         hooks.stopNetwork = [this] { stopNetwork(); };
         hooks.disconnectDatabase = [this] { database.disconnect(); };
-        // The silent update check comes with the update program; until then there is nothing
-        // to check against.
-        hooks.autoUpdateCheck = [] {};
+        hooks.autoUpdateCheck = [this] { updateCheck(false); };
         frmMain = std::make_unique<TfrmMain>(hooks);
         hotKey = std::make_unique<AltF4HotKey>(frmMain.get(), frmMain->action(QStringLiteral("miBeenden")));
         makeServer();
@@ -532,6 +572,11 @@ TfrmMain* ProgramStart::mainWindow() const
     return d->frmMain.get();
 }
 
+bool ProgramStart::updateProgramRequested() const
+{
+    return d->startUpdateProgram;
+}
+
 TDataMod* ProgramStart::dataModule() const
 {
     return d->database.dataModule();
@@ -577,6 +622,8 @@ int ProgramStart::run()
         rc = 1;
     }
     d->cleanUp();
+    if (d->startUpdateProgram)
+        UpdateHandOver::startUpdateProgram(AppPath());
     if (d->boxesOnScreen)
         MessageUi::install(nullptr);
     return rc;

@@ -80,7 +80,6 @@ const QStringList notYetAvailable = {
     QStringLiteral("miExportExcelGruppen"),
     QStringLiteral("miExportExcelEinzel"),
     QStringLiteral("miExportExcelDoppel"),
-    QStringLiteral("miUpdateCheck"),
     QStringLiteral("miReparieren"),
     QStringLiteral("miKassenvorbereitung"),
     QStringLiteral("miBewertungsbogen"),

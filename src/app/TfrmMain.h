@@ -107,6 +107,9 @@ public:
     void resetStatuszeile();
     // The role buttons follow the administration's network lock.
     void applyNetworkLock(bool locked);
+    // The questions before the program ends (stations connected, "Turnier speichern?"); false:
+    // the user keeps the program running. The hand-over to the update program asks them too.
+    bool closeQuestions();
     // Closes all working windows, last first, and waits until none is left.
     bool AlleSchliessen();
 
@@ -150,8 +153,6 @@ private:
     void fillWindowList(QMenu* menu);
     QAction* makeAction(const QString& name, const QString& caption, const QString& glyph,
                         const QColor& colour, const QKeySequence& shortcut = {});
-    bool closeQuestions();
-
     Hooks m_hooks;
     bool FDatenSindNeu = true;
     int MyChildCount = 0;

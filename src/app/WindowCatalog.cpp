@@ -1,10 +1,12 @@
 #include "WindowCatalog.h"
 
+#include "AdministrationSettings.h"
 #include "DataMod.h"
 #include "Optionen.h"
 #include "RefreshRegistry.h"
 #include "TfrmMain.h"
 #include "TfrmPferde.h"
+#include "TfrmSerienEmail.h"
 #include "TfrmTeilnehmer.h"
 
 namespace {
@@ -65,6 +67,26 @@ const QList<WindowEntry>& WindowCatalog()
                     d->Verein.clear();
                     d->ID = 0;
                 },
+        },
+        {
+            .command = QStringLiteral("miSerienEmail"),
+            .windowClass = QStringLiteral("TfrmSerienEmail"),
+            .opening = Opening::Dialog,
+            .create = [](const WindowContext& c) -> QWidget* {
+                // The administration's presets, read fresh: they may have changed since.
+                AdministrationSettings& a = AdministrationSettings::current();
+                a.load();
+                SerienEmailDaten v;
+                v.smtpServer = a.SMTPServer;
+                v.pop3Server = a.Pop3Server;
+                v.benutzer = a.Benutzer;
+                v.passwort = a.MailPasswort;
+                v.absenderName = a.AbsenderName;
+                v.absenderEmail = a.AbsenderEmail;
+                v.mitAbruf = a.MitAbruf;
+                v.mitLogin = a.MitLogin;
+                return new TfrmSerienEmail(v, c.parent);
+            },
         },
     };
     return catalog;
