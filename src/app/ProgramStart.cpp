@@ -2,13 +2,17 @@
 
 #include "AdministrationSettings.h"
 #include "AltF4HotKey.h"
+#include "AutoUpdate.h"
 #include "ChangeJobs.h"
 #include "CommonRoutines.h"
+#include "CurlEasy.h"
 #include "DataMod.h"
 #include "DataModLookups.h"
 #include "DatenbankAktualisieren.h"
+#include "EchoProbe.h"
 #include "FbQuerySource.h"
 #include "MainFormsHost.h"
+#include "NeonCommand.h"
 #include "NetworkServer.h"
 #include "Optionen.h"
 #include "ProgramIcons.h"
@@ -109,7 +113,9 @@ struct ProgramStart::Impl {
     StartDatabase database;
     StartProgress updateProgress;
     bool StartFailure = false;
-    bool ending = false; // a signal asked the program to end; may come while the start runs
+    EchoProbe echoProbe;
+    bool startUpdateProgram = false; // the hand-over ended the program
+    bool ending = false;             // a signal asked the program to end; may come while the start runs
     int dbVersion = 0;
     std::unique_ptr<TfrmInfo> frmInfo;
     std::unique_ptr<TfrmAdministration> frmAdministration;
@@ -118,6 +124,7 @@ struct ProgramStart::Impl {
     std::unique_ptr<NetworkServer> server;
     std::unique_ptr<TfrmNetzwerkServer> frmNetzwerkServer;
     std::unique_ptr<TfrmNetToClose> frmNetToClose;
+    std::unique_ptr<NeonCommand> neon;
 
     Impl(QApplication& a, QStringList args) : app(a), arguments(std::move(args)) {}
 
@@ -237,6 +244,13 @@ struct ProgramStart::Impl {
         updateProgress.splash = [this] { return frmStartUp.get(); };
         SetSchemaUpdateProgress(&updateProgress);
         SetSchemaUpdateListener([this](int version) {
+            // Lookups still open from before (a reconnect while the program runs) read what the
+            // scripts changed.
+            TDataMod* dm = database.dataModule();
+            if (lookups && dm && dm->FBLookupTransaction.isActive()) {
+                lookups->CloseLookupTables();
+                lookups->OpenLookupTables();
+            }
             if (frmInfo)
                 frmInfo->setDBVersion(version);
         });
@@ -254,6 +268,51 @@ struct ProgramStart::Impl {
         QObject::connect(m->action(QStringLiteral("miAdministration")), &QAction::triggered, m, [this] {
             frmAdministration->execWithLogin([this](QDialog& d) { return frmMain->ShowModalDialog(d); });
         });
+        QObject::connect(m->action(QStringLiteral("miUpdateCheck")), &QAction::triggered, m,
+                         [this] { updateCheck(true); });
+        QObject::connect(m->action(QStringLiteral("miAutoUpdate")), &QAction::triggered, m,
+                         [this] { handOver(); });
+        neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
+        neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
+        neon->competitionsDialog = [this] {
+            // The competitions dialog, once the window table has it.
+            for (const WindowEntry& e : WindowCatalog())
+                if (e.command == QStringLiteral("miPruefungen"))
+                    windows->open(e.command);
+        };
+    }
+
+    // The update check: silent after start, with messages from "Auf Updates prüfen". A failed
+    // request reaches the general error display either way.
+    void updateCheck(bool withMessages)
+    {
+        AutoUpdate::Host host;
+        host.versions = [this] {
+            return AutoUpdate::Versions{frmInfo->Version(), frmInfo->DBVersion(), frmInfo->TemplateVersion()};
+        };
+        host.setCommandEnabled = [this](bool on) {
+            frmMain->action(QStringLiteral("miAutoUpdate"))->setEnabled(on);
+        };
+        host.startHandOver = [this] { handOver(); };
+        try {
+            AutoUpdate(host, echoProbe).run(withMessages);
+        }
+        catch (const TransferError& e) {
+            ShowError(e.message());
+        }
+    }
+
+    // "Automatisches Update starten": the program ends (after its close questions) and the
+    // update program starts once the database is disconnected and the servers are stopped.
+    void handOver()
+    {
+        UpdateHandOver h{[this] { return frmMain->closeQuestions(); },
+                         [this] {
+                             startUpdateProgram = true;
+                             // exit, not quit: the close questions were asked already.
+                             QCoreApplication::exit(0);
+                         }};
+        h.run();
     }
 
     // The network server: ports from the settings; "Netzwerk"/"Adresse" (or, without it, the
@@ -327,6 +386,9 @@ struct ProgramStart::Impl {
         });
         QObject::connect(server.get(), &NetworkServer::StationChangedData, m,
                          [m] { m->setDatenSindNeu(false); });
+        QObject::connect(server.get(), &NetworkServer::ClientLostWarning, m, [m] {
+            m->ClientVerlustWarnung(Optionen::current().checked(Opt::TonBeiClientVerlust));
+        });
 
         // Shown modally once: its first-start timer starts both servers and closes it.
         frmNetzwerkServer = std::make_unique<TfrmNetzwerkServer>(*server, m);
@@ -344,8 +406,21 @@ struct ProgramStart::Impl {
     {
         if (!server)
             return;
-        if (server->TcpActive())
+        if (server->TcpActive()) {
+            // The hourglass while the stations are ordered off (up to 15 seconds).
+            const bool stations = server->ConnectedClientsCount() > 0;
+            if (stations)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            struct Restore {
+                bool active;
+                ~Restore()
+                {
+                    if (active)
+                        QApplication::restoreOverrideCursor();
+                }
+            } restore{stations};
             server->StopTCPServer();
+        }
         if (server->UdpActive())
             server->StopUDPServer();
     }
@@ -392,9 +467,7 @@ struct ProgramStart::Impl {
         hooks.turnierSpeichern = [] { return false; };
         hooks.stopNetwork = [this] { stopNetwork(); };
         hooks.disconnectDatabase = [this] { database.disconnect(); };
-        // The silent update check comes with the update program; until then there is nothing
-        // to check against.
-        hooks.autoUpdateCheck = [] {};
+        hooks.autoUpdateCheck = [this] { updateCheck(false); };
         frmMain = std::make_unique<TfrmMain>(hooks);
         hotKey = std::make_unique<AltF4HotKey>(frmMain.get(), frmMain->action(QStringLiteral("miBeenden")));
         makeServer();
@@ -445,6 +518,7 @@ struct ProgramStart::Impl {
         database.disconnect();
         stopNetwork();
         releaseSplash();
+        neon.reset();
         windows.reset();
         frmNetToClose.reset();
         frmNetzwerkServer.reset();
@@ -498,6 +572,11 @@ TfrmMain* ProgramStart::mainWindow() const
     return d->frmMain.get();
 }
 
+bool ProgramStart::updateProgramRequested() const
+{
+    return d->startUpdateProgram;
+}
+
 TDataMod* ProgramStart::dataModule() const
 {
     return d->database.dataModule();
@@ -543,6 +622,8 @@ int ProgramStart::run()
         rc = 1;
     }
     d->cleanUp();
+    if (d->startUpdateProgram)
+        UpdateHandOver::startUpdateProgram(AppPath());
     if (d->boxesOnScreen)
         MessageUi::install(nullptr);
     return rc;

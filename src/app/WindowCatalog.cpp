@@ -1,5 +1,6 @@
 #include "WindowCatalog.h"
 
+#include "AdministrationSettings.h"
 #include "CommonRoutines.h"
 #include "DataMod.h"
 #include "FormsHost.h"
@@ -11,12 +12,42 @@
 #include "TfrmMain.h"
 #include "TfrmPferde.h"
 #include "TfrmPruefungen.h"
+#include "TfrmSerienEmail.h"
+#include "TfrmTeilnehmer.h"
 #include "TfrmVeranstalter.h"
 
 #include <QAction>
 #include <QLabel>
 
 namespace {
+// The participants window reads the options, the club list and the workplace role of the
+// running program, and runs its look-ups in the data module's execution transaction.
+QWidget* TeilnehmerFenster(const WindowContext& c)
+{
+    TfrmMain* main = &c.main;
+    TDataMod* dataMod = &c.dataMod;
+    TeilnehmerUmgebung umgebung;
+    umgebung.Optionen = [] {
+        const Optionen& o = Optionen::current();
+        TeilnehmerOptionen t;
+        t.ErsterBuchstabeGross = o.checked(Opt::ErsterBuchstabeGross);
+        t.JahrgangAutomatisch = o.checked(Opt::JahrgangAutomatisch);
+        t.AutoGruppeVerein = o.checked(Opt::AutoGruppeVerein);
+        t.AutoEinzelVerein = o.checked(Opt::AutoEinzelVerein);
+        t.AutoDoppelVerein = o.checked(Opt::AutoDoppelVerein);
+        t.AutoGruppeNamen = o.checked(Opt::AutoGruppeNamen);
+        t.GrunddatenLokalVerwenden = o.checked(Opt::GrunddatenLokalVerwenden);
+        t.GrunddatenLokalAuto = o.checked(Opt::GrunddatenLokalAuto);
+        t.StartnummerProPruefung = o.Startnummern == 1;
+        t.Landesverbaende = o.Landesverbaende;
+        return t;
+    };
+    umgebung.Vereinsliste = [main] { return main->Vereinsliste; };
+    umgebung.IstAnsage = [main] { return main->action(QStringLiteral("miAnsage"))->isChecked(); };
+    umgebung.Ausfuehrung = [dataMod] { return &dataMod->FBExecTransaction; };
+    return new TfrmTeilnehmer(nullptr, std::move(umgebung));
+}
+
 const QString msgErstVeranstaltung = QStringLiteral("Bitte geben Sie erst die Veranstaltungsdaten ein!");
 
 // After the organiser dialog closed with OK the status line shows the event as it is now.
@@ -64,6 +95,16 @@ const QList<WindowEntry>& WindowCatalog()
 {
     static const QList<WindowEntry> catalog = {
         {
+            .command = QStringLiteral("miTeilnehmer"),
+            .windowClass = QStringLiteral("TfrmTeilnehmer"),
+            .job = DataJob::Teilnehmer,
+            .opening = Opening::Mdi,
+            .create = TeilnehmerFenster,
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Teilnehmern "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .marksUnsaved = true,
+        },
+        {
             .command = QStringLiteral("miPferde"),
             .windowClass = QStringLiteral("TfrmPferde"),
             .job = DataJob::Pferde,
@@ -76,6 +117,26 @@ const QList<WindowEntry>& WindowCatalog()
                     d->Verein.clear();
                     d->ID = 0;
                 },
+        },
+        {
+            .command = QStringLiteral("miSerienEmail"),
+            .windowClass = QStringLiteral("TfrmSerienEmail"),
+            .opening = Opening::Dialog,
+            .create = [](const WindowContext& c) -> QWidget* {
+                // The administration's presets, read fresh: they may have changed since.
+                AdministrationSettings& a = AdministrationSettings::current();
+                a.load();
+                SerienEmailDaten v;
+                v.smtpServer = a.SMTPServer;
+                v.pop3Server = a.Pop3Server;
+                v.benutzer = a.Benutzer;
+                v.passwort = a.MailPasswort;
+                v.absenderName = a.AbsenderName;
+                v.absenderEmail = a.AbsenderEmail;
+                v.mitAbruf = a.MitAbruf;
+                v.mitLogin = a.MitLogin;
+                return new TfrmSerienEmail(v, c.parent);
+            },
         },
         {
             .command = QStringLiteral("miVeranstalter"),

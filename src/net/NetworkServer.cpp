@@ -611,7 +611,12 @@ void NetworkServer::CountLoss(TClient& r)
 
 void NetworkServer::SendToClient(StationConnection* c, const QString& line)
 {
-    if (c->SendLine(line)) {
+    SendEncodedToClient(c, NetProtocol::EncodeLine(line));
+}
+
+void NetworkServer::SendEncodedToClient(StationConnection* c, const QByteArray& bytes)
+{
+    if (c->SendEncoded(bytes)) {
         KeepUnsentBounded();
         return;
     }
@@ -663,6 +668,7 @@ void NetworkServer::SendMsgToAllClients(const QString& msg, bool NurMitDB, const
     QString line = msg;
     if (job == NetJob::DatabaseFree)
         line += u';' + QString::number(FirebirdPort());
+    const QByteArray encoded = NetProtocol::EncodeLine(line); // once, not once per station
     for (StationConnection* c : QList(m_connectedClientList)) {
         const TClient* r = Record(c);
         if (c == NichtAn || !r || r->Status < 0)
@@ -674,7 +680,7 @@ void NetworkServer::SendMsgToAllClients(const QString& msg, bool NurMitDB, const
             SendLoginData(c);
         }
         else {
-            SendToClient(c, line);
+            SendEncodedToClient(c, encoded);
         }
     }
 }
@@ -695,26 +701,41 @@ void NetworkServer::CirculateNicknames()
 
 void NetworkServer::SendNicknameLists()
 {
+    if (m_listRound) {
+        m_listAgain = true; // a round is still going out; the next one follows it
+        return;
+    }
+    auto round = std::make_shared<NicknameRound>();
+    round->stations = m_connectedClientList;
     QStringList users;
-    QStringList quoted{NetProtocol::CommaText({m_nickname})};
-    const QList<StationConnection*> list = m_connectedClientList;
-    for (StationConnection* c : list) {
+    round->quoted.append(NetProtocol::CommaText({m_nickname}));
+    for (StationConnection* c : round->stations) {
         const TClient* r = Record(c);
         if (r && r->Status >= 0)
             users.append(r->Name);
-        quoted.append(NetProtocol::CommaText({r ? r->Name : QString()}));
+        round->quoted.append(NetProtocol::CommaText({r ? r->Name : QString()}));
     }
     emit ChatUsersChanged(users);
-    // Each station gets the server's name and every other station's, itself left out.
-    for (qsizetype i = 0; i < list.size(); ++i) {
+    m_listRound = true;
+    SendNicknameSlice(round, 0);
+}
+
+void NetworkServer::SendNicknameSlice(const std::shared_ptr<NicknameRound>& round, qsizetype from)
+{
+    // Each station gets the server's name and every other station's, itself left out. With
+    // many stations that is much to write: it goes in slices, so heartbeats are answered between.
+    constexpr qsizetype slice = 32;
+    const auto& list = round->stations;
+    const qsizetype to = std::min(list.size(), from + slice);
+    for (qsizetype i = from; i < to; ++i) {
         StationConnection* c = list[i];
         const TClient* r = Record(c);
         if (!r || r->Status < 0)
             continue;
-        QString payload = quoted[0];
+        QString payload = round->quoted[0];
         for (qsizetype j = 0; j < list.size(); ++j)
             if (j != i)
-                payload += u',' + quoted[j + 1];
+                payload += u',' + round->quoted[j + 1];
         const size_t hash = qHash(payload);
         const auto last = m_lastNicknameList.constFind(c);
         if (last != m_lastNicknameList.cend() && *last == hash)
@@ -722,8 +743,17 @@ void NetworkServer::SendNicknameLists()
         m_lastNicknameList.insert(c, hash);
         SendJobToClient(c, NetJob::ChatUsers, payload);
     }
+    if (to < list.size()) {
+        QTimer::singleShot(0, this, [this, round, to] { SendNicknameSlice(round, to); });
+        return;
+    }
+    m_listRound = false;
     if (!m_connectedClientList.isEmpty() && m_logDataTransfers)
         Log(QStringLiteral("Liste der Nicknames wurde zirkuliert"));
+    if (m_listAgain) {
+        m_listAgain = false;
+        CirculateNicknames();
+    }
 }
 
 void NetworkServer::KeepUnsentBounded()
@@ -731,18 +761,19 @@ void NetworkServer::KeepUnsentBounded()
     if (m_bounding || m_unsentTotal.bytes <= m_settings.maxTotalUnsentBytes)
         return;
     m_bounding = true;
-    // The stations that have taken nothing for longest go first: those that do not read at all
-    // before those that read slowly. Down to three quarters, so this does not run on every send.
-    QList<StationConnection*> holders;
+    // First every station gets the chance to take what waits for it: a station that reads takes
+    // some and is safe. Of those that take nothing, the ones silent longest go first, down to
+    // three quarters of the bound so this does not run on every send.
+    QList<StationConnection*> idle;
     const auto connections = findChildren<StationConnection*>(Qt::FindDirectChildrenOnly);
     for (StationConnection* c : connections)
-        if (c->Unsent() > 0)
-            holders.append(c);
-    std::sort(holders.begin(), holders.end(), [](const StationConnection* a, const StationConnection* b) {
+        if (c->Unsent() > 0 && !c->Flush())
+            idle.append(c);
+    std::sort(idle.begin(), idle.end(), [](const StationConnection* a, const StationConnection* b) {
         return a->MsSinceProgress() > b->MsSinceProgress();
     });
     const qint64 target = m_settings.maxTotalUnsentBytes / 4 * 3;
-    for (StationConnection* c : holders) {
+    for (StationConnection* c : idle) {
         if (m_unsentTotal.bytes <= target)
             break;
         if (TClient* r = Record(c))
@@ -831,9 +862,19 @@ bool NetworkServer::NicknameInUse(const QString& name, const StationConnection* 
 bool NetworkServer::NicknameTakenByStation(const QString& name, const StationConnection* self) const
 {
     const QString key = NicknameRules::Key(name);
-    return std::any_of(m_connectedClientList.begin(), m_connectedClientList.end(), [&](StationConnection* c) {
-        return c != self && NicknameRules::Key(Record(c)->Name) == key;
-    });
+    return std::any_of(m_connectedClientList.begin(), m_connectedClientList.end(),
+                       [&](StationConnection* c) { return c != self && NameKey(Record(c)->Name) == key; });
+}
+
+QString NetworkServer::NameKey(const QString& name) const
+{
+    // Every nickname check compares with every station: the compared forms are kept, not made
+    // again each time (the cache starts afresh when hostile renames make it large).
+    if (const auto it = m_nameKeys.constFind(name); it != m_nameKeys.cend())
+        return *it;
+    if (m_nameKeys.size() > 10000)
+        m_nameKeys.clear();
+    return *m_nameKeys.insert(name, NicknameRules::Key(name));
 }
 
 void NetworkServer::UpdateClientLine(bool circulate)

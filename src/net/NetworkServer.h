@@ -164,11 +164,18 @@ private:
     void ReadDatagrams();
     void AcceptFailed();
     void SendNicknameLists();
+    struct NicknameRound {
+        QList<StationConnection*> stations;
+        QStringList quoted; // the server's name, then each station's, as comma-text entries
+    };
+    void SendNicknameSlice(const std::shared_ptr<NicknameRound>& round, qsizetype from);
+    QString NameKey(const QString& name) const;
     void KeepUnsentBounded();
     void ResumeAcceptingWhenFree();
     void CheckClients();
 
     void SendToClient(StationConnection* c, const QString& line);
+    void SendEncodedToClient(StationConnection* c, const QByteArray& bytes);
     void SendJobToClient(StationConnection* c, int job, const QString& text);
     void SendLoginData(StationConnection* c);
     void UpdateClientLine(bool circulate);
@@ -191,6 +198,9 @@ private:
     QTimer m_checkClients;
     QTimer m_acceptRetry;
     QTimer m_nicknameTimer;
+    bool m_listRound = false;
+    bool m_listAgain = false;
+    mutable QHash<QString, QString> m_nameKeys;
     QHash<StationConnection*, size_t> m_lastNicknameList;
     UnsentTotal m_unsentTotal;
     bool m_bounding = false;

@@ -66,12 +66,14 @@ void StationConnection::Account()
     m_accounted = now;
 }
 
-void StationConnection::Flush()
+bool StationConnection::Flush()
 {
     const qint64 before = m_socket->bytesToWrite();
-    if (before > 0 && m_socket->flush() && m_socket->bytesToWrite() < before)
+    const bool moved = before > 0 && m_socket->flush() && m_socket->bytesToWrite() < before;
+    if (moved)
         m_lastProgress.start();
     Account();
+    return moved;
 }
 
 bool StationConnection::IsOpen() const
@@ -81,17 +83,25 @@ bool StationConnection::IsOpen() const
 
 bool StationConnection::SendLine(const QString& line)
 {
+    return SendEncoded(NetProtocol::EncodeLine(line));
+}
+
+bool StationConnection::SendEncoded(const QByteArray& bytes)
+{
     if (!IsOpen())
         return false;
     if (m_accounted == 0)
         m_lastProgress.start(); // nothing was waiting: the station is not behind
-    Flush();
+    // What waits is normally written when the event loop comes round, one station at a time;
+    // before a station is judged by it, it gets the chance to take it now.
+    if (m_accounted > m_maxUnsentBytes)
+        Flush();
     if (m_accounted > m_maxUnsentBytes && m_lastProgress.elapsed() > m_stallMs) {
         // The station has not read for a long time; holding more for it would only eat memory.
         Abort();
         return false;
     }
-    const bool written = m_socket->write(NetProtocol::EncodeLine(line)) >= 0;
+    const bool written = m_socket->write(bytes) >= 0;
     Account();
     return written;
 }

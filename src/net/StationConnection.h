@@ -34,6 +34,8 @@ public:
     // Writes the line with its line end. False when the connection is closed or the station has
     // stopped reading (it is then closed).
     bool SendLine(const QString& line);
+    // The same for a line already encoded with its line end (one encoding for every station).
+    bool SendEncoded(const QByteArray& bytes);
     // Bytes written but not yet taken by the system.
     qint64 Unsent() const { return m_accounted; }
     // Milliseconds since the station last took bytes (0 while nothing waits for it).
@@ -49,9 +51,14 @@ signals:
 
 private:
     void ReadAvailable();
+
+public:
     // Hands what waits to the system now, not only when the event loop comes round: a burst
-    // of sends must not make a reading station look like one that stopped reading.
-    void Flush();
+    // of sends must not make a reading station look like one that stopped reading. True when
+    // the station took some.
+    bool Flush();
+
+private:
     void Account();
 
     QTcpSocket* m_socket; // owned as a child

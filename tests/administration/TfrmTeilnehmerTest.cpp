@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -453,6 +454,20 @@ TEST_F(Teilnehmer, TheLineUpSortsByTypedPositionsSwapsByDropAndIsCopiedToTheOthe
         EXPECT_TRUE(scalar(QStringLiteral("SELECT FN_NUMMER1") + where.arg(other.toInt())).isNull());
     }
 
+    // The position form names the group and its vaulters, with blank positions.
+    const QString pdf = fb->folder() + QStringLiteral("/pos.pdf");
+    w->FormularPosAlsPdf(pdf);
+    if (const QByteArray dir = qgetenv("NUVIK_SCREENSHOT_DIR"); !dir.isEmpty())
+        QFile::copy(pdf, QString::fromLocal8Bit(dir) + QStringLiteral("/formular-pos.pdf"));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString form = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(form.contains(w->qry()->value(QStringLiteral("GRUPPE")).toString())) << form.toStdString();
+    EXPECT_TRUE(form.contains(QStringLiteral("Beta"))) << form.toStdString();
+    EXPECT_TRUE(form.contains(QStringLiteral("Position")));
+    EXPECT_TRUE(form.contains(QStringLiteral("Meldeschluss")));
+
     // Dropping row 3 onto row 4 swaps them; saving offers the copy with the longer question.
     const int askedBefore = static_cast<int>(ui.asked.size());
     auto* source = w->aufstellungEdit(QStringLiteral("N3"));
@@ -520,4 +535,64 @@ TEST_F(Teilnehmer, FeesAreCommittedWithTheParticipantAndUndoneWithItsCancel)
     EXPECT_NEAR(scalar(QStringLiteral("SELECT ZUZAHLEN FROM DATEN WHERE ID = %1").arg(id)).toDouble(),
                 before + 5, 0.001);
     EXPECT_TRUE(ui.asked.isEmpty());
+}
+
+TEST_F(Teilnehmer, AGroupWithoutNumberIsStoredLocallyAndRecalledByItsExactName)
+{
+    // A group entered in a competition outside the national rules, without federation number.
+    // Sheet 3 is the groups' competition outside the national rules.
+    execSql(
+        QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                       "ISTLPO, TITEL) VALUES (8100, 81, 1, 1, 3, '0', 'Spielgruppen')"));
+    const int pr = 8100;
+    ASSERT_EQ(scalar(QStringLiteral("SELECT LPO FROM BEWERTUNGSBOEGEN WHERE ID = 3")).toString(),
+              QStringLiteral("0"));
+    execSql(
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, GRUPPE, VEREIN, LK, ANSPRECHPARTNER, TELEFON) VALUES "
+                       "(8101, 1, 'Die Wilden', 'RV Spiel', 'E', 'Wanda Wild', '0123')"));
+    execSql(QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(8101, %1, 0)").arg(pr));
+    QStringList asked;
+    ScriptedMessageUi ui([&asked](const MessageRequest& r) {
+        asked << r.text;
+        return mrYes;
+    });
+    TeilnehmerOptionen options;
+    options.AutoGruppeNamen = true;
+    auto w = open(options);
+    ASSERT_TRUE(w->qry()->locate(QStringLiteral("ID"), 8101));
+    w->qryAfterScroll();
+    // Surnames complete from the other rows of the line-up.
+    auto* n1 = w->aufstellungEdit(QStringLiteral("N1"));
+    n1->setFocus();
+    QTest::keyClicks(n1, QStringLiteral("Wildfang"));
+    QTest::keyClick(n1, Qt::Key_Tab);
+    auto* n2 = w->aufstellungEdit(QStringLiteral("N2"));
+    n2->setFocus();
+    QTest::keyClicks(n2, QStringLiteral("wil"));
+    EXPECT_EQ(n2->text(), QStringLiteral("Wildfang"));
+    EXPECT_EQ(n2->selectedText(), QStringLiteral("dfang"));
+    QTest::keyClick(n2, Qt::Key_Tab);
+    // Saving the entry offers the local store once; the row holds the group's data and line-up.
+    UserAction([&w] { w->SpeichernPruefen(false); });
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.last().startsWith(
+        QStringLiteral("Soll die Gruppe in den lokalen Grunddaten gespeichert werden?")));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT VEREIN || '/' || LK || '/' || N1 || '/' || N2 FROM GRUNDDATEN_LOKAL "
+                              "WHERE GRUPPE = 'Die Wilden'"))
+            .toString(),
+        QStringLiteral("RV Spiel/E/Wildfang/Wildfang"));
+
+    // A new group typed with that exact name takes the stored club, class and contact.
+    QTest::keyClick(w.get(), Qt::Key_Insert, Qt::ControlModifier);
+    type(w.get(), QStringLiteral("dbedGRUPPE_1"), QStringLiteral("die Wilden"));
+    EXPECT_EQ(w->qry()->value(QStringLiteral("GRUPPE")).toString(),
+              QStringLiteral("Die Wilden")); // capital first
+    EXPECT_EQ(w->qry()->value(QStringLiteral("VEREIN")).toString(), QStringLiteral("RV Spiel"));
+    EXPECT_EQ(w->qry()->value(QStringLiteral("ANSPRECHPARTNER")).toString(), QStringLiteral("Wanda Wild"));
+    press(w.get(), Qt::Key_Escape);
+    w->close();
+    execSql(QStringLiteral("EXECUTE PROCEDURE TEILNEHMERLOESCHEN(8101)"));
+    execSql(QStringLiteral("DELETE FROM GRUNDDATEN_LOKAL WHERE GRUPPE = 'Die Wilden'"));
+    execSql(QStringLiteral("DELETE FROM PRUEFUNGEN WHERE ID = 8100"));
 }

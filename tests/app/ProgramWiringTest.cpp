@@ -106,6 +106,8 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
                 shownJob = d->Job;
             else if (auto* f = qobject_cast<TfrmBasisFensterData*>(w))
                 shownJob = f->Job;
+            else
+                shownJob = 0; // a dialog without data of its own sends no job
         };
         if (entry.opening == Opening::Mdi || entry.opening == Opening::MdiAlwaysNew) {
             command->trigger();

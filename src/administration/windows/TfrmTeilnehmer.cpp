@@ -10,6 +10,8 @@
 #include "GrunddatenLokal.h"
 #include "GrunddatenSuche.h"
 #include "RecordSet.h"
+#include "Report.h"
+#include "ReportTemplate.h"
 #include "TfrmKasse.h"
 #include "Transaction.h"
 
@@ -30,9 +32,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -60,6 +64,54 @@ const QString kSqlPruefungen =
     QStringLiteral("select PRUEFUNGSART_ID, count(*) ANZAHL from PRUEFUNGEN group by PRUEFUNGSART_ID");
 const QString kSqlLpo = QStringLiteral(
     "select B.LPO from PRUEFUNGEN P join BEWERTUNGSBOEGEN B on B.ID = P.BEWERTUNGSBOGEN_ID where P.ID = :ID");
+// The position form: "qryGruppePos" and its layout, A4 portrait with 20 mm margins.
+QString gruppePosSql()
+{
+    QStringList cols{QStringLiteral("d.Gruppe"), QStringLiteral("pr.Titel"), QStringLiteral("l.Name Longe"),
+                     QStringLiteral("p.Name Pferd"), QStringLiteral("n.Voltis")};
+    for (const char* c : {"N", "V", "J"}) {
+        for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i)
+            cols << QStringLiteral("n.%1%2").arg(QLatin1String(c)).arg(i);
+    }
+    return QStringLiteral("select ") + cols.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               " from Daten d, Noten n left outer join longenfuehrer l on n.Longenfuehrer_id = l.id "
+               "left outer join Pferde p on n.pferde_id = p.id, Pruefungen pr where d.ID = n.Daten_ID "
+               "and d.ID = :Daten_ID and n.Pruefung_ID = :Pruefung_ID and n.Pruefung_ID = pr.ID");
+}
+
+QString gruppePosLayout()
+{
+    QString rows;
+    for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i)
+        rows += QStringLiteral("<tr><td style=\"border-bottom: 1px solid black;\">&nbsp;</td>"
+                               "<td style=\"border-bottom: 1px solid black;\">{{N%1}}</td>"
+                               "<td style=\"border-bottom: 1px solid black;\">{{V%1}}</td>"
+                               "<td style=\"border-bottom: 1px solid black;\">{{J%1}}</td></tr>\n")
+                    .arg(i);
+    return QStringLiteral(
+               "<!--nuvik-report\n"
+               "{ \"page\": { \"orientation\": \"portrait\", \"margins\": [20, 20, 20, 20] },\n"
+               "  \"objects\": { \"pplblVoltis\": { \"text\": \"\", \"visible\": true } } }\n"
+               "-->\n"
+               "<html><body style=\"font-family: Arial; font-size: 14pt;\">\n"
+               "{{#plGruppePos}}\n"
+               "<p>{{TITEL}}</p>\n<p><b>{{GRUPPE}}</b></p>\n"
+               "<p>LF:&nbsp;&nbsp;{{LONGE}}</p>\n<p>Pferd:&nbsp;&nbsp;{{PFERD}}</p>\n"
+               "{{#obj.pplblVoltis.visible}}<p>Anzahl der Voltigierer, die die Pflicht zeigen: "
+               "{{VOLTIS}}</p>{{/obj.pplblVoltis.visible}}\n"
+               "<table cellspacing=\"8\" style=\"font-size: 14pt;\">\n"
+               "<tr><td style=\"border-bottom: 1px solid black;\" width=\"20%\">Position</td>"
+               "<td style=\"border-bottom: 1px solid black;\" width=\"30%\">Name</td>"
+               "<td style=\"border-bottom: 1px solid black;\" width=\"30%\">Vorname</td>"
+               "<td style=\"border-bottom: 1px solid black;\" width=\"20%\">Jahrgang</td></tr>\n") +
+           rows +
+           QStringLiteral("</table>\n"
+                          "<p align=\"center\" style=\"font-size: 18pt; font-weight: bold;\">Bitte die Liste "
+                          "spätestens 60 Min. vor dem Start an der Meldestelle abgeben (Meldeschluss).</p>\n"
+                          "{{/plGruppePos}}\n</body></html>\n");
+}
+
 const QString kFrageSortieren = QStringLiteral(
     "Sie haben Änderungen bei den Positionen gemacht, aber||nicht neu sortieren lassen. Möchten Sie jetzt "
     "sortieren lassen?");
@@ -302,9 +354,17 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         baueSeite(art);
         baueGrid(art);
     }
+    // The user moves the border between the panels and the grid.
+    auto* splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("splGrid"));
+    splitter->addWidget(pgc());
+    splitter->addWidget(m_gridStack);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
+    m_gridStack->setMinimumWidth(200);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(pgc(), 0);
-    layout->addWidget(m_gridStack, 1);
+    layout->addWidget(splitter);
     MyGrid = m_grids[0];
     resize(1400, 760);
 
@@ -624,8 +684,10 @@ void TfrmTeilnehmer::baueAufstellung(QWidget* parent)
     m_btnSortieren->setObjectName(QStringLiteral("btnSortieren"));
     m_btnFormularPos = new QPushButton(QStringLiteral("Formular für Pos."), inner);
     m_btnFormularPos->setObjectName(QStringLiteral("btnFormularPos"));
-    // The position form comes with the participant printouts.
-    m_btnFormularPos->setVisible(false);
+    m_btnFormularPos->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    m_btnFormularPos->setLayoutDirection(Qt::RightToLeft); // the picture on its right
+    connect(m_btnFormularPos, &QPushButton::clicked, this,
+            [this] { UserAction([this] { FormularPosDrucken(); }); });
     connect(m_btnSortieren, &QPushButton::clicked, this,
             [this] { UserAction([this] { AufstellungSortieren(true); }); });
     auto* knoepfe = new QHBoxLayout;
@@ -763,6 +825,7 @@ void TfrmTeilnehmer::AufstellungAnzeigen()
     for (QSpinBox* p : m_edPos)
         p->setEnabled(aktiv);
     m_btnSortieren->setEnabled(aktiv);
+    m_btnFormularPos->setEnabled(EintragAktuell());
 }
 
 void TfrmTeilnehmer::ZahlungAnzeigen()
@@ -818,6 +881,15 @@ void TfrmTeilnehmer::PruefungenZaehlen()
     for (const QVariantList& row : r.rows) {
         if (row.size() >= 2)
             m_artHatPruefungen.insert(row[0].toInt(), row[1].toInt() > 0);
+    }
+}
+
+void TfrmTeilnehmer::JobErhalten(int job)
+{
+    TfrmBasisFensterData3PageControl::JobErhalten(job);
+    if (job == DataJob::Pruefungen) {
+        PruefungenZaehlen();
+        FormShow();
     }
 }
 
@@ -1345,6 +1417,51 @@ void TfrmTeilnehmer::AufstellungUebertragen(bool blNachSortieren)
         return;
     GruppenAufstellung::Uebertragen(*tr, datenId, pruefungId, AufstellungLesen());
     CommitAndRefresh(true, true, QString(), false, false);
+}
+
+bool TfrmTeilnehmer::FormularPosVorbereiten(Report& report)
+{
+    SpeichernPruefen(false);
+    if (!EintragAktuell())
+        return false;
+    const QueryResult r =
+        FBTransaction()->select(gruppePosSql(), {{QStringLiteral("Daten_ID"), qry()->value(fID)},
+                                                 {QStringLiteral("Pruefung_ID"), qry()->value(fPR_ID)}});
+    ReportData zeilen;
+    for (const QueryColumn& c : r.columns)
+        zeilen.fields << c.name.toUpper();
+    for (const QVariantList& row : r.rows) {
+        QStringList texts;
+        for (const QVariant& v : row)
+            texts << v.toString();
+        zeilen.rows << texts;
+    }
+    report.setTemplate(ReportTemplate::parse(gruppePosLayout()));
+    report.clearData();
+    report.setDataSource(QStringLiteral("plGruppePos"), zeilen);
+    // The count line only where the judging sheet lets the number of vaulters vary.
+    report.setObjectVisible(QStringLiteral("pplblVoltis"),
+                            qry()->value(QStringLiteral("ANZ_VOLTI_VARIABEL")).toString() ==
+                                QLatin1String("1"));
+    report.setDocumentName(QStringLiteral("Formular zur Bestimmung der Reihenfolge"));
+    return true;
+}
+
+void TfrmTeilnehmer::FormularPosDrucken()
+{
+    Report report;
+    if (!FormularPosVorbereiten(report))
+        return;
+    // Printed at once on the printer, without preview.
+    QPrinter printer;
+    report.print(printer);
+}
+
+void TfrmTeilnehmer::FormularPosAlsPdf(const QString& fileName)
+{
+    Report report;
+    if (FormularPosVorbereiten(report))
+        report.printToPdf(fileName);
 }
 
 void TfrmTeilnehmer::qryDetailBeforePost()

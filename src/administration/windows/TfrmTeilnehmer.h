@@ -88,6 +88,10 @@ public:
     void AufstellungSortieren(bool blSofort);
     void AufstellungTauschen(int a, int b);
     void AufstellungUebertragen(bool blNachSortieren);
+    // "Formular für Pos.": the form on which a group writes down its order at the office, for the
+    // current entry, printed on the printer; the same as a PDF file.
+    void FormularPosDrucken();
+    void FormularPosAlsPdf(const QString& fileName);
     // The mail program with the contact's address ("mailto:" link).
     void MailSenden();
     // Whether a kind has competitions (its page and "... einfügen" button follow).
@@ -102,6 +106,8 @@ public:
     void CommitAndRefresh(bool blRefresh, bool blSubmit, const QString& RowID, bool MitSpeichern,
                           bool MitOpen) override;
     void ArtAnwenden() override;
+    // Job 64 (competitions) also decides again which kinds can take new participants.
+    void JobErhalten(int job) override;
 
 protected:
     void qryBeforePost() override;
@@ -133,6 +139,7 @@ private:
     void PositionenZuruecksetzen();
     GruppenAufstellung::Positionen Positionen() const;
     bool EintragAktuell() const;
+    bool FormularPosVorbereiten(Report& report);
     Transaction* EigeneTransaktion() const;
     bool Ansage() const { return m_umgebung.IstAnsage(); }
 
