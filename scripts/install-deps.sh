@@ -11,6 +11,8 @@ PACKAGES=(
   clang libclang-rt-dev
   # Qt 6 (widgets, network, printing, sound)
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
+  # Qt's own dialogs in German
+  qt6-translations-l10n
   # pictures of the commands (staged with the program)
   tango-icon-theme
   # Firebird 3: private server, client library, OO API headers, tools

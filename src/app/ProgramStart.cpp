@@ -38,8 +38,10 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -106,6 +108,7 @@ struct ProgramStart::Impl {
     std::unique_ptr<WindowCommands> windows;
     bool boxesOnScreen = true;
     std::unique_ptr<QSocketNotifier> signalNotifier;
+    QTranslator qtTexts;
 
     // The long-lived objects, in order of creation.
     std::unique_ptr<TfrmMain> frmMain;
@@ -454,6 +457,10 @@ struct ProgramStart::Impl {
         NetworkServer::RaiseOpenFilesLimit();
         QApplication::setApplicationName(TfrmMain::Titel);
         QApplication::setApplicationDisplayName(TfrmMain::Titel);
+        // Qt's own dialogs and buttons (file dialogs, standard buttons) speak German as well.
+        if (qtTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&qtTexts);
         QIcon icon;
         for (int size : {16, 32, 48, 64})
             icon.addPixmap(ProgramIcons::programIcon(size));
@@ -528,6 +535,7 @@ struct ProgramStart::Impl {
         frmInfo.reset();
         SetSchemaUpdateProgress(nullptr);
         SetSchemaUpdateListener({});
+        QCoreApplication::removeTranslator(&qtTexts);
         if (TDataMod* dm = database.dataModule())
             dm->CalculationStatus = nullptr;
         // The kept dialogs go with the main window; what they still tell the host goes nowhere.

@@ -22,10 +22,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -233,6 +235,15 @@ TEST(ProgramMainWindow, EveryCommandShowsAPictureOfTheIconThemeStagedWithTheProg
             EXPECT_EQ(a->icon().pixmap(size).toImage(), theme.pixmap(size).toImage());
         }
     }
+}
+
+TEST(ProgramMainWindow, QtsOwnDialogsSpeakGerman)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    QDialogButtonBox buttons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text(), QStringLiteral("Öffnen"));
 }
 
 #include "ProgramMainWindowTest.moc"
