@@ -29,7 +29,10 @@
 #include <mutex>
 #include <vector>
 
+#include <cerrno>
 #include <csignal>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -277,9 +280,14 @@ int main(int argc, char** argv)
     heartbeat.measuring = false;
     const std::vector<double> loaded = heartbeat.Take();
     int droppedIdle = 0;
-    for (auto& s : idle)
-        if (s->state() != QAbstractSocket::ConnectedState)
+    for (auto& s : idle) {
+        // These sockets read nothing, so Qt has not seen the server close them: ask the system.
+        char byte = 0;
+        const ssize_t n = ::recv(static_cast<int>(s->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (s->state() != QAbstractSocket::ConnectedState || n == 0 ||
+            (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
             ++droppedIdle;
+    }
     idle.clear();
     heartbeat.stop = true;
     heartbeat.wait();

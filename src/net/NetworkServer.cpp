@@ -78,6 +78,15 @@ NetworkServer::NetworkServer(NetServerSettings settings, QObject* parent)
     m_acceptRetry.setSingleShot(true);
     m_acceptRetry.setInterval(m_settings.acceptRetryMs);
     connect(&m_acceptRetry, &QTimer::timeout, this, &NetworkServer::ResumeAcceptingWhenFree);
+    m_unsentTotal.limit = m_settings.maxTotalUnsentBytes;
+    // While the stations hold more than the bound, it is checked again until they do not.
+    m_boundCheck.setInterval(200);
+    connect(&m_boundCheck, &QTimer::timeout, this, [this] {
+        if (m_unsentTotal.Over())
+            KeepUnsentBounded();
+        else
+            m_boundCheck.stop();
+    });
     m_nicknameTimer.setSingleShot(true);
     m_nicknameTimer.setInterval(m_settings.nicknameIntervalMs);
     connect(&m_nicknameTimer, &QTimer::timeout, this, &NetworkServer::SendNicknameLists);
@@ -774,13 +783,17 @@ void NetworkServer::KeepUnsentBounded()
     });
     const qint64 target = m_settings.maxTotalUnsentBytes / 4 * 3;
     for (StationConnection* c : idle) {
-        if (m_unsentTotal.bytes <= target)
+        // A station that took bytes a moment ago is slow, not idle: it stays, and the stations'
+        // lines wait (UnsentTotal::Over) until it has caught up.
+        if (m_unsentTotal.bytes <= target || c->MsSinceProgress() < m_settings.stallMs)
             break;
         if (TClient* r = Record(c))
             Log(QStringLiteral("Der Client liest nicht, die Verbindung wird getrennt"), r);
         c->Abort();
     }
     m_bounding = false;
+    if (m_unsentTotal.Over() && !m_boundCheck.isActive())
+        m_boundCheck.start();
 }
 
 // --- Counting and listing ---

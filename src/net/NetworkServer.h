@@ -203,6 +203,7 @@ private:
     mutable QHash<QString, QString> m_nameKeys;
     QHash<StationConnection*, size_t> m_lastNicknameList;
     UnsentTotal m_unsentTotal;
+    QTimer m_boundCheck;
     bool m_bounding = false;
     int m_maxConnections = 0;
     int m_connectionCount = 0;

@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 constexpr int closeGraceMs = 5000;
 } // namespace
@@ -18,6 +20,11 @@ StationConnection::StationConnection(QTcpSocket* socket, int maxLineBytes, qint6
     m_socket->setParent(this);
     // Job lines are short and each one is awaited: do not hold them back to fill a segment.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // The system would otherwise grow its own buffer for a station that does not read to several
+    // megabytes, out of sight of the limits below; a local network needs far less.
+    m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 256 * 1024);
+    // Lines not read yet stay with the system (and slow the sender) instead of piling up here.
+    m_socket->setReadBufferSize(std::max<qint64>(maxLineBytes, 64 * 1024));
     m_since.start();
     QHostAddress peer = m_socket->peerAddress();
     // An IPv4 station on a dual-stack socket shows as ::ffff:a.b.c.d; the address is what counts.
@@ -30,18 +37,11 @@ StationConnection::StationConnection(QTcpSocket* socket, int maxLineBytes, qint6
         m_lastProgress.start();
         Account();
     });
-    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
-        if (m_disconnectReported)
-            return;
-        m_disconnectReported = true;
-        emit Disconnected(this);
-    });
+    connect(m_socket, &QTcpSocket::disconnected, this, &StationConnection::ReportDisconnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         // A reset or a failed write leaves the socket unconnected; say so once.
-        if (m_socket->state() == QAbstractSocket::UnconnectedState && !m_disconnectReported) {
-            m_disconnectReported = true;
-            emit Disconnected(this);
-        }
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            ReportDisconnected();
     });
 }
 
@@ -126,11 +126,54 @@ void StationConnection::Abort()
 
 void StationConnection::ReadAvailable()
 {
-    const QStringList lines = m_reader.Append(m_socket->readAll());
-    for (const QString& line : lines) {
+    if (!m_total || !m_total->Over())
+        m_queue += m_reader.Append(m_socket->readAll());
+    HandleQueued(false);
+}
+
+void StationConnection::HandleQueued(bool all)
+{
+    // Long lines (a data job with a large payload goes to every station) are handled a few at a
+    // time, with the event loop running in between, so other stations' heartbeats are answered.
+    constexpr qsizetype budget = 64 * 1024;
+    qsizetype handled = 0;
+    if (!all && m_queue.isEmpty() && m_total && m_total->Over() && m_socket->bytesAvailable() > 0 &&
+        !m_continuePending) {
+        m_continuePending = true;
+        QTimer::singleShot(20, this, [this] {
+            m_continuePending = false;
+            ReadAvailable();
+        });
+    }
+    while (!m_queue.isEmpty()) {
         // Handling a line may close this connection; later lines of a closed one are not read.
-        if (m_disconnectReported)
-            break;
+        if (m_disconnectReported) {
+            m_queue.clear();
+            return;
+        }
+        const bool waitForStations = m_total && m_total->Over();
+        if (!all && (handled >= budget || waitForStations)) {
+            if (!m_continuePending) {
+                m_continuePending = true;
+                QTimer::singleShot(waitForStations ? 20 : 0, this, [this] {
+                    m_continuePending = false;
+                    ReadAvailable();
+                });
+            }
+            return;
+        }
+        const QString line = m_queue.takeFirst();
+        handled += line.size();
         emit LineReceived(this, line);
     }
+}
+
+void StationConnection::ReportDisconnected()
+{
+    if (m_disconnectReported)
+        return;
+    // Lines that arrived before the connection went (a good-bye among them) are handled first.
+    HandleQueued(true);
+    m_disconnectReported = true;
+    emit Disconnected(this);
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTcpSocket>
 
 #include <memory>
@@ -12,6 +13,10 @@
 // What all connections of a server hold unsent together; each connection keeps its share in it.
 struct UnsentTotal {
     qint64 bytes = 0;
+    // Above it no station's lines are read (0: no limit): what a line sends out must wait until
+    // the stations have taken what they hold, so a fast sender is slowed by TCP, not by memory.
+    qint64 limit = 0;
+    bool Over() const { return limit > 0 && bytes > limit; }
 };
 
 // One station's TCP connection: reads whole lines and writes job lines. It lives on the thread
@@ -51,6 +56,9 @@ signals:
 
 private:
     void ReadAvailable();
+    // Emits the queued lines: all of them, or as many as one turn of the event loop allows.
+    void HandleQueued(bool all);
+    void ReportDisconnected();
 
 public:
     // Hands what waits to the system now, not only when the event loop comes round: a burst
@@ -72,4 +80,6 @@ private:
     int m_peerPort = 0;
     QElapsedTimer m_since;
     bool m_disconnectReported = false;
+    QStringList m_queue; // received lines not yet handled
+    bool m_continuePending = false;
 };

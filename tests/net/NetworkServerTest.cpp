@@ -773,7 +773,8 @@ TEST_F(NetworkServerBackPressureTest, AReadingStationIsNeverCutOffAndTheOnesThat
     EXPECT_EQ(reader->readAll().trimmed(), QByteArray::number(jobs)) << "the reading station got every job";
     EXPECT_TRUE(WaitUntil([&] { return server->ConnectedClientsCount() == 1; }, 10000))
         << "the stations that read nothing were dropped";
-    EXPECT_LE(peak, 4 * 1024 * 1024 + 64 * 1024) << "what waits unsent stays within the overall bound";
+    // Beyond the bound no more lines are read; what one line sends out may pass it.
+    EXPECT_LE(peak, 4 * 1024 * 1024 + 3 * 64 * 1024) << "what waits unsent stays within the overall bound";
     EXPECT_GT(peak, 256 * 1024) << "the bound was reached";
     idle1->closeWriteChannel();
     idle2->closeWriteChannel();

@@ -352,7 +352,6 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     m_gridStack = new QStackedWidget(this);
     for (int art = 1; art <= 3; ++art) {
         baueSeite(art);
-        baueGrid(art);
     }
     // The user moves the border between the panels and the grid.
     auto* splitter = new QSplitter(this);
@@ -365,6 +364,8 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     m_gridStack->setMinimumWidth(200);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(splitter);
+    // The grids of the other kinds are made when their page is first shown.
+    baueGrid(TeilnehmerDaten::Gruppe);
     MyGrid = m_grids[0];
     resize(1400, 760);
 
@@ -386,8 +387,11 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     PruefungenZaehlen();
     qryAfterScroll();
     KnoepfeZuruecksetzen();
-    for (DataGrid* g : m_grids)
-        g->setFooterVisible(true);
+    m_gridsSpaeter = true;
+    for (DataGrid* g : m_grids) {
+        if (g)
+            g->setFooterVisible(true);
+    }
 }
 
 TfrmTeilnehmer::~TfrmTeilnehmer()
@@ -702,6 +706,8 @@ void TfrmTeilnehmer::baueAufstellung(QWidget* parent)
 
 void TfrmTeilnehmer::baueGrid(int art)
 {
+    if (m_grids[art - 1])
+        return;
     static const char* const viewNamen[] = {"viewGruppe", "viewEinzel", "viewDoppel"};
     auto* g = new DataGrid(qry(), QLatin1String(viewNamen[art - 1]), m_gridStack);
     g->setObjectName(QStringLiteral("grd_%1").arg(art));
@@ -745,6 +751,12 @@ void TfrmTeilnehmer::baueGrid(int art)
     g->sortBy(QStringLiteral("NUMMER"));
     m_grids[art - 1] = g;
     m_gridStack->addWidget(g);
+    if (m_gridsSpaeter) {
+        // Made after the window's settings were read: its stored layout and the table options now.
+        g->restoreLayout(cxPropStore().key() + QLatin1Char('/') + g->viewName());
+        ApplyTableOptions(g->view());
+        g->setFooterVisible(true);
+    }
 }
 
 // --- Kind ---
@@ -752,7 +764,8 @@ void TfrmTeilnehmer::baueGrid(int art)
 void TfrmTeilnehmer::ArtAnwenden()
 {
     const int art = Art();
-    m_gridStack->setCurrentIndex(art - 1);
+    baueGrid(art);
+    m_gridStack->setCurrentWidget(m_grids[art - 1]);
     MyGrid = m_grids[art - 1];
     RecordSet* q = qry();
     // Column captions of the grid of the kind.

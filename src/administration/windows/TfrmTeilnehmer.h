@@ -167,4 +167,5 @@ private:
     bool m_gebuehrenGeaendert = false;
     bool m_shown = false;
     bool m_positionenSetzen = false;
+    bool m_gridsSpaeter = false; // grids made from now on read their stored layout themselves
 };
