@@ -1,17 +1,27 @@
 #include "WindowCatalog.h"
 
 #include "AdministrationSettings.h"
+#include "CommonRoutines.h"
 #include "DataMod.h"
+#include "FormsHost.h"
+#include "FormsRoutines.h"
 #include "Optionen.h"
+#include "RecordSet.h"
 #include "RefreshRegistry.h"
 #include "TfrmAlleNenngelder.h"
+#include "TfrmBewertungsbogenverwaltung.h"
 #include "TfrmKassenvorbereitung.h"
 #include "TfrmLongenfuehrer.h"
 #include "TfrmMain.h"
 #include "TfrmNochZuZahlen.h"
 #include "TfrmPferde.h"
+#include "TfrmPruefungen.h"
 #include "TfrmSerienEmail.h"
 #include "TfrmTeilnehmer.h"
+#include "TfrmVeranstalter.h"
+
+#include <QAction>
+#include <QLabel>
 
 namespace {
 // The participants window reads the options, the club list and the workplace role of the
@@ -40,6 +50,46 @@ QWidget* TeilnehmerFenster(const WindowContext& c)
     umgebung.IstAnsage = [main] { return main->action(QStringLiteral("miAnsage"))->isChecked(); };
     umgebung.Ausfuehrung = [dataMod] { return &dataMod->FBExecTransaction; };
     return new TfrmTeilnehmer(nullptr, std::move(umgebung));
+}
+
+const QString msgErstVeranstaltung = QStringLiteral("Bitte geben Sie erst die Veranstaltungsdaten ein!");
+
+// After the organiser dialog closed with OK the status line shows the event as it is now.
+void VeranstalterAngezeigt(QWidget* w, int result, const WindowContext& c)
+{
+    if (result != QDialog::Accepted)
+        return;
+    const RecordSet* conf = static_cast<TfrmVeranstalter*>(w)->qry();
+    c.main.statusItem(QStringLiteral("statVeranstalter"))
+        ->setText(conf->value(QStringLiteral("VERANSTALTER")).toString());
+    c.main.statusItem(QStringLiteral("statDatum"))
+        ->setText(conf->value(QStringLiteral("DATUMTEXT")).toString());
+}
+
+// Competitions need the event: without its number the organiser dialog comes first, and only
+// its OK lets the competitions follow.
+bool VeranstaltungVorhanden(const WindowContext& c)
+{
+    bool vorhanden = false;
+    if (!UserAction([&] {
+            const auto tx = FormsHost::current().NewTransaction();
+            tx->startTransaction();
+            const QueryResult conf = tx->select(TfrmVeranstalter::SqlConf, {});
+            tx->rollback();
+            for (int i = 0; i < conf.columns.size() && !conf.rows.isEmpty(); ++i)
+                if (conf.columns[i].name.compare(QStringLiteral("VNR"), Qt::CaseInsensitive) == 0)
+                    vorhanden = !conf.rows.first().value(i).toString().trimmed().isEmpty();
+        }))
+        return false;
+    if (vorhanden)
+        return true;
+    ShowWarning(msgErstVeranstaltung);
+    std::unique_ptr<TfrmVeranstalter> dlg;
+    if (!UserAction([&] { dlg = std::make_unique<TfrmVeranstalter>(c.parent); }))
+        return false;
+    const int result = c.main.ShowModalDialog(*dlg);
+    VeranstalterAngezeigt(dlg.get(), result, c);
+    return result == QDialog::Accepted;
 }
 } // namespace
 
@@ -124,6 +174,49 @@ const QList<WindowEntry>& WindowCatalog()
                 v.mitLogin = a.MitLogin;
                 return new TfrmSerienEmail(v, c.parent);
             },
+        },
+        {
+            .command = QStringLiteral("miVeranstalter"),
+            .windowClass = QStringLiteral("TfrmVeranstalter"),
+            .job = DataJob::Veranstalter,
+            .opening = Opening::Dialog,
+            .create = dialogOf<TfrmVeranstalter>(),
+            .afterClose = VeranstalterAngezeigt,
+        },
+        {
+            .command = QStringLiteral("miPruefungen"),
+            .windowClass = QStringLiteral("TfrmPruefungen"),
+            .job = DataJob::Pruefungen,
+            .opening = Opening::Dialog,
+            .create = [](const WindowContext& c) -> QWidget* {
+                return new TfrmPruefungen(Optionen::current().Richter,
+                                          c.dataMod.DataDir + QStringLiteral("Richter.txt"), c.parent);
+            },
+            .precondition = VeranstaltungVorhanden,
+            // The judges used in the competitions are offered by the options from now on.
+            .afterClose =
+                [](QWidget* w, int, const WindowContext&) {
+                    Optionen::current().Richter = static_cast<TfrmPruefungen*>(w)->Richterliste;
+                },
+        },
+        {
+            .command = QStringLiteral("miBewertungsbogen"),
+            .windowClass = QStringLiteral("TfrmBewertungsbogenverwaltung"),
+            .job = DataJob::Bewertungsboegen,
+            .opening = Opening::Dialog,
+            .create = [](const WindowContext& c) -> QWidget* {
+                return new TfrmBewertungsbogenverwaltung(Optionen::current().MaxNote, c.parent);
+            },
+            // The program is not ended from under the editor.
+            .beforeShow =
+                [](QWidget* w) {
+                    if (auto* main = qobject_cast<TfrmMain*>(w->parentWidget()))
+                        main->action(QStringLiteral("miBeenden"))->setEnabled(false);
+                },
+            .afterClose =
+                [](QWidget*, int, const WindowContext& c) {
+                    c.main.action(QStringLiteral("miBeenden"))->setEnabled(true);
+                },
         },
     };
     return catalog;

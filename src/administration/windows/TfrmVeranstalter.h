@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RefreshRegistry.h"
 #include "TfrmBasisDialogData.h"
 
 class QDateEdit;
@@ -12,9 +13,7 @@ class QLineEdit;
 class TfrmVeranstalter : public TfrmBasisDialogData {
     Q_OBJECT
 public:
-    // Organiser and event data changed. Nothing of the main program refreshes on it; the
-    // stations learn that the event's data are new.
-    static constexpr int JobVeranstalter = 66;
+    static constexpr int JobVeranstalter = DataJob::Veranstalter;
     static const QString SqlConf;
     static const QString SqlVerein;
     static const QString SqlAnsprechpartner;
