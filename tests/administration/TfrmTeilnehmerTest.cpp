@@ -596,3 +596,31 @@ TEST_F(Teilnehmer, AGroupWithoutNumberIsStoredLocallyAndRecalledByItsExactName)
     execSql(QStringLiteral("DELETE FROM GRUNDDATEN_LOKAL WHERE GRUPPE = 'Die Wilden'"));
     execSql(QStringLiteral("DELETE FROM PRUEFUNGEN WHERE ID = 8100"));
 }
+
+TEST_F(Teilnehmer, CtrlPageDownKeepsTheTypedTextAndMovesToTheNextRow)
+{
+    ScriptedMessageUi ui;
+    auto w = open();
+    QTest::keyClick(w.get(), Qt::Key_E, Qt::ControlModifier);
+    const int row = w->qry()->recNo();
+    const qint64 id = w->qry()->value(QStringLiteral("ID")).toLongLong();
+    auto* bemerkung = find<QLineEdit>(w.get(), QStringLiteral("dbedBEMERKUNG_2"));
+    bemerkung->setFocus();
+    bemerkung->selectAll();
+    QTest::keyClicks(bemerkung, QStringLiteral("Bitte Startnummer abholen"));
+    // Ctrl+PgDn saves the text still being typed (without a commit yet) and moves on.
+    press(w.get(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(w->qry()->recNo(), row + 1);
+    EXPECT_EQ(w->qry()->state(), RecordSet::State::Browse);
+    press(w.get(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(w->qry()->recNo(), row);
+    EXPECT_EQ(w->qry()->value(QStringLiteral("BEMERKUNG")).toString(),
+              QStringLiteral("Bitte Startnummer abholen"));
+    // The next commit (here: another page) carries it into the database.
+    press(w.get(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT CAST(BEMERKUNG AS VARCHAR(200)) FROM DATEN WHERE ID = %1").arg(id))
+            .toString(),
+        QStringLiteral("Bitte Startnummer abholen"));
+    EXPECT_TRUE(ui.asked.isEmpty());
+}

@@ -1057,6 +1057,20 @@ bool TfrmTeilnehmer::DetailsInEdit()
     return m_qryDetail->isEditing();
 }
 
+bool TfrmTeilnehmer::SpeichernPruefen(bool NoCommit)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus)) {
+        QObject* editor = focus;
+        // An editable combo box's line edit belongs to the combo box's link.
+        if (qobject_cast<QLineEdit*>(focus) && qobject_cast<QComboBox*>(focus->parentWidget()))
+            editor = focus->parentWidget();
+        if (auto* link = editor->findChild<DataFieldLink*>(QString(), Qt::FindDirectChildrenOnly))
+            link->store();
+    }
+    return TfrmBasisFensterData3PageControl::SpeichernPruefen(NoCommit);
+}
+
 bool TfrmTeilnehmer::SpeichernPruefenDetails()
 {
     if (m_qryDetail->state() != RecordSet::State::Edit)

@@ -103,6 +103,9 @@ public:
     bool DetailsInEdit() override;
     bool Locate(const QString& rowId) override;
     bool SpeichernPruefenDetails() override;
+    // Takes the text still being typed in the focused field first: a save by short-cut (next
+    // participant, another page) must not lose it.
+    bool SpeichernPruefen(bool NoCommit) override;
     void CommitAndRefresh(bool blRefresh, bool blSubmit, const QString& RowID, bool MitSpeichern,
                           bool MitOpen) override;
     void ArtAnwenden() override;
