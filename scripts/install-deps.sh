@@ -17,7 +17,7 @@ PACKAGES=(
   libbotan-2-dev libzip-dev zip unzip libcurl4-openssl-dev libxlsxwriter-dev
   libkainjow-mustache-dev nlohmann-json3-dev
   # tests: PDF text, screens, independent readers and scripted peers
-  poppler-utils xvfb xauth fonts-dejavu-core libxml2-utils
+  poppler-utils xvfb xauth fonts-dejavu-core libxml2-utils openssl
   python3 python3-pycryptodome python3-aiosmtpd python3-pyftpdlib
 )
 

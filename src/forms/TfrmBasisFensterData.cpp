@@ -8,6 +8,7 @@
 #include "RecordSet.h"
 #include "ReportDesigner.h"
 #include "SettingsStore.h"
+#include "UserTemplates.h"
 
 #include <QFileDialog>
 
@@ -432,7 +433,11 @@ void TfrmBasisFensterData::miDruckDesignerClick()
     SettingsStore::setValue(key, QStringLiteral("Geometry"), designer.saveGeometry());
     if (!accepted)
         return;
-    UserAction([this] { m_report.reportTemplate().save(ReportFileName); });
+    UserAction([this] {
+        m_report.reportTemplate().save(ReportFileName);
+        // An update keeps a template the user shaped here.
+        UserTemplates::markChanged(ReportFileName, AppPath());
+    });
 }
 
 bool TfrmBasisFensterData::ExportTo(const QString& fileName)
