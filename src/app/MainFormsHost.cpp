@@ -1,22 +1,51 @@
 #include "MainFormsHost.h"
 
 #include "AltF4HotKey.h"
+#include "ChangeJobs.h"
+#include "DataMod.h"
+#include "DbErrorHandler.h"
+#include "FbQuerySource.h"
 #include "Optionen.h"
 #include "TfrmMain.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-MainFormsHost::MainFormsHost(TfrmMain& main, AltF4HotKey& hotKey,
-                             std::function<void(int, const QObject*)> sendJob)
-    : m_main(main), m_hotKey(hotKey), m_sendJob(std::move(sendJob))
+MainFormsHost::MainFormsHost(TfrmMain& main, AltF4HotKey& hotKey, ChangeJobs& changeJobs)
+    : m_main(main), m_hotKey(hotKey), m_changeJobs(changeJobs)
 {
+}
+
+std::unique_ptr<QuerySource> MainFormsHost::NewTransaction()
+{
+    if (!DataMod)
+        throw std::logic_error("MainFormsHost: a window was made without the data module");
+    return std::make_unique<FbQuerySource>(DataMod->FBConnection);
+}
+
+void MainFormsHost::FBFehlerBehandlung(const DatabaseError& e, bool blEdit)
+{
+    DbErrorHandler::FBFehlerBehandlung(e, blEdit);
 }
 
 void MainFormsHost::SendJob(int job, const QObject* sender)
 {
-    if (m_sendJob)
-        m_sendJob(job, sender);
+    m_changeJobs.SendJob(job, sender);
+}
+
+void MainFormsHost::RegisterWindow(QObject* window, const QSet<int>& jobs, Refresh refresh)
+{
+    m_changeJobs.Registry().RegisterWindow(window, jobs, std::move(refresh));
+}
+
+void MainFormsHost::RegisterDialog(QObject* dialog, const QSet<int>& jobs, Refresh refresh)
+{
+    m_changeJobs.Registry().RegisterDialog(dialog, jobs, std::move(refresh));
+}
+
+void MainFormsHost::Unregister(QObject* target)
+{
+    m_changeJobs.Registry().Unregister(target);
 }
 
 void MainFormsHost::SetDatenSindNeu(bool value)
@@ -40,9 +69,19 @@ void MainFormsHost::SetDialog(bool shown, const QString& name)
     m_dialogName = name;
 }
 
+// The main window's window list reads the working windows from its MDI area each time it is
+// opened, with their current captions; there is no list of its own to keep.
+void MainFormsHost::WindowListAdd(QWidget* /*window*/, const QString& /*caption*/) {}
+void MainFormsHost::WindowListRemove(QWidget* /*window*/) {}
+
 void MainFormsHost::ResetBtn()
 {
     m_main.ResetBtn();
+}
+
+void MainFormsHost::AttachDataWindow(TfrmBasisFensterData* window)
+{
+    m_main.AttachDataWindow(window);
 }
 
 QWidget* MainFormsHost::ActiveMdiChild() const

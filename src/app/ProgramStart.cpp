@@ -4,7 +4,10 @@
 #include "AltF4HotKey.h"
 #include "ChangeJobs.h"
 #include "CommonRoutines.h"
+#include "DataMod.h"
+#include "DataModLookups.h"
 #include "DatenbankAktualisieren.h"
+#include "FbQuerySource.h"
 #include "MainFormsHost.h"
 #include "NetworkServer.h"
 #include "Optionen.h"
@@ -14,6 +17,7 @@
 #include "StartDatabase.h"
 #include "StartTurnier.h"
 #include "TfrmAdministration.h"
+#include "TfrmBasisDialogData.h"
 #include "TfrmInfo.h"
 #include "TfrmMain.h"
 #include "TfrmNetToClose.h"
@@ -22,6 +26,8 @@
 #include "TfrmPrintPos.h"
 #include "TfrmStartUp.h"
 #include "WidgetMessageUi.h"
+#include "WindowCommands.h"
+#include "Wiring.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,7 +96,10 @@ struct ProgramStart::Impl {
     WidgetMessageUi messageBoxes;
     std::unique_ptr<AltF4HotKey> hotKey;
     std::unique_ptr<MainFormsHost> formsHost;
-    ChangeJobs changeJobs;
+    std::unique_ptr<ChangeJobs> changeJobs;
+    std::unique_ptr<FbQuerySource> lookupTransaction;
+    std::unique_ptr<DataModLookups> lookups;
+    std::unique_ptr<WindowCommands> windows;
     bool boxesOnScreen = true;
     std::unique_ptr<QSocketNotifier> signalNotifier;
 
@@ -223,10 +232,6 @@ struct ProgramStart::Impl {
         callbacks.afterConnect = [this] {
             database.VereineEinlesen(frmMain->Vereinsliste, frmMain->Longenliste);
         };
-        callbacks.allowOpenChanged = [this](bool allow) {
-            if (server)
-                server->SetAllowOpen(allow);
-        };
         callbacks.askFolder = boxesOnScreen;
         updateProgress.main = frmMain.get();
         updateProgress.splash = [this] { return frmStartUp.get(); };
@@ -235,7 +240,7 @@ struct ProgramStart::Impl {
             if (frmInfo)
                 frmInfo->setDBVersion(version);
         });
-        StartFailure = !database.create(callbacks);
+        StartFailure = !database.open(callbacks);
         dbVersion = database.DBVersion();
     }
 
@@ -253,8 +258,10 @@ struct ProgramStart::Impl {
 
     // The network server: ports from the settings; "Netzwerk"/"Adresse" (or, without it, the
     // environment variable NUVIK_NET_ADDRESS) limits it to one local address, for instance
-    // 127.0.0.1 on a computer that must not be reached from outside.
-    void createNetwork()
+    // 127.0.0.1 on a computer that must not be reached from outside. Made before the data
+    // module, so the change jobs reach the stations from the first one on; it listens once its
+    // window has started it.
+    void makeServer()
     {
         NetServerSettings settings = NetServerSettings::FromSettingsStore();
         const QString address = SettingsStore::readString(
@@ -265,8 +272,45 @@ struct ProgramStart::Impl {
                 settings.listenAddress = a;
         }
         server = std::make_unique<NetworkServer>(settings);
+        // Every job of the program goes to the stations that are not lost, database open or not.
+        changeJobs = std::make_unique<ChangeJobs>(
+            [this](const QString& line) { server->SendMsgToAllClients(line, false, nullptr); });
+    }
+
+    // The services joined before the data module connects: its after-connect steps then run
+    // with the lookups in place.
+    void wireServices()
+    {
+        TDataMod& dm = database.make();
+        lookupTransaction = std::make_unique<FbQuerySource>(dm.FBLookupTransaction);
+        lookups = std::make_unique<DataModLookups>(lookupTransaction.get());
+        wire({dm, *database.login(), *changeJobs, *lookups, *server, *frmMain});
+    }
+
+    // The windows of the table: kept dialogs made, commands enabled and connected. The horse
+    // and lunger lists' queries open and close with the lookups.
+    void createWindows()
+    {
+        windows = std::make_unique<WindowCommands>(
+            WindowCatalog(), WindowContext{*frmMain, frmMain.get(), *database.dataModule(), *lookups});
+        windows->connectAll();
+        const auto dialogQuery = [this](const QString& windowClass) -> std::function<RecordSet*()> {
+            QPointer<TfrmBasisDialogData> d =
+                qobject_cast<TfrmBasisDialogData*>(windows->programDialog(windowClass));
+            if (!d)
+                return {};
+            return [d]() -> RecordSet* {
+                TfrmBasisDialogData* dialog = d.data();
+                return dialog ? dialog->qry() : nullptr;
+            };
+        };
+        lookups->HorseDialogQuery = dialogQuery(QStringLiteral("TfrmPferde"));
+        lookups->LungerDialogQuery = dialogQuery(QStringLiteral("TfrmLongenfuehrer"));
+    }
+
+    void createNetwork()
+    {
         server->SetVersion(frmInfo->Version());
-        server->SetDatabaseLogin(database.login());
         server->SetAllowOpen(database.isOpen());
         TfrmMain* m = frmMain.get();
         QObject::connect(server.get(), &NetworkServer::TimeOutsChanged, m, [m](int timeOuts) {
@@ -332,20 +376,26 @@ struct ProgramStart::Impl {
             icon.addPixmap(ProgramIcons::programIcon(size));
         QApplication::setWindowIcon(icon);
         QApplication::setQuitOnLastWindowClosed(false);
-        frmMain = std::make_unique<TfrmMain>();
         TfrmMain::Hooks hooks;
         hooks.connectedClients = [this] { return server ? server->ConnectedClientsCount() : 0; };
         hooks.lostClients = [this] { return server ? server->LostClientsCount() : 0; };
+        // Until the tournament files are there, nothing can be saved: the window stays open
+        // rather than lose the data (answer No to close).
+        hooks.turnierSpeichern = [] { return false; };
         hooks.stopNetwork = [this] { stopNetwork(); };
         hooks.disconnectDatabase = [this] { database.disconnect(); };
-        frmMain->setHooks(hooks);
+        // The silent update check comes with the update program; until then there is nothing
+        // to check against.
+        hooks.autoUpdateCheck = [] {};
+        frmMain = std::make_unique<TfrmMain>(hooks);
         hotKey = std::make_unique<AltF4HotKey>(frmMain.get(), frmMain->action(QStringLiteral("miBeenden")));
-        formsHost = std::make_unique<MainFormsHost>(
-            *frmMain, *hotKey, [this](int job, const QObject* sender) { changeJobs.SendJob(job, sender); });
+        makeServer();
+        formsHost = std::make_unique<MainFormsHost>(*frmMain, *hotKey, *changeJobs);
         FormsHost::install(formsHost.get());
         frmStartUp = std::make_unique<TfrmStartUp>(fileVersion);
         frmStartUp->showNow();
 
+        wireServices();
         createDataModule();
 
         if (!StartFailure) {
@@ -359,6 +409,7 @@ struct ProgramStart::Impl {
             frmPrintPos = std::make_unique<TfrmPrintPos>(frmMain.get());
             createOptionen();
             createNetwork();
+            createWindows();
             wireCommands();
         }
         releaseSplash();
@@ -386,20 +437,32 @@ struct ProgramStart::Impl {
         database.disconnect();
         stopNetwork();
         releaseSplash();
+        windows.reset();
         frmNetToClose.reset();
         frmNetzwerkServer.reset();
-        server.reset();
         frmOptionen.reset();
         frmPrintPos.reset();
         frmAdministration.reset();
         frmInfo.reset();
         SetSchemaUpdateProgress(nullptr);
         SetSchemaUpdateListener({});
-        changeJobs.SetStationBroadcast({});
+        if (TDataMod* dm = database.dataModule())
+            dm->CalculationStatus = nullptr;
+        // The kept dialogs go with the main window; what they still tell the host goes nowhere.
         FormsHost::install(nullptr);
         formsHost.reset();
         hotKey.reset();
         frmMain.reset();
+        // What works on the data module's connection goes before the data module.
+        if (lookups) {
+            lookups->HorseDialogQuery = {};
+            lookups->LungerDialogQuery = {};
+        }
+        lookups.reset();
+        lookupTransaction.reset();
+        database.destroy();
+        changeJobs.reset();
+        server.reset();
     }
 };
 
@@ -409,6 +472,48 @@ ProgramStart::ProgramStart(QApplication& app, QStringList arguments)
 }
 
 ProgramStart::~ProgramStart() = default;
+
+bool ProgramStart::start()
+{
+    d->boxesOnScreen = false;
+    d->start();
+    return !d->StartFailure;
+}
+
+void ProgramStart::end()
+{
+    d->cleanUp();
+}
+
+TfrmMain* ProgramStart::mainWindow() const
+{
+    return d->frmMain.get();
+}
+
+TDataMod* ProgramStart::dataModule() const
+{
+    return d->database.dataModule();
+}
+
+DataModLookups* ProgramStart::lookups() const
+{
+    return d->lookups.get();
+}
+
+ChangeJobs* ProgramStart::changeJobs() const
+{
+    return d->changeJobs.get();
+}
+
+NetworkServer* ProgramStart::server() const
+{
+    return d->server.get();
+}
+
+WindowCommands* ProgramStart::windows() const
+{
+    return d->windows.get();
+}
 
 int ProgramStart::run()
 {

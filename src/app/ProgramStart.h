@@ -4,7 +4,13 @@
 
 #include <memory>
 
+class ChangeJobs;
+class DataModLookups;
+class NetworkServer;
 class QApplication;
+class TDataMod;
+class TfrmMain;
+class WindowCommands;
 
 // The main block of the program: creates the long-lived windows and the data module in their
 // fixed order behind a splash window, decides whether to run, runs the event loop and ends the
@@ -18,6 +24,20 @@ public:
 
     // Returns the process exit code.
     int run();
+
+    // The program in steps, for tests that drive it in their own process: start() runs the
+    // start up to the shown main window (false: the start failed, as the program would end);
+    // end() does what the program does after its event loop. Message boxes go to whatever
+    // MessageUi the caller installed.
+    bool start();
+    void end();
+
+    TfrmMain* mainWindow() const;
+    TDataMod* dataModule() const;
+    DataModLookups* lookups() const;
+    ChangeJobs* changeJobs() const;
+    NetworkServer* server() const;
+    WindowCommands* windows() const;
 
 private:
     struct Impl;

@@ -41,10 +41,15 @@ private:
 StartDatabase::StartDatabase() = default;
 StartDatabase::~StartDatabase() = default;
 
-bool StartDatabase::create(Callbacks callbacks)
+TDataMod& StartDatabase::make()
 {
     m_dm = std::make_unique<TDataMod>();
     m_login = std::make_unique<DataModLogin>(*m_dm);
+    return *m_dm;
+}
+
+bool StartDatabase::open(Callbacks callbacks)
+{
     if (callbacks.askFolder) {
         m_dm->dlgDataDir = [](const QString& filter) {
             return QFileDialog::getOpenFileName(nullptr, QString(), DefaultDataDir(), filter);
@@ -99,6 +104,12 @@ void StartDatabase::disconnect()
 {
     if (m_dm)
         m_dm->DisConnecten(true);
+}
+
+void StartDatabase::destroy()
+{
+    m_login.reset();
+    m_dm.reset();
 }
 
 void StartDatabase::VereineEinlesen(QStringList& Vereinsliste, QStringList& Longenliste)

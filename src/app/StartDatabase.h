@@ -31,14 +31,18 @@ public:
     StartDatabase();
     ~StartDatabase();
 
+    // Makes the data module, not yet connected, so the services can be joined to it first.
+    TDataMod& make();
     // Finds the data folder and database, makes the backups, starts the private server,
     // connects. False on a start failure (the data module has shown its message).
-    bool create(Callbacks callbacks);
+    bool open(Callbacks callbacks);
     int DBVersion() const;
     QString DataDir() const;
     bool isOpen() const;
     // Disconnects and stops the private server, whether or not the connection is still open.
     void disconnect();
+    // Frees the data module (after everything that works on its connection is gone).
+    void destroy();
     DatabaseLogin* login() const { return m_login.get(); }
     TDataMod* dataModule() const { return m_dm.get(); }
 

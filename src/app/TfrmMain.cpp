@@ -6,6 +6,7 @@
 #include "Ribbon.h"
 #include "SettingsStore.h"
 #include "StartTurnier.h"
+#include "TfrmBasisFensterData.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -122,8 +123,26 @@ const QString TfrmMain::FrageNetzwerkBeenden = QStringLiteral(
     "Datenverlusten kommen.||||Möchten Sie dennoch beenden (nicht empfohlen)?");
 const QString TfrmMain::FrageTurnierSpeichern = QStringLiteral("Turnier speichern?");
 
-TfrmMain::TfrmMain(QWidget* parent)
-    : QMainWindow(parent),
+namespace {
+TfrmMain::Hooks checked(TfrmMain::Hooks hooks)
+{
+    const std::pair<const char*, bool> required[] = {
+        {"connectedClients", static_cast<bool>(hooks.connectedClients)},
+        {"lostClients", static_cast<bool>(hooks.lostClients)},
+        {"turnierSpeichern", static_cast<bool>(hooks.turnierSpeichern)},
+        {"stopNetwork", static_cast<bool>(hooks.stopNetwork)},
+        {"disconnectDatabase", static_cast<bool>(hooks.disconnectDatabase)},
+        {"autoUpdateCheck", static_cast<bool>(hooks.autoUpdateCheck)},
+    };
+    for (const auto& [name, given] : required)
+        if (!given)
+            throw std::invalid_argument(std::string("TfrmMain: hook missing: ") + name);
+    return hooks;
+}
+} // namespace
+
+TfrmMain::TfrmMain(Hooks hooks, QWidget* parent)
+    : QMainWindow(parent), m_hooks(checked(std::move(hooks))),
       m_status({[this](const QString& t) { m_statusItems.value(QStringLiteral("statInfo"))->setText(t); },
                 [this](int position, int max) {
                     statProgress->setMaximum(std::max(max, 0));
@@ -181,10 +200,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     });
     tiAutoUpdateCheck.setInterval(500);
     tiAutoUpdateCheck.setSingleShot(true);
-    connect(&tiAutoUpdateCheck, &QTimer::timeout, this, [this] {
-        if (m_hooks.autoUpdateCheck)
-            m_hooks.autoUpdateCheck();
-    });
+    connect(&tiAutoUpdateCheck, &QTimer::timeout, this, [this] { m_hooks.autoUpdateCheck(); });
 }
 
 TfrmMain::~TfrmMain()
@@ -212,7 +228,10 @@ QAction* TfrmMain::makeAction(const QString& name, const QString& caption, const
 
 QAction* TfrmMain::action(const QString& name) const
 {
-    return m_actions.value(name);
+    QAction* a = m_actions.value(name);
+    if (!a)
+        throw std::out_of_range("TfrmMain: no command named " + name.toStdString());
+    return a;
 }
 
 QList<QAction*> TfrmMain::ribbonActions() const
@@ -403,6 +422,34 @@ void TfrmMain::buildActions()
     for (const QString& n :
          {QStringLiteral("miFett"), QStringLiteral("miKursiv"), QStringLiteral("miUnterstrichen")})
         m_actions.value(n)->setEnabled(false);
+
+    // The active data window's commands.
+    connect(action(QStringLiteral("miDrucken")), &QAction::triggered, this, [this] {
+        if (TfrmBasisFensterData* w = m_attached.data())
+            w->miDruckenClick();
+    });
+    connect(action(QStringLiteral("miSeitenvorschau")), &QAction::triggered, this, [this] {
+        if (TfrmBasisFensterData* w = m_attached.data())
+            w->miSeitenvorschauClick();
+    });
+    connect(action(QStringLiteral("miDesigner")), &QAction::triggered, this, [this] {
+        if (TfrmBasisFensterData* w = m_attached.data())
+            w->miDruckDesignerClick();
+    });
+    for (const auto& [name, kind] : {std::pair{"miExportExcel", TfrmBasisFensterData::ExportKind::Excel},
+                                     std::pair{"miExportHTML", TfrmBasisFensterData::ExportKind::Html},
+                                     std::pair{"miExportText", TfrmBasisFensterData::ExportKind::Text},
+                                     std::pair{"miExportXML", TfrmBasisFensterData::ExportKind::Xml}}) {
+        connect(action(QLatin1String(name)), &QAction::triggered, this, [this, kind = kind] {
+            if (m_attached)
+                m_attached->miExportClick(kind);
+        });
+    }
+    // The working window that becomes active binds the commands it serves.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
+        if (auto* f = w ? qobject_cast<TfrmBasisFenster*>(w->widget()) : nullptr)
+            f->FormActivate();
+    });
 
     // Window commands.
     connect(action(QStringLiteral("miVorheriges")), &QAction::triggered, m_mdi,
@@ -669,8 +716,26 @@ void TfrmMain::UpdateCaption()
                    QLatin1Char(']'));
 }
 
+void TfrmMain::AttachDataWindow(TfrmBasisFensterData* window)
+{
+    m_attached = window;
+    if (!window)
+        return;
+    action(QStringLiteral("miDrucken"))->setEnabled(window->MitDrucken);
+    action(QStringLiteral("miSeitenvorschau"))->setEnabled(window->MitSeitenvorschau);
+    action(QStringLiteral("miDesigner"))->setEnabled(window->MitDesigner);
+    for (const char* n : {"miExportExcel", "miExportHTML", "miExportText", "miExportXML"})
+        action(QLatin1String(n))->setEnabled(window->MitExport);
+    if (window->MitContextTabelle()) {
+        m_ribbon->setContextVisible(QStringLiteral("Tabelle"), true);
+        for (const char* n : {"miFett", "miKursiv", "miUnterstrichen"})
+            action(QLatin1String(n))->setEnabled(true);
+    }
+}
+
 void TfrmMain::ResetBtn()
 {
+    m_attached = nullptr;
     for (const QString& n : disabledInDesign)
         if (n != QLatin1String("miAutoUpdate"))
             action(n)->setEnabled(false);
@@ -806,15 +871,15 @@ void TfrmMain::storeSettings()
 
 bool TfrmMain::closeQuestions()
 {
-    const int connected = m_hooks.connectedClients ? m_hooks.connectedClients() : 0;
-    const int lost = m_hooks.lostClients ? m_hooks.lostClients() : 0;
+    const int connected = m_hooks.connectedClients();
+    const int lost = m_hooks.lostClients();
     if (connected > 0 && lost < connected && AskWarningYesNoDefaultNo(FrageNetzwerkBeenden) != mrYes)
         return false;
     if (!DatenSindNeu()) {
         switch (AskYesNoCancel(FrageTurnierSpeichern)) {
         case mrYes:
             // Until the tournament can be saved the window stays open rather than drop the data.
-            if (!m_hooks.turnierSpeichern || !m_hooks.turnierSpeichern())
+            if (!m_hooks.turnierSpeichern())
                 return false;
             break;
         case mrNo:
@@ -846,10 +911,8 @@ void TfrmMain::shutDown()
         return;
     m_shutDown = true;
     AlleSchliessen();
-    if (m_hooks.stopNetwork)
-        m_hooks.stopNetwork();
-    if (m_hooks.disconnectDatabase)
-        m_hooks.disconnectDatabase();
+    m_hooks.stopNetwork();
+    m_hooks.disconnectDatabase();
     storeSettings();
 }
 

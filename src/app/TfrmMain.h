@@ -1,10 +1,13 @@
 #pragma once
 
 #include "BusyBracket.h"
+#include "StatusBar.h"
 #include "StatusSlots.h"
+#include "TfrmBasisFensterData.h"
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -22,12 +25,13 @@ class Ribbon;
 
 // The main window: the ribbon over every command, the frame of the working windows, the status
 // line with its priority slots, the workplace role, the unsaved-changes state and the busy
-// bracket. Created first at start and alive until the program ends.
-class TfrmMain : public QMainWindow {
+// bracket. Created first at start and alive until the program ends. It is also the status bar
+// of the long calculations (rankings, championships).
+class TfrmMain : public QMainWindow, public StatusBar {
     Q_OBJECT
 public:
-    // What the window needs from the rest of the program when it closes; the program start fills
-    // these in. Missing ones do nothing.
+    // What the window needs from the rest of the program; the program start gives all of them
+    // when it makes the window (a missing one is refused at once).
     struct Hooks {
         std::function<int()> connectedClients;    // signed-on stations
         std::function<int()> lostClients;         // of those, counted as lost
@@ -41,10 +45,9 @@ public:
     static const QString FrageTurnierSpeichern;
     static const QString Titel;
 
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // Throws std::invalid_argument when a hook is missing.
+    explicit TfrmMain(Hooks hooks, QWidget* parent = nullptr);
     ~TfrmMain() override;
-
-    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     // Unsaved changes: true while nothing is unsaved.
     bool DatenSindNeu() const { return FDatenSindNeu; }
@@ -59,14 +62,18 @@ public:
     int RichterTisch() const;
     bool istRichterTisch() const { return RichterTisch() > 0; }
 
-    void StatusTextSet(const QString& text, int prio) { m_status.StatusTextSet(text, prio); }
-    void StatusTextReset(int prio) { m_status.StatusTextReset(prio); }
+    void StatusTextSet(const QString& text, int prio) override { m_status.StatusTextSet(text, prio); }
+    void StatusTextReset(int prio) override { m_status.StatusTextReset(prio); }
     void StatusProgressMax(int max, int prio, bool blMitNull)
     {
         m_status.StatusProgressMax(max, prio, blMitNull);
     }
-    void StatusProgressPosition(int position, int prio) { m_status.StatusProgressPosition(position, prio); }
-    void StatusProgressStep(int prio) { m_status.StatusProgressStep(prio); }
+    void StatusProgressMax(int max, int prio) override { m_status.StatusProgressMax(max, prio, false); }
+    void StatusProgressPosition(int position, int prio) override
+    {
+        m_status.StatusProgressPosition(position, prio);
+    }
+    void StatusProgressStep(int prio) override { m_status.StatusProgressStep(prio); }
     void StatusTextFlash(const QString& text);
     const StatusSlots& statusSlots() const { return m_status; }
     QString statusText() const;
@@ -77,6 +84,10 @@ public:
 
     void UpdateCaption();
     void ResetBtn();
+    // The active data window's print, preview, designer and export commands (as far as it serves
+    // them) and the table context; ResetBtn detaches it again.
+    void AttachDataWindow(TfrmBasisFensterData* window);
+    TfrmBasisFensterData* attachedDataWindow() const { return m_attached; }
     // Shows a dialog modally; 0 when showing it failed.
     int ShowModalDialog(QDialog& dialog);
 
@@ -85,6 +96,7 @@ public:
     void addRecentFile(const QString& path);
     void removeRecentFile(int index);
 
+    // The command of that name; an unknown name is a fault of the caller (std::out_of_range).
     QAction* action(const QString& name) const;
     QList<QAction*> ribbonActions() const;
     Ribbon* ribbon() const { return m_ribbon; }
@@ -152,6 +164,7 @@ private:
     BusyBracket m_busy;
     QTimer tiChildCount;
     QTimer tiStatusbar;
+    QPointer<TfrmBasisFensterData> m_attached;
 
 public:
     QTimer tiAutostart;       // opens the file named on the command line

@@ -5,8 +5,18 @@
 #include <QDebug>
 
 #include <exception>
+#include <stdexcept>
 
-ChangeJobs::ChangeJobs() = default;
+ChangeJobs::ChangeJobs(StationBroadcast broadcast) : m_broadcast(std::move(broadcast))
+{
+    if (!m_broadcast)
+        throw std::invalid_argument("ChangeJobs: no station broadcast given");
+}
+
+ChangeJobs::StationBroadcast ChangeJobs::NoStations()
+{
+    return [](const QString&) {};
+}
 
 void ChangeJobs::SendJob(int Job, const QObject* Sender)
 {
@@ -18,18 +28,18 @@ void ChangeJobs::SendJob(const QString& Job, const QObject* Sender)
     int n = 0;
     try {
         n = Prefix3ToInt(Job);
-    } catch (const ConversionError&) {
+    }
+    catch (const ConversionError&) {
         // Not a job line: there is nothing to refresh and nothing a station could read.
         qWarning() << "Kein gültiger Auftrag:" << Job;
         return;
     }
     if (n >= DataJob::FirstLocalJob)
         AlleLesen(n, QString(), Sender);
-    if (!m_broadcast)
-        return;
     try {
         m_broadcast(Job);
-    } catch (...) {
+    }
+    catch (...) {
         // The change is committed and the own windows know; a station that missed the job
         // catches up with its next refresh, so a network failure must not reach the window.
         qWarning() << "Auftrag konnte nicht an die Clients gesendet werden:" << Job;

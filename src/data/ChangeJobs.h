@@ -14,15 +14,17 @@ class QObject;
 class ChangeJobs {
 public:
     // Sends a ready job line to every signed-on station that is not lost, with the database open
-    // or not. The network server provides it; without one, jobs stay local.
+    // or not. The network server provides it.
     using StationBroadcast = std::function<void(const QString& jobLine)>;
 
-    ChangeJobs();
+    // Every job must reach the stations: a missing broadcast is refused (std::invalid_argument).
+    // Tools without stations say so with NoStations().
+    explicit ChangeJobs(StationBroadcast broadcast);
+    static StationBroadcast NoStations();
     ChangeJobs(const ChangeJobs&) = delete;
     ChangeJobs& operator=(const ChangeJobs&) = delete;
 
     RefreshRegistry& Registry() { return m_registry; }
-    void SetStationBroadcast(StationBroadcast broadcast) { m_broadcast = std::move(broadcast); }
 
     // The job as a number; Sender is the window that made the change (none for a dialog).
     void SendJob(int Job, const QObject* Sender);

@@ -1,5 +1,6 @@
 #include "DataModLookups.h"
 
+#include "CommonRoutines.h"
 #include "DataMod.h"
 #include "FormsHost.h"
 #include "QuerySource.h"
@@ -164,9 +165,23 @@ void DataModLookups::RefreshLF()
         qryLF->refresh();
 }
 
+const QString DataModLookups::FehlerBeimOeffnen =
+    QStringLiteral("Es ist ein Fehler beim Öffnen der Datenbank aufgetreten.");
+
 void DataModLookups::AttachTo(TDataMod& dataMod)
 {
-    dataMod.AfterConnect.append([this] { OpenLookupTables(); });
+    dataMod.AfterConnect.append([this, &dataMod] {
+        try {
+            OpenLookupTables();
+        }
+        catch (...) {
+            // Whatever failed (a missing table, a lost connection), the program cannot work
+            // without its lookups.
+            ShowError(FehlerBeimOeffnen);
+            CloseLookupTables();
+            dataMod.StartFailure = true;
+        }
+    });
     dataMod.BeforeDisconnect.append([this] { CloseLookupTables(); });
 }
 

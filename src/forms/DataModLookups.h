@@ -33,6 +33,7 @@ public:
     static const QString SqlDoppel;
     static const QString SqlFNStats;
     static const QString SqlCheckTeilnehmerVorhanden;
+    static const QString FehlerBeimOeffnen;
 
     // lookupTransaction: FBLookupTransaction of the data module (not owned).
     explicit DataModLookups(QuerySource* lookupTransaction, QObject* parent = nullptr);
@@ -60,7 +61,8 @@ public:
     void RefreshPferde();
     void RefreshLF();
 
-    // The lookups open after every connect of the data module and close before every disconnect.
+    // The lookups open after every connect of the data module (a failure is shown and fails the
+    // start) and close before every disconnect.
     void AttachTo(TDataMod& dataMod);
     // Jobs 62 and 63 (from this program or a station) re-read the horse and lunger lookups.
     void RegisterJobs(RefreshRegistry& registry);

@@ -5,6 +5,7 @@
 #include "FormsHost.h"
 #include "FormsRoutines.h"
 #include "RecordSet.h"
+#include "RefreshRegistry.h"
 #include "SharedStyles.h"
 
 #include <QAction>
@@ -22,8 +23,8 @@ const QString msgWirklichAbbrechen =
 const QString msgWirklichLoeschen = QStringLiteral("Wirklich löschen?");
 } // namespace
 
-TfrmBasisDialogData::TfrmBasisDialogData(QWidget* parent, std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisDialog(parent),
+TfrmBasisDialogData::TfrmBasisDialogData(QWidget* parent, int job, std::unique_ptr<QuerySource> transaction)
+    : TfrmBasisDialog(parent), Job(job),
       m_transaction(transaction ? std::move(transaction) : FormsHost::current().NewTransaction()),
       m_qry(new RecordSet(m_transaction.get(), this)), m_grd(new DataGrid(m_qry, QStringLiteral("view"))),
       m_ppm(new QMenu(this))
@@ -65,10 +66,13 @@ TfrmBasisDialogData::TfrmBasisDialogData(QWidget* parent, std::unique_ptr<QueryS
     btnOK()->setAutoDefault(false);
     btnAbbruch()->setEnabled(false);
     WireQuery();
+    if (job == DataJob::Pferde || job == DataJob::Longenfuehrer || job == DataJob::Pruefungen)
+        FormsHost::current().RegisterDialog(this, {job}, [this](int j) { JobErhalten(j); });
 }
 
 TfrmBasisDialogData::~TfrmBasisDialogData()
 {
+    FormsHost::current().Unregister(this);
     // The query goes first, then the transaction is committed: what is still open was saved
     // by the user's own choice (cancel paths have rolled back already).
     try {
@@ -173,6 +177,13 @@ void TfrmBasisDialogData::Refresh()
         return;
     }
     m_qry->refresh();
+}
+
+void TfrmBasisDialogData::JobErhalten(int /*job*/)
+{
+    // A hidden dialog reads its list again when it is shown next.
+    if (isVisible())
+        Refresh();
 }
 
 void TfrmBasisDialogData::SetOKIsSelect(bool value)

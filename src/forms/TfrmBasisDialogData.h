@@ -24,8 +24,11 @@ class TfrmBasisDialogData : public TfrmBasisDialog {
 public:
     static constexpr int MaxIDRuns = 50;
 
+    // job: what the dialog sends after OK with changes (0: none). The horse, lunger and
+    // competitions dialogs also follow their own job: a change made elsewhere (another dialog's
+    // OK, a station) re-reads their list.
     // transaction: the dialog's own (tests pass one); none: a new one of the data module.
-    explicit TfrmBasisDialogData(QWidget* parent = nullptr, std::unique_ptr<QuerySource> transaction = {});
+    TfrmBasisDialogData(QWidget* parent, int job, std::unique_ptr<QuerySource> transaction = {});
     ~TfrmBasisDialogData() override;
 
     RecordSet* qry() const { return m_qry; }
@@ -41,8 +44,10 @@ public:
     void SetOKIsSelect(bool value);
     // Re-reads the list now, or after the current edit when a row is being edited.
     void Refresh();
+    // A change job that concerns the dialog: its list is read again while it is shown.
+    virtual void JobErhalten(int job);
 
-    int Job = 0;
+    int Job;
     bool DataChanged = false;
     int FIDRuns = 0;
     bool DoRefresh = false;

@@ -35,8 +35,9 @@ public:
 };
 } // namespace
 
-TfrmBasisFensterData::TfrmBasisFensterData(QWidget* parent, std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisFenster(parent),
+TfrmBasisFensterData::TfrmBasisFensterData(QWidget* parent, int job, WindowKind kind,
+                                           std::unique_ptr<QuerySource> transaction)
+    : TfrmBasisFenster(parent), Job(job), m_kind(kind),
       m_transaction(transaction ? std::move(transaction) : FormsHost::current().NewTransaction()),
       m_qry(new RecordSet(m_transaction.get(), this))
 {
@@ -45,10 +46,13 @@ TfrmBasisFensterData::TfrmBasisFensterData(QWidget* parent, std::unique_ptr<Quer
     m_tiRefresh.setInterval(RefreshIntervalMs);
     connect(&m_tiRefresh, &QTimer::timeout, this, [this] { UserAction([this] { RefreshNw(); }); });
     WireQuery();
+    FormsHost::current().RegisterWindow(this, JobsConcerning(kind, job), [this](int j) { JobErhalten(j); });
 }
 
 TfrmBasisFensterData::~TfrmBasisFensterData()
 {
+    // No job may reach the window while its parts are taken down.
+    FormsHost::current().Unregister(this);
     m_tiRefresh.stop();
     m_qry->events = {};
 }
@@ -280,6 +284,11 @@ void TfrmBasisFensterData::RefreshNow()
     m_tiRefresh.start();
 }
 
+void TfrmBasisFensterData::JobErhalten(int /*job*/)
+{
+    RefreshNow();
+}
+
 bool TfrmBasisFensterData::Locate(const QString& rowId)
 {
     if (!m_qry->locateRowKey(rowId))
@@ -360,8 +369,8 @@ void TfrmBasisFensterData::CommitAndRefresh(bool blRefresh, bool blSubmit, const
     release();
     if (blSubmit && Job != 0) {
         try {
-            FormsHost& host = FormsHost::current();
-            host.SendJob(Job, host.ActiveMdiChild());
+            // The window that saved is the sender: it has its rows already and is not refreshed.
+            FormsHost::current().SendJob(Job, this);
         }
         catch (const std::exception&) {
             // A job that cannot be sent must not undo the save; the others refresh later.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuerySource.h"
+#include "RefreshRegistry.h"
 #include "Report.h"
 #include "TfrmBasisFenster.h"
 
@@ -18,6 +19,10 @@ class RecordSet;
 // the query and returns to the current row by its `RowID`, a committed save announces the
 // window's job, and a refresh asked for while the user edits waits until the edit ends. The
 // window also serves the main window's print, preview, designer and export commands.
+//
+// Every window is made with its job (what it sends after a committed save, 0: none) and its
+// kind (which jobs of the others refresh it); it registers itself for those jobs at once, so a
+// window cannot exist without following the changes of the others.
 class TfrmBasisFensterData : public TfrmBasisFenster {
     Q_OBJECT
 public:
@@ -25,7 +30,8 @@ public:
     static constexpr int RefreshIntervalMs = 5000;
 
     // transaction: the window's own (tests pass one); none: a new one of the data module.
-    explicit TfrmBasisFensterData(QWidget* parent = nullptr, std::unique_ptr<QuerySource> transaction = {});
+    TfrmBasisFensterData(QWidget* parent, int job, WindowKind kind,
+                         std::unique_ptr<QuerySource> transaction = {});
     ~TfrmBasisFensterData() override;
 
     QuerySource* FBTransaction() const { return m_transaction.get(); }
@@ -33,8 +39,10 @@ public:
     Report& report() { return m_report; }
     QTimer& tiRefresh() { return m_tiRefresh; }
 
+    WindowKind Kind() const { return m_kind; }
+
     // --- Fields set by the concrete window before FormCreate ---
-    int Job = 0;
+    int Job;
     QString ReportFileName;
     DataGrid* MyGrid = nullptr;
     bool MitDrucken = false;
@@ -70,6 +78,9 @@ public:
     virtual void LookupsAktualisieren();
     virtual void RefreshNw();
     virtual void RefreshNow();
+    // A change job of another window or a station that concerns this window: the base restarts
+    // the refresh timer (RefreshNow); windows that read more on certain jobs add that.
+    virtual void JobErhalten(int job);
     virtual bool DetailsInEdit() { return false; }
     virtual bool Locate(const QString& rowId);
     virtual bool LocateDetails() { return false; }
@@ -118,6 +129,7 @@ protected:
 private:
     void WireQuery();
 
+    const WindowKind m_kind;
     std::unique_ptr<QuerySource> m_transaction;
     RecordSet* m_qry;
     Report m_report;

@@ -12,8 +12,9 @@ namespace {
 const QString artParam = QStringLiteral("Art_ID");
 }
 
-TfrmBasisFensterData3::TfrmBasisFensterData3(QWidget* parent, std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisFensterData(parent, std::move(transaction)), m_ppm(new QMenu(this))
+TfrmBasisFensterData3::TfrmBasisFensterData3(QWidget* parent, int job, WindowKind kind,
+                                             std::unique_ptr<QuerySource> transaction)
+    : TfrmBasisFensterData(parent, job, kind, std::move(transaction)), m_ppm(new QMenu(this))
 {
     m_ppm->setObjectName(QStringLiteral("ppm"));
     m_miGruppe = m_ppm->addAction(QStringLiteral("Gruppen"));
@@ -71,9 +72,9 @@ void TfrmBasisFensterData3::KindChanged(int index, const std::function<void()>& 
 
 // --- Page control ---
 
-TfrmBasisFensterData3PageControl::TfrmBasisFensterData3PageControl(QWidget* parent,
+TfrmBasisFensterData3PageControl::TfrmBasisFensterData3PageControl(QWidget* parent, int job, WindowKind kind,
                                                                    std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisFensterData3(parent, std::move(transaction)), m_pgc(new QTabWidget(this)),
+    : TfrmBasisFensterData3(parent, job, kind, std::move(transaction)), m_pgc(new QTabWidget(this)),
       m_tsGruppe(new QWidget), m_tsEinzel(new QWidget), m_tsDoppel(new QWidget)
 {
     m_pgc->setObjectName(QStringLiteral("pgc"));
@@ -126,9 +127,9 @@ void TfrmBasisFensterData3PageControl::pgcChange()
 
 // --- Tab control ---
 
-TfrmBasisFensterData3TabControl::TfrmBasisFensterData3TabControl(QWidget* parent,
+TfrmBasisFensterData3TabControl::TfrmBasisFensterData3TabControl(QWidget* parent, int job, WindowKind kind,
                                                                  std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisFensterData3(parent, std::move(transaction)), m_tc(new QTabBar(this))
+    : TfrmBasisFensterData3(parent, job, kind, std::move(transaction)), m_tc(new QTabBar(this))
 {
     m_tc->setObjectName(QStringLiteral("tc"));
     m_tc->addTab(QStringLiteral("Gruppen (Strg+G)"));

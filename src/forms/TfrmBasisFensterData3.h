@@ -15,7 +15,8 @@ class QTabWidget;
 class TfrmBasisFensterData3 : public TfrmBasisFensterData {
     Q_OBJECT
 public:
-    explicit TfrmBasisFensterData3(QWidget* parent = nullptr, std::unique_ptr<QuerySource> transaction = {});
+    TfrmBasisFensterData3(QWidget* parent, int job, WindowKind kind,
+                          std::unique_ptr<QuerySource> transaction = {});
 
     QMenu* ppm() const { return m_ppm; }
     QAction* miGruppe() const { return m_miGruppe; }
@@ -49,8 +50,8 @@ private:
 class TfrmBasisFensterData3PageControl : public TfrmBasisFensterData3 {
     Q_OBJECT
 public:
-    explicit TfrmBasisFensterData3PageControl(QWidget* parent = nullptr,
-                                              std::unique_ptr<QuerySource> transaction = {});
+    TfrmBasisFensterData3PageControl(QWidget* parent, int job, WindowKind kind,
+                                     std::unique_ptr<QuerySource> transaction = {});
 
     QTabWidget* pgc() const { return m_pgc; }
     QWidget* tsGruppe() const { return m_tsGruppe; }
@@ -75,8 +76,8 @@ private:
 class TfrmBasisFensterData3TabControl : public TfrmBasisFensterData3 {
     Q_OBJECT
 public:
-    explicit TfrmBasisFensterData3TabControl(QWidget* parent = nullptr,
-                                             std::unique_ptr<QuerySource> transaction = {});
+    TfrmBasisFensterData3TabControl(QWidget* parent, int job, WindowKind kind,
+                                    std::unique_ptr<QuerySource> transaction = {});
 
     QTabBar* tc() const { return m_tc; }
     int Art() const override;

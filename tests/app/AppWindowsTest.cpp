@@ -33,6 +33,12 @@ protected:
     TempDir dir;
 };
 
+// A main window on its own: no stations, nothing to save, nothing to stop.
+TfrmMain::Hooks quietHooks()
+{
+    return {[] { return 0; }, [] { return 0; }, [] { return false; }, [] {}, [] {}, [] {}};
+}
+
 // Answers the next modal dialog once it is shown.
 void whenModal(const std::function<void(QWidget*)>& act)
 {
@@ -46,9 +52,18 @@ void whenModal(const std::function<void(QWidget*)>& act)
 
 using MainWindowTest = WindowTest;
 
+TEST_F(MainWindowTest, AMissingHookOrAnUnknownCommandIsRefusedAtOnce)
+{
+    TfrmMain::Hooks hooks = quietHooks();
+    hooks.disconnectDatabase = {};
+    EXPECT_THROW(TfrmMain m(hooks), std::invalid_argument);
+    TfrmMain m(quietHooks());
+    EXPECT_THROW(m.action(QStringLiteral("miGibtEsNicht")), std::out_of_range);
+}
+
 TEST_F(MainWindowTest, RibbonCarriesTheCommandsWithCaptionsAndShortcuts)
 {
-    TfrmMain m;
+    TfrmMain m(quietHooks());
     struct Cmd {
         const char* name;
         const char* caption;
@@ -85,7 +100,7 @@ TEST_F(MainWindowTest, RibbonCarriesTheCommandsWithCaptionsAndShortcuts)
 TEST_F(MainWindowTest, RoleIsKeptAcrossARestartAndEveryClickClosesScoreEntry)
 {
     {
-        TfrmMain m;
+        TfrmMain m(quietHooks());
         EXPECT_EQ(m.RichterTisch(), -1);
         int closes = 0;
         m.closeScoreEntryWindows = [&] { ++closes; };
@@ -96,7 +111,7 @@ TEST_F(MainWindowTest, RoleIsKeptAcrossARestartAndEveryClickClosesScoreEntry)
         EXPECT_FALSE(m.action(QStringLiteral("miNormal"))->isChecked());
         m.close();
     }
-    TfrmMain again;
+    TfrmMain again(quietHooks());
     EXPECT_EQ(again.RichterTisch(), 5);
     again.action(QStringLiteral("miAnsage"))->trigger();
     EXPECT_EQ(again.RichterTisch(), -1);
@@ -105,12 +120,12 @@ TEST_F(MainWindowTest, RoleIsKeptAcrossARestartAndEveryClickClosesScoreEntry)
 TEST_F(MainWindowTest, RecentFilesKeepTheirOrderAndAtMostNineComeBack)
 {
     {
-        TfrmMain m;
+        TfrmMain m(quietHooks());
         for (int i = 1; i <= 11; ++i)
             m.addRecentFile(QStringLiteral("/t/%1.tur").arg(i));
         EXPECT_EQ(m.recentFiles().size(), 11) << "no limit during a run";
     }
-    TfrmMain again;
+    TfrmMain again(quietHooks());
     const QStringList files = again.recentFiles();
     ASSERT_EQ(files.size(), 9);
     EXPECT_EQ(files.first(), QStringLiteral("/t/11.tur"));
@@ -119,7 +134,7 @@ TEST_F(MainWindowTest, RecentFilesKeepTheirOrderAndAtMostNineComeBack)
 
 TEST_F(MainWindowTest, BusyBracketKeepsLockedRoleButtonsAndDisabledCommands)
 {
-    TfrmMain m;
+    TfrmMain m(quietHooks());
     m.applyNetworkLock(true);
     m.DisableDateiItems();
     EXPECT_FALSE(m.action(QStringLiteral("miInfo"))->isEnabled());
@@ -137,7 +152,7 @@ TEST_F(MainWindowTest, BusyBracketKeepsLockedRoleButtonsAndDisabledCommands)
 
 TEST_F(MainWindowTest, StatusLineShowsTheHighestSlotAndWindowCommandsFollowTheWindows)
 {
-    TfrmMain m;
+    TfrmMain m(quietHooks());
     m.StatusTextSet(QStringLiteral("Speichern ..."), 6);
     m.StatusTextSet(QStringLiteral("Rangfolge wird berechnet"), 3);
     EXPECT_EQ(m.statusText(), QStringLiteral("Speichern ..."));
@@ -162,13 +177,8 @@ TEST_F(MainWindowTest, ClosingAsksAboutStationsAndUnsavedChanges)
     int connected = 2;
     int stops = 0, disconnects = 0;
     bool saved = false;
-    TfrmMain m;
-    m.setHooks({[&] { return connected; },
-                [] { return 0; },
-                [&] { return saved = true; },
-                [&] { ++stops; },
-                [&] { ++disconnects; },
-                {}});
+    TfrmMain m({[&] { return connected; }, [] { return 0; }, [&] { return saved = true; }, [&] { ++stops; },
+                [&] { ++disconnects; }, [] {}});
     m.show();
     {
         ScriptedMessageUi ui([](const MessageRequest&) { return mrNo; });
@@ -218,7 +228,7 @@ TEST_F(DialogTest, PrintPositionRightButtonOfTheThirdRowAndCancel)
 TEST_F(DialogTest, AdministrationCancelRestoresAndTheLockReachesTheRoleButtons)
 {
     AdministrationSettings settings;
-    TfrmMain m;
+    TfrmMain m(quietHooks());
     TfrmAdministration d(
         settings, [&](bool locked) { m.applyNetworkLock(locked); }, &m);
     const auto show = [](QDialog& dlg) { return dlg.exec(); };
@@ -317,7 +327,7 @@ TEST_F(DialogTest, AboutWindowShowsTheVersionsAndClosesOnAClick)
 TEST_F(MainWindowTest, RibbonLayoutIsKeptAndTheFirstStartOfANewVersionResetsTheStatusLine)
 {
     {
-        TfrmMain m;
+        TfrmMain m(quietHooks());
         m.ribbon()->setCollapsed(true);
         m.ribbon()->findChild<QToolBar*>()->setVisible(false);
         for (QAction* a : m.ribbon()->actions())
@@ -326,7 +336,7 @@ TEST_F(MainWindowTest, RibbonLayoutIsKeptAndTheFirstStartOfANewVersionResetsTheS
                 a->setChecked(false);
         m.close();
     }
-    TfrmMain again;
+    TfrmMain again(quietHooks());
     EXPECT_TRUE(again.ribbon()->isCollapsed());
     EXPECT_TRUE(again.ribbon()->quickAccess()->isHidden());
     EXPECT_TRUE(again.statusBar()->isHidden());

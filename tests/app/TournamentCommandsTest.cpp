@@ -80,12 +80,12 @@ protected:
         dm = std::make_unique<TDataMod>();
         dm->DataModuleCreate();
         ASSERT_FALSE(dm->StartFailure);
-        main = std::make_unique<TfrmMain>();
+        // No stations, nothing to stop; saving goes through the commands.
+        main = std::make_unique<TfrmMain>(TfrmMain::Hooks{[] { return 0; }, [] { return 0; },
+                                                          [this] { return commands->Speichern(); }, [] {},
+                                                          [] {}, [] {}});
         commands = std::make_unique<TournamentCommands>(*main, *dm, dialogs);
         commands->connectActions();
-        TfrmMain::Hooks hooks;
-        hooks.turnierSpeichern = [this] { return commands->Speichern(); };
-        main->setHooks(hooks);
     }
 
     void TearDown() override

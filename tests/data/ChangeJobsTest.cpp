@@ -3,9 +3,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <map>
 #include <QObject>
 #include <QThread>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,8 @@ TEST(ChangeJobs, AJobRefreshesTheConcernedWindowsButNotItsSender)
         const char* sender;
         QStringList refreshed;
     } cases[] = {
-        {71, "Teilnehmer1",
+        {71,
+         "Teilnehmer1",
          {"Meisterschaften", "NochZuZahlen", "NotenEinzel1", "NotenEinzel2", "NotenGruppen", "Rangfolgen",
           "Startfolgen", "Teilnehmer2", "Vordruck"}},
         {74, "NotenEinzel1", {"Meisterschaften", "NotenEinzel2", "Rangfolgen"}},
@@ -81,7 +82,7 @@ TEST(ChangeJobs, AJobRefreshesTheConcernedWindowsButNotItsSender)
         {74, "", {"Meisterschaften", "NotenEinzel1", "NotenEinzel2", "Rangfolgen"}},
     };
     for (const auto& c : cases) {
-        ChangeJobs jobs;
+        ChangeJobs jobs{ChangeJobs::NoStations()};
         OpenWindows w(jobs);
         OpenOneOfEach(w);
         const QObject* sender = *c.sender ? w.windows[c.sender].object.get() : nullptr;
@@ -92,7 +93,7 @@ TEST(ChangeJobs, AJobRefreshesTheConcernedWindowsButNotItsSender)
 
 TEST(ChangeJobs, DialogsAndLookupsFollowAfterTheWindows)
 {
-    ChangeJobs jobs;
+    ChangeJobs jobs{ChangeJobs::NoStations()};
     QList<QString> order;
     QObject participants, horses, horseLookup, competitions;
     bool horseDialogVisible = false;
@@ -101,7 +102,8 @@ TEST(ChangeJobs, DialogsAndLookupsFollowAfterTheWindows)
             order.append("Pferde-Dialog");
     });
     jobs.Registry().RegisterDialog(&horseLookup, {DataJob::Pferde}, [&](int) { order.append("qryPferde"); });
-    jobs.Registry().RegisterDialog(&competitions, {DataJob::Pruefungen}, [&](int) { order.append("Prüfungen"); });
+    jobs.Registry().RegisterDialog(&competitions, {DataJob::Pruefungen},
+                                   [&](int) { order.append("Prüfungen"); });
 
     // No working window open: a horse change still refreshes the lookup, and the dialog if shown.
     jobs.SendJob(DataJob::Pferde, nullptr);
@@ -123,11 +125,16 @@ TEST(ChangeJobs, DialogsAndLookupsFollowAfterTheWindows)
     EXPECT_EQ(order, (QList<QString>{"Teilnehmer", "PruefungenEinlesen", "Prüfungen"}));
 }
 
+TEST(ChangeJobs, AMissingStationBroadcastIsRefused)
+{
+    EXPECT_THROW(ChangeJobs({}), std::invalid_argument);
+}
+
 TEST(ChangeJobs, EveryJobGoesToTheStationsAsText)
 {
-    ChangeJobs jobs;
     QStringList sent;
-    jobs.SetStationBroadcast([&](const QString& line) { sent.append(line); });
+    std::function<void(const QString&)> broadcast = [&](const QString& line) { sent.append(line); };
+    ChangeJobs jobs([&](const QString& line) { broadcast(line); });
     QObject window;
     int refreshed = 0;
     jobs.Registry().RegisterWindow(&window, {DataJob::Teilnehmer}, [&](int) { ++refreshed; });
@@ -140,14 +147,14 @@ TEST(ChangeJobs, EveryJobGoesToTheStationsAsText)
     EXPECT_EQ(refreshed, 2);
 
     // A network failure does not reach the window that saved.
-    jobs.SetStationBroadcast([](const QString&) { throw std::runtime_error("Verbindung weg"); });
+    broadcast = [](const QString&) { throw std::runtime_error("Verbindung weg"); };
     EXPECT_NO_THROW(jobs.SendJob(DataJob::Teilnehmer, nullptr));
     EXPECT_EQ(refreshed, 3);
 }
 
 TEST(ChangeJobs, AFailingOrClosingWindowDoesNotStopTheOthers)
 {
-    ChangeJobs jobs;
+    ChangeJobs jobs{ChangeJobs::NoStations()};
     auto closing = std::make_unique<QObject>();
     QObject failing, last;
     bool busySeen = false;
@@ -171,7 +178,7 @@ TEST(ChangeJobs, AFailingOrClosingWindowDoesNotStopTheOthers)
 
 TEST(ChangeJobs, ABurstOfJobsGivesOneRefreshAfterTheLast)
 {
-    ChangeJobs jobs;
+    ChangeJobs jobs{ChangeJobs::NoStations()};
     QObject window;
     RefreshTimer timer(&window, 100);
     int due = 0;

@@ -1,5 +1,5 @@
 #include "AltF4HotKey.h"
-#include "FormsHost.h"
+#include "NullFormsHost.h"
 
 #include <QAction>
 #include <QDialog>
@@ -11,7 +11,7 @@
 
 namespace {
 // The main window's part: the hot key follows the data module's switch.
-class HotKeyHost : public FormsHost {
+class HotKeyHost : public NullFormsHost {
 public:
     explicit HotKeyHost(AltF4HotKey& key) : m_key(key), m_previous(FormsHost::install(this)) {}
     ~HotKeyHost() override { FormsHost::install(m_previous); }

@@ -2,13 +2,13 @@
 
 #include "Connection.h"
 #include "FbQuerySource.h"
-#include "FormsHost.h"
+#include "NullFormsHost.h"
 
 #include <QList>
 
 // The main window and data module for database tests: windows and dialogs get their own
 // transactions on the test connection, and their jobs are kept.
-class FirebirdHost : public FormsHost {
+class FirebirdHost : public NullFormsHost {
 public:
     explicit FirebirdHost(Connection& db) : m_db(db), m_previous(FormsHost::install(this)) {}
     ~FirebirdHost() override { FormsHost::install(m_previous); }

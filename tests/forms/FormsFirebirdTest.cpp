@@ -36,9 +36,8 @@ const QString msgReferenced = QStringLiteral(
 class Teilnehmer : public TfrmBasisFensterData3PageControl {
     Q_OBJECT
 public:
-    Teilnehmer()
+    Teilnehmer() : TfrmBasisFensterData3PageControl(nullptr, DataJob::Teilnehmer, WindowKind::Participants)
     {
-        Job = 71;
         qry()->setSql(QStringLiteral("select d.*, cast(d.ID as varchar(20)) as RowID from DATEN d "
                                      "where d.ART_ID = :Art_ID order by d.NAME"));
         qry()->setUpdatingTable(QStringLiteral("DATEN"));

@@ -1,5 +1,5 @@
 #include "FormsRoutines.h"
-#include "FormsHost.h"
+#include "NullFormsHost.h"
 #include "PropertyStore.h"
 #include "SettingsStore.h"
 #include "TfrmBasisDialog.h"
@@ -16,7 +16,7 @@
 
 namespace {
 // The options dialog's tips check boxes, as the main window would answer for them.
-class TipsHost : public FormsHost {
+class TipsHost : public NullFormsHost {
 public:
     TipsHost() : m_previous(FormsHost::install(this)) {}
     ~TipsHost() override { FormsHost::install(m_previous); }
@@ -147,10 +147,10 @@ TEST(FormsRoutines, VirtualKeyToCharGivesTheKeysText)
         Qt::KeyboardModifiers mods;
         const char* text;
     } cases[] = {
-        {Qt::Key_A, Qt::NoModifier, "a"},       {Qt::Key_A, Qt::ShiftModifier, "A"},
-        {Qt::Key_5, Qt::NoModifier, "5"},       {Qt::Key_Comma, Qt::NoModifier, ","},
-        {Qt::Key_Space, Qt::NoModifier, " "},   {Qt::Key_F1, Qt::NoModifier, ""},
-        {Qt::Key_Left, Qt::NoModifier, ""},     {Qt::Key_Shift, Qt::ShiftModifier, ""},
+        {Qt::Key_A, Qt::NoModifier, "a"},     {Qt::Key_A, Qt::ShiftModifier, "A"},
+        {Qt::Key_5, Qt::NoModifier, "5"},     {Qt::Key_Comma, Qt::NoModifier, ","},
+        {Qt::Key_Space, Qt::NoModifier, " "}, {Qt::Key_F1, Qt::NoModifier, ""},
+        {Qt::Key_Left, Qt::NoModifier, ""},   {Qt::Key_Shift, Qt::ShiftModifier, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VirtualKeyToChar(c.key, c.mods), QString::fromLatin1(c.text)) << c.key;

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "FormsHost.h"
 #include "MemorySource.h"
+#include "NullFormsHost.h"
 
 #include <QList>
 #include <QPair>
 
 // The main window and data module as the base windows see them, for tests: transactions on a
 // table store, and a record of what the windows told the main window.
-class TestHost : public FormsHost {
+class TestHost : public NullFormsHost {
 public:
     explicit TestHost(std::shared_ptr<MemoryDatabase> database) : db(std::move(database))
     {

@@ -2,6 +2,7 @@
 #include "DataGrid.h"
 #include "MessageUi.h"
 #include "RecordSet.h"
+#include "RefreshRegistry.h"
 #include "SettingsStore.h"
 #include "TestHost.h"
 
@@ -21,9 +22,8 @@ const QString msgLocked = QStringLiteral(
 class TestHorseDialog : public TfrmBasisDialogData {
     Q_OBJECT
 public:
-    explicit TestHorseDialog(QWidget* parent = nullptr) : TfrmBasisDialogData(parent)
+    explicit TestHorseDialog(QWidget* parent = nullptr) : TfrmBasisDialogData(parent, DataJob::Pferde)
     {
-        Job = 62;
         qry()->setSql(QStringLiteral("select * from PFERDE"));
         qry()->setUpdatingTable(QStringLiteral("PFERDE"));
         qry()->setKeyFields(QStringLiteral("ID"));

@@ -48,10 +48,10 @@ std::shared_ptr<MemoryDatabase> ParticipantDatabase()
 class TestListe : public TfrmBasisFensterData {
     Q_OBJECT
 public:
-    explicit TestListe(int resetVersion = 0) : TfrmBasisFensterData(nullptr)
+    explicit TestListe(int resetVersion = 0)
+        : TfrmBasisFensterData(nullptr, DataJob::Teilnehmer, WindowKind::Participants)
     {
         FResetSettingsVersion = resetVersion;
-        Job = 71;
         MitExport = true;
         qry()->setSql(QStringLiteral("select * from DATEN"));
         qry()->setUpdatingTable(QStringLiteral("DATEN"));
@@ -77,9 +77,8 @@ public:
 class TestKinds : public TfrmBasisFensterData3PageControl {
     Q_OBJECT
 public:
-    TestKinds()
+    TestKinds() : TfrmBasisFensterData3PageControl(nullptr, DataJob::Teilnehmer, WindowKind::Participants)
     {
-        Job = 71;
         qry()->setSql(QStringLiteral("select * from DATEN where ART_ID = :Art_ID"));
         qry()->setUpdatingTable(QStringLiteral("DATEN"));
         qry()->setKeyFields(QStringLiteral("ID"));
@@ -100,7 +99,7 @@ class TestTabs : public TfrmBasisFensterData3TabControl {
     Q_OBJECT
 public:
     RecordSet* qryLineUp;
-    TestTabs()
+    TestTabs() : TfrmBasisFensterData3TabControl(nullptr, 0, WindowKind::StartLists)
     {
         qry()->setSql(QStringLiteral("select * from DATEN where ART_ID = :Art_ID"));
         qryLineUp = new RecordSet(FBTransaction(), this);

@@ -236,15 +236,13 @@ TEST_F(NetworkServerTest, TheLogShowsOnlyTheStartOfWhatAStationSent)
 
 TEST_F(NetworkServerTest, DataJobsReachTheOtherStationsWithTheDatabaseAndTheOwnWindows)
 {
-    ChangeJobs changeJobs;
+    ChangeJobs changeJobs([&](const QString& line) { server->SendMsgToAllClients(line, false, nullptr); });
     QObject participantsWindow;
     QList<int> refreshed;
     changeJobs.Registry().RegisterWindow(&participantsWindow, JobsConcerning(WindowKind::Participants),
                                          [&](int job) { refreshed.append(job); });
     QObject::connect(server.get(), &NetworkServer::DataJobReceived,
                      [&](int job, const QString& p) { changeJobs.AlleLesen(job, p, nullptr); });
-    changeJobs.SetStationBroadcast(
-        [&](const QString& line) { server->SendMsgToAllClients(line, false, nullptr); });
     QSignalSpy received(server.get(), &NetworkServer::DataJobReceived);
 
     ScriptedStation& a = SignedOn("A", true);

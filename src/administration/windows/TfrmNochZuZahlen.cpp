@@ -39,7 +39,7 @@ TfrmNochZuZahlen::TfrmNochZuZahlen(QWidget* parent, std::unique_ptr<QuerySource>
 }
 
 TfrmNochZuZahlen::TfrmNochZuZahlen(QWidget* parent, std::unique_ptr<QuerySource> transaction, Liste liste)
-    : TfrmBasisFensterData(parent, std::move(transaction)), m_liste(liste),
+    : TfrmBasisFensterData(parent, 0, WindowKind::OutstandingFees, std::move(transaction)), m_liste(liste),
       m_qryDetail(new RecordSet(FBTransaction(), this)), m_lblSummen(new QLabel(this))
 {
     const bool alle = liste == Liste::AlleNenngelder;

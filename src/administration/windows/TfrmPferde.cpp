@@ -4,6 +4,7 @@
 #include "FormsRoutines.h"
 #include "QuerySource.h"
 #include "RecordSet.h"
+#include "RefreshRegistry.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -13,11 +14,10 @@ const QString TfrmPferde::SqlPferde = QStringLiteral("select * from pferde");
 const QString TfrmPferde::SqlMaxKopfnummer = QStringLiteral("SELECT MAX(Kopfnummer) FROM Pferde");
 
 TfrmPferde::TfrmPferde(QWidget* parent, std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisDialogData(parent, std::move(transaction))
+    : TfrmBasisDialogData(parent, DataJob::Pferde, std::move(transaction))
 {
     setObjectName(QStringLiteral("frmPferde"));
     setWindowTitle(QStringLiteral("Pferdeliste"));
-    Job = JobPferde;
     RecordSet* q = qry();
     q->setSql(SqlPferde);
     q->setUpdatingTable(QStringLiteral("PFERDE"));

@@ -8,7 +8,6 @@
 class TfrmPferde : public TfrmBasisDialogData {
     Q_OBJECT
 public:
-    static constexpr int JobPferde = 62;
     static const QString SqlPferde;
     static const QString SqlMaxKopfnummer;
 

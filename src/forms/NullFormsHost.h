@@ -1,0 +1,30 @@
+#pragma once
+
+#include "FormsHost.h"
+
+// The host of tools and tests that have no main window: transactions on the data module's
+// connection while one exists, the data module's error messages, and nothing else: jobs go
+// nowhere, the status line and window list are not kept, no options have tips boxes.
+class NullFormsHost : public FormsHost {
+public:
+    std::unique_ptr<QuerySource> NewTransaction() override;
+    void FBFehlerBehandlung(const DatabaseError& e, bool blEdit) override;
+    void SendJob(int /*job*/, const QObject* /*sender*/) override {}
+    void RegisterWindow(QObject* /*window*/, const QSet<int>& /*jobs*/, Refresh /*refresh*/) override {}
+    void RegisterDialog(QObject* /*dialog*/, const QSet<int>& /*jobs*/, Refresh /*refresh*/) override {}
+    void Unregister(QObject* /*target*/) override {}
+    void SetDatenSindNeu(bool /*value*/) override {}
+    void StatusTextSet(int /*slot*/, const QString& /*text*/) override {}
+    void StatusTextReset(int /*slot*/) override {}
+    bool DialogWirdGezeigt() const override { return false; }
+    QString DialogName() const override { return {}; }
+    void SetDialog(bool /*shown*/, const QString& /*name*/) override {}
+    void WindowListAdd(QWidget* /*window*/, const QString& /*caption*/) override {}
+    void WindowListRemove(QWidget* /*window*/) override {}
+    void ResetBtn() override {}
+    void AttachDataWindow(TfrmBasisFensterData* /*window*/) override {}
+    QWidget* ActiveMdiChild() const override { return nullptr; }
+    std::optional<bool> TipsOption(const QString& /*className*/) const override { return std::nullopt; }
+    void SetTipsOption(const QString& /*className*/, bool /*show*/) override {}
+    void SetAltF4Enabled(bool /*enabled*/) override {}
+};

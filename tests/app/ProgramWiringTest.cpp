@@ -1,0 +1,181 @@
+// The whole program in this process on a private server, with scripted stations: every command
+// of the window table opens its window, and a change made in one place reaches the stations,
+// the other windows and the lookups.
+#include "ChangeJobs.h"
+#include "Connection.h"
+#include "DataMod.h"
+#include "DataModLookups.h"
+#include "NetProtocol.h"
+#include "NetworkServer.h"
+#include "RecordSet.h"
+#include "RefreshRegistry.h"
+#include "RunningProgram.h"
+#include "Statement.h"
+#include "TfrmBasisDialogData.h"
+#include "TfrmBasisFensterData.h"
+#include "TfrmMain.h"
+#include "Transaction.h"
+#include "WindowCatalog.h"
+#include "WindowCommands.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+// A working window over the horses, as the office's windows are made: job and kind at
+// construction, its own transaction on the program's connection.
+class HorseWindow : public TfrmBasisFensterData {
+    Q_OBJECT
+public:
+    HorseWindow() : TfrmBasisFensterData(nullptr, DataJob::Pferde, WindowKind::Participants)
+    {
+        qry()->setSql(
+            QStringLiteral("select p.*, cast(p.ID as varchar(20)) as RowID from PFERDE p order by p.ID"));
+        qry()->setUpdatingTable(QStringLiteral("PFERDE"));
+        qry()->setKeyFields(QStringLiteral("ID"));
+        qry()->setKeyGenerator(QStringLiteral("GEN_PFERDEID"));
+        qry()->setUpdateColumns({QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ERSATZ")});
+        FormCreate();
+    }
+};
+
+HorseWindow* openHorseWindow(RunningProgram& p)
+{
+    auto* w = new HorseWindow;
+    p.Main().mdiArea()->addSubWindow(w)->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return w;
+}
+
+int horsesIn(RecordSet& q, const QString& name)
+{
+    int n = 0;
+    for (int row = 0; row < q.rowCount(); ++row)
+        if (q.valueAt(row, q.fieldIndex(QStringLiteral("NAME"))).toString() == name)
+            ++n;
+    return n;
+}
+
+// A horse written by a station: its own connection to the program's database.
+void stationWritesHorse(RunningProgram& p, const QString& name)
+{
+    Connection db;
+    db.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
+    Transaction tr(db);
+    tr.start();
+    Statement s(tr, QStringLiteral("insert into PFERDE (ID, NAME, ERSATZ) values (gen_id(GEN_PFERDEID, 1), "
+                                   ":name, '0')"));
+    s.param(QStringLiteral("name")) = name;
+    s.execute();
+    tr.commit();
+    db.close();
+}
+} // namespace
+
+TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    for (const WindowEntry& entry : WindowCatalog()) {
+        SCOPED_TRACE(entry.command.toStdString());
+        QAction* command = p.Main().action(entry.command);
+        ASSERT_TRUE(command->isEnabled());
+        QString shownClass;
+        int shownJob = -1;
+        const auto look = [&](QWidget* w) {
+            shownClass = QString::fromLatin1(w->metaObject()->className());
+            if (auto* d = qobject_cast<TfrmBasisDialogData*>(w))
+                shownJob = d->Job;
+            else if (auto* f = qobject_cast<TfrmBasisFensterData*>(w))
+                shownJob = f->Job;
+        };
+        if (entry.opening == Opening::Mdi || entry.opening == Opening::MdiAlwaysNew) {
+            command->trigger();
+            QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
+            ASSERT_NE(sub, nullptr);
+            look(sub->widget());
+            sub->close();
+        }
+        else {
+            p.WhenModal([&](QWidget* w) {
+                look(w);
+                qobject_cast<QDialog*>(w)->reject();
+            });
+            command->trigger();
+        }
+        EXPECT_EQ(shownClass, entry.windowClass);
+        EXPECT_EQ(shownJob, entry.job);
+    }
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ProgramWiring, AWindowsCommittedSaveReachesEveryStationAndRefreshesTheOtherWindowsButNotItself)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    ScriptedStation& withDatabase = p.Station(QStringLiteral("Kasse"));
+    ScriptedStation& withoutDatabase = p.Station(QStringLiteral("Ansage"), false);
+    HorseWindow* other = openHorseWindow(p);
+    HorseWindow* saving = openHorseWindow(p);
+
+    saving->qry()->insert();
+    saving->qry()->setValue(QStringLiteral("NAME"), QStringLiteral("Donnerhall"));
+    saving->qry()->setValue(QStringLiteral("ERSATZ"), QStringLiteral("0"));
+    ASSERT_TRUE(saving->SpeichernPruefen(false)) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+
+    for (ScriptedStation* s : {&withDatabase, &withoutDatabase}) {
+        const auto job = s->WaitForJob(DataJob::Pferde);
+        ASSERT_TRUE(job.has_value());
+        EXPECT_EQ(job->payload, QString());
+    }
+    EXPECT_TRUE(other->tiRefresh().isActive());
+    EXPECT_FALSE(saving->tiRefresh().isActive());
+    // The horse lookup re-read its rows on the job.
+    EXPECT_EQ(horsesIn(*p.Lookups().qryPferde, QStringLiteral("Donnerhall")), 1);
+}
+
+TEST(ProgramWiring, AStationsDataJobRefreshesTheOfficesWindowsAndLookupsAndGoesOnToTheOtherStations)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    ScriptedStation& sender = p.Station(QStringLiteral("Richter A"));
+    ScriptedStation& other = p.Station(QStringLiteral("Richter B"));
+    HorseWindow* active = openHorseWindow(p);
+    ASSERT_EQ(p.Main().mdiArea()->activeSubWindow()->widget(), active);
+
+    stationWritesHorse(p, QStringLiteral("Quidam"));
+    sender.Send(DataJob::Pferde);
+
+    ASSERT_TRUE(WaitUntil([&] { return horsesIn(*p.Lookups().qryPferde, QStringLiteral("Quidam")) == 1; }));
+    // No window sent it: the active window refreshes too.
+    EXPECT_TRUE(active->tiRefresh().isActive());
+    EXPECT_TRUE(other.WaitForJob(DataJob::Pferde).has_value());
+    EXPECT_FALSE(sender.TakeJob(DataJob::Pferde).has_value());
+}
+
+TEST(ProgramWiring, TheHorseListSavesAnnouncesItsJobAndTheLookupFollows)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
+    p.WhenModal([](QWidget* w) {
+        auto* d = qobject_cast<TfrmBasisDialogData*>(w);
+        ASSERT_NE(d, nullptr);
+        d->qry()->insert();
+        d->qry()->setValue(QStringLiteral("NAME"), QStringLiteral("Rubin"));
+        d->btnOK()->click(); // posts the row
+        d->btnOK()->click(); // "&Schließen": commits and closes
+    });
+    p.Trigger(QStringLiteral("miPferde"));
+
+    EXPECT_TRUE(station.WaitForJob(DataJob::Pferde).has_value());
+    EXPECT_EQ(horsesIn(*p.Lookups().qryPferde, QStringLiteral("Rubin")), 1);
+    EXPECT_FALSE(p.Main().DatenSindNeu());
+}
+
+#include "ProgramWiringTest.moc"
