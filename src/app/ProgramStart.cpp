@@ -16,6 +16,7 @@
 #include "SharedStyles.h"
 #include "StartDatabase.h"
 #include "StartTurnier.h"
+#include "StationHandOver.h"
 #include "TfrmAdministration.h"
 #include "TfrmBasisDialogData.h"
 #include "TfrmInfo.h"
@@ -25,6 +26,8 @@
 #include "TfrmOptionen.h"
 #include "TfrmPrintPos.h"
 #include "TfrmStartUp.h"
+#include "TournamentCommands.h"
+#include "TournamentFileDialogs.h"
 #include "WidgetMessageUi.h"
 #include "WindowCommands.h"
 #include "Wiring.h"
@@ -118,6 +121,10 @@ struct ProgramStart::Impl {
     std::unique_ptr<NetworkServer> server;
     std::unique_ptr<TfrmNetzwerkServer> frmNetzwerkServer;
     std::unique_ptr<TfrmNetToClose> frmNetToClose;
+    // The tournament files: commands, their dialogs and the stations' hand-over.
+    std::unique_ptr<QtTournamentFileDialogs> fileDialogs;
+    std::unique_ptr<TournamentCommands> tournament;
+    std::unique_ptr<StationHandOver> handOver;
 
     Impl(QApplication& a, QStringList args) : app(a), arguments(std::move(args)) {}
 
@@ -181,16 +188,7 @@ struct ProgramStart::Impl {
             frmMain->tiAutostart.start();
             break;
         case StartTurnier::Art::LetzteDatei:
-            if (frmMain->DatenOeffnen) {
-                frmMain->DisableDateiItems();
-                frmMain->DatenOeffnen(start.datei);
-                frmMain->EnableDateiItems();
-            }
-            else {
-                // Without the tournament files the working database starts as a new tournament
-                // rather than show the last run's data under a new tournament's title.
-                neueDaten();
-            }
+            tournament->DatenOeffnen(start.datei);
             break;
         case StartTurnier::Art::NeuesTurnier:
             neueDaten();
@@ -202,13 +200,20 @@ struct ProgramStart::Impl {
     void neueDaten()
     {
         frmMain->DisableDateiItems();
-        database.NeueDaten(false, false);
-        frmMain->statusItem(QStringLiteral("statVeranstalter"))->clear();
-        frmMain->statusItem(QStringLiteral("statDatum"))->clear();
-        frmMain->AktuelleDatei.clear();
-        frmMain->setDatenSindNeu(true);
-        frmMain->UpdateCaption();
+        tournament->NeueDaten(false, false);
         frmMain->EnableDateiItems();
+    }
+
+    // The file commands on the data module; the stations' hand-over joins them with the network.
+    void createTournamentCommands()
+    {
+        fileDialogs = std::make_unique<QtTournamentFileDialogs>(frmMain.get());
+        tournament = std::make_unique<TournamentCommands>(*frmMain, *database.dataModule(), *fileDialogs);
+        tournament->refreshLookups = [this] {
+            lookups->RefreshPferde();
+            lookups->RefreshLF();
+        };
+        tournament->connectActions();
     }
 
     QString dataDir() const { return database.DataDir(); }
@@ -327,6 +332,8 @@ struct ProgramStart::Impl {
         frmNetzwerkServer->startFirstStartTimer();
         frmNetzwerkServer->exec();
         frmNetToClose = std::make_unique<TfrmNetToClose>(*server, m->NetCloseAbort, m);
+        handOver = std::make_unique<StationHandOver>(*server, *frmNetToClose, m->NetCloseAbort);
+        tournament->setHandOver(handOver.get());
 
         QAction* overview = m->action(QStringLiteral("miNetzwerkUebersicht"));
         overview->setEnabled(true);
@@ -379,9 +386,8 @@ struct ProgramStart::Impl {
         TfrmMain::Hooks hooks;
         hooks.connectedClients = [this] { return server ? server->ConnectedClientsCount() : 0; };
         hooks.lostClients = [this] { return server ? server->LostClientsCount() : 0; };
-        // Until the tournament files are there, nothing can be saved: the window stays open
-        // rather than lose the data (answer No to close).
-        hooks.turnierSpeichern = [] { return false; };
+        // Only a save that completed lets the window close.
+        hooks.turnierSpeichern = [this] { return tournament && tournament->Speichern(); };
         hooks.stopNetwork = [this] { stopNetwork(); };
         hooks.disconnectDatabase = [this] { database.disconnect(); };
         // The silent update check comes with the update program; until then there is nothing
@@ -407,6 +413,7 @@ struct ProgramStart::Impl {
                 AdministrationSettings::current(), [this](bool locked) { frmMain->applyNetworkLock(locked); },
                 frmMain.get());
             frmPrintPos = std::make_unique<TfrmPrintPos>(frmMain.get());
+            createTournamentCommands();
             createOptionen();
             createNetwork();
             createWindows();
@@ -438,6 +445,9 @@ struct ProgramStart::Impl {
         stopNetwork();
         releaseSplash();
         windows.reset();
+        if (tournament)
+            tournament->setHandOver(nullptr);
+        handOver.reset();
         frmNetToClose.reset();
         frmNetzwerkServer.reset();
         frmOptionen.reset();
@@ -452,6 +462,8 @@ struct ProgramStart::Impl {
         FormsHost::install(nullptr);
         formsHost.reset();
         hotKey.reset();
+        tournament.reset();
+        fileDialogs.reset();
         frmMain.reset();
         // What works on the data module's connection goes before the data module.
         if (lookups) {
