@@ -95,6 +95,15 @@ CREATE TABLE CONF (
   CONSTRAINT PK_CONF PRIMARY KEY (DB_VERSION)
 );
 
+/* How far an update script got: the lines of script SKRIPT (after its version line) whose blocks
+   are committed. Written with each block, removed when the script's version is recorded; a run
+   cut off in between resumes after the last committed block. */
+CREATE TABLE UPDATEFORTSCHRITT (
+  SKRIPT INTEGER NOT NULL,
+  ZEILEN INTEGER NOT NULL,
+  CONSTRAINT PK_UPDATEFORTSCHRITT PRIMARY KEY (SKRIPT)
+);
+
 /* ---- judging sheets and freestyle catalogues ---- */
 
 CREATE TABLE BEWERTUNGSBOEGEN (

@@ -5,12 +5,16 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config ccache git clang-format
   libgtest-dev libgmock-dev
   # fuzz targets: clang with libFuzzer and the sanitizers
   clang libclang-rt-dev
   # Qt 6 (widgets, network, printing, sound)
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
+  # Qt's own dialogs in German
+  qt6-translations-l10n
+  # pictures of the commands (staged with the program)
+  tango-icon-theme
   # Firebird 3: private server, client library, OO API headers, tools
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   # crypto, archives, transfer, spreadsheets, report templates

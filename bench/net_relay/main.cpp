@@ -136,7 +136,8 @@ int RelayBench()
     }
     std::printf("Datenauftrag an %d andere Stationen (%d Runden): Median %.3f ms, 99. Perzentil %.3f ms, "
                 "Maximum %.3f ms, ausgeblieben %d\n",
-                stationCount - 1, rounds, Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(ms, 1.0), timeouts);
+                stationCount - 1, rounds, Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(ms, 1.0),
+                timeouts);
     stations.clear();
     StopServer(thread);
     return timeouts == 0 ? 0 : 1;
@@ -165,7 +166,8 @@ int SignOnBench()
         });
         QObject::connect(s.get(), &ScriptedStation::JobReceived, [&, i](const NetProtocol::JobLine& l) {
             if (l.job == NetJob::LoginData && ms[static_cast<size_t>(i)] < 0) {
-                ms[static_cast<size_t>(i)] = static_cast<double>(started[static_cast<size_t>(i)].nsecsElapsed()) / 1e6;
+                ms[static_cast<size_t>(i)] =
+                    static_cast<double>(started[static_cast<size_t>(i)].nsecsElapsed()) / 1e6;
                 ++done;
             }
         });

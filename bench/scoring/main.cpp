@@ -14,13 +14,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point since) {
+double seconds(Clock::time_point since)
+{
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 500;
     std::mt19937 random(4711);
     std::vector<SampleEntry> batch;
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
         std::printf("formulas with display values: %.0f judge rows/s (%.1f ms)\n", windowRows / windowSeconds,
                     windowSeconds * 1000);
         std::printf("checksum: %.3f\n", checksum);
-    } catch (const ScoreCalculationError& e) {
+    }
+    catch (const ScoreCalculationError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }

@@ -153,4 +153,13 @@ QString KlasseBereinigt(const QString& klasse)
     return klasse.trimmed().isEmpty() ? QString() : klasse;
 }
 
+QUrl MailtoUrl(const QString& address)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    return QUrl(QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(trimmed, "@")),
+                QUrl::StrictMode);
+}
+
 } // namespace TeilnehmerDaten

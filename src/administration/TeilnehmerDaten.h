@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // What the participants window reads of the options dialog, filled by the program from its
 // options when the window is made.
@@ -57,5 +58,9 @@ QList<QPair<QString, QString>> DoppelTausch();
 QString KlasseBereinigt(const QString& klasse);
 
 extern const QString FrageLoeschen;
+
+// The mail program's link for an address: "mailto:" and the address percent-encoded, so that
+// nothing in the address can add recipients, headers or a body. Empty for an empty address.
+QUrl MailtoUrl(const QString& address);
 
 } // namespace TeilnehmerDaten

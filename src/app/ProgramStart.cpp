@@ -2,13 +2,17 @@
 
 #include "AdministrationSettings.h"
 #include "AltF4HotKey.h"
+#include "AutoUpdate.h"
 #include "ChangeJobs.h"
 #include "CommonRoutines.h"
+#include "CurlEasy.h"
 #include "DataMod.h"
 #include "DataModLookups.h"
 #include "DatenbankAktualisieren.h"
+#include "EchoProbe.h"
 #include "FbQuerySource.h"
 #include "MainFormsHost.h"
+#include "NeonCommand.h"
 #include "NetworkServer.h"
 #include "Optionen.h"
 #include "ProgramIcons.h"
@@ -37,8 +41,10 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -105,6 +111,7 @@ struct ProgramStart::Impl {
     std::unique_ptr<WindowCommands> windows;
     bool boxesOnScreen = true;
     std::unique_ptr<QSocketNotifier> signalNotifier;
+    QTranslator qtTexts;
 
     // The long-lived objects, in order of creation.
     std::unique_ptr<TfrmMain> frmMain;
@@ -112,7 +119,9 @@ struct ProgramStart::Impl {
     StartDatabase database;
     StartProgress updateProgress;
     bool StartFailure = false;
-    bool ending = false; // a signal asked the program to end; may come while the start runs
+    EchoProbe echoProbe;
+    bool startUpdateProgram = false; // the hand-over ended the program
+    bool ending = false;             // a signal asked the program to end; may come while the start runs
     int dbVersion = 0;
     std::unique_ptr<TfrmInfo> frmInfo;
     std::unique_ptr<TfrmAdministration> frmAdministration;
@@ -121,10 +130,14 @@ struct ProgramStart::Impl {
     std::unique_ptr<NetworkServer> server;
     std::unique_ptr<TfrmNetzwerkServer> frmNetzwerkServer;
     std::unique_ptr<TfrmNetToClose> frmNetToClose;
+<<<<<<< HEAD
     // The tournament files: commands, their dialogs and the stations' hand-over.
     std::unique_ptr<QtTournamentFileDialogs> fileDialogs;
     std::unique_ptr<TournamentCommands> tournament;
     std::unique_ptr<StationHandOver> handOver;
+=======
+    std::unique_ptr<NeonCommand> neon;
+>>>>>>> main
 
     Impl(QApplication& a, QStringList args) : app(a), arguments(std::move(args)) {}
 
@@ -242,6 +255,13 @@ struct ProgramStart::Impl {
         updateProgress.splash = [this] { return frmStartUp.get(); };
         SetSchemaUpdateProgress(&updateProgress);
         SetSchemaUpdateListener([this](int version) {
+            // Lookups still open from before (a reconnect while the program runs) read what the
+            // scripts changed.
+            TDataMod* dm = database.dataModule();
+            if (lookups && dm && dm->FBLookupTransaction.isActive()) {
+                lookups->CloseLookupTables();
+                lookups->OpenLookupTables();
+            }
             if (frmInfo)
                 frmInfo->setDBVersion(version);
         });
@@ -259,22 +279,73 @@ struct ProgramStart::Impl {
         QObject::connect(m->action(QStringLiteral("miAdministration")), &QAction::triggered, m, [this] {
             frmAdministration->execWithLogin([this](QDialog& d) { return frmMain->ShowModalDialog(d); });
         });
+        QObject::connect(m->action(QStringLiteral("miUpdateCheck")), &QAction::triggered, m,
+                         [this] { updateCheck(true); });
+        QObject::connect(m->action(QStringLiteral("miAutoUpdate")), &QAction::triggered, m,
+                         [this] { handOver(); });
+        neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
+        neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
+        neon->competitionsDialog = [this] {
+            // The competitions dialog, once the window table has it.
+            for (const WindowEntry& e : WindowCatalog())
+                if (e.command == QStringLiteral("miPruefungen"))
+                    windows->open(e.command);
+        };
+    }
+
+    // The update check: silent after start, with messages from "Auf Updates prüfen". A failed
+    // request reaches the general error display either way.
+    void updateCheck(bool withMessages)
+    {
+        AutoUpdate::Host host;
+        host.versions = [this] {
+            return AutoUpdate::Versions{frmInfo->Version(), frmInfo->DBVersion(), frmInfo->TemplateVersion()};
+        };
+        host.setCommandEnabled = [this](bool on) {
+            frmMain->action(QStringLiteral("miAutoUpdate"))->setEnabled(on);
+        };
+        host.startHandOver = [this] { handOver(); };
+        try {
+            AutoUpdate(host, echoProbe).run(withMessages);
+        }
+        catch (const TransferError& e) {
+            ShowError(e.message());
+        }
+    }
+
+    // "Automatisches Update starten": the program ends (after its close questions) and the
+    // update program starts once the database is disconnected and the servers are stopped.
+    void handOver()
+    {
+        UpdateHandOver h{[this] { return frmMain->closeQuestions(); },
+                         [this] {
+                             startUpdateProgram = true;
+                             // exit, not quit: the close questions were asked already.
+                             QCoreApplication::exit(0);
+                         }};
+        h.run();
     }
 
     // The network server: ports from the settings; "Netzwerk"/"Adresse" (or, without it, the
-    // environment variable NUVIK_NET_ADDRESS) limits it to one local address, for instance
-    // 127.0.0.1 on a computer that must not be reached from outside. Made before the data
-    // module, so the change jobs reach the stations from the first one on; it listens once its
-    // window has started it.
+    // environment variable NUVIK_NET_ADDRESS) limits it to one local address or host name, for
+    // instance 127.0.0.1 on a computer that must not be reached from outside; a setting that
+    // names no address of this computer starts no server at all. Made before the data module, so
+    // the change jobs reach the stations from the first one on; it listens once its window has
+    // started it.
     void makeServer()
     {
         NetServerSettings settings = NetServerSettings::FromSettingsStore();
         const QString address = SettingsStore::readString(
             QStringLiteral("Netzwerk"), QStringLiteral("Adresse"), qEnvironmentVariable("NUVIK_NET_ADDRESS"));
         if (!address.isEmpty()) {
-            const QHostAddress a(address);
-            if (!a.isNull())
-                settings.listenAddress = a;
+            if (const auto a = NetServerSettings::ResolveListenAddress(address)) {
+                settings.listenAddress = *a;
+            }
+            else {
+                // Fail closed: an address that is not this computer's must not turn into all of them.
+                ShowError(NetServerSettings::AddressRefusedMessage(address));
+                settings.listenAddress = QHostAddress();
+            }
         }
         server = std::make_unique<NetworkServer>(settings);
         // Every job of the program goes to the stations that are not lost, database open or not.
@@ -326,6 +397,9 @@ struct ProgramStart::Impl {
         });
         QObject::connect(server.get(), &NetworkServer::StationChangedData, m,
                          [m] { m->setDatenSindNeu(false); });
+        QObject::connect(server.get(), &NetworkServer::ClientLostWarning, m, [m] {
+            m->ClientVerlustWarnung(Optionen::current().checked(Opt::TonBeiClientVerlust));
+        });
 
         // Shown modally once: its first-start timer starts both servers and closes it.
         frmNetzwerkServer = std::make_unique<TfrmNetzwerkServer>(*server, m);
@@ -345,8 +419,21 @@ struct ProgramStart::Impl {
     {
         if (!server)
             return;
-        if (server->TcpActive())
+        if (server->TcpActive()) {
+            // The hourglass while the stations are ordered off (up to 15 seconds).
+            const bool stations = server->ConnectedClientsCount() > 0;
+            if (stations)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            struct Restore {
+                bool active;
+                ~Restore()
+                {
+                    if (active)
+                        QApplication::restoreOverrideCursor();
+                }
+            } restore{stations};
             server->StopTCPServer();
+        }
         if (server->UdpActive())
             server->StopUDPServer();
     }
@@ -376,8 +463,14 @@ struct ProgramStart::Impl {
 
     void start()
     {
+        // A weekend of stations coming and going needs more descriptors than the default.
+        NetworkServer::RaiseOpenFilesLimit();
         QApplication::setApplicationName(TfrmMain::Titel);
         QApplication::setApplicationDisplayName(TfrmMain::Titel);
+        // Qt's own dialogs and buttons (file dialogs, standard buttons) speak German as well.
+        if (qtTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&qtTexts);
         QIcon icon;
         for (int size : {16, 32, 48, 64})
             icon.addPixmap(ProgramIcons::programIcon(size));
@@ -390,9 +483,7 @@ struct ProgramStart::Impl {
         hooks.turnierSpeichern = [this] { return tournament && tournament->Speichern(); };
         hooks.stopNetwork = [this] { stopNetwork(); };
         hooks.disconnectDatabase = [this] { database.disconnect(); };
-        // The silent update check comes with the update program; until then there is nothing
-        // to check against.
-        hooks.autoUpdateCheck = [] {};
+        hooks.autoUpdateCheck = [this] { updateCheck(false); };
         frmMain = std::make_unique<TfrmMain>(hooks);
         hotKey = std::make_unique<AltF4HotKey>(frmMain.get(), frmMain->action(QStringLiteral("miBeenden")));
         makeServer();
@@ -444,6 +535,7 @@ struct ProgramStart::Impl {
         database.disconnect();
         stopNetwork();
         releaseSplash();
+        neon.reset();
         windows.reset();
         if (tournament)
             tournament->setHandOver(nullptr);
@@ -456,6 +548,7 @@ struct ProgramStart::Impl {
         frmInfo.reset();
         SetSchemaUpdateProgress(nullptr);
         SetSchemaUpdateListener({});
+        QCoreApplication::removeTranslator(&qtTexts);
         if (TDataMod* dm = database.dataModule())
             dm->CalculationStatus = nullptr;
         // The kept dialogs go with the main window; what they still tell the host goes nowhere.
@@ -500,6 +593,11 @@ void ProgramStart::end()
 TfrmMain* ProgramStart::mainWindow() const
 {
     return d->frmMain.get();
+}
+
+bool ProgramStart::updateProgramRequested() const
+{
+    return d->startUpdateProgram;
 }
 
 TDataMod* ProgramStart::dataModule() const
@@ -547,6 +645,8 @@ int ProgramStart::run()
         rc = 1;
     }
     d->cleanUp();
+    if (d->startUpdateProgram)
+        UpdateHandOver::startUpdateProgram(AppPath());
     if (d->boxesOnScreen)
         MessageUi::install(nullptr);
     return rc;

@@ -33,6 +33,8 @@ public:
     void end();
 
     TfrmMain* mainWindow() const;
+    // The hand-over to the update program ended the program: run() starts it after the clean-up.
+    bool updateProgramRequested() const;
     TDataMod* dataModule() const;
     DataModLookups* lookups() const;
     ChangeJobs* changeJobs() const;

@@ -1,5 +1,7 @@
 #include "SingleInstanceGuard.h"
 
+#include "RunningMainProgram.h"
+
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -9,10 +11,8 @@ SingleInstanceGuard::~SingleInstanceGuard() = default;
 
 QString SingleInstanceGuard::lockFilePath()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir + QStringLiteral("/NUVIK.lock");
+    // The update program reads the same lock to find the running main program.
+    return RunningMainProgram::lockFilePath();
 }
 
 bool SingleInstanceGuard::tryAcquire()

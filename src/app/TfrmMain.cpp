@@ -49,7 +49,14 @@ const QColor cHilfe(0x6b, 0x55, 0xa8);
 
 // Commands whose windows come with later parts of the program: disabled until then.
 const QStringList notYetAvailable = {
+<<<<<<< HEAD
     QStringLiteral("miNeOn"),
+=======
+    QStringLiteral("miOeffnen"),
+    QStringLiteral("miSpeichern"),
+    QStringLiteral("miSpeichernUnter"),
+    QStringLiteral("miBackupEinspielen"),
+>>>>>>> main
     QStringLiteral("miVeranstalter"),
     QStringLiteral("miMeisterschaftenDef"),
     QStringLiteral("miNochZuZahlen"),
@@ -77,7 +84,6 @@ const QStringList notYetAvailable = {
     QStringLiteral("miExportExcelGruppen"),
     QStringLiteral("miExportExcelEinzel"),
     QStringLiteral("miExportExcelDoppel"),
-    QStringLiteral("miUpdateCheck"),
     QStringLiteral("miReparieren"),
     QStringLiteral("miKassenvorbereitung"),
     QStringLiteral("miBewertungsbogen"),
@@ -139,7 +145,10 @@ TfrmMain::Hooks checked(TfrmMain::Hooks hooks)
 
 TfrmMain::TfrmMain(Hooks hooks, QWidget* parent)
     : QMainWindow(parent), m_hooks(checked(std::move(hooks))),
-      m_status({[this](const QString& t) { m_statusItems.value(QStringLiteral("statInfo"))->setText(t); },
+      m_status({[this](const QString& t) {
+                    m_statusItems.value(QStringLiteral("statInfo"))->setText(t);
+                    emit statusTextShown(t);
+                },
                 [this](int position, int max) {
                     statProgress->setMaximum(std::max(max, 0));
                     statProgress->setValue(std::clamp(position, 0, std::max(max, 0)));
@@ -211,8 +220,11 @@ QAction* TfrmMain::makeAction(const QString& name, const QString& caption, const
 {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
-    if (!glyph.isEmpty())
-        a->setIcon(ProgramIcons::tileIcon(glyph, colour));
+    QIcon icon = ProgramIcons::themeIcon(ProgramIcons::commandIconName(name));
+    // A build that was not staged has no theme: a drawn tile stands in.
+    if (icon.isNull() && !glyph.isEmpty())
+        icon = ProgramIcons::tileIcon(glyph, colour);
+    a->setIcon(icon);
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
     a->setIconVisibleInMenu(true);
@@ -409,8 +421,11 @@ void TfrmMain::buildActions()
     makeAction(QStringLiteral("miAdministration"), QStringLiteral("Administration"), QStringLiteral("Ad"),
                cDatei);
     makeAction(QStringLiteral("miOptionen"), QStringLiteral("&Optionen"), QStringLiteral("O"), cDatei);
-    QAction* beenden = makeAction(QStringLiteral("miBeenden"), QStringLiteral("&Beenden"),
-                                  QStringLiteral("⏻"), cDatei, key("Alt+F4"));
+    // Alt+F4 belongs to the data module's hot key alone (AltF4HotKey), which modal dialogs and
+    // prints switch off; a shortcut of the command as well would make the key ambiguous.
+    QAction* beenden =
+        makeAction(QStringLiteral("miBeenden"), QStringLiteral("&Beenden"), QStringLiteral("⏻"), cDatei);
+    beenden->setToolTip(QStringLiteral("Beenden (Alt+F4)"));
     connect(beenden, &QAction::triggered, this, &QWidget::close);
 
     for (const QString& n : notYetAvailable + disabledInDesign + windowCommandsOne + windowCommandsTwo)
@@ -687,6 +702,14 @@ void TfrmMain::StatusTextFlash(const QString& text)
 {
     StatusTextSet(text, 6);
     tiStatusbar.start();
+}
+
+void TfrmMain::ClientVerlustWarnung(bool tonOption)
+{
+    if (!tonOption || istRichterTisch())
+        return;
+    QApplication::beep();
+    emit warnTonGespielt();
 }
 
 int TfrmMain::RichterTisch() const

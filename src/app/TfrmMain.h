@@ -107,6 +107,9 @@ public:
     void resetStatuszeile();
     // The role buttons follow the administration's network lock.
     void applyNetworkLock(bool locked);
+    // The questions before the program ends (stations connected, "Turnier speichern?"); false:
+    // the user keeps the program running. The hand-over to the update program asks them too.
+    bool closeQuestions();
     // Closes all working windows, last first, and waits until none is left.
     bool AlleSchliessen();
 
@@ -117,6 +120,10 @@ public:
     // so the next start offers the data of this run.
     bool keepRunningMark = false;
 
+    // A station went away without good-bye: with the option set, a normal or announcer workplace
+    // hears the warning sound (the judges' tables stay quiet).
+    void ClientVerlustWarnung(bool tonOption);
+
     // Called when the role changes (score-entry windows close then); set by their issue.
     std::function<void()> closeScoreEntryWindows;
 
@@ -125,6 +132,10 @@ signals:
     void commandTriggered(const QString& name);
     void shown();
     void closed();
+    // The status line shows another text (any slot).
+    void statusTextShown(const QString& text);
+    // The warning sound of a lost station was played.
+    void warnTonGespielt();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -142,8 +153,6 @@ private:
     void fillWindowList(QMenu* menu);
     QAction* makeAction(const QString& name, const QString& caption, const QString& glyph,
                         const QColor& colour, const QKeySequence& shortcut = {});
-    bool closeQuestions();
-
     Hooks m_hooks;
     bool FDatenSindNeu = true;
     int MyChildCount = 0;

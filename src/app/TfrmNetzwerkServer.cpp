@@ -80,7 +80,14 @@ TfrmNetzwerkServer::TfrmNetzwerkServer(NetworkServer& server, QWidget* parent)
 
     connect(&m_server, &NetworkServer::Display, this,
             [this](const QString& m, const QString& c) { Display(m, c); });
-    connect(&m_server, &NetworkServer::ClientListChanged, this, &TfrmNetzwerkServer::FillClientList);
+    // Stations come and go in waves: the list is drawn anew at most every so often, not once per
+    // event (a thousand lines a thousand times would stall the server's heartbeats).
+    m_fillTimer.setSingleShot(true);
+    connect(&m_fillTimer, &QTimer::timeout, this, &TfrmNetzwerkServer::FillClientList);
+    connect(&m_server, &NetworkServer::ClientListChanged, this, [this] {
+        if (!m_fillTimer.isActive())
+            m_fillTimer.start(isVisible() ? 100 : 1000);
+    });
     connect(btnRemoveClient, &QPushButton::clicked, this, &TfrmNetzwerkServer::btnRemoveClientClick);
     connect(btnResetTimeOuts, &QPushButton::clicked, this, &TfrmNetzwerkServer::btnResetTimeOutsClick);
     FillClientList();
@@ -103,6 +110,7 @@ QColor TfrmNetzwerkServer::lineColor(const QString& line, bool* bold)
 
 void TfrmNetzwerkServer::FillClientList()
 {
+    m_fillTimer.stop();
     ClientListe->clear();
     for (const QString& line : m_server.ClientLines()) {
         auto* item = new QListWidgetItem(line, ClientListe);
@@ -141,9 +149,24 @@ void TfrmNetzwerkServer::btnRemoveClientClick()
     }
     if (stations.isEmpty())
         return;
-    if (AskWarningYesNoDefaultNo(stations.size() == 1 ? FrageEinenAbmelden : FrageMehrereAbmelden) != mrYes)
+    // Stations may come and go while the question is open (and the list is drawn a moment
+    // late): the chosen ones are found again by their names, which are unique.
+    const QList<TClient> shown = m_server.Clients();
+    QStringList chosen;
+    for (int row : stations)
+        if (row < shown.size() &&
+            ClientListe->item(row)->text().startsWith(shown[row].Name + QStringLiteral(" (")))
+            chosen << shown[row].Name;
+    if (chosen.isEmpty())
         return;
-    m_server.ForceSignOff(stations);
+    if (AskWarningYesNoDefaultNo(chosen.size() == 1 ? FrageEinenAbmelden : FrageMehrereAbmelden) != mrYes)
+        return;
+    QList<int> positions;
+    const QList<TClient> now = m_server.Clients();
+    for (int i = 0; i < now.size(); ++i)
+        if (chosen.contains(now[i].Name))
+            positions << i;
+    m_server.ForceSignOff(positions);
 }
 
 void TfrmNetzwerkServer::btnResetTimeOutsClick()
@@ -173,6 +196,7 @@ void TfrmNetzwerkServer::startFirstStartTimer()
 void TfrmNetzwerkServer::showEvent(QShowEvent* event)
 {
     TfrmNetzwerkBasis::showEvent(event);
+    FillClientList();
     m_server.SetWindowVisible(true);
     m_server.SetTimeOuts(0);
     if (m_firstStart) {

@@ -2,6 +2,8 @@
 
 #include "TfrmNetzwerkBasis.h"
 
+#include <QTimer>
+
 class NetworkServer;
 class QListWidget;
 
@@ -40,6 +42,7 @@ protected:
 
 private:
     NetworkServer& m_server;
+    QTimer m_fillTimer;
     bool m_firstStart = false;
     bool m_started = false;
 };

@@ -157,8 +157,7 @@ TfrmOptionen::TfrmOptionen(Optionen& options, QString dataDir, QWidget* parent)
 
     // "Tipps & Tricks"
     QWidget* tt = page(m_pages, QStringLiteral("&Tipps && Tricks"));
-    vbox(tt)->addWidget(
-        new QLabel(QStringLiteral("In den folgenden Fenstern Tipps && Tricks anzeigen:"), tt));
+    vbox(tt)->addWidget(new QLabel(QStringLiteral("In den folgenden Fenstern Tipps & Tricks anzeigen:"), tt));
     for (const OptionCheckBox& b : Optionen::checkBoxes())
         if (QLatin1String(b.name).startsWith(QLatin1String("chbTipps")))
             addBox(tt, b.name);
@@ -235,7 +234,10 @@ TfrmOptionen::TfrmOptionen(Optionen& options, QString dataDir, QWidget* parent)
     auto* layout = new QVBoxLayout(Body());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
-    resize(620, 480);
+    // No page is cut, whatever the user's font: the dialog is at least as large as its pages
+    // need (the tabs scroll when they do not all fit).
+    setMinimumSize(minimumSizeHint());
+    resize(sizeHint().expandedTo(QSize(620, 480)));
     FormCreate();
 }
 

@@ -1,13 +1,113 @@
 #include "WindowCatalog.h"
 
+#include "AdministrationSettings.h"
+#include "CommonRoutines.h"
+#include "DataMod.h"
+#include "FormsHost.h"
+#include "FormsRoutines.h"
+#include "Optionen.h"
+#include "RecordSet.h"
 #include "RefreshRegistry.h"
+#include "TfrmAlleNenngelder.h"
+#include "TfrmBewertungsbogenverwaltung.h"
+#include "TfrmKassenvorbereitung.h"
+#include "TfrmLongenfuehrer.h"
+#include "TfrmMain.h"
+#include "TfrmNochZuZahlen.h"
 #include "TfrmPferde.h"
+#include "TfrmPruefungen.h"
+#include "TfrmSerienEmail.h"
+#include "TfrmTeilnehmer.h"
+#include "TfrmVeranstalter.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace {
+// The participants window reads the options, the club list and the workplace role of the
+// running program, and runs its look-ups in the data module's execution transaction.
+QWidget* TeilnehmerFenster(const WindowContext& c)
+{
+    TfrmMain* main = &c.main;
+    TDataMod* dataMod = &c.dataMod;
+    TeilnehmerUmgebung umgebung;
+    umgebung.Optionen = [] {
+        const Optionen& o = Optionen::current();
+        TeilnehmerOptionen t;
+        t.ErsterBuchstabeGross = o.checked(Opt::ErsterBuchstabeGross);
+        t.JahrgangAutomatisch = o.checked(Opt::JahrgangAutomatisch);
+        t.AutoGruppeVerein = o.checked(Opt::AutoGruppeVerein);
+        t.AutoEinzelVerein = o.checked(Opt::AutoEinzelVerein);
+        t.AutoDoppelVerein = o.checked(Opt::AutoDoppelVerein);
+        t.AutoGruppeNamen = o.checked(Opt::AutoGruppeNamen);
+        t.GrunddatenLokalVerwenden = o.checked(Opt::GrunddatenLokalVerwenden);
+        t.GrunddatenLokalAuto = o.checked(Opt::GrunddatenLokalAuto);
+        t.StartnummerProPruefung = o.Startnummern == 1;
+        t.Landesverbaende = o.Landesverbaende;
+        return t;
+    };
+    umgebung.Vereinsliste = [main] { return main->Vereinsliste; };
+    umgebung.IstAnsage = [main] { return main->action(QStringLiteral("miAnsage"))->isChecked(); };
+    umgebung.Ausfuehrung = [dataMod] { return &dataMod->FBExecTransaction; };
+    return new TfrmTeilnehmer(nullptr, std::move(umgebung));
+}
+
+const QString msgErstVeranstaltung = QStringLiteral("Bitte geben Sie erst die Veranstaltungsdaten ein!");
+
+// After the organiser dialog closed with OK the status line shows the event as it is now.
+void VeranstalterAngezeigt(QWidget* w, int result, const WindowContext& c)
+{
+    if (result != QDialog::Accepted)
+        return;
+    const RecordSet* conf = static_cast<TfrmVeranstalter*>(w)->qry();
+    c.main.statusItem(QStringLiteral("statVeranstalter"))
+        ->setText(conf->value(QStringLiteral("VERANSTALTER")).toString());
+    c.main.statusItem(QStringLiteral("statDatum"))
+        ->setText(conf->value(QStringLiteral("DATUMTEXT")).toString());
+}
+
+// Competitions need the event: without its number the organiser dialog comes first, and only
+// its OK lets the competitions follow.
+bool VeranstaltungVorhanden(const WindowContext& c)
+{
+    bool vorhanden = false;
+    if (!UserAction([&] {
+            const auto tx = FormsHost::current().NewTransaction();
+            tx->startTransaction();
+            const QueryResult conf = tx->select(TfrmVeranstalter::SqlConf, {});
+            tx->rollback();
+            for (int i = 0; i < conf.columns.size() && !conf.rows.isEmpty(); ++i)
+                if (conf.columns[i].name.compare(QStringLiteral("VNR"), Qt::CaseInsensitive) == 0)
+                    vorhanden = !conf.rows.first().value(i).toString().trimmed().isEmpty();
+        }))
+        return false;
+    if (vorhanden)
+        return true;
+    ShowWarning(msgErstVeranstaltung);
+    std::unique_ptr<TfrmVeranstalter> dlg;
+    if (!UserAction([&] { dlg = std::make_unique<TfrmVeranstalter>(c.parent); }))
+        return false;
+    const int result = c.main.ShowModalDialog(*dlg);
+    VeranstalterAngezeigt(dlg.get(), result, c);
+    return result == QDialog::Accepted;
+}
+} // namespace
 
 // One row per window. A new window is its own file in administration/windows or
 // scoring/windows and one row here.
 const QList<WindowEntry>& WindowCatalog()
 {
     static const QList<WindowEntry> catalog = {
+        {
+            .command = QStringLiteral("miTeilnehmer"),
+            .windowClass = QStringLiteral("TfrmTeilnehmer"),
+            .job = DataJob::Teilnehmer,
+            .opening = Opening::Mdi,
+            .create = TeilnehmerFenster,
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Teilnehmern "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .marksUnsaved = true,
+        },
         {
             .command = QStringLiteral("miPferde"),
             .windowClass = QStringLiteral("TfrmPferde"),
@@ -20,6 +120,102 @@ const QList<WindowEntry>& WindowCatalog()
                     auto* d = static_cast<TfrmPferde*>(w);
                     d->Verein.clear();
                     d->ID = 0;
+                },
+        },
+        {
+            .command = QStringLiteral("miLongenfuehrer"),
+            .windowClass = QStringLiteral("TfrmLongenfuehrer"),
+            .job = DataJob::Longenfuehrer,
+            .opening = Opening::ProgramDialog,
+            .create = dialogOf<TfrmLongenfuehrer>(),
+            .beforeShow =
+                [](QWidget* w) {
+                    auto* d = static_cast<TfrmLongenfuehrer*>(w);
+                    d->Verein.clear();
+                    d->ID = 0;
+                },
+        },
+        {
+            .command = QStringLiteral("miKassenvorbereitung"),
+            .windowClass = QStringLiteral("TfrmKassenvorbereitung"),
+            .opening = Opening::Dialog,
+            .create = dialogOf<TfrmKassenvorbereitung>(),
+        },
+        {
+            .command = QStringLiteral("miNochZuZahlen"),
+            .windowClass = QStringLiteral("TfrmNochZuZahlen"),
+            .opening = Opening::MdiAlwaysNew,
+            .create = workingWindow<TfrmNochZuZahlen>(),
+        },
+        {
+            .command = QStringLiteral("miNenngeldUebersicht"),
+            .windowClass = QStringLiteral("TfrmAlleNenngelder"),
+            .opening = Opening::Mdi,
+            .create = workingWindow<TfrmAlleNenngelder>(),
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Nenngeld-Übersicht "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+        },
+        {
+            .command = QStringLiteral("miSerienEmail"),
+            .windowClass = QStringLiteral("TfrmSerienEmail"),
+            .opening = Opening::Dialog,
+            .create = [](const WindowContext& c) -> QWidget* {
+                // The administration's presets, read fresh: they may have changed since.
+                AdministrationSettings& a = AdministrationSettings::current();
+                a.load();
+                SerienEmailDaten v;
+                v.smtpServer = a.SMTPServer;
+                v.pop3Server = a.Pop3Server;
+                v.benutzer = a.Benutzer;
+                v.passwort = a.MailPasswort;
+                v.absenderName = a.AbsenderName;
+                v.absenderEmail = a.AbsenderEmail;
+                v.mitAbruf = a.MitAbruf;
+                v.mitLogin = a.MitLogin;
+                return new TfrmSerienEmail(v, c.parent);
+            },
+        },
+        {
+            .command = QStringLiteral("miVeranstalter"),
+            .windowClass = QStringLiteral("TfrmVeranstalter"),
+            .job = DataJob::Veranstalter,
+            .opening = Opening::Dialog,
+            .create = dialogOf<TfrmVeranstalter>(),
+            .afterClose = VeranstalterAngezeigt,
+        },
+        {
+            .command = QStringLiteral("miPruefungen"),
+            .windowClass = QStringLiteral("TfrmPruefungen"),
+            .job = DataJob::Pruefungen,
+            .opening = Opening::Dialog,
+            .create = [](const WindowContext& c) -> QWidget* {
+                return new TfrmPruefungen(Optionen::current().Richter,
+                                          c.dataMod.DataDir + QStringLiteral("Richter.txt"), c.parent);
+            },
+            .precondition = VeranstaltungVorhanden,
+            // The judges used in the competitions are offered by the options from now on.
+            .afterClose =
+                [](QWidget* w, int, const WindowContext&) {
+                    Optionen::current().Richter = static_cast<TfrmPruefungen*>(w)->Richterliste;
+                },
+        },
+        {
+            .command = QStringLiteral("miBewertungsbogen"),
+            .windowClass = QStringLiteral("TfrmBewertungsbogenverwaltung"),
+            .job = DataJob::Bewertungsboegen,
+            .opening = Opening::Dialog,
+            .create = [](const WindowContext& c) -> QWidget* {
+                return new TfrmBewertungsbogenverwaltung(Optionen::current().MaxNote, c.parent);
+            },
+            // The program is not ended from under the editor.
+            .beforeShow =
+                [](QWidget* w) {
+                    if (auto* main = qobject_cast<TfrmMain*>(w->parentWidget()))
+                        main->action(QStringLiteral("miBeenden"))->setEnabled(false);
+                },
+            .afterClose =
+                [](QWidget*, int, const WindowContext& c) {
+                    c.main.action(QStringLiteral("miBeenden"))->setEnabled(true);
                 },
         },
     };

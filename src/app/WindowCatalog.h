@@ -46,8 +46,10 @@ struct WindowEntry {
     QString switchQuestion = {};
     // Runs before a new window is made or a dialog shown; false: the command stops.
     std::function<bool(const WindowContext&)> precondition = {};
-    // Opening::ProgramDialog: prepares the kept dialog each time before it is shown.
+    // Opening::ProgramDialog and Opening::Dialog: prepares the dialog each time before it is shown.
     std::function<void(QWidget*)> beforeShow = {};
+    // Opening::Dialog: runs after the dialog closed, with its result, before it is freed.
+    std::function<void(QWidget*, int result, const WindowContext&)> afterClose = {};
     // Opening a new window counts as an unsaved change of the tournament (DatenSindNeu := false).
     bool marksUnsaved = false;
 };

@@ -73,7 +73,11 @@ QWidget* WindowCommands::openEntry(const WindowEntry& entry)
         std::unique_ptr<QDialog> dialog(qobject_cast<QDialog*>(made));
         if (!dialog)
             throw std::logic_error("window table: " + entry.windowClass.toStdString() + " is no dialog");
-        m_context.main.ShowModalDialog(*dialog);
+        if (entry.beforeShow)
+            entry.beforeShow(dialog.get());
+        const int result = m_context.main.ShowModalDialog(*dialog);
+        if (entry.afterClose)
+            entry.afterClose(dialog.get(), result, m_context);
         return nullptr; // freed when it closed
     }
     }

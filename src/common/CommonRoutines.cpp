@@ -108,7 +108,8 @@ QString ExpandLineBreaks(const QString& text)
         if (text[i] == QLatin1Char('|') && i + 1 < text.size() && text[i + 1] == QLatin1Char('|')) {
             out += QLatin1String("\r\n");
             ++i;
-        } else {
+        }
+        else {
             out += text[i];
         }
     }
@@ -117,7 +118,8 @@ QString ExpandLineBreaks(const QString& text)
 
 bool RegReadBool(const QString& section, const QString& name, bool def)
 {
-    const QString v = SettingsStore::readString(section, name, def ? QStringLiteral("1") : QStringLiteral("0"));
+    const QString v =
+        SettingsStore::readString(section, name, def ? QStringLiteral("1") : QStringLiteral("0"));
     if (v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
     if (v == QLatin1String("0") || v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -130,10 +132,22 @@ void RegWriteBool(const QString& section, const QString& name, bool value)
     SettingsStore::writeString(section, name, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-ModalResult ShowInfo(const QString& text) { return okBox(MessageIcon::Information, capInfo, text); }
-ModalResult ShowError(const QString& text) { return okBox(MessageIcon::Error, capError, text); }
-ModalResult ShowWarning(const QString& text) { return okBox(MessageIcon::Warning, capWarning, text); }
-ModalResult AskYesNo(const QString& text) { return yesNo(MessageIcon::Question, capConfirm, text, mrYes); }
+ModalResult ShowInfo(const QString& text)
+{
+    return okBox(MessageIcon::Information, capInfo, text);
+}
+ModalResult ShowError(const QString& text)
+{
+    return okBox(MessageIcon::Error, capError, text);
+}
+ModalResult ShowWarning(const QString& text)
+{
+    return okBox(MessageIcon::Warning, capWarning, text);
+}
+ModalResult AskYesNo(const QString& text)
+{
+    return yesNo(MessageIcon::Question, capConfirm, text, mrYes);
+}
 ModalResult AskYesNoDefaultNo(const QString& text)
 {
     return yesNo(MessageIcon::Question, capConfirm, text, mrNo);
@@ -173,7 +187,8 @@ double StrToFloatAnySep(const QString& text)
 QString Format3(int value)
 {
     if (value < 0)
-        return QLatin1Char('-') + QStringLiteral("%1").arg(-static_cast<qint64>(value), 3, 10, QLatin1Char('0'));
+        return QLatin1Char('-') +
+               QStringLiteral("%1").arg(-static_cast<qint64>(value), 3, 10, QLatin1Char('0'));
     return QStringLiteral("%1").arg(value, 3, 10, QLatin1Char('0'));
 }
 

@@ -36,8 +36,14 @@ QString ExpandLineBreaks(const QString& text);
 bool RegReadBool(const QString& section, const QString& name, bool def);
 void RegWriteBool(const QString& section, const QString& name, bool value);
 
-inline QString IfThenStr(bool condition, const QString& a, const QString& b) { return condition ? a : b; }
-inline int IfThenInt(bool condition, int a, int b) { return condition ? a : b; }
+inline QString IfThenStr(bool condition, const QString& a, const QString& b)
+{
+    return condition ? a : b;
+}
+inline int IfThenInt(bool condition, int a, int b)
+{
+    return condition ? a : b;
+}
 
 // --- Message boxes (through MessageUi) ---
 

@@ -15,8 +15,8 @@ struct MessageRequest {
     MessageIcon icon = MessageIcon::Information;
     QString caption;
     QString text;
-    QList<ModalResult> buttons;   // in the order shown
-    QStringList buttonCaptions;   // same length as buttons
+    QList<ModalResult> buttons; // in the order shown
+    QStringList buttonCaptions; // same length as buttons
     ModalResult defaultButton = mrOk;
     ModalResult escapeButton = mrOk;
 };

@@ -19,7 +19,8 @@ std::vector<std::uint8_t> bytes(const QByteArray& a)
 
 EncryptionConstants EncryptionConstants::defaults()
 {
-    return {QByteArrayLiteral("Nv8#qZ2p"), QByteArrayLiteral("lunge circle horse vaulter 1952 barrel arena mat"),
+    return {QByteArrayLiteral("Nv8#qZ2p"),
+            QByteArrayLiteral("lunge circle horse vaulter 1952 barrel arena mat"),
             QByteArrayLiteral("kreisvoltigierer")};
 }
 
@@ -27,12 +28,13 @@ EncryptionConstants EncryptionConstants::fromSettings()
 {
     const EncryptionConstants d = defaults();
     EncryptionConstants c;
-    c.iv = SettingsStore::readString(constantsSection, QStringLiteral("IV"), QString::fromLatin1(d.iv)).toUtf8();
+    c.iv =
+        SettingsStore::readString(constantsSection, QStringLiteral("IV"), QString::fromLatin1(d.iv)).toUtf8();
     c.seed = SettingsStore::readString(constantsSection, QStringLiteral("Seed"), QString::fromLatin1(d.seed))
                  .toUtf8();
-    c.passPhrase =
-        SettingsStore::readString(constantsSection, QStringLiteral("Passphrase"), QString::fromLatin1(d.passPhrase))
-            .toUtf8();
+    c.passPhrase = SettingsStore::readString(constantsSection, QStringLiteral("Passphrase"),
+                                             QString::fromLatin1(d.passPhrase))
+                       .toUtf8();
     if (c.iv.size() != 8)
         c.iv = d.iv;
     return c;
@@ -66,7 +68,8 @@ QByteArray TDECEnc::crypt(const QByteArray& input, bool encrypt) const
     auto mode = Botan::Cipher_Mode::create_or_throw("Blowfish/CFB(8)",
                                                     encrypt ? Botan::ENCRYPTION : Botan::DECRYPTION);
     const QByteArray key = DeriveKey();
-    mode->set_key(reinterpret_cast<const std::uint8_t*>(key.constData()), static_cast<std::size_t>(key.size()));
+    mode->set_key(reinterpret_cast<const std::uint8_t*>(key.constData()),
+                  static_cast<std::size_t>(key.size()));
     mode->start(reinterpret_cast<const std::uint8_t*>(FIV.constData()), static_cast<std::size_t>(FIV.size()));
     Botan::secure_vector<std::uint8_t> buf(input.begin(), input.end());
     mode->finish(buf);

@@ -52,6 +52,9 @@ QString withSlash(QString dir)
 // to another address first).
 const QString TDataMod::LocalServer = QStringLiteral("127.0.0.1");
 
+const QString TDataMod::FehlerBeimOeffnen =
+    QStringLiteral("Es ist ein Fehler beim Öffnen der Datenbank aufgetreten.");
+
 const QString TDataMod::ConnectMessage = QStringLiteral(
     "Es konnte keine Verbindung zur Datenbank hergestellt werden.||||Wenn Sie NUVIK durch Doppelklick auf "
     "eine "
@@ -89,7 +92,8 @@ void TDataMod::DataModuleCreate()
         try {
             if (!Connecten())
                 StartFailure = true;
-        } catch (...) {
+        }
+        catch (...) {
             // Whatever went wrong inside the connect, the program cannot start on it.
             StartFailure = true;
         }
@@ -176,7 +180,8 @@ bool TDataMod::Connecten()
             if (TestDBConnection(server, m_port))
                 break;
         }
-    } else {
+    }
+    else {
         // No server of ours listens: whatever holds the port is not ours and gets no login.
         ProtokollSchreiben(QStringLiteral("Verbindungstest"),
                            QStringLiteral("Fehler: ") +
@@ -189,26 +194,46 @@ bool TDataMod::Connecten()
         if (!started)
             throw FbError({}, 0, QString(), QStringLiteral("no server"));
         FBConnection.open(ConnectionParams(server, m_port));
-    } catch (const FbError&) {
-        ShowError(ConnectMessage + QStringLiteral("||||") +
-                  SettingsStore::readString(QStringLiteral("Support"), QStringLiteral("EMail")) +
-                  QStringLiteral("||") +
-                  SettingsStore::readString(QStringLiteral("Support"), QStringLiteral("Telefon")));
+    }
+    catch (const FbError&) {
+        ShowError(ConnectMessageWithSupport());
         return false;
     }
     FBConnectionAfterConnect();
     return true;
 }
 
+QString TDataMod::ConnectMessageWithSupport()
+{
+    // The support's lines follow an empty line; an installation without them ends the message.
+    QStringList contact;
+    for (const char* name : {"EMail", "Telefon"}) {
+        const QString line =
+            SettingsStore::readString(QStringLiteral("Support"), QLatin1String(name)).trimmed();
+        if (!line.isEmpty())
+            contact << line;
+    }
+    if (contact.isEmpty())
+        return ConnectMessage;
+    return ConnectMessage + QStringLiteral("||||") + contact.join(QStringLiteral("||"));
+}
+
 void TDataMod::FBConnectionAfterConnect()
 {
+    // Every connect decides anew: a failure left from an earlier connect must not skip the
+    // update scripts and lookups of this one.
+    StartFailure = false;
     for (const auto& step : AfterConnect) {
         if (StartFailure)
             break;
         try {
             step();
-        } catch (...) {
-            // The step reports its own failure to the user; for the module it is a failed start.
+        }
+        catch (...) {
+            // The steps report the failures they expect themselves and do not throw; what
+            // arrives here (a file that is no tournament database, a lost connection) is told
+            // to the user with the data module's message, and the program cannot work on it.
+            ShowError(FehlerBeimOeffnen);
             StartFailure = true;
         }
     }
@@ -226,13 +251,25 @@ void TDataMod::connectionLost()
 {
     emit AllowOpenChanged(false);
     FBConnectionAfterDisconnect();
-    if (StartFailure || blControlledDisconnect || m_reconnectQueued)
+    if (m_reconnectQueued)
         return;
-    // The loss is found inside a failing call; the reconnect runs once that call has unwound.
+    // The loss is found inside a failing call; what follows runs once that call has unwound.
     m_reconnectQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_reconnectQueued = false;
-        if (!FBConnection.isOpen() && !StartFailure && !blControlledDisconnect)
+        if (FBConnection.isOpen())
+            return; // connected again meanwhile (a tournament was opened)
+        // What hangs on the connection lets go of it as before a disconnect (the status line's
+        // event data, the lookups), so the reconnect starts from a clean state.
+        for (const auto& step : BeforeDisconnect) {
+            try {
+                step();
+            }
+            catch (...) {
+                // The connection is gone; closing what used it may fail and must not stop the rest.
+            }
+        }
+        if (!StartFailure && !blControlledDisconnect)
             Connecten();
     });
 }
@@ -243,7 +280,8 @@ void TDataMod::DisConnecten(bool MitClose)
     try {
         if (FBTransaction.isActive())
             FBTransaction.end();
-    } catch (const FbError&) {
+    }
+    catch (const FbError&) {
         // Ending the transaction may fail on a broken connection; the disconnect goes on regardless.
     }
     if (FBConnection.isOpen()) {
@@ -251,7 +289,8 @@ void TDataMod::DisConnecten(bool MitClose)
         for (const auto& step : BeforeDisconnect) {
             try {
                 step();
-            } catch (...) {
+            }
+            catch (...) {
                 // Closing what hangs on the connection must not keep it open.
             }
         }
@@ -275,7 +314,8 @@ bool TDataMod::FirebirdServerStart(const QString& Port)
     }
     try {
         m_server->prepareInstance();
-    } catch (const ServerSetupError& e) {
+    }
+    catch (const ServerSetupError& e) {
         ProtokollSchreiben(QStringLiteral("Serverstart"),
                            QStringLiteral("Fehler: ") + QString::fromUtf8(e.what()));
         return false;
@@ -298,7 +338,7 @@ void TDataMod::FirebirdServerShutDown()
 {
     m_server->stop();
     blFBServerStarted = false;
-    m_port = 0;
+    // The port stays known: a save's retry starts the server again on the same port.
 }
 
 void TDataMod::ProtokollSchreiben(const QString& Ort, const QString& Eintrag)
@@ -341,7 +381,8 @@ bool TDataMod::copyDatabase(const QString& from, const QString& to)
         c.executeImmediate(QStringLiteral("ALTER DATABASE END BACKUP"));
         if (!copied)
             return false;
-    } catch (const FbError& e) {
+    }
+    catch (const FbError& e) {
         ProtokollSchreiben(QStringLiteral("Backup"), QStringLiteral("Fehler: ") + e.message());
         QFile::remove(to);
         return false;
@@ -437,7 +478,8 @@ bool TestDBConnection(const QString& server, int port)
         c.open(DataMod->ConnectionParams(server, port));
         c.close();
         return true;
-    } catch (const FbError& e) {
+    }
+    catch (const FbError& e) {
         DataMod->ProtokollSchreiben(QStringLiteral("Verbindungstest"),
                                     QStringLiteral("Fehler: ") + e.message());
         return false;

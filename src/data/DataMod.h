@@ -96,7 +96,8 @@ public:
     // The main window's status bar for the calculations; none while there is no main window.
     StatusBar* CalculationStatus = nullptr;
 
-    // The port of the private server (the one last tried; 0 after a stop): what stations are given.
+    // The port of the private server (the one last tried, kept after a stop so a restart can use
+    // it again): what stations are given.
     int Port() const { return m_port; }
     // The administrator password of the private server.
     QString AdminPassword() const;
@@ -105,6 +106,10 @@ public:
     PrivateFirebirdServer& Server() { return *m_server; }
 
     static const QString ConnectMessage;
+    // The connect message with the support's e-mail and telephone lines that are set.
+    static QString ConnectMessageWithSupport();
+    // A connect whose follow-up work (lookups, event data) failed.
+    static const QString FehlerBeimOeffnen;
     static const QString LocalServer; // "127.0.0.1"
 
 signals:

@@ -23,7 +23,8 @@ void DbErrorHandler::FBFehlerBehandlung(const FbError& E, bool blEdit)
 {
     try {
         ShowError(Message(E, blEdit));
-    } catch (...) {
+    }
+    catch (...) {
         // Called from error paths of every window: a failing message box must not add a second error.
     }
 }

@@ -3,12 +3,19 @@
 #include "Statement.h"
 #include "Transaction.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 const QString kSelectVersion = QStringLiteral("select db_version from conf");
 const QString kUpdateVersion = QStringLiteral("update conf set db_version = :neu");
+const QString kProgressTableExists =
+    QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'UPDATEFORTSCHRITT'");
+const QString kCreateProgressTable =
+    QStringLiteral("CREATE TABLE UPDATEFORTSCHRITT (SKRIPT INTEGER NOT NULL, ZEILEN INTEGER NOT NULL, "
+                   "CONSTRAINT PK_UPDATEFORTSCHRITT PRIMARY KEY (SKRIPT))");
+const QString kReadProgress = QStringLiteral("select zeilen from updatefortschritt where skript = :skript");
+const QString kWriteProgress = QStringLiteral(
+    "update or insert into updatefortschritt (skript, zeilen) values (:skript, :zeilen) matching (skript)");
+const QString kClearProgress = QStringLiteral("delete from updatefortschritt where skript = :skript");
 // The text columns of the judging sheets, from the system tables (CHAR, VARCHAR, text BLOB).
 const QString kSheetTextColumns = QStringLiteral(
     "select trim(rf.rdb$field_name) from rdb$relation_fields rf "
@@ -16,19 +23,6 @@ const QString kSheetTextColumns = QStringLiteral(
     "where rf.rdb$relation_name = 'BEWERTUNGSBOEGEN' "
     "and (f.rdb$field_type in (14, 37) or (f.rdb$field_type = 261 and f.rdb$field_sub_type = 1)) "
     "order by rf.rdb$field_position");
-
-bool matches(const QString& statement, const QString& pattern)
-{
-    const QRegularExpression re(QStringLiteral("^\\s*") + pattern + QStringLiteral("\\s*$"),
-                                QRegularExpression::CaseInsensitiveOption);
-    return re.match(statement).hasMatch();
-}
-
-bool isIsqlCommand(const QString& s)
-{
-    return matches(
-        s, QStringLiteral("SET\\s+(SQL\\s+DIALECT|NAMES|AUTODDL|BAIL|ECHO|STATS|PLAN|LIST|COUNT)\\b.*"));
-}
 
 } // namespace
 
@@ -60,31 +54,57 @@ void FbSchemaUpdateDatabase::endFile()
         m_exec.commit();
 }
 
-void FbSchemaUpdateDatabase::executeBlock(const QStringList& statements)
+void FbSchemaUpdateDatabase::executeStatement(const QString& statement)
 {
     if (!m_script.isActive())
         m_script.start();
-    try {
-        for (const QString& s : statements) {
-            if (matches(s, QStringLiteral("COMMIT(\\s+WORK)?"))) {
-                m_script.commit();
-                m_script.start();
-            }
-            else if (matches(s, QStringLiteral("ROLLBACK(\\s+WORK)?"))) {
-                m_script.rollback();
-                m_script.start();
-            }
-            else if (!isIsqlCommand(s)) {
-                m_script.executeImmediate(s);
-            }
-        }
-        m_script.commit();
-    }
-    catch (...) {
-        // The failing block leaves nothing half done; the blocks before it are committed.
+    m_script.executeImmediate(statement);
+}
+
+void FbSchemaUpdateDatabase::commitBlock(int script, int lines)
+{
+    if (!m_script.isActive())
+        m_script.start();
+    Statement w(m_script, kWriteProgress);
+    w.param(QStringLiteral("skript")) = script;
+    w.param(QStringLiteral("zeilen")) = lines;
+    w.execute();
+    m_script.commit();
+}
+
+void FbSchemaUpdateDatabase::rollbackBlock()
+{
+    // The failing block leaves nothing half done; the blocks before it are committed.
+    if (m_script.isActive())
         m_script.rollback();
-        throw;
+}
+
+int FbSchemaUpdateDatabase::readProgress(int script)
+{
+    if (m_script.isActive())
+        m_script.commit();
+    m_script.start();
+    bool exists = false;
+    {
+        Statement q(m_script, kProgressTableExists);
+        q.execute();
+        exists = q.next() && q.field(0).toInt() > 0;
     }
+    if (!exists) {
+        m_script.executeImmediate(kCreateProgressTable);
+        m_script.commit();
+        return 0;
+    }
+    int lines = 0;
+    {
+        Statement q(m_script, kReadProgress);
+        q.param(QStringLiteral("skript")) = script;
+        q.execute();
+        if (q.next())
+            lines = q.field(0).toInt();
+    }
+    m_script.commit();
+    return lines;
 }
 
 void FbSchemaUpdateDatabase::writeVersion(int version)
@@ -94,6 +114,9 @@ void FbSchemaUpdateDatabase::writeVersion(int version)
     Statement u(m_script, kUpdateVersion);
     u.param(QStringLiteral("neu")) = version;
     u.execute();
+    Statement c(m_script, kClearProgress);
+    c.param(QStringLiteral("skript")) = version;
+    c.execute();
     m_script.commit();
 }
 

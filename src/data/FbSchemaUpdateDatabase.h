@@ -13,11 +13,13 @@ public:
     int readVersion() override;
     void beginFile() override;
     void endFile() override;
-    // Runs the statements one by one; "COMMIT [WORK]" and "ROLLBACK [WORK]" end the transaction and
-    // start a new one, isql's own commands ("SET SQL DIALECT", "SET NAMES", "SET AUTODDL", "SET
-    // BAIL", "SET ECHO") are skipped. A failing statement rolls back the block's open transaction
-    // and raises; blocks committed before stay.
-    void executeBlock(const QStringList& statements) override;
+    void executeStatement(const QString& statement) override;
+    // The progress record goes into UPDATEFORTSCHRITT in the block's own transaction, so the
+    // block and the record of it are committed together or not at all.
+    void commitBlock(int script, int lines) override;
+    void rollbackBlock() override;
+    // A database from before the progress record (a migrated tournament) gets its table here.
+    int readProgress(int script) override;
     void writeVersion(int version) override;
     void repairUmlauts() override;
 

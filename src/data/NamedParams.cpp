@@ -37,21 +37,25 @@ ParsedSql ParseNamedParams(const QString& sql)
                 ++j;
             }
             copyUntil(qMin(j + 1, n));
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+        }
+        else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
             const qsizetype eol = sql.indexOf(QLatin1Char('\n'), i);
             copyUntil(eol < 0 ? n : eol);
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+        }
+        else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
             const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
             copyUntil(end < 0 ? n : end + 2);
-        } else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(sql[i + 1]) &&
-                   (i == 0 || !isNameChar(sql[i - 1]))) {
+        }
+        else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(sql[i + 1]) &&
+                 (i == 0 || !isNameChar(sql[i - 1]))) {
             qsizetype j = i + 1;
             while (j < n && isNameChar(sql[j]))
                 ++j;
             out.names << sql.mid(i + 1, j - i - 1).toUpper();
             out.sql += QLatin1Char('?');
             i = j;
-        } else {
+        }
+        else {
             out.sql += c;
             ++i;
         }

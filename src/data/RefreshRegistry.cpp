@@ -78,8 +78,8 @@ void RefreshRegistry::Add(QObject* target, Stage stage, const QSet<int>& jobs, R
         return;
     m_entries.append({target, stage, jobs, std::move(refresh), m_nextId++});
     // A window that goes away takes its registrations with it.
-    m_connections.append(QObject::connect(target, &QObject::destroyed, target,
-                                          [this](QObject* gone) { Unregister(gone); }));
+    m_connections.append(
+        QObject::connect(target, &QObject::destroyed, target, [this](QObject* gone) { Unregister(gone); }));
 }
 
 void RefreshRegistry::Unregister(QObject* target)
@@ -111,16 +111,19 @@ void RefreshRegistry::DispatchStage(Stage stage, int job, const QObject* sender)
         if (e.stage == stage)
             ids.append(e.id);
     for (quint64 id : ids) {
-        auto it = std::find_if(m_entries.begin(), m_entries.end(), [id](const Entry& e) { return e.id == id; });
+        auto it =
+            std::find_if(m_entries.begin(), m_entries.end(), [id](const Entry& e) { return e.id == id; });
         if (it == m_entries.end() || it->target.isNull() || it->target == sender || !it->jobs.contains(job))
             continue;
         const Refresh refresh = it->refresh;
         try {
             refresh(job);
-        } catch (const std::exception& e) {
+        }
+        catch (const std::exception& e) {
             // One window's failed refresh must not keep the others stale; it reads again later.
             qWarning() << "Aktualisierung fehlgeschlagen:" << e.what();
-        } catch (...) {
+        }
+        catch (...) {
             qWarning() << "Aktualisierung fehlgeschlagen";
         }
     }

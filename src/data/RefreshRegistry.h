@@ -16,6 +16,7 @@ enum : int {
     Longenfuehrer = 63,
     Pruefungen = 64,
     Kassenposten = 65,
+    Veranstalter = 66, // organiser and event data: the stations learn of it, no window refreshes
     Teilnehmer = 71,
     Startfolgen = 72,
     NotenGruppen = 73,

@@ -1,10 +1,12 @@
 #include "SchemaUpdate.h"
 
 #include "CommonRoutines.h"
+#include "ScriptReader.h"
+#include "StatementSplitter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
+#include <QRegularExpression>
 
 #include <exception>
 
@@ -31,39 +33,18 @@ const QString kMsgFileFailed = QStringLiteral("Beim Einspielen des Updates %1 is
 const QString kMsgTooOld =
     QStringLiteral("Sie benötigen ein Datenbank-Update.||Die Datenbank-Version muss %1 oder höher betragen.");
 
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F.
-QString decodeWindows1252(const QByteArray& bytes)
+// A COMMIT or ROLLBACK written as a statement, and isql's own commands, which are not SQL.
+bool matches(const QString& statement, const QString& pattern)
 {
-    static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-    QString text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text.append(b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(b));
-    }
-    return text;
+    const QRegularExpression re(QStringLiteral("^\\s*") + pattern + QStringLiteral("\\s*$"),
+                                QRegularExpression::CaseInsensitiveOption);
+    return re.match(statement).hasMatch();
 }
 
-QString decodeScript(const QByteArray& bytes)
+bool isIsqlCommand(const QString& s)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder dec(QStringDecoder::Utf16LE);
-        return dec.decode(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder dec(QStringDecoder::Utf16BE);
-        return dec.decode(bytes.mid(2));
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return decodeWindows1252(bytes);
+    return matches(
+        s, QStringLiteral("SET\\s+(SQL\\s+DIALECT|NAMES|AUTODDL|BAIL|ECHO|STATS|PLAN|LIST|COUNT)\\b.*"));
 }
 
 } // namespace
@@ -116,58 +97,93 @@ bool SchemaUpdate::applyFile(int n)
     }
     m_progress.showAction(kMsgUpdating.arg(n));
 
-    QStringList lines;
-    bool ok = ReadScriptLines(scriptPath(n), lines) && lines.size() >= 2;
+    // The script is read a line at a time: a base-data script of any size stays in bounded memory.
+    ScriptReader reader;
+    QString first, second;
+    bool ok = reader.open(scriptPath(n)) && reader.nextLine(first) && reader.nextLine(second);
     if (ok) {
         bool isNumber = false;
-        const int declared = lines.at(1).trimmed().toInt(&isNumber);
+        const int declared = second.trimmed().toInt(&isNumber);
         ok = isNumber && declared == n;
     }
     // A wrong version line runs nothing of the file and shows only the closing message.
     if (ok) {
         try {
-            lines.remove(0, 2);
-            QString collected;
-            QString terminator = QStringLiteral(";");
-            m_progress.startProgress(int(lines.size()));
-            for (int i = 0; i < lines.size(); ++i) {
-                const QString& line = lines.at(i);
+            // A run that was cut off (a crash, a power cut) has recorded how far its committed
+            // blocks got; those lines are not run again, or a CREATE would fail for ever after.
+            const int done = m_db.readProgress(n);
+            StatementSplitter splitter;
+            bool commitPending = false;
+            m_progress.startProgress(reader.lineCount() - 2);
+            QString line;
+            for (int i = 0; reader.nextLine(line); ++i) {
                 m_progress.stepProgress();
                 if (i % 10 == 0)
                     m_progress.processMessages();
                 const QString upper = line.toUpper();
+                if (i < done) {
+                    // Only the terminator matters for what follows.
+                    if (upper == kSetTermCaret)
+                        splitter.setTerminator(kCaret);
+                    else if (upper == kSetTermSemicolon)
+                        splitter.setTerminator(QStringLiteral(";"));
+                    continue;
+                }
+                const auto endBlock = [&] {
+                    runStatements(splitter.finish(), commitPending);
+                    m_db.commitBlock(n, i + 1);
+                    commitPending = false;
+                };
                 if (upper == kNeuerGdb) {
                     if (AskYesNo(ExpandLineBreaks(kAskNewBaseData)) != mrYes)
                         break; // the statements so far still run and the version is recorded
                     m_progress.showAction(kMsgNewBaseData);
                 }
                 else if (upper == kUmlaute) {
+                    // The repair commits on its own: what ran before it is recorded first, and
+                    // the repair once it is done (it would find nothing to do a second time).
+                    const bool between = splitter.empty();
+                    if (between)
+                        m_db.commitBlock(n, i);
                     m_db.repairUmlauts();
+                    if (between)
+                        m_db.commitBlock(n, i + 1);
+                    commitPending = commitPending && !between;
                 }
                 else if (upper == kSetTermCaret) {
-                    executeCollected(collected, terminator);
-                    terminator = kCaret;
+                    endBlock();
+                    splitter.setTerminator(kCaret);
                 }
-                else if (terminator == kCaret && line == kCaret) {
-                    executeCollected(collected, terminator);
+                else if (splitter.terminator() == kCaret && line == kCaret) {
+                    endBlock();
                 }
                 else if (upper == kSetTermSemicolon) {
-                    executeCollected(collected, terminator);
-                    terminator = QStringLiteral(";");
+                    endBlock();
+                    splitter.setTerminator(QStringLiteral(";"));
                 }
                 else if (upper == kCommit) {
-                    executeCollected(collected, terminator);
+                    endBlock();
                 }
                 else {
-                    collected += line;
-                    collected += QLatin1Char('\n');
+                    runStatements(splitter.addLine(line), commitPending);
+                    // A COMMIT statement ends the block once its line holds no begun statement.
+                    if (commitPending && splitter.empty()) {
+                        m_db.commitBlock(n, i + 1);
+                        commitPending = false;
+                    }
                 }
             }
-            executeCollected(collected, terminator);
+            runStatements(splitter.finish(), commitPending);
             m_db.writeVersion(n);
             applied = true;
         }
         catch (const std::exception&) {
+            try {
+                m_db.rollbackBlock();
+            }
+            catch (const std::exception&) {
+                // The connection may be gone; the box below says the update failed either way.
+            }
             ShowError(ExpandLineBreaks(kMsgScriptError));
         }
     }
@@ -187,84 +203,40 @@ bool SchemaUpdate::applyFile(int n)
     return true;
 }
 
-void SchemaUpdate::executeCollected(QString& collected, const QString& terminator)
+void SchemaUpdate::runStatements(const QStringList& statements, bool& commitPending)
 {
-    const QStringList statements = SplitStatements(collected, terminator);
-    collected.clear();
-    m_db.executeBlock(statements);
+    for (const QString& s : statements) {
+        if (matches(s, QStringLiteral("COMMIT(\\s+WORK)?")))
+            commitPending = true;
+        else if (matches(s, QStringLiteral("ROLLBACK(\\s+WORK)?"))) {
+            m_db.rollbackBlock();
+            commitPending = false;
+        }
+        else if (!isIsqlCommand(s))
+            m_db.executeStatement(s);
+    }
 }
 
 bool SchemaUpdate::ReadScriptLines(const QString& path, QStringList& lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    ScriptReader reader;
+    if (!reader.open(path))
         return false;
-    QString text = decodeScript(file.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    lines = text.split(QLatin1Char('\n'));
-    // A last line break ends the last line; it does not start an empty one.
-    if (!lines.isEmpty() && lines.last().isEmpty() && text.endsWith(QLatin1Char('\n')))
-        lines.removeLast();
+    lines.clear();
+    QString line;
+    while (reader.nextLine(line))
+        lines << line;
     return true;
 }
 
 QStringList SchemaUpdate::SplitStatements(const QString& text, const QString& terminator)
 {
+    StatementSplitter splitter;
+    splitter.setTerminator(terminator);
     QStringList result;
-    QString current;
-    bool meaningful = false; // the piece holds more than blanks and comments
-    const int n = int(text.size());
-    int i = 0;
-    auto finish = [&]() {
-        if (meaningful)
-            result << current.trimmed();
-        current.clear();
-        meaningful = false;
-    };
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // Quoted text or identifier; a doubled quote stays inside.
-            int j = i + 1;
-            while (j < n) {
-                if (text.at(j) == c) {
-                    if (j + 1 < n && text.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            current += text.mid(i, j - i + 1);
-            meaningful = true;
-            i = j + 1;
-        }
-        else if (c == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')) {
-            const int end = text.indexOf(QLatin1Char('\n'), i);
-            const int stop = end < 0 ? n : end;
-            current += text.mid(i, stop - i);
-            i = stop;
-        }
-        else if (c == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
-            const int end = text.indexOf(QStringLiteral("*/"), i + 2);
-            const int stop = end < 0 ? n : end + 2;
-            current += text.mid(i, stop - i);
-            i = stop;
-        }
-        else if (!terminator.isEmpty() && text.mid(i, terminator.size()) == terminator) {
-            finish();
-            i += int(terminator.size());
-        }
-        else {
-            if (!c.isSpace())
-                meaningful = true;
-            current += c;
-            ++i;
-        }
-    }
-    finish();
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        result << splitter.addLine(line);
+    result << splitter.finish();
     return result;
 }
 

@@ -15,10 +15,17 @@ public:
     // is still active.
     virtual void beginFile() = 0;
     virtual void endFile() = 0;
-    // Runs one block of collected statements in the script transaction, which is started before
-    // and committed after the block.
-    virtual void executeBlock(const QStringList& statements) = 0;
-    // "update conf set db_version = :neu" on the script transaction, committed.
+    // One statement of the current block, in the script transaction (started when needed).
+    virtual void executeStatement(const QString& statement) = 0;
+    // Ends the current block: records in the database, in the block's own transaction, that the
+    // script's lines up to `lines` (counted after the version line) are applied, and commits.
+    virtual void commitBlock(int script, int lines) = 0;
+    // Drops the current block (a failing statement, or a ROLLBACK in the script).
+    virtual void rollbackBlock() = 0;
+    // The lines of the script recorded as applied by an earlier, interrupted run; 0 for none.
+    virtual int readProgress(int script) = 0;
+    // "update conf set db_version = :neu" on the script transaction, with the script's progress
+    // record removed, committed.
     virtual void writeVersion(int version) = 0;
     // The "UMLAUTE" directive: RepairUmlautText on every text of every BEWERTUNGSBOEGEN row,
     // each row posted, committed at the end.
@@ -72,7 +79,7 @@ public:
     // in on Windows). Lines end with CR LF, LF or CR. False when the file cannot be read.
     static bool ReadScriptLines(const QString& path, QStringList& lines);
     // Splits collected script text into statements at the terminator, outside quotes and
-    // comments; blank and comment-only pieces are dropped.
+    // comments; comments are dropped, blank pieces too.
     static QStringList SplitStatements(const QString& text, const QString& terminator);
     // The four replacements of the "UMLAUTE" directive, in their order.
     static QString RepairUmlautText(const QString& text);
@@ -80,7 +87,7 @@ public:
 private:
     // Runs one file; true when it was applied. Shows the failure boxes itself.
     bool applyFile(int n);
-    void executeCollected(QString& collected, const QString& terminator);
+    void runStatements(const QStringList& statements, bool& commitPending);
 
     SchemaUpdateDatabase& m_db;
     SchemaUpdateProgress& m_progress;

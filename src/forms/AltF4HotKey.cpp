@@ -8,12 +8,19 @@
 #include <QShortcut>
 
 AltF4HotKey::AltF4HotKey(QWidget* mainWindow, QAction* miBeenden)
-    : QObject(mainWindow), m_exit(miBeenden),
-      m_shortcut(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), mainWindow))
+    : m_exit(miBeenden), m_shortcut(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), mainWindow))
 {
     setObjectName(QStringLiteral("hkAltF4"));
+    m_shortcutGuard = m_shortcut;
     m_shortcut->setContext(Qt::ApplicationShortcut);
     connect(m_shortcut, &QShortcut::activated, this, &AltF4HotKey::hkAltF4KeyDown);
+}
+
+AltF4HotKey::~AltF4HotKey()
+{
+    // The shortcut belongs to the main window, which may be gone already.
+    if (m_shortcutGuard)
+        delete m_shortcutGuard.data();
 }
 
 void AltF4HotKey::setEnabled(bool enabled)

@@ -17,7 +17,10 @@ class QWidget;
 class AltF4HotKey : public QObject {
     Q_OBJECT
 public:
+    // The key works in every window of the program; the object itself has one owner (the
+    // program start), the shortcut lives with the main window.
     AltF4HotKey(QWidget* mainWindow, QAction* miBeenden);
+    ~AltF4HotKey() override;
 
     // Nests: every switch-off needs its switch-on.
     void setEnabled(bool enabled);
@@ -30,6 +33,7 @@ public:
 private:
     QPointer<QAction> m_exit;
     QShortcut* m_shortcut;
+    QPointer<QShortcut> m_shortcutGuard;
     int m_off = 0;
 };
 

@@ -36,9 +36,8 @@ DataGrid::DataGrid(RecordSet* set, const QString& viewName, QWidget* parent)
     m_proxy->setSourceModel(m_model);
     m_proxy->setDynamicSortFilter(false);
     // The row being inserted stays in sight whatever the filters say, so it can be typed in.
-    m_proxy->setAlwaysShown([this](int row) {
-        return m_set->state() == RecordSet::State::Insert && row == m_set->recNo();
-    });
+    m_proxy->setAlwaysShown(
+        [this](int row) { return m_set->state() == RecordSet::State::Insert && row == m_set->recNo(); });
     m_view->setModel(m_proxy);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -261,9 +260,11 @@ void DataGrid::addLayoutActions(QMenu* menu)
                             [this, field] { setGroupFields(groupFields() << field); });
         QMenu* sums = menu->addMenu(QStringLiteral("Zusammenfassung \"%1\"").arg(caption));
         const GridSummary::Kind chosen = summaryKind(field);
-        for (GridSummary::Kind kind : {GridSummary::Kind::None, GridSummary::Kind::Count, GridSummary::Kind::Sum,
-                                       GridSummary::Kind::Min, GridSummary::Kind::Max, GridSummary::Kind::Average}) {
-            const QString name = kind == GridSummary::Kind::None ? QStringLiteral("Keine") : GridSummary::name(kind);
+        for (GridSummary::Kind kind :
+             {GridSummary::Kind::None, GridSummary::Kind::Count, GridSummary::Kind::Sum,
+              GridSummary::Kind::Min, GridSummary::Kind::Max, GridSummary::Kind::Average}) {
+            const QString name =
+                kind == GridSummary::Kind::None ? QStringLiteral("Keine") : GridSummary::name(kind);
             QAction* a = sums->addAction(name, this, [this, field, kind] { setSummary(field, kind); });
             a->setCheckable(true);
             a->setChecked(kind == chosen);
@@ -339,7 +340,8 @@ void DataGrid::updateFooter()
     for (const auto& [fieldName, kind] : m_summaries) {
         const int f = m_set->fieldIndex(fieldName);
         const QString label = f >= 0 ? m_set->fields()[f].displayLabel() : fieldName;
-        parts << GridSummary::name(kind) + QLatin1Char(' ') + label + QStringLiteral(": ") + summaryText(fieldName);
+        parts << GridSummary::name(kind) + QLatin1Char(' ') + label + QStringLiteral(": ") +
+                     summaryText(fieldName);
     }
     m_footer->setText(parts.join(QStringLiteral("   ")));
 }

@@ -76,7 +76,8 @@ public:
     // time opt out, as the system's views with tag 1 did).
     void setLayoutStored(bool stored) { m_layoutStored = stored; }
     bool layoutStored() const { return m_layoutStored; }
-    // Columns (order, widths, visibility), sorting, grouping, filters and summaries under the settings key (view's own key).
+    // Columns (order, widths, visibility), sorting, grouping, filters and summaries under the settings key
+    // (view's own key).
     void storeLayout(const QString& key) const;
     bool restoreLayout(const QString& key);
 

@@ -165,9 +165,6 @@ void DataModLookups::RefreshLF()
         qryLF->refresh();
 }
 
-const QString DataModLookups::FehlerBeimOeffnen =
-    QStringLiteral("Es ist ein Fehler beim Öffnen der Datenbank aufgetreten.");
-
 void DataModLookups::AttachTo(TDataMod& dataMod)
 {
     dataMod.AfterConnect.append([this, &dataMod] {
@@ -177,7 +174,7 @@ void DataModLookups::AttachTo(TDataMod& dataMod)
         catch (...) {
             // Whatever failed (a missing table, a lost connection), the program cannot work
             // without its lookups.
-            ShowError(FehlerBeimOeffnen);
+            ShowError(TDataMod::FehlerBeimOeffnen);
             CloseLookupTables();
             dataMod.StartFailure = true;
         }

@@ -33,7 +33,6 @@ public:
     static const QString SqlDoppel;
     static const QString SqlFNStats;
     static const QString SqlCheckTeilnehmerVorhanden;
-    static const QString FehlerBeimOeffnen;
 
     // lookupTransaction: FBLookupTransaction of the data module (not owned).
     explicit DataModLookups(QuerySource* lookupTransaction, QObject* parent = nullptr);

@@ -85,8 +85,10 @@ QueryResult FbQuerySource::select(const QString& sql, const QVariantMap& params)
         if (c < described.size()) {
             info.type = TypeOf(Value::fromVariant({}), described[c].type);
             info.required = !described[c].nullable;
-            // Text lengths come in bytes of the connection's character set (UTF8: 4 a character).
-            if (info.type == QMetaType::QString && described[c].length > 0)
+            // Text lengths come in bytes of the connection's character set (UTF8: 4 a character);
+            // a text blob's described length is that of its id and no limit of the text.
+            if (info.type == QMetaType::QString && described[c].type != Value::Type::TextBlob &&
+                described[c].length > 0)
                 info.length = described[c].length / 4;
         }
         r.columns << info;

@@ -7,10 +7,10 @@
 #include "SettingsStore.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>

@@ -285,8 +285,9 @@ void GroupedRowsModel::rebuild()
             m_rows << Row{-1, static_cast<int>(level),
                           QString(static_cast<int>(level) * 4, QLatin1Char(' ')) +
                               src->headerData(columns[level], Qt::Horizontal).toString() +
-                              QStringLiteral(": ") + cell.data(Qt::DisplayRole).toString() + QStringLiteral(" (") +
-                              GridRowCountText(static_cast<int>(end - i)) + QLatin1Char(')')};
+                              QStringLiteral(": ") + cell.data(Qt::DisplayRole).toString() +
+                              QStringLiteral(" (") + GridRowCountText(static_cast<int>(end - i)) +
+                              QLatin1Char(')')};
         }
         m_rowOfSource[r] = static_cast<int>(m_rows.size());
         m_rows << Row{r, -1, {}};

@@ -22,8 +22,10 @@ void SharedStyles::ApplyOddRows(QTableView* view) const
     // Qt counts rows from 0, so its "alternate" rows are the system's odd rows (1, 3, ...
     // counted from 0 are the second, fourth ... of the user's count, the way the grid pack
     // styled them).
+    // Without a colour of their own ("Tabellen zweifarbig" off) odd rows look like the others.
     QPalette p = view->palette();
-    p.setColor(QPalette::AlternateBase, cxStyleUngerade);
+    p.setColor(QPalette::AlternateBase,
+               cxStyleUngerade.isValid() ? cxStyleUngerade : p.color(QPalette::Base));
     view->setPalette(p);
-    view->setAlternatingRowColors(true);
+    view->setAlternatingRowColors(cxStyleUngerade.isValid());
 }

@@ -3,6 +3,9 @@
 #include "NetProtocol.h"
 
 #include <QHostAddress>
+#include <QString>
+
+#include <optional>
 
 // Where the network server listens and how patient it is. The defaults are the program's; the
 // settings store may move the ports ("Netzwerk"/"UDPPort", "TCPPort"), and tests shorten the times
@@ -19,6 +22,21 @@ struct NetServerSettings {
     int stopExtraWaitMs = 13000;             // stop: further wait while some are still connected
     int maxLineBytes = 64 * 1024;            // longer lines are dropped
     qint64 maxUnsentBytes = 4 * 1024 * 1024; // a station that reads nothing is dropped beyond this
+    int stallMs = 10000; // ... once it has taken nothing for this long; a reading station stays
+    // What all stations together may hold unsent; beyond it the ones that read least go first.
+    qint64 maxTotalUnsentBytes = 64 * 1024 * 1024;
+    int nicknameIntervalMs = 500; // nickname lists go out at most once per interval, when changed
+    // Connections held at most; beyond it new ones wait in the queue until one goes. 0: the
+    // open-files limit less a reserve for the database, files and the program itself.
+    int maxConnections = 0;
+    int acceptRetryMs = 250; // after the system refused a connection (no descriptor free)
 
     static NetServerSettings FromSettingsStore();
+
+    // The address named by the "Netzwerk"/"Adresse" setting: an address or a host name that must
+    // give an address of this computer (loopback included); "0.0.0.0" keeps every interface.
+    // None when it gives no address of this computer: then nothing may listen.
+    static std::optional<QHostAddress> ResolveListenAddress(const QString& text);
+    // The message when the setting names no address of this computer.
+    static QString AddressRefusedMessage(const QString& text);
 };

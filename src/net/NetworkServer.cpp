@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+
 namespace {
 const QString msgStopWarning =
     QStringLiteral("Die noch offenen Verbindungen werden getrennt.||Das dauert bis zu 15 Sekunden.");
@@ -28,6 +30,16 @@ constexpr size_t maxOldClients = 1000;
 // A datagram longer than this cannot be the discovery word; reading more is pointless.
 constexpr qint64 maxDatagramBytes = 64;
 constexpr int listenBacklog = 256;
+// Descriptors kept free for the database connection, files, the report printer and the like.
+constexpr int descriptorReserve = 128;
+
+int ConnectionsAllowedByLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1 << 20;
+    return std::max(16, static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - descriptorReserve);
+}
 
 bool HasControlCharacter(const QString& text)
 {
@@ -63,6 +75,30 @@ NetworkServer::NetworkServer(NetServerSettings settings, QObject* parent)
 {
     m_checkClients.setInterval(m_settings.checkIntervalMs);
     connect(&m_checkClients, &QTimer::timeout, this, &NetworkServer::CheckClients);
+    m_acceptRetry.setSingleShot(true);
+    m_acceptRetry.setInterval(m_settings.acceptRetryMs);
+    connect(&m_acceptRetry, &QTimer::timeout, this, &NetworkServer::ResumeAcceptingWhenFree);
+    m_unsentTotal.limit = m_settings.maxTotalUnsentBytes;
+    // While the stations hold more than the bound, it is checked again until they do not.
+    m_boundCheck.setInterval(200);
+    connect(&m_boundCheck, &QTimer::timeout, this, [this] {
+        if (m_unsentTotal.Over())
+            KeepUnsentBounded();
+        else
+            m_boundCheck.stop();
+    });
+    m_nicknameTimer.setSingleShot(true);
+    m_nicknameTimer.setInterval(m_settings.nicknameIntervalMs);
+    connect(&m_nicknameTimer, &QTimer::timeout, this, &NetworkServer::SendNicknameLists);
+}
+
+void NetworkServer::RaiseOpenFilesLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit); // if refused, the program works with what it has
+    }
 }
 
 NetworkServer::~NetworkServer()
@@ -91,6 +127,12 @@ bool NetworkServer::Start()
     Log(QStringLiteral("Initialisiere den COM-Server"));
     m_shutDown = false;
     m_ips = NetProtocol::LocalIPAddresses();
+    if (m_settings.listenAddress.isNull()) {
+        // The configured address was refused: listening anywhere else would expose the server
+        // where the office did not want it.
+        Log(QStringLiteral("Keine gültige Netzwerk-Adresse, der COM-Server wird nicht gestartet"));
+        return false;
+    }
     Log(QStringLiteral("Starte den COM-Server"));
 
     bool ok = true;
@@ -106,6 +148,9 @@ bool NetworkServer::Start()
     // Every station of an office connects at once when the server comes back.
     m_tcpServer->setListenBacklogSize(listenBacklog);
     connect(m_tcpServer.get(), &QTcpServer::newConnection, this, &NetworkServer::NewConnection);
+    connect(m_tcpServer.get(), &QTcpServer::acceptError, this, &NetworkServer::AcceptFailed);
+    m_maxConnections =
+        m_settings.maxConnections > 0 ? m_settings.maxConnections : ConnectionsAllowedByLimit();
     if (!m_tcpServer->listen(m_settings.listenAddress, m_settings.tcpPort)) {
         Log(QStringLiteral("TCP-Server: ") + m_tcpServer->errorString());
         m_tcpServer.reset();
@@ -196,11 +241,44 @@ void NetworkServer::ReadDatagrams()
 
 // --- Connections ---
 
+void NetworkServer::AcceptFailed()
+{
+    // The system gave no descriptor for a waiting connection: the server has stopped accepting
+    // (asking again at once would only spin). It tries again when a connection goes, and after
+    // a short wait in case descriptors were freed elsewhere.
+    if (!m_acceptPaused)
+        Log(QStringLiteral("Keine Verbindung mehr möglich (") +
+            (m_tcpServer ? m_tcpServer->errorString() : QString()) +
+            QStringLiteral("), neue Clients warten"));
+    m_acceptPaused = true;
+    m_acceptRetry.start();
+}
+
+void NetworkServer::ResumeAcceptingWhenFree()
+{
+    if (!m_acceptPaused || !m_tcpServer || m_shutDown || m_connectionCount >= m_maxConnections)
+        return;
+    m_acceptPaused = false;
+    m_tcpServer->resumeAccepting();
+}
+
 void NetworkServer::NewConnection()
 {
     while (m_tcpServer && m_tcpServer->hasPendingConnections()) {
         QTcpSocket* socket = m_tcpServer->nextPendingConnection();
-        auto* c = new StationConnection(socket, m_settings.maxLineBytes, m_settings.maxUnsentBytes, this);
+        auto* c = new StationConnection(socket, m_settings.maxLineBytes, m_settings.maxUnsentBytes,
+                                        m_settings.stallMs, &m_unsentTotal, this);
+        ++m_connectionCount;
+        connect(c, &QObject::destroyed, this, [this] {
+            --m_connectionCount;
+            ResumeAcceptingWhenFree();
+        });
+        if (m_connectionCount >= m_maxConnections && !m_acceptPaused) {
+            // The next ones wait in the system's queue until a connection goes.
+            m_tcpServer->pauseAccepting();
+            m_acceptPaused = true;
+            Log(QStringLiteral("Höchstzahl der Verbindungen erreicht, neue Clients warten"));
+        }
         if (m_shutDown) {
             c->Abort();
             c->deleteLater();
@@ -319,6 +397,7 @@ void NetworkServer::RemoveClient(StationConnection* c)
     m_connectedClientList.removeAll(c);
     m_newClients.remove(c);
     m_lastHeartbeats.remove(c);
+    m_lastNicknameList.remove(c);
     const auto record = m_connectedClients.take(c);
     if (!record)
         return;
@@ -342,6 +421,7 @@ void NetworkServer::MoveClientToContext(StationConnection* from, StationConnecti
     record->Port = to->PeerPort();
     m_lastHeartbeats.remove(from);
     m_lastHeartbeats[to].start();
+    m_lastNicknameList.remove(from);
     const auto pending = m_pendingDBClients.indexOf(from);
     if (pending >= 0)
         m_pendingDBClients.replace(pending, to);
@@ -540,8 +620,15 @@ void NetworkServer::CountLoss(TClient& r)
 
 void NetworkServer::SendToClient(StationConnection* c, const QString& line)
 {
-    if (c->SendLine(line))
+    SendEncodedToClient(c, NetProtocol::EncodeLine(line));
+}
+
+void NetworkServer::SendEncodedToClient(StationConnection* c, const QByteArray& bytes)
+{
+    if (c->SendEncoded(bytes)) {
+        KeepUnsentBounded();
         return;
+    }
     TClient* r = Record(c);
     if (r && r->Status != ClientStatus::Lost) {
         r->Status = ClientStatus::Lost;
@@ -590,6 +677,7 @@ void NetworkServer::SendMsgToAllClients(const QString& msg, bool NurMitDB, const
     QString line = msg;
     if (job == NetJob::DatabaseFree)
         line += u';' + QString::number(FirebirdPort());
+    const QByteArray encoded = NetProtocol::EncodeLine(line); // once, not once per station
     for (StationConnection* c : QList(m_connectedClientList)) {
         const TClient* r = Record(c);
         if (c == NichtAn || !r || r->Status < 0)
@@ -601,7 +689,7 @@ void NetworkServer::SendMsgToAllClients(const QString& msg, bool NurMitDB, const
             SendLoginData(c);
         }
         else {
-            SendToClient(c, line);
+            SendEncodedToClient(c, encoded);
         }
     }
 }
@@ -614,35 +702,98 @@ void NetworkServer::SendJobToClientName(const QString& ClientName, int Job, cons
 
 void NetworkServer::CirculateNicknames()
 {
-    // Sending can find a station gone, which circulates again; do that once the round is over.
-    if (m_circulating) {
-        m_circulateAgain = true;
+    // Stations come and go in waves; one list per interval instead of one per event keeps
+    // what goes out from growing with the square of the stations for every single event.
+    if (!m_nicknameTimer.isActive())
+        m_nicknameTimer.start();
+}
+
+void NetworkServer::SendNicknameLists()
+{
+    if (m_listRound) {
+        m_listAgain = true; // a round is still going out; the next one follows it
         return;
     }
-    m_circulating = true;
-    do {
-        m_circulateAgain = false;
-        QStringList users;
-        for (StationConnection* c : m_connectedClientList)
-            if (const TClient* r = Record(c); r && r->Status >= 0)
-                users.append(r->Name);
-        emit ChatUsersChanged(users);
-        const QList<StationConnection*> list = m_connectedClientList;
-        for (StationConnection* c : list) {
-            const TClient* r = Record(c);
-            if (!r || r->Status < 0)
-                continue;
-            QStringList names{m_nickname};
-            for (StationConnection* other : list)
-                if (other != c)
-                    if (const TClient* o = Record(other))
-                        names.append(o->Name);
-            SendJobToClient(c, NetJob::ChatUsers, NetProtocol::CommaText(names));
-        }
-    } while (m_circulateAgain);
-    m_circulating = false;
+    auto round = std::make_shared<NicknameRound>();
+    round->stations = m_connectedClientList;
+    QStringList users;
+    round->quoted.append(NetProtocol::CommaText({m_nickname}));
+    for (StationConnection* c : round->stations) {
+        const TClient* r = Record(c);
+        if (r && r->Status >= 0)
+            users.append(r->Name);
+        round->quoted.append(NetProtocol::CommaText({r ? r->Name : QString()}));
+    }
+    emit ChatUsersChanged(users);
+    m_listRound = true;
+    SendNicknameSlice(round, 0);
+}
+
+void NetworkServer::SendNicknameSlice(const std::shared_ptr<NicknameRound>& round, qsizetype from)
+{
+    // Each station gets the server's name and every other station's, itself left out. With
+    // many stations that is much to write: it goes in slices, so heartbeats are answered between.
+    constexpr qsizetype slice = 32;
+    const auto& list = round->stations;
+    const qsizetype to = std::min(list.size(), from + slice);
+    for (qsizetype i = from; i < to; ++i) {
+        StationConnection* c = list[i];
+        const TClient* r = Record(c);
+        if (!r || r->Status < 0)
+            continue;
+        QString payload = round->quoted[0];
+        for (qsizetype j = 0; j < list.size(); ++j)
+            if (j != i)
+                payload += u',' + round->quoted[j + 1];
+        const size_t hash = qHash(payload);
+        const auto last = m_lastNicknameList.constFind(c);
+        if (last != m_lastNicknameList.cend() && *last == hash)
+            continue;
+        m_lastNicknameList.insert(c, hash);
+        SendJobToClient(c, NetJob::ChatUsers, payload);
+    }
+    if (to < list.size()) {
+        QTimer::singleShot(0, this, [this, round, to] { SendNicknameSlice(round, to); });
+        return;
+    }
+    m_listRound = false;
     if (!m_connectedClientList.isEmpty() && m_logDataTransfers)
         Log(QStringLiteral("Liste der Nicknames wurde zirkuliert"));
+    if (m_listAgain) {
+        m_listAgain = false;
+        CirculateNicknames();
+    }
+}
+
+void NetworkServer::KeepUnsentBounded()
+{
+    if (m_bounding || m_unsentTotal.bytes <= m_settings.maxTotalUnsentBytes)
+        return;
+    m_bounding = true;
+    // First every station gets the chance to take what waits for it: a station that reads takes
+    // some and is safe. Of those that take nothing, the ones silent longest go first, down to
+    // three quarters of the bound so this does not run on every send.
+    QList<StationConnection*> idle;
+    const auto connections = findChildren<StationConnection*>(Qt::FindDirectChildrenOnly);
+    for (StationConnection* c : connections)
+        if (c->Unsent() > 0 && !c->Flush())
+            idle.append(c);
+    std::sort(idle.begin(), idle.end(), [](const StationConnection* a, const StationConnection* b) {
+        return a->MsSinceProgress() > b->MsSinceProgress();
+    });
+    const qint64 target = m_settings.maxTotalUnsentBytes / 4 * 3;
+    for (StationConnection* c : idle) {
+        // A station that took bytes a moment ago is slow, not idle: it stays, and the stations'
+        // lines wait (UnsentTotal::Over) until it has caught up.
+        if (m_unsentTotal.bytes <= target || c->MsSinceProgress() < m_settings.stallMs)
+            break;
+        if (TClient* r = Record(c))
+            Log(QStringLiteral("Der Client liest nicht, die Verbindung wird getrennt"), r);
+        c->Abort();
+    }
+    m_bounding = false;
+    if (m_unsentTotal.Over() && !m_boundCheck.isActive())
+        m_boundCheck.start();
 }
 
 // --- Counting and listing ---
@@ -724,9 +875,19 @@ bool NetworkServer::NicknameInUse(const QString& name, const StationConnection* 
 bool NetworkServer::NicknameTakenByStation(const QString& name, const StationConnection* self) const
 {
     const QString key = NicknameRules::Key(name);
-    return std::any_of(m_connectedClientList.begin(), m_connectedClientList.end(), [&](StationConnection* c) {
-        return c != self && NicknameRules::Key(Record(c)->Name) == key;
-    });
+    return std::any_of(m_connectedClientList.begin(), m_connectedClientList.end(),
+                       [&](StationConnection* c) { return c != self && NameKey(Record(c)->Name) == key; });
+}
+
+QString NetworkServer::NameKey(const QString& name) const
+{
+    // Every nickname check compares with every station: the compared forms are kept, not made
+    // again each time (the cache starts afresh when hostile renames make it large).
+    if (const auto it = m_nameKeys.constFind(name); it != m_nameKeys.cend())
+        return *it;
+    if (m_nameKeys.size() > 10000)
+        m_nameKeys.clear();
+    return *m_nameKeys.insert(name, NicknameRules::Key(name));
 }
 
 void NetworkServer::UpdateClientLine(bool circulate)

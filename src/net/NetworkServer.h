@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetServerSettings.h"
+#include "StationConnection.h"
 #include "TClient.h"
 
 #include <QElapsedTimer>
@@ -51,6 +52,13 @@ public:
     // The server's addresses as sent to a discovering station.
     QStringList IPs() const { return m_ips; }
 
+    // Raises the soft limit of open files to the hard limit, so that a weekend of stations does
+    // not run out of descriptors; called once at program start.
+    static void RaiseOpenFilesLimit();
+    // Connections held at most (see NetServerSettings::maxConnections).
+    int MaxConnections() const { return m_maxConnections; }
+    int ConnectionCount() const { return m_connectionCount; }
+
     // --- What the data module and the main window set ---
 
     // The data module (not owned; may be none: then the database counts as not connected).
@@ -81,8 +89,11 @@ public:
     void SendJobToAllClients(int Job, const QString& msg, const StationConnection* NichtAn, bool NurMitDB);
     void SendMsgToAllClients(const QString& msg, bool NurMitDB, const StationConnection* NichtAn);
     void SendJobToClientName(const QString& ClientName, int Job, const QString& msg);
-    // Sends the nickname list to every station that is not lost.
+    // Sends the nickname list to every station that is not lost: once per short interval, and
+    // to a station only when its list changed since the last one it got.
     void CirculateNicknames();
+    // What all stations hold unsent together.
+    qint64 UnsentBytes() const { return m_unsentTotal.bytes; }
 
     // --- Counting and listing ---
 
@@ -151,9 +162,20 @@ private:
     void HandleChat(StationConnection* c, TClient& r, const QString& p);
     void HandleDataJob(StationConnection* c, int job, const QString& line);
     void ReadDatagrams();
+    void AcceptFailed();
+    void SendNicknameLists();
+    struct NicknameRound {
+        QList<StationConnection*> stations;
+        QStringList quoted; // the server's name, then each station's, as comma-text entries
+    };
+    void SendNicknameSlice(const std::shared_ptr<NicknameRound>& round, qsizetype from);
+    QString NameKey(const QString& name) const;
+    void KeepUnsentBounded();
+    void ResumeAcceptingWhenFree();
     void CheckClients();
 
     void SendToClient(StationConnection* c, const QString& line);
+    void SendEncodedToClient(StationConnection* c, const QByteArray& bytes);
     void SendJobToClient(StationConnection* c, int job, const QString& text);
     void SendLoginData(StationConnection* c);
     void UpdateClientLine(bool circulate);
@@ -174,6 +196,18 @@ private:
     std::unique_ptr<QTcpServer> m_tcpServer;
     std::unique_ptr<QUdpSocket> m_udpServer;
     QTimer m_checkClients;
+    QTimer m_acceptRetry;
+    QTimer m_nicknameTimer;
+    bool m_listRound = false;
+    bool m_listAgain = false;
+    mutable QHash<QString, QString> m_nameKeys;
+    QHash<StationConnection*, size_t> m_lastNicknameList;
+    UnsentTotal m_unsentTotal;
+    QTimer m_boundCheck;
+    bool m_bounding = false;
+    int m_maxConnections = 0;
+    int m_connectionCount = 0;
+    bool m_acceptPaused = false;
     const DatabaseLogin* m_login = nullptr;
 
     // Connections that have not signed on, with their provisional records.
@@ -195,6 +229,4 @@ private:
     bool m_logDataTransfers = false;
     bool m_windowVisible = false;
     int m_timeOuts = 0;
-    bool m_circulating = false;
-    bool m_circulateAgain = false;
 };

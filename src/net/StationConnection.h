@@ -5,16 +5,29 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTcpSocket>
 
 #include <memory>
+
+// What all connections of a server hold unsent together; each connection keeps its share in it.
+struct UnsentTotal {
+    qint64 bytes = 0;
+    // Above it no station's lines are read (0: no limit): what a line sends out must wait until
+    // the stations have taken what they hold, so a fast sender is slowed by TCP, not by memory.
+    qint64 limit = 0;
+    bool Over() const { return limit > 0 && bytes > limit; }
+};
 
 // One station's TCP connection: reads whole lines and writes job lines. It lives on the thread
 // of the server and reports through signals; the server owns it.
 class StationConnection : public QObject {
     Q_OBJECT
 public:
-    StationConnection(QTcpSocket* socket, int maxLineBytes, qint64 maxUnsentBytes, QObject* parent = nullptr);
+    // A station that holds more than maxUnsentBytes unsent and has taken nothing for stallMs is
+    // dropped; one that reads is never dropped for what it holds.
+    StationConnection(QTcpSocket* socket, int maxLineBytes, qint64 maxUnsentBytes, int stallMs,
+                      UnsentTotal* total, QObject* parent = nullptr);
     ~StationConnection() override;
 
     QString PeerAddress() const { return m_peerAddress; }
@@ -26,6 +39,12 @@ public:
     // Writes the line with its line end. False when the connection is closed or the station has
     // stopped reading (it is then closed).
     bool SendLine(const QString& line);
+    // The same for a line already encoded with its line end (one encoding for every station).
+    bool SendEncoded(const QByteArray& bytes);
+    // Bytes written but not yet taken by the system.
+    qint64 Unsent() const { return m_accounted; }
+    // Milliseconds since the station last took bytes (0 while nothing waits for it).
+    qint64 MsSinceProgress() const;
     // Closes after the bytes written so far have gone out; nothing happens when already closed.
     void Close();
     // Closes at once.
@@ -37,12 +56,30 @@ signals:
 
 private:
     void ReadAvailable();
+    // Emits the queued lines: all of them, or as many as one turn of the event loop allows.
+    void HandleQueued(bool all);
+    void ReportDisconnected();
+
+public:
+    // Hands what waits to the system now, not only when the event loop comes round: a burst
+    // of sends must not make a reading station look like one that stopped reading. True when
+    // the station took some.
+    bool Flush();
+
+private:
+    void Account();
 
     QTcpSocket* m_socket; // owned as a child
     LineReader m_reader;
     qint64 m_maxUnsentBytes;
+    int m_stallMs;
+    UnsentTotal* m_total;
+    qint64 m_accounted = 0;
+    QElapsedTimer m_lastProgress;
     QString m_peerAddress;
     int m_peerPort = 0;
     QElapsedTimer m_since;
     bool m_disconnectReported = false;
+    QStringList m_queue; // received lines not yet handled
+    bool m_continuePending = false;
 };

@@ -6,15 +6,18 @@
 
 namespace {
 
-double R3(double x) {
+double R3(double x)
+{
     return Runden(3, x);
 }
-double T3(double x) {
+double T3(double x)
+{
     return Abschneiden(3, x);
 }
 
 // T3 of the plain mean of the first n values.
-double truncatedMean(const std::array<double, 6>& values, int n) {
+double truncatedMean(const std::array<double, 6>& values, int n)
+{
     if (n > 6)
         throw ScoreCalculationError(
             QStringLiteral("Die Note kann nicht berechnet werden: %1 Richter sind nicht möglich.").arg(n));
@@ -24,7 +27,8 @@ double truncatedMean(const std::array<double, 6>& values, int n) {
     return T3(checkedDivide(sum, n, "RICHTERANZAHL"));
 }
 
-double bestCompulsory(int id, int n, const std::array<double, 6>& J) {
+double bestCompulsory(int id, int n, const std::array<double, 6>& J)
+{
     const double J2 = J[1], J3 = J[2], J4 = J[3], J5 = J[4], J6 = J[5];
     if (BoegenMitRundung.contains(id)) {
         double s = 0;
@@ -48,7 +52,8 @@ double bestCompulsory(int id, int n, const std::array<double, 6>& J) {
     return truncatedMean(J, n);
 }
 
-double bestHorse(int id, int n, const std::array<double, 6>& J) {
+double bestHorse(int id, int n, const std::array<double, 6>& J)
+{
     const double J1 = J[0], J4 = J[3];
     if (BoegenMitRundung.contains(id)) {
         if (n == 4)
@@ -70,7 +75,8 @@ double bestHorse(int id, int n, const std::array<double, 6>& J) {
 }
 
 CombinationResult entryScore(const CompetitionSheetRow& row, const std::array<double, 6>& J,
-                             const std::array<double, 6>& P) {
+                             const std::array<double, 6>& P)
+{
     const int id = row.BEWERTUNGSBOGEN_ID;
     const int n = row.RICHTERANZAHL;
     const double KA = row.KUERAUSF_FAKTOR, KE = row.KUEREND_FAKTOR, KS = row.KUERSCHW_FAKTOR;
@@ -110,10 +116,12 @@ CombinationResult entryScore(const CompetitionSheetRow& row, const std::array<do
         if (n == 3) {
             M = (J2 + J3) / 2;
             A = J1;
-        } else if (n == 4) {
+        }
+        else if (n == 4) {
             M = (J2 + J3 + J4) / 3;
             A = J1;
-        } else if (n == 6) {
+        }
+        else if (n == 6) {
             M = (J2 + J3 + J5 + J6) / 4;
             A = (J1 + J4) / 2;
         }
@@ -140,7 +148,8 @@ CombinationResult entryScore(const CompetitionSheetRow& row, const std::array<do
 } // namespace
 
 CombinationResult EndnoteRechnen(const CompetitionSheetRow& row, int art, const std::array<double, 6>& J,
-                                 const std::array<double, 6>& P) {
+                                 const std::array<double, 6>& P)
+{
     switch (art) {
     case 1:
     case 2:

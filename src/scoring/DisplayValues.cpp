@@ -1,6 +1,7 @@
 #include "DisplayValues.h"
 
-void DisplayValues::set(const QString& name, double value) {
+void DisplayValues::set(const QString& name, double value)
+{
     for (auto& entry : entries_)
         if (entry.first == name) {
             entry.second = value;
@@ -9,18 +10,21 @@ void DisplayValues::set(const QString& name, double value) {
     entries_.emplace_back(name, value);
 }
 
-void DisplayValues::set(const char* prefix, int number, double value) {
+void DisplayValues::set(const char* prefix, int number, double value)
+{
     set(QString::fromLatin1(prefix) + QString::number(number), value);
 }
 
-bool DisplayValues::contains(const QString& name) const {
+bool DisplayValues::contains(const QString& name) const
+{
     for (const auto& entry : entries_)
         if (entry.first == name)
             return true;
     return false;
 }
 
-double DisplayValues::value(const QString& name) const {
+double DisplayValues::value(const QString& name) const
+{
     for (const auto& entry : entries_)
         if (entry.first == name)
             return entry.second;

@@ -9,31 +9,38 @@
 
 namespace {
 
-double R3(double x) {
+double R3(double x)
+{
     return Runden(3, x);
 }
-double T3(double x) {
+double T3(double x)
+{
     return Abschneiden(3, x);
 }
-double RNB3(const CompetitionSheetRow& row, double x) {
+double RNB3(const CompetitionSheetRow& row, double x)
+{
     return RundenNachBogen(row.BEWERTUNGSBOGEN_ID, 3, x);
 }
 
 // The national formula cuts its thousandths on the product rounded to double first.
-double cutThousandths(double x) {
+double cutThousandths(double x)
+{
     return Abschneiden(0, x * 1000.0) / 1000.0;
 }
 
-double positiveOrZero(double x) {
+double positiveOrZero(double x)
+{
     return x > 0 ? x : 0.0;
 }
 
-void show(DisplayValues* display, const char* name, double value) {
+void show(DisplayValues* display, const char* name, double value)
+{
     if (display)
         display->set(QString::fromLatin1(name), value);
 }
 
-void show(DisplayValues* display, const char* prefix, int number, double value) {
+void show(DisplayValues* display, const char* prefix, int number, double value)
+{
     if (display)
         display->set(prefix, number, value);
 }
@@ -44,7 +51,8 @@ class FilteredDisplay {
 public:
     explicit FilteredDisplay(DisplayValues* target) : target_(target) {}
     DisplayValues* sink() { return target_ ? &buffer_ : nullptr; }
-    void flushExcept(std::initializer_list<const char*> skipped) {
+    void flushExcept(std::initializer_list<const char*> skipped)
+    {
         if (!target_)
             return;
         for (const auto& [name, value] : buffer_.entries())
@@ -58,7 +66,8 @@ private:
     DisplayValues buffer_;
 };
 
-int roleFlag(int position, int a, int b, int c, int d, int e, int f) {
+int roleFlag(int position, int a, int b, int c, int d, int e, int f)
+{
     switch (position) {
     case 1:
         return a;
@@ -79,18 +88,20 @@ int roleFlag(int position, int a, int b, int c, int d, int e, int f) {
 
 } // namespace
 
-bool IstPferdeRichter(int position, const CompetitionSheetRow& r) {
+bool IstPferdeRichter(int position, const CompetitionSheetRow& r)
+{
     return roleFlag(position, r.PFERDERICHTERA, r.PFERDERICHTERB, r.PFERDERICHTERC, r.PFERDERICHTERD,
                     r.PFERDERICHTERE, r.PFERDERICHTERF) == 1;
 }
 
-bool IstArtisticRichter(int position, const CompetitionSheetRow& r) {
+bool IstArtisticRichter(int position, const CompetitionSheetRow& r)
+{
     return roleFlag(position, r.ARTISTICRICHTERA, r.ARTISTICRICHTERB, r.ARTISTICRICHTERC, r.ARTISTICRICHTERD,
                     r.ARTISTICRICHTERE, r.ARTISTICRICHTERF) == 1;
 }
 
-double LPONoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, int art,
-                      DisplayValues* display) {
+double LPONoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, int art, DisplayValues* display)
+{
     const int voltis = row.VOLTIS;
     const int uebungen = row.ANZ_UEB_PFLICHT;
 
@@ -157,7 +168,8 @@ double LPONoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, int
     return result;
 }
 
-double PferdenoteFEIRechnen(const CompetitionSheetRow& row, const JudgeRow& j, DisplayValues* display) {
+double PferdenoteFEIRechnen(const CompetitionSheetRow& row, const JudgeRow& j, DisplayValues* display)
+{
     const double gaits =
         0.1 * (j.NOTE(1, 1) + j.NOTE(2, 1) + j.NOTE(3, 1) + j.NOTE(4, 1) + j.NOTE(5, 1) + j.NOTE(6, 1));
     const double abilityDeductions = j.NOTE(1, 2) + j.NOTE(2, 2) + j.NOTE(3, 2) + j.NOTE(4, 2) + j.NOTE(5, 2);
@@ -174,7 +186,8 @@ double PferdenoteFEIRechnen(const CompetitionSheetRow& row, const JudgeRow& j, D
         ability = positiveOrZero(ability0 - abilityDeductions);
         abilityWeighted = R3(0.25 * ability);
         lungingWeighted = R3(0.15 * lunging);
-    } else {
+    }
+    else {
         ability = positiveOrZero(j.NOTE(7, 1) - abilityDeductions);
         abilityWeighted = T3(0.2 * ability);
         lungingWeighted = T3(0.2 * lunging);
@@ -203,7 +216,8 @@ double PferdenoteFEIRechnen(const CompetitionSheetRow& row, const JudgeRow& j, D
 }
 
 double ArtisticSummeRechnen(const JudgeRow& judge, double cap, const std::array<double, 5>& weights,
-                            DisplayValues* display) {
+                            DisplayValues* display)
+{
     double sum = 0;
     for (int k = 1; k <= 5; ++k) {
         const double weight = weights[static_cast<std::size_t>(k - 1)];
@@ -217,7 +231,8 @@ double ArtisticSummeRechnen(const JudgeRow& judge, double cap, const std::array<
     return positiveOrZero(sum - judge.ABZUG);
 }
 
-double ArtisticNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& j, DisplayValues* display) {
+double ArtisticNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& j, DisplayValues* display)
+{
     const int id = row.BEWERTUNGSBOGEN_ID;
     if (TechnikBoegenMitRundung.contains(id)) {
         const bool vier = IstTechnikBogenVier(id);
@@ -257,7 +272,8 @@ double ArtisticNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& j, Di
 }
 
 double PflichtNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, int anzahlUebungen,
-                          int voltis, DisplayValues* display) {
+                          int voltis, DisplayValues* display)
+{
     double sum = 0;
     for (int e = 1; e <= anzahlUebungen; ++e) {
         double perExercise = 0;
@@ -273,7 +289,8 @@ double PflichtNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge,
 }
 
 Schwierigkeit SchwierigkeitRechnen(const CompetitionSheetRow& row, const JudgeRow& j, bool hsGrenze,
-                                   bool mitX, DisplayValues* display) {
+                                   bool mitX, DisplayValues* display)
+{
     const int counted = row.SCHWNOTEN;
     int nHS;
     int nS;
@@ -285,7 +302,8 @@ Schwierigkeit SchwierigkeitRechnen(const CompetitionSheetRow& row, const JudgeRo
         nS = std::min(j.ANZAHLS, counted);
         nM = std::min(j.ANZAHLM, counted - nS);
         nL = std::min(j.ANZAHLL, counted - nS - nM);
-    } else {
+    }
+    else {
         nHS = std::min(j.ANZAHLHS, counted);
         nS = std::min(j.ANZAHLS, counted - nHS);
         nM = std::min(j.ANZAHLM, counted - nHS - nS);
@@ -315,7 +333,8 @@ Schwierigkeit SchwierigkeitRechnen(const CompetitionSheetRow& row, const JudgeRo
 }
 
 double AusfuehrungRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, int elements, double abzug,
-                          DisplayValues* display) {
+                          DisplayValues* display)
+{
     double execution = elements >= 1 ? RNB3(row, 10 - judge.AUSF / elements) : 0.0;
     if (execution < 0)
         execution = 0;
@@ -325,7 +344,8 @@ double AusfuehrungRechnen(const CompetitionSheetRow& row, const JudgeRow& judge,
     return result;
 }
 
-double KuerNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, DisplayValues* display) {
+double KuerNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, DisplayValues* display)
+{
     const int id = row.BEWERTUNGSBOGEN_ID;
     const Schwierigkeit difficulty =
         SchwierigkeitRechnen(row, judge, IstKuerMitHSGrenze(id), IstKuerBereich250(id), display);
@@ -335,7 +355,8 @@ double KuerNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, Di
     return RNB3(row, checkedDivide(weighted, row.SCHW_FAKTOR + row.AUSF_FAKTOR, "SCHW_FAKTOR + AUSF_FAKTOR"));
 }
 
-void PferdenoteSammeln(const QString& titel, double wert, double faktor, PferdenoteSumme& summe) {
+void PferdenoteSammeln(const QString& titel, double wert, double faktor, PferdenoteSumme& summe)
+{
     if (!titel.contains(QLatin1String("Pferdenote"), Qt::CaseSensitive))
         return;
     summe.summe += wert * faktor;
@@ -343,7 +364,8 @@ void PferdenoteSammeln(const QString& titel, double wert, double faktor, Pferden
 }
 
 double TechnikAusfuehrungRechnen(const CompetitionSheetRow& row, const JudgeRow& judge,
-                                 DisplayValues* display) {
+                                 DisplayValues* display)
+{
     // Without any L element the mean deduction is the full 10.
     const double meanDeduction = judge.ANZAHLL >= 1 ? RNB3(row, judge.AUSF / judge.ANZAHLL) : 10.0;
     const double fromTen = std::max(0.0, 10 - meanDeduction);
@@ -357,7 +379,8 @@ double TechnikAusfuehrungRechnen(const CompetitionSheetRow& row, const JudgeRow&
     return result;
 }
 
-double TechnikNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& j, DisplayValues* display) {
+double TechnikNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& j, DisplayValues* display)
+{
     const double execution = TechnikAusfuehrungRechnen(row, j, display);
     const double sum = j.NOTE(1, 1) + j.NOTE(2, 1) + j.NOTE(3, 1) + j.NOTE(4, 1) + j.NOTE(5, 1) + execution;
     show(display, "SummePflicht", sum);
@@ -365,7 +388,8 @@ double TechnikNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& j, Dis
 }
 
 double TechnikprogrammNoteRechnen(const CompetitionSheetRow& row, const JudgeRow& judge, bool hsGrenze,
-                                  DisplayValues* display) {
+                                  DisplayValues* display)
+{
     FilteredDisplay artisticDisplay(display);
     const double artistic = ArtisticNoteRechnen(row, judge, artisticDisplay.sink());
     artisticDisplay.flushExcept({"SummePflicht", "DivPflicht1"});
@@ -380,7 +404,8 @@ double TechnikprogrammNoteRechnen(const CompetitionSheetRow& row, const JudgeRow
 }
 
 double JudgeScoreByRole(const CompetitionSheetRow& row, const JudgeRow& judge, int art, int voltis,
-                        DisplayValues* display) {
+                        DisplayValues* display)
+{
     const int id = row.BEWERTUNGSBOGEN_ID;
     if (IstPferdeRichter(judge.RICHTER, row))
         return PferdenoteFEIRechnen(row, judge, display);

@@ -8,7 +8,8 @@
 
 namespace {
 
-const JudgeRow* rowOfPosition(const EntryScoreInput& input, int position) {
+const JudgeRow* rowOfPosition(const EntryScoreInput& input, int position)
+{
     for (const JudgeRow& judge : input.judges)
         if (judge.RICHTER == position)
             return &judge;
@@ -16,7 +17,8 @@ const JudgeRow* rowOfPosition(const EntryScoreInput& input, int position) {
 }
 
 // Kind 4: the mean of one vaulter's compulsory marks.
-double compulsoryMean(const CompetitionSheetRow& row, const JudgeRow& judge, int voltiPosition) {
+double compulsoryMean(const CompetitionSheetRow& row, const JudgeRow& judge, int voltiPosition)
+{
     double sum = 0;
     for (int e = 1; e <= row.ANZ_UEB_PFLICHT; ++e)
         sum += judge.NOTE(e, voltiPosition);
@@ -24,7 +26,8 @@ double compulsoryMean(const CompetitionSheetRow& row, const JudgeRow& judge, int
 }
 
 // Kind 5 for a judge without the horse role: the parts of the sheet titled as horse scores.
-double horsePartsMean(const CompetitionSheetRow& row, const JudgeRow& judge) {
+double horsePartsMean(const CompetitionSheetRow& row, const JudgeRow& judge)
+{
     PferdenoteSumme sum;
     PferdenoteSammeln(row.SCHW_TITEL, judge.SCHW, row.SCHW_FAKTOR, sum);
     PferdenoteSammeln(row.GEST_TITEL, judge.GEST, row.GEST_FAKTOR, sum);
@@ -39,7 +42,8 @@ double horsePartsMean(const CompetitionSheetRow& row, const JudgeRow& judge) {
 } // namespace
 
 JudgeScoresResult RichterNotenRechnen(int Voltis, const EntryScoreInput& input, int voltiPosition, int art,
-                                      int richterAnzahl, int startStatus) {
+                                      int richterAnzahl, int startStatus)
+{
     JudgeScoresResult result;
     if (startStatus != 0 && startStatus != 6)
         return result;

@@ -9,13 +9,15 @@
 
 namespace {
 
-void requireFinite(double x) {
+void requireFinite(double x)
+{
     if (!std::isfinite(x))
         throw ScoreCalculationError(
             QStringLiteral("Die Note kann nicht berechnet werden: ungültiger Zahlenwert."));
 }
 
-double powerOfTen(int n) {
+double powerOfTen(int n)
+{
     double p = 1.0;
     for (int i = 0; i < n; ++i)
         p *= 10.0;
@@ -24,7 +26,8 @@ double powerOfTen(int n) {
 
 // The integer part of v as it reads in decimal text with 15 significant digits. The digits come from
 // the exact binary value; only the integer digits of that text are kept, whatever the magnitude.
-double integerPartOf15Digits(long double v) {
+double integerPartOf15Digits(long double v)
+{
     char text[64];
     // d.dddddddddddddde+XX: 15 significant digits, correctly rounded from the exact value.
     std::snprintf(text, sizeof text, "%.14Le", v);
@@ -47,33 +50,38 @@ double integerPartOf15Digits(long double v) {
 }
 
 // -0 would show as "-0.000"; a cut or rounded score of nothing is plain 0.
-double withoutNegativeZero(double v) {
+double withoutNegativeZero(double v)
+{
     return v == 0.0 ? 0.0 : v;
 }
 
 } // namespace
 
-double Abschneiden(int n, double x) {
+double Abschneiden(int n, double x)
+{
     requireFinite(x);
     const double p = n > 0 ? powerOfTen(n) : 1.0;
     const long double product = static_cast<long double>(x) * static_cast<long double>(p);
     return withoutNegativeZero(integerPartOf15Digits(product) / p);
 }
 
-double Runden(int n, double x) {
+double Runden(int n, double x)
+{
     requireFinite(x);
     const double p = powerOfTen(n > 0 ? n : 0);
     double whole;
     if (x > 0) {
         const double product = x * p;
         whole = std::trunc(product + 0.5);
-    } else {
+    }
+    else {
         const long double shifted = static_cast<long double>(x) * static_cast<long double>(p) - 0.5L;
         whole = static_cast<double>(std::trunc(shifted));
     }
     return withoutNegativeZero(whole / p);
 }
 
-double RundenNachBogen(int sheetId, int n, double x) {
+double RundenNachBogen(int sheetId, int n, double x)
+{
     return BoegenMitRundung.contains(sheetId) ? Runden(n, x) : Abschneiden(n, x);
 }

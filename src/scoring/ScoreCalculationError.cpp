@@ -1,14 +1,18 @@
 #include "ScoreCalculationError.h"
 
 ScoreCalculationError::ScoreCalculationError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
+    : std::runtime_error(message.toStdString()), message_(message)
+{
+}
 
-void ScoreCalculationError::divisionByZero(const QString& divisor) {
+void ScoreCalculationError::divisionByZero(const QString& divisor)
+{
     throw ScoreCalculationError(
         QStringLiteral("Die Note kann nicht berechnet werden: Division durch 0 (%1).").arg(divisor));
 }
 
-double checkedDivide(double dividend, double divisor, const char* divisorName) {
+double checkedDivide(double dividend, double divisor, const char* divisorName)
+{
     if (divisor == 0.0)
         ScoreCalculationError::divisionByZero(QString::fromUtf8(divisorName));
     return dividend / divisor;

@@ -3,7 +3,8 @@
 #include "ScoreCalculationError.h"
 
 namespace {
-std::size_t cellIndex(int e, int v) {
+std::size_t cellIndex(int e, int v)
+{
     if (e < 1 || e > JudgeRow::maxRow || v < 1 || v > JudgeRow::maxColumn)
         throw ScoreCalculationError(
             QStringLiteral("Die Note kann nicht berechnet werden: Das Notenfeld NOTE%1%2 gibt es nicht.")
@@ -13,10 +14,12 @@ std::size_t cellIndex(int e, int v) {
 }
 } // namespace
 
-double JudgeRow::NOTE(int e, int v) const {
+double JudgeRow::NOTE(int e, int v) const
+{
     return notes_[cellIndex(e, v)];
 }
 
-void JudgeRow::setNOTE(int e, int v, double value) {
+void JudgeRow::setNOTE(int e, int v, double value)
+{
     notes_[cellIndex(e, v)] = value;
 }

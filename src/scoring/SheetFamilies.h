@@ -16,13 +16,15 @@ public:
         int last;
     };
 
-    constexpr SheetIdSet(std::initializer_list<Range> ranges) {
+    constexpr SheetIdSet(std::initializer_list<Range> ranges)
+    {
         for (const Range& r : ranges)
             for (int id = r.first; id <= r.last; ++id)
                 bits_[static_cast<std::size_t>(id / 64)] |= std::uint64_t{1} << (id % 64);
     }
 
-    constexpr bool contains(int id) const {
+    constexpr bool contains(int id) const
+    {
         if (id < 0 || id > maxId)
             return false;
         return (bits_[static_cast<std::size_t>(id / 64)] >> (id % 64)) & 1u;

@@ -6,7 +6,7 @@
 
 #include <QUrl>
 
-const QString UpdateServer::DefaultUrl = QStringLiteral("http://update.dorlan-software.de");
+const QString UpdateServer::DefaultUrl;
 const QString UpdateServer::MainProgramListPath = QStringLiteral("/nuvik7auto.php");
 const QString UpdateServer::UpdateProgramListPath = QStringLiteral("/nuvik8auto.php");
 

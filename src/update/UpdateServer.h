@@ -6,7 +6,8 @@
 class EchoProbe;
 
 // Where the update server is and what the programs trust of it, from the settings section
-// "Update": "Server" (the base URL of the update list, "http://host[:port]"), "PublicKey" (the
+// "Update": "Server" (the base URL of the update list, "http://host[:port]"; the installation
+// names it, and without it no check reaches out anywhere), "PublicKey" (the
 // Ed25519 key, Base64 of its 32 bytes, that signs every archive) and, for the main program's and
 // the update program's requests, their paths.
 class UpdateServer {

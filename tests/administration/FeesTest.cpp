@@ -11,9 +11,11 @@
 #include "TestFirebird.h"
 #include "TfrmAlleNenngelder.h"
 #include "TfrmKasse.h"
+#include "TfrmKassenvorbereitung.h"
 #include "TfrmNochZuZahlen.h"
 #include "Transaction.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -300,4 +302,46 @@ TEST_F(FeeLists, OverviewListsEveryoneAndOnlyTheItemsThatHaveFeeRows)
     EXPECT_TRUE(text.contains(QStringLiteral("Bruno")));
     EXPECT_TRUE(text.contains(QStringLiteral("50,52 €")));
     EXPECT_FALSE(text.contains(QStringLiteral("Leer")));
+}
+
+TEST_F(Fees, ANewFeeItemStartsAtZeroAndReachesThePaymentBreakdown)
+{
+    FirebirdHost host(*db);
+    ScriptedMessageUi ui;
+    {
+        TfrmKassenvorbereitung dlg;
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Kassenvorbereitung"));
+        QStringList items;
+        for (int r = 0; r < dlg.qry()->rowCount(); ++r)
+            items << dlg.qry()->valueAt(r, dlg.qry()->fieldIndex(QStringLiteral("BEZEICHNUNG"))).toString();
+        items.sort();
+        EXPECT_EQ(items, (QStringList{QStringLiteral("Boxen"), QStringLiteral("Sonstiges"),
+                                      QStringLiteral("Strohpauschale")})); // items 0 and 1 are not offered
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        dlg.miEinfuegen()->trigger();
+        EXPECT_EQ(QApplication::focusWidget(), dlg.edBezeichnung());
+        EXPECT_EQ(dlg.edBetrag()->text(), QStringLiteral("0,00"));
+        QTest::keyClicks(dlg.edBezeichnung(), QStringLiteral("Paddock"));
+        QTest::keyClick(dlg.edBezeichnung(), Qt::Key_Tab);
+        dlg.edBetrag()->selectAll();
+        QTest::keyClicks(dlg.edBetrag(), QStringLiteral("12,5"));
+        QTest::keyClick(dlg.edBetrag(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(dlg.qry()->state(), RecordSet::State::Browse);
+        dlg.btnOK()->click(); // "&Schließen"
+        EXPECT_TRUE(host.jobs.isEmpty());
+        EXPECT_TRUE(ui.asked.isEmpty());
+    }
+    const qint64 id = newParticipant(QStringLiteral("Dagobert"));
+    FbQuerySource feeTx(*db);
+    TfrmKasse kasse(nullptr, &feeTx, id);
+    const int item = text(QStringLiteral("SELECT ID FROM KASSE WHERE BEZEICHNUNG = 'Paddock'")).toInt();
+    ASSERT_GT(item, 4);
+    ASSERT_NE(kasse.sped(item), nullptr);
+    kasse.sped(item)->setValue(2);
+    EXPECT_EQ(kasse.ed(item)->text(), QStringLiteral("25,00"));
+    kasse.btnAbbruch()->click();
+    EXPECT_EQ(text(QStringLiteral("SELECT BETRAG FROM KASSE WHERE ID = %1").arg(item)),
+              QStringLiteral("12.50"));
 }

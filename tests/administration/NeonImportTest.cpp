@@ -490,3 +490,20 @@ TEST_F(NeonImportTest, GeneratedEventImportsCompletely)
     EXPECT_EQ(count(QStringLiteral("select count(*) from DATEN where FN_NUMMER > 2147483647")), 150);
     EXPECT_GT(host->progressCalls, 1000);
 }
+
+TEST_F(NeonImportTest, ANewUnchangedTournamentImportsWithoutQuestionWhateverMitNeonHolds)
+{
+    exec_(QStringLiteral("update CONF set MITNEON = '1', VNR = '999999'"));
+    // A cancelled file dialog ends the command without a trace.
+    host->file.clear();
+    NeonImport(*exec, *host, {true, {}}).miNEONClick();
+    EXPECT_TRUE(host->questions.isEmpty() && host->warnings.isEmpty() && host->errors.isEmpty() &&
+                host->infos.isEmpty());
+    EXPECT_EQ(host->newTournaments, 0);
+
+    run(neonFixture("turnier_v3.dat"));
+    EXPECT_TRUE(host->questions.isEmpty());
+    EXPECT_TRUE(host->warnings.isEmpty());
+    EXPECT_EQ(host->infos.value(1), NeonImport::InfoVollstaendig);
+    EXPECT_EQ(value(QStringLiteral("select VNR from CONF")).toString(), QStringLiteral("325077"));
+}

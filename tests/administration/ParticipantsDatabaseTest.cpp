@@ -2,20 +2,16 @@
 // tournament schema: a copy of the base database with the made-up base data loaded through
 // the update-script reader, on a private server.
 #include "Connection.h"
-#include "FbSchemaUpdateDatabase.h"
+#include "DemoBaseData.h"
 #include "GrunddatenLokal.h"
 #include "GrunddatenSuche.h"
 #include "GruppenAufstellung.h"
 #include "MessageUi.h"
-#include "SchemaUpdate.h"
 #include "Statement.h"
 #include "TeilnehmerDaten.h"
 #include "TestFirebird.h"
 #include "TournamentGenerator.h"
 #include "Transaction.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +22,7 @@ protected:
         fb = std::make_unique<TestFirebird>();
         db = fb->connect(fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB_FILE), QStringLiteral("turnier.fdb")));
         TournamentGenerator(*db).generate({6, 20, 40}, 815);
-        LoadDemoBaseData(*db, fb->folder());
+        ASSERT_EQ(LoadDemoBaseData(*db, fb->folder()), 1); // the question for new base data
     }
     static void TearDownTestSuite()
     {
@@ -34,36 +30,7 @@ protected:
         fb.reset();
     }
 
-public:
-    // The made-up base data as an office gets them: an update script with "NEUER GDB", applied
-    // by the script reader as the next version of the database.
-    static void LoadDemoBaseData(Connection& on, const QString& folder)
-    {
-        Transaction script(on);
-        Transaction exec(on);
-        FbSchemaUpdateDatabase target(script, exec);
-        const int next = target.readVersion() + 1;
-        QFile source(QStringLiteral(NUVIK_DEMO_BASEDATA));
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        QList<QByteArray> lines = source.readAll().split('\n');
-        lines[1] = QByteArray::number(next);
-        const QString updates = folder + QStringLiteral("/Updates/");
-        QDir().mkpath(updates);
-        QFile out(updates + QStringLiteral("nuvik%1.upd").arg(next));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(lines.join('\n'));
-        out.close();
-        ScriptedMessageUi yes([](const MessageRequest&) { return mrYes; });
-        NullSchemaUpdateProgress progress;
-        SchemaUpdate update(target, progress, updates);
-        update.run();
-        ASSERT_EQ(update.version(), next);
-        ASSERT_EQ(yes.asked.size(), 1); // the question for new base data
-    }
-
 protected:
-    struct NullSchemaUpdateProgress : SchemaUpdateProgress {};
-
     static void exec(const QString& sql)
     {
         Transaction tr(*db);

@@ -173,3 +173,17 @@ TEST(TeilnehmerDaten, RequiredFieldsPerKind)
     EXPECT_EQ(TeilnehmerDaten::KlasseBereinigt(QStringLiteral("   ")), QString());
     EXPECT_EQ(TeilnehmerDaten::KlasseBereinigt(QStringLiteral("M*")), QStringLiteral("M*"));
 }
+
+TEST(TeilnehmerDaten, TheMailLinkCarriesTheAddressOnly)
+{
+    EXPECT_EQ(
+        TeilnehmerDaten::MailtoUrl(QStringLiteral("petra.pfeffer@example.org")).toString(QUrl::FullyEncoded),
+        QStringLiteral("mailto:petra.pfeffer@example.org"));
+    // Whatever else the field holds stays part of the address: no second recipient, no header.
+    const QUrl odd = TeilnehmerDaten::MailtoUrl(QStringLiteral("a@b.de?cc=c@d.de&body=x, e@f.de"));
+    EXPECT_EQ(odd.scheme(), QStringLiteral("mailto"));
+    EXPECT_FALSE(odd.hasQuery());
+    EXPECT_EQ(odd.toString(QUrl::FullyEncoded),
+              QStringLiteral("mailto:a@b.de%3Fcc%3Dc@d.de%26body%3Dx%2C%20e@f.de"));
+    EXPECT_TRUE(TeilnehmerDaten::MailtoUrl(QStringLiteral("  ")).isEmpty());
+}

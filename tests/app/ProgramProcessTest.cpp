@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -21,6 +22,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 // Firebird servers whose instance folder lies under folder (their environment names it).
@@ -168,6 +170,66 @@ TEST_F(NuvikProcess, ASecondStartEndsAtOnceWhileTheFirstRuns)
     auto third = start();
     EXPECT_TRUE(waitUntilRunning(*third));
     stop(*third, SIGTERM);
+}
+
+TEST_F(NuvikProcess, TheNetworkAddressSettingIsResolvedAndAnotherComputersAddressListensNowhere)
+{
+    const quint16 port = static_cast<quint16>(setting(QStringLiteral("Netzwerk/TCPPort")).toInt());
+    auto connects = [port] {
+        QTcpSocket station;
+        station.connectToHost(QHostAddress::LocalHost, port);
+        return station.waitForConnected(1000);
+    };
+    {
+        QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Netzwerk/Adresse"), QStringLiteral("localhost"));
+    }
+    // Started with a low soft limit of open files, as a desktop session often gives.
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    rlimit low = limit;
+    low.rlim_cur = std::min<rlim_t>(limit.rlim_max, 512);
+    ::setrlimit(RLIMIT_NOFILE, &low);
+    auto p = start();
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ASSERT_TRUE(waitUntilRunning(*p));
+    QElapsedTimer t;
+    t.start();
+    bool listening = false;
+    while (!listening && t.elapsed() < 30000)
+        listening = connects();
+    EXPECT_TRUE(listening) << "a host name of this computer is resolved";
+    // The soft open-files limit was raised to the hard one.
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(p->processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    const QStringList openFiles = QString::fromLatin1(limits.readAll())
+                                      .section(QStringLiteral("Max open files"), 1, 1)
+                                      .section(u'\n', 0, 0)
+                                      .split(u' ', Qt::SkipEmptyParts);
+    ASSERT_GE(openFiles.size(), 2);
+    EXPECT_EQ(openFiles[0], openFiles[1]);
+    stop(*p, SIGTERM);
+
+    // An address of another computer: the message, and no server anywhere.
+    {
+        QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Netzwerk/Adresse"), QStringLiteral("192.0.2.1"));
+        s.setValue(QStringLiteral("Start/Aktiv"), QStringLiteral("0"));
+    }
+    p = start();
+    QString err;
+    t.restart();
+    while (!err.contains(QStringLiteral("192.0.2.1")) && t.elapsed() < 30000 &&
+           p->state() == QProcess::Running) {
+        p->waitForReadyRead(200);
+        err += QString::fromUtf8(p->readAllStandardError());
+    }
+    EXPECT_TRUE(
+        err.contains(QStringLiteral("Die Netzwerk-Adresse \"192.0.2.1\" ist keine Adresse dieses Rechners.")))
+        << qPrintable(err);
+    ASSERT_TRUE(waitUntilRunning(*p));
+    EXPECT_FALSE(connects());
+    stop(*p, SIGTERM);
 }
 
 TEST_F(NuvikProcess, AnUncleanEndIsNoticedAndTheRestoreQuestionAsked)

@@ -80,7 +80,20 @@ void stationWritesHorse(RunningProgram& p, const QString& name)
 TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
 {
     RunningProgram p;
+    // No tips window comes between a command and its dialog.
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmPruefungen/Checked"), QStringLiteral("0"));
     ASSERT_TRUE(p.Start());
+    // The event has its number, so the competitions open without the organiser dialog first.
+    {
+        Connection db;
+        db.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
+        Transaction tr(db);
+        tr.start();
+        Statement s(tr, QStringLiteral("update CONF set VNR = '312345678'"));
+        s.execute();
+        tr.commit();
+        db.close();
+    }
     for (const WindowEntry& entry : WindowCatalog()) {
         SCOPED_TRACE(entry.command.toStdString());
         QAction* command = p.Main().action(entry.command);
@@ -93,6 +106,8 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
                 shownJob = d->Job;
             else if (auto* f = qobject_cast<TfrmBasisFensterData*>(w))
                 shownJob = f->Job;
+            else
+                shownJob = 0; // a dialog without data of its own sends no job
         };
         if (entry.opening == Opening::Mdi || entry.opening == Opening::MdiAlwaysNew) {
             command->trigger();
@@ -104,7 +119,7 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
         else {
             p.WhenModal([&](QWidget* w) {
                 look(w);
-                qobject_cast<QDialog*>(w)->reject();
+                w->close(); // the window manager's close: the cancel path, also during an edit
             });
             command->trigger();
         }

@@ -17,7 +17,8 @@ TEST(CommonRoutines, ExpandLineBreaks)
         const char* in;
         const char* out;
     } cases[] = {
-        {"a||||b", "a\r\n\r\nb"}, {"a||b", "a\r\nb"}, {"|||", "\r\n|"}, {"a|b", "a|b"}, {"", ""}, {"||", "\r\n"},
+        {"a||||b", "a\r\n\r\nb"}, {"a||b", "a\r\nb"}, {"|||", "\r\n|"},
+        {"a|b", "a|b"},           {"", ""},           {"||", "\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExpandLineBreaks(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;

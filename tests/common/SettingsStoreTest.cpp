@@ -1,5 +1,5 @@
-#include "CommonRoutines.h"
 #include "SettingsStore.h"
+#include "CommonRoutines.h"
 #include "TempDir.h"
 
 #include <QFile>
@@ -30,7 +30,8 @@ TEST_F(SettingsStoreTest, ValuesLiveUnderTheirKeyAndSurviveReopening)
 
 TEST_F(SettingsStoreTest, FileIsReadableByItsOwnerOnly)
 {
-    SettingsStore::writeString(QStringLiteral("TfrmAdministration"), QStringLiteral("Secret"), QStringLiteral("s"));
+    SettingsStore::writeString(QStringLiteral("TfrmAdministration"), QStringLiteral("Secret"),
+                               QStringLiteral("s"));
     const auto perms = QFile::permissions(SettingsStore::filePath());
     EXPECT_EQ(perms & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
               QFile::Permissions());
@@ -56,5 +57,6 @@ TEST_F(SettingsStoreTest, DamagedOrMissingFileStartsFresh)
     EXPECT_EQ(SettingsStore::readString(QStringLiteral("Settings"), QStringLiteral("Y"), QStringLiteral("d")),
               QStringLiteral("d"));
     SettingsStore::writeString(QStringLiteral("Settings"), QStringLiteral("Y"), QStringLiteral("neu"));
-    EXPECT_EQ(SettingsStore::readString(QStringLiteral("Settings"), QStringLiteral("Y")), QStringLiteral("neu"));
+    EXPECT_EQ(SettingsStore::readString(QStringLiteral("Settings"), QStringLiteral("Y")),
+              QStringLiteral("neu"));
 }

@@ -15,7 +15,8 @@ const Vector vectors[] = {
     {"Passwort123!", "b16mhemr27nMwW+h"},
     {"Grüße aus Köln – Öl & Ähre", "eEv96yz2M3tq5QtVwjeNtXYaKr47PPdAvObFbcB2H41f"},
     {"Eine etwas längere Einstellung mit vielen Zeichen, damit mehr als ein Schlüsselblock läuft.",
-     "els+cSzS3oDybW5JvGPNBSGFUJojW99a1cXpApnzQewWfJh1ZTDu8zyQFcjtahqllGmqVGJ0hdfLQ80wKlm4qmXVEP65WQ2f/vIMj0Wsu63pXSS+"
+     "els+cSzS3oDybW5JvGPNBSGFUJojW99a1cXpApnzQewWfJh1ZTDu8zyQFcjtahqllGmqVGJ0hdfLQ80wKlm4qmXVEP65WQ2f/"
+     "vIMj0Wsu63pXSS+"
      "S8qGFS8Akdc+0g=="},
 };
 } // namespace

@@ -42,7 +42,8 @@ protected:
     void SetUp() override
     {
         static int n = 0;
-        const QString path = fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB), QStringLiteral("calc%1.fdb").arg(++n));
+        const QString path =
+            fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB), QStringLiteral("calc%1.fdb").arg(++n));
         ConnectParams params = fb->params();
         params.database = path;
         db.open(params);

@@ -28,7 +28,8 @@ protected:
         ScriptedMessageUi ui;
         try {
             f();
-        } catch (const FbError& e) {
+        }
+        catch (const FbError& e) {
             DbErrorHandler::FBFehlerBehandlung(e, blEdit);
         }
         EXPECT_EQ(ui.asked.size(), 1);

@@ -25,7 +25,8 @@ protected:
     void SetUp() override
     {
         // A fresh copy of the base database per test, served by the suite's server.
-        dbPath = fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB_FILE), QStringLiteral("nuvik_%1.fdb").arg(++counter));
+        dbPath = fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB_FILE),
+                                  QStringLiteral("nuvik_%1.fdb").arg(++counter));
         ConnectParams p = fb->params();
         p.database = dbPath;
         db.open(p);
@@ -129,3 +130,49 @@ TEST_F(SchemaUpdateServerTest, TheBaseDatabaseIsAtTheMinimumVersion)
 }
 
 } // namespace
+
+TEST_F(SchemaUpdateServerTest, ARunCutOffAfterCommittedBlocksResumesAfterThem)
+{
+    // The first run stops in its last block (as a crash would); the blocks before it are
+    // committed, the CREATE among them. The next start must not run them again.
+    script(166, "CREATE TABLE TEST_R (X INTEGER);\n"
+                "COMMIT;\n"
+                "SET TERM ^ ;\n"
+                "CREATE PROCEDURE TEST_RP RETURNS (Y INTEGER) AS BEGIN Y = 7; SUSPEND; END\n"
+                "^\n"
+                "INSERT INTO TEST_R VALUES (1)^\n"
+                "INSERT INTO TEST_LATER VALUES (1)^\n"
+                "SET TERM ; ^\n");
+    int version = 0;
+    runUpdates(version);
+    EXPECT_EQ(version, 165);
+    // Up to the procedure's "^": the two inserts after it were one block and went together.
+    EXPECT_EQ(scalar(QStringLiteral("select zeilen from updatefortschritt where skript = 166")).toInt(), 5);
+    db.executeImmediate(QStringLiteral("CREATE TABLE TEST_LATER (X INTEGER)"));
+    ui.asked.clear();
+
+    EXPECT_TRUE(runUpdates(version));
+    EXPECT_EQ(version, 166);
+    EXPECT_TRUE(ui.asked.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from test_r")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select y from test_rp")).toInt(), 7);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from updatefortschritt")).toInt(), 0);
+}
+
+TEST_F(SchemaUpdateServerTest, CommentsNeverReachTheServer)
+{
+    // Twenty megabytes of comment lines before one statement: more than the server takes as a
+    // statement, had they been carried along.
+    QByteArray body;
+    const QByteArray comment = "-- Grunddaten: Vereine, Pferde, Longenfuehrer ........................\n";
+    body.reserve(21 * 1024 * 1024);
+    while (body.size() < 20 * 1024 * 1024)
+        body += comment;
+    body += "/* and one\n   over lines */ CREATE TABLE TEST_C (X INTEGER);\nCOMMIT;\nINSERT INTO TEST_C "
+            "VALUES (5);\n";
+    script(166, body);
+    int version = 0;
+    EXPECT_TRUE(runUpdates(version));
+    EXPECT_EQ(version, 166);
+    EXPECT_EQ(scalar(QStringLiteral("select x from test_c")).toInt(), 5);
+}

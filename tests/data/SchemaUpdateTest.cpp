@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMap>
 
 #include <stdexcept>
 
@@ -17,24 +18,41 @@ namespace {
 class RecordingDatabase : public SchemaUpdateDatabase {
 public:
     int version = 170;
-    QList<QStringList> blocks;
+    QList<QStringList> blocks; // committed blocks with statements
+    QStringList open;          // statements of the block not yet committed
     QList<int> written;
+    QMap<int, int> progress; // script -> lines recorded as applied
     int umlautRepairs = 0;
     int filesBegun = 0;
     int filesEnded = 0;
+    int failAfterStatements = -1; // a crash after this many statements (-1: none)
 
     int readVersion() override { return version; }
     void beginFile() override { ++filesBegun; }
     void endFile() override { ++filesEnded; }
-    void executeBlock(const QStringList& statements) override
+    void executeStatement(const QString& s) override
     {
-        for (const QString& s : statements)
-            if (s.contains(QStringLiteral("FEHLER")))
-                throw std::runtime_error("statement refused");
-        blocks << statements;
+        if (s.contains(QStringLiteral("FEHLER")) || failAfterStatements == 0)
+            throw std::runtime_error("statement refused");
+        if (failAfterStatements > 0)
+            --failAfterStatements;
+        open << s;
     }
+    void commitBlock(int script, int lines) override
+    {
+        if (!open.isEmpty())
+            blocks << open;
+        open.clear();
+        progress[script] = lines;
+    }
+    void rollbackBlock() override { open.clear(); }
+    int readProgress(int script) override { return progress.value(script); }
     void writeVersion(int v) override
     {
+        if (!open.isEmpty())
+            blocks << open;
+        open.clear();
+        progress.remove(v);
         written << v;
         version = v;
     }
@@ -145,7 +163,7 @@ TEST_F(SchemaUpdateTest, TerminatorBlocksAndCommitDirectivesCutTheScript)
     EXPECT_TRUE(run());
     ASSERT_EQ(db.blocks.size(), 5);
     EXPECT_EQ(db.blocks[0], QStringList{QStringLiteral("CREATE TABLE A (X INTEGER)")});
-    EXPECT_EQ(db.blocks[1], (QStringList{QStringLiteral("COMMIT"), QStringLiteral("^")})); // both as text
+    EXPECT_EQ(db.blocks[1], QStringList{QStringLiteral("^")}); // text; the COMMIT statement ended a block
     EXPECT_EQ(db.blocks[2].size(), 1);
     EXPECT_TRUE(db.blocks[2][0].startsWith(QStringLiteral("CREATE PROCEDURE P AS")));
     EXPECT_TRUE(db.blocks[2][0].contains(QStringLiteral("VALUES ('x;y');\nEND")));
@@ -241,6 +259,33 @@ TEST_F(SchemaUpdateTest, ScriptFilesAreReadInTheirEncoding)
     EXPECT_FALSE(SchemaUpdate::ReadScriptLines(dir.file(QStringLiteral("missing.upd")), none));
 }
 
+TEST_F(SchemaUpdateTest, LinesAreCutAlikeWhereverTheReadingChunksEnd)
+{
+    // Line ends of every kind, with a CR LF and a lone CR falling on the 64 KiB boundary of the
+    // reader and a long line across several chunks.
+    QStringList expected;
+    QByteArray bytes;
+    auto add = [&](const QByteArray& text, const QByteArray& end) {
+        expected << QString::fromLatin1(text);
+        bytes += text + end;
+    };
+    add(QByteArray(65535, 'a'), "\r\n"); // the CR is the first chunk's last byte
+    add("b", "\n");
+    add(QByteArray(131071 - 65539, 'c'), "\r"); // a lone CR as the second chunk's last byte
+    add("", "\r\n");
+    add(QByteArray(200000, 'd'), "\r\n");
+    add("e", "");
+    QFile f(dir.file(QStringLiteral("long.upd")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QStringList lines;
+    ASSERT_TRUE(SchemaUpdate::ReadScriptLines(f.fileName(), lines));
+    ASSERT_EQ(lines.size(), expected.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]) << i;
+}
+
 TEST(SchemaUpdateText, UmlautRepairReplacesTheFourPairs)
 {
     EXPECT_EQ(SchemaUpdate::RepairUmlautText(QStringLiteral("PrÃ¼fung GrÃ¶ÃŸe HÃ¤nde")),
@@ -254,7 +299,7 @@ TEST(SchemaUpdateText, StatementsSplitOutsideQuotesAndComments)
         QStringLiteral("SELECT 'a;''b' FROM \"T;X\";\n-- x; y\n/* ; */ UPDATE T SET A = 1 ;;\n  \n"),
         QStringLiteral(";"));
     EXPECT_EQ(parts, (QStringList{QStringLiteral("SELECT 'a;''b' FROM \"T;X\""),
-                                  QStringLiteral("-- x; y\n/* ; */ UPDATE T SET A = 1")}));
+                                  QStringLiteral("UPDATE T SET A = 1")}));
 }
 
 } // namespace

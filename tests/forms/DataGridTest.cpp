@@ -34,7 +34,9 @@ QStringList shownNames(const DataGrid& grid)
     for (int r = 0; r < m->rowCount(); ++r) {
         const int row = grid.sourceRowOf(r);
         names << (row < 0 ? m->index(r, 0).data().toString().trimmed()
-                          : grid.recordSet()->valueAt(row, grid.recordSet()->fieldIndex(QStringLiteral("NAME"))).toString());
+                          : grid.recordSet()
+                                ->valueAt(row, grid.recordSet()->fieldIndex(QStringLiteral("NAME")))
+                                .toString());
     }
     return names;
 }
@@ -42,7 +44,8 @@ QStringList shownNames(const DataGrid& grid)
 void selectViewRow(DataGrid& grid, int viewRow)
 {
     grid.view()->selectionModel()->setCurrentIndex(grid.view()->model()->index(viewRow, 1),
-                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                                                   QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
 }
 } // namespace
 
@@ -52,9 +55,9 @@ TEST(GridLogic, FilterValuesMatchTextsAndWildcards)
         const char* filter;
         const char* text;
         bool matches;
-    } cases[] = {{"RV Ost", "RV Ost", true},   {"rv ost", "RV Ost", true}, {"RV", "RV Ost", false},
-                 {"RV*", "RV Ost", true},      {"*ost", "RV Ost", true},   {"R? Ost", "RV Ost", true},
-                 {"*West*", "RV Ost", false},  {"a.b", "axb", false},      {"(x)*", "(x) y", true}};
+    } cases[] = {{"RV Ost", "RV Ost", true},  {"rv ost", "RV Ost", true}, {"RV", "RV Ost", false},
+                 {"RV*", "RV Ost", true},     {"*ost", "RV Ost", true},   {"R? Ost", "RV Ost", true},
+                 {"*West*", "RV Ost", false}, {"a.b", "axb", false},      {"(x)*", "(x) y", true}};
     for (const Case& c : cases)
         EXPECT_EQ(GridFilterMatches(QString::fromUtf8(c.filter), QString::fromUtf8(c.text)), c.matches)
             << c.filter << " / " << c.text;
@@ -136,8 +139,8 @@ TEST(DataGrid, GroupsShowHeaderRowsAndAChildSelectsItsRecord)
     h.set.post();
     EXPECT_EQ(shownNames(grid).size(), 4);
     EXPECT_EQ(grid.sourceRowOf(grid.view()->currentIndex().row()), 1)
-        << shownNames(grid).join(QLatin1Char('|')).toStdString() << " " << grid.view()->currentIndex().row() << " "
-        << h.set.recNo();
+        << shownNames(grid).join(QLatin1Char('|')).toStdString() << " " << grid.view()->currentIndex().row()
+        << " " << h.set.recNo();
     EXPECT_EQ(grid.reportData().rows.size(), 3);
 
     // Two levels; folding the outer group hides its subgroups too, and opens them again.
@@ -185,7 +188,8 @@ TEST(DataGrid, LayoutKeepsGroupingFilterAndSummaries)
     EXPECT_TRUE(old.groupFields().isEmpty());
     EXPECT_TRUE(old.filters().isEmpty());
     EXPECT_TRUE(old.summaries().isEmpty());
-    EXPECT_EQ(old.view()->horizontalHeader()->sectionSize(old.model()->columnOf(QStringLiteral("NAME"))), 120);
+    EXPECT_EQ(old.view()->horizontalHeader()->sectionSize(old.model()->columnOf(QStringLiteral("NAME"))),
+              120);
     SettingsStore::remove(key);
 }
 

@@ -69,6 +69,13 @@ protected:
                  "VEREIN varchar(100), BESITZER varchar(100), AGE integer, GESCHL varchar(20), FARBE "
                  "varchar(20), "
                  "ERSATZ char(1) default '0' not null, FN_NUMMER varchar(20), LANDESVERBAND varchar(100))",
+                 "create sequence GEN_KOPFNUMMER",
+                 "create procedure NEUEKOPFNUMMER returns (OKOPFNUMMER integer) as "
+                 "declare variable VMAX integer; declare variable VNR bigint; begin "
+                 "select coalesce(max(KOPFNUMMER), 0) from PFERDE into :VMAX; "
+                 "VNR = gen_id(GEN_KOPFNUMMER, 1); "
+                 "if (VNR <= VMAX) then VNR = gen_id(GEN_KOPFNUMMER, VMAX + 1 - VNR); "
+                 "OKOPFNUMMER = VNR; suspend; end",
                  "create table LONGENFUEHRER (ID bigint not null primary key, FN_NUMMER bigint, NAME "
                  "varchar(100), "
                  "VEREIN varchar(100), ERSATZ char(1) default '0' not null)",

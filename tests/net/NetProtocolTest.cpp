@@ -1,5 +1,5 @@
-#include "LineReader.h"
 #include "NetProtocol.h"
+#include "LineReader.h"
 #include "NetServerSettings.h"
 #include "SettingsStore.h"
 
@@ -10,22 +10,25 @@ using namespace NetProtocol;
 TEST(NetProtocol, JobLinesAreThreeDigitsAndAPayload)
 {
     EXPECT_EQ(BuildJobLine(7), QByteArray("007\r\n"));
-    EXPECT_EQ(BuildJobLine(52, QStringLiteral("Kasse|Grüße\a")), QByteArray("052Kasse|Gr\xc3\xbc\xc3\x9f" "e\a\r\n"));
+    EXPECT_EQ(BuildJobLine(52, QStringLiteral("Kasse|Grüße\a")), QByteArray("052Kasse|Gr\xc3\xbc\xc3\x9f"
+                                                                            "e\a\r\n"));
 
     const struct {
         const char* line;
         int job; // -1: not a job
         const char* payload;
     } cases[] = {
-        {"001{abc}", 1, "{abc}"}, {"012", 12, ""}, {"0711;2", 71, "1;2"}, {"999x", 999, "x"},
-        {"", -1, ""},   {"7", -1, ""},  {"12", -1, ""}, {"ab1", -1, ""}, {"+12", -1, ""},
-        {" 12", -1, ""}, {"-01", -1, ""}, {"1 2", -1, ""},
+        {"001{abc}", 1, "{abc}"}, {"012", 12, ""}, {"0711;2", 71, "1;2"},
+        {"999x", 999, "x"},       {"", -1, ""},    {"7", -1, ""},
+        {"12", -1, ""},           {"ab1", -1, ""}, {"+12", -1, ""},
+        {" 12", -1, ""},          {"-01", -1, ""}, {"1 2", -1, ""},
     };
     for (const auto& c : cases) {
         const auto parsed = ParseJobLine(QString::fromUtf8(c.line));
         if (c.job < 0) {
             EXPECT_FALSE(parsed.has_value()) << c.line;
-        } else {
+        }
+        else {
             ASSERT_TRUE(parsed.has_value()) << c.line;
             EXPECT_EQ(parsed->job, c.job);
             EXPECT_EQ(parsed->payload, QString::fromUtf8(c.payload));
@@ -96,4 +99,23 @@ TEST(NetProtocol, PortsComeFromTheSettingsWithTheProgramsDefaults)
     EXPECT_EQ(s.udpPort, 22345);
     EXPECT_EQ(s.tcpPort, 21212);
     SettingsStore::remove(QStringLiteral("Netzwerk"));
+}
+
+TEST(NetProtocol, TheListenAddressMustBeOneOfThisComputer)
+{
+    const struct {
+        const char* setting;
+        std::optional<QHostAddress> address;
+    } cases[] = {
+        {"127.0.0.1", QHostAddress(QHostAddress::LocalHost)},
+        {" localhost ", QHostAddress(QHostAddress::LocalHost)}, // a name is resolved, IPv4 first
+        {"0.0.0.0", QHostAddress(QHostAddress::AnyIPv4)},
+        {"::1", QHostAddress(QHostAddress::LocalHostIPv6)},
+        {"192.0.2.1", std::nullopt}, // an address of another computer
+        {"127.0.0.1:21212", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NetServerSettings::ResolveListenAddress(QString::fromLatin1(c.setting)), c.address)
+            << c.setting;
 }

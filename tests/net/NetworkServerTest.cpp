@@ -4,14 +4,20 @@
 #include "DatabaseLogin.h"
 #include "ScriptedStation.h"
 
+#include <QDir>
+#include <QEventLoop>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
 #include <list>
 #include <memory>
+
+#include <sys/resource.h>
 
 using NetProtocol::JobLine;
 
@@ -42,6 +48,7 @@ protected:
         s.stopWaitMs = 100;
         s.stopExtraWaitMs = 3000;
         s.maxLineBytes = 1024;
+        s.nicknameIntervalMs = 20;
         Adjust(s);
         server = std::make_unique<NetworkServer>(s);
         server->SetVersion(serverVersion);
@@ -445,7 +452,8 @@ TEST_F(NetworkServerTest, MalformedAndOverLongLinesAreDroppedAndTheConnectionSta
     a.Send(NetJob::SignOn, QString(101, u'x')); // nor does an over-long one
     a.Send(NetJob::SignOn, QStringLiteral("{A}"));
     ASSERT_TRUE(WaitUntil([&] { return server->ConnectedClientsCount() == 2; }));
-    EXPECT_EQ(Jobs(a), QList<int>{NetJob::ChatUsers});
+    ASSERT_TRUE(a.WaitForJob(NetJob::ChatUsers).has_value());
+    EXPECT_TRUE(a.Received().isEmpty()) << Jobs(a).size();
     EXPECT_FALSE(b.HasJob(71));
     EXPECT_FALSE(b.HasJob(NetJob::Chat));
     EXPECT_EQ(dataJobs.size(), 0);
@@ -582,4 +590,225 @@ TEST_F(NetworkServerTest, TheOverviewForcesStationsOffAndForgetsOldOnes)
     ASSERT_TRUE(again.SignOn(server->TcpPort(), "{guid-A}", serverVersion));
     EXPECT_TRUE(Logged("Ein neuer Client hat sich angemeldet: 127.0.0.1:" +
                        QString::number(again.Socket().localPort())));
+}
+
+TEST(NetworkServerAddress, ARefusedAddressListensNowhere)
+{
+    NetServerSettings s;
+    s.listenAddress = QHostAddress();
+    s.udpPort = 0;
+    s.tcpPort = 0;
+    NetworkServer server(s);
+    EXPECT_FALSE(server.Start());
+    EXPECT_FALSE(server.TcpActive());
+    EXPECT_FALSE(server.UdpActive());
+}
+
+namespace {
+int OpenDescriptors()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+double CpuSeconds()
+{
+    rusage r{};
+    ::getrusage(RUSAGE_SELF, &r);
+    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+void RunEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+} // namespace
+
+class NetworkServerLimitsTest : public NetworkServerTest {
+protected:
+    void Adjust(NetServerSettings& s) override
+    {
+        s.maxConnections = 3;
+        s.acceptRetryMs = 50;
+    }
+};
+
+TEST_F(NetworkServerLimitsTest, BeyondTheMostConnectionsNewStationsWaitUntilOneGoes)
+{
+    ScriptedStation& a = SignedOn("A");
+    SignedOn("B");
+    SignedOn("C");
+    ScriptedStation& d = NewStation();
+    ASSERT_TRUE(d.Connect(server->TcpPort())); // the system queues it
+    d.Send(NetJob::SignOn, QStringLiteral("{D}"));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(server->ConnectedClientsCount(), 3);
+    a.Close();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Client(QStringLiteral("A")) == std::nullopt && server->ConnectedClientsCount() == 3; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return server->Clients().size() == 3 && server->Clients().last().GUID == "{D}"; }));
+}
+
+TEST(NetworkServerDescriptors, OutOfDescriptorsTheServerWaitsWithoutSpinningAndAcceptsAgain)
+{
+    rlimit raised{};
+    ::getrlimit(RLIMIT_NOFILE, &raised);
+    rlimit start = raised;
+    start.rlim_cur = std::min<rlim_t>(raised.rlim_max, 512);
+    ::setrlimit(RLIMIT_NOFILE, &start);
+    NetworkServer::RaiseOpenFilesLimit();
+    ::getrlimit(RLIMIT_NOFILE, &raised);
+    EXPECT_EQ(raised.rlim_cur, raised.rlim_max);
+
+    NetServerSettings s;
+    s.listenAddress = QHostAddress(QHostAddress::LocalHost);
+    s.udpPort = 0;
+    s.tcpPort = 0;
+    s.acceptRetryMs = 50;
+    NetworkServer server(s);
+    ASSERT_TRUE(server.Start());
+    // Sixty connections from another process, while this one may open only twenty more files.
+    QProcess peers;
+    peers.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import socket,sys,time\n"
+                                "l=[socket.create_connection(('127.0.0.1',%1)) for i in range(60)]\n"
+                                "print('ok',flush=True)\n"
+                                "sys.stdin.read()")
+                     .arg(server.TcpPort())});
+    ASSERT_TRUE(peers.waitForReadyRead(10000));
+    rlimit low = raised;
+    low.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 20);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const double before = CpuSeconds();
+    RunEventLoop(2000);
+    const double spent = CpuSeconds() - before;
+    ::setrlimit(RLIMIT_NOFILE, &raised);
+    EXPECT_LT(spent, 1.0) << "the accept path must not spin while no descriptor is free";
+    EXPECT_GT(server.ConnectionCount(), 10);
+
+    // Descriptors are free again: waiting and new stations are served.
+    peers.closeWriteChannel();
+    ASSERT_TRUE(peers.waitForFinished(10000));
+    ScriptedStation late;
+    EXPECT_TRUE(late.SignOn(server.TcpPort(), QStringLiteral("{late}"), server.Version()));
+    EXPECT_TRUE(WaitUntil([&] { return server.ConnectedClientsCount() == 1; }));
+}
+
+namespace {
+// Stations as processes of their own, so that they read (or do not) while the server works:
+// each signs on, opens the database and then either reads job lines until it has `want` data
+// jobs 71, prints how many it got and says good-bye, or reads nothing at all.
+const char* stationScript = R"(
+import socket, sys
+port, ident, version, reads, want = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4] == '1', int(sys.argv[5])
+s = socket.create_connection(('127.0.0.1', port))
+s.sendall(('001%s\r\n009%s\r\n004\r\n' % (ident, version)).encode())
+print('up', flush=True)
+if not reads:
+    sys.stdin.read()
+    sys.exit(0)
+got, buf = 0, b''
+while got < want:
+    data = s.recv(1 << 16)
+    if not data:
+        break
+    buf += data
+    *lines, buf = buf.split(b'\n')
+    got += sum(1 for l in lines if l.startswith(b'071'))
+print(got, flush=True)
+s.sendall(b'012\r\n')
+)";
+
+std::unique_ptr<QProcess> StationProcess(quint16 port, const QString& id, bool reads, int want)
+{
+    auto p = std::make_unique<QProcess>();
+    p->start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"), QString::fromLatin1(stationScript), QString::number(port), id,
+              serverVersion, reads ? QStringLiteral("1") : QStringLiteral("0"), QString::number(want)});
+    p->waitForReadyRead(10000);
+    p->readLine();
+    return p;
+}
+} // namespace
+
+class NetworkServerBackPressureTest : public NetworkServerTest {
+protected:
+    void Adjust(NetServerSettings& s) override
+    {
+        s.maxLineBytes = 70000;
+        s.maxUnsentBytes = 256 * 1024;
+        s.stallMs = 1000;
+        s.maxTotalUnsentBytes = 4 * 1024 * 1024;
+        s.nicknameIntervalMs = 200;
+    }
+};
+
+TEST_F(NetworkServerBackPressureTest, AReadingStationIsNeverCutOffAndTheOnesThatDoNotReadGoFirst)
+{
+    constexpr int jobs = 300;
+    auto reader = StationProcess(server->TcpPort(), QStringLiteral("{R}"), true, jobs);
+    auto idle1 = StationProcess(server->TcpPort(), QStringLiteral("{N1}"), false, 0);
+    auto idle2 = StationProcess(server->TcpPort(), QStringLiteral("{N2}"), false, 0);
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectedDBClientsCount() == 3; }));
+    ScriptedStation& sender = SignedOn("S");
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectedDBClientsCount() == 3; }));
+
+    // 300 data jobs of 60 KB each, sent as fast as the socket takes them: 18 MB for every station.
+    const QString payload(60000, u'x');
+    for (int i = 0; i < jobs; ++i)
+        sender.Send(71, payload);
+    // The server runs on this thread: wait with the event loop running.
+    qint64 peak = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            peak = std::max(peak, server->UnsentBytes());
+            return reader->state() == QProcess::NotRunning;
+        },
+        60000));
+    EXPECT_EQ(reader->readAll().trimmed(), QByteArray::number(jobs)) << "the reading station got every job";
+    EXPECT_TRUE(WaitUntil([&] { return server->ConnectedClientsCount() == 1; }, 10000))
+        << "the stations that read nothing were dropped";
+    // Beyond the bound no more lines are read; what one line sends out may pass it.
+    EXPECT_LE(peak, 4 * 1024 * 1024 + 3 * 64 * 1024) << "what waits unsent stays within the overall bound";
+    EXPECT_GT(peak, 256 * 1024) << "the bound was reached";
+    idle1->closeWriteChannel();
+    idle2->closeWriteChannel();
+    idle1->waitForFinished();
+    idle2->waitForFinished();
+}
+
+class NetworkServerNicknameBurstTest : public NetworkServerTest {
+protected:
+    void Adjust(NetServerSettings& s) override { s.nicknameIntervalMs = 300; }
+};
+
+TEST_F(NetworkServerNicknameBurstTest, NicknameListsGoOutOncePerIntervalAndOnlyWhenChanged)
+{
+    ScriptedStation& watcher = SignedOn("Kasse");
+    ASSERT_TRUE(WaitForList(watcher, QStringLiteral("Server")));
+    watcher.ClearReceived();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 20; ++i)
+        SignedOn(QStringLiteral("Richter %1").arg(i));
+    QStringList expected{QStringLiteral("Server")};
+    for (int i = 0; i < 20; ++i)
+        expected.append(QStringLiteral("Richter %1").arg(i));
+    ASSERT_TRUE(WaitForList(watcher, NetProtocol::CommaText(expected)));
+    const int lists =
+        1 + static_cast<int>(std::count(Jobs(watcher).begin(), Jobs(watcher).end(), NetJob::ChatUsers));
+    // Forty sign-ons and renames; one list per interval at most (and one more for the interval
+    // that was running when they began).
+    EXPECT_LE(lists, t.elapsed() / 300 + 2) << lists << " lists in " << t.elapsed() << " ms";
+
+    // Nothing changed: nothing goes out.
+    watcher.ClearReceived();
+    server->CirculateNicknames();
+    WaitUntil([] { return false; }, 600);
+    EXPECT_FALSE(watcher.HasJob(NetJob::ChatUsers));
 }

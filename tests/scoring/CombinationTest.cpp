@@ -11,7 +11,8 @@ namespace {
 using Scores = std::array<double, 6>;
 constexpr double x = 9.999;
 
-CompetitionSheetRow row(int id, int judges, double ka = 0, double ke = 0, double ks = 0) {
+CompetitionSheetRow row(int id, int judges, double ka = 0, double ke = 0, double ks = 0)
+{
     CompetitionSheetRow r;
     r.BEWERTUNGSBOGEN_ID = id;
     r.RICHTERANZAHL = judges;
@@ -31,7 +32,8 @@ struct Case {
     double compulsoryTotal;
 };
 
-void check(const Case& c) {
+void check(const Case& c)
+{
     const CombinationResult r = EndnoteRechnen(c.row, c.art, c.J, c.P);
     EXPECT_NEAR(r.finalScore, c.finalScore, 1e-12) << c.what;
     EXPECT_NEAR(r.compulsoryTotal, c.compulsoryTotal, 1e-12) << c.what;
@@ -41,7 +43,8 @@ const Scores none{};
 
 } // namespace
 
-TEST(EndnoteRechnen, BestCompulsory) {
+TEST(EndnoteRechnen, BestCompulsory)
+{
     const Case cases[] = {
         {"rounding, 4 judges", row(112, 4), 4, {x, 6.1, 6.2, 6.4, x, x}, none, 6.233, 0}, // R3(18.7 / 3)
         {"rounding, 6 judges", row(118, 6), 4, {x, 6, 6.2, x, 6.4, 6.5}, none, 6.25, 0},  // 6 + 6.4 + 6.35
@@ -60,7 +63,8 @@ TEST(EndnoteRechnen, BestCompulsory) {
         check(c);
 }
 
-TEST(EndnoteRechnen, BestHorse) {
+TEST(EndnoteRechnen, BestHorse)
+{
     const Case cases[] = {
         {"rounding, 4 judges", row(118, 4), 5, {7.3, x, x, x, x, x}, none, 7.3, 0},
         {"rounding, 6 judges", row(118, 6), 5, {7.301, x, x, 7.6, x, x}, none, 7.451, 0}, // R3(7.4505)
@@ -77,7 +81,8 @@ TEST(EndnoteRechnen, BestHorse) {
         check(c);
 }
 
-TEST(EndnoteRechnen, EntryScoreOnTheRoundingFamily) {
+TEST(EndnoteRechnen, EntryScoreOnTheRoundingFamily)
+{
     const Case cases[] = {
         {"4 judges", row(118, 4), 1, {7.0, 7.5, 8.0, 8.25, x, x}, none, 7.688, 0}, // R3(30.75 / 4)
         // R3(7.25) + 7.2 + R3(8.125) + 7.3 = 29.875; R3(7.46875)
@@ -92,7 +97,8 @@ TEST(EndnoteRechnen, EntryScoreOnTheRoundingFamily) {
         check(c);
 }
 
-TEST(EndnoteRechnen, EntryScoreOnTheInternationalRanges) {
+TEST(EndnoteRechnen, EntryScoreOnTheInternationalRanges)
+{
     const Case cases[] = {
         // (7 * 30 + 8 * 70) / 100
         {"technical programme 350", row(400, 2, 30, 70), 1, {7.0, 8.0, x, x, x, x}, none, 7.7, 8.0},
@@ -117,7 +123,8 @@ TEST(EndnoteRechnen, EntryScoreOnTheInternationalRanges) {
         check(c);
 }
 
-TEST(EndnoteRechnen, EntryScoreOnTheGeneralFamily) {
+TEST(EndnoteRechnen, EntryScoreOnTheGeneralFamily)
+{
     const Case cases[] = {
         {"3 judges", row(1, 3), 2, {6.123, 6.456, 6.789, x, x, x}, {5.1, 5.2, 5.4, x, x, x}, 6.456, 5.233},
         {"1 judge", row(128, 1), 1, {6.123, x, x, x, x, x}, {5.1, x, x, x, x, x}, 6.123, 5.1},
@@ -128,12 +135,14 @@ TEST(EndnoteRechnen, EntryScoreOnTheGeneralFamily) {
         check(c);
 }
 
-TEST(EndnoteRechnen, KindsWithoutRuleGiveNothing) {
+TEST(EndnoteRechnen, KindsWithoutRuleGiveNothing)
+{
     for (int art : {0, 6, -1})
         check({"unknown kind", row(1, 3), art, {7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7}, 0, 0});
 }
 
-TEST(EndnoteRechnen, AJudgeCountOfZeroOrAboveSixIsAnErrorWhereTheMeanDividesByIt) {
+TEST(EndnoteRechnen, AJudgeCountOfZeroOrAboveSixIsAnErrorWhereTheMeanDividesByIt)
+{
     for (int art : {1, 4, 5}) {
         EXPECT_THROW(EndnoteRechnen(row(1, 0), art, none, none), ScoreCalculationError) << art;
         EXPECT_THROW(EndnoteRechnen(row(1, 7), art, none, none), ScoreCalculationError) << art;

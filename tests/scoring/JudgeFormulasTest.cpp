@@ -15,7 +15,8 @@ namespace {
 constexpr double eps = 1e-9;
 
 // The national group sheet of the worked example below.
-CompetitionSheetRow nationalGroupSheet() {
+CompetitionSheetRow nationalGroupSheet()
+{
     CompetitionSheetRow row = sheet(1);
     row.VOLTIS = 2;
     row.ANZ_UEB_PFLICHT = 2;
@@ -32,7 +33,8 @@ CompetitionSheetRow nationalGroupSheet() {
     return row;
 }
 
-JudgeRow nationalGroupMarks() {
+JudgeRow nationalGroupMarks()
+{
     JudgeRow judge;
     judge.RICHTER = 2;
     column(judge, 1, {7.0, 8.0}); // vaulter 1, exercises 1 and 2
@@ -49,7 +51,8 @@ JudgeRow nationalGroupMarks() {
 
 } // namespace
 
-TEST(LPONoteRechnen, GroupScoreWithCompulsoriesPartsAndDeduction) {
+TEST(LPONoteRechnen, GroupScoreWithCompulsoriesPartsAndDeduction)
+{
     // C = T3(1.5 * 29 / 2) = 21.75; K = 10.5 + 9 + 19.5 + 5 + 5 + 7.5 = 56.5;
     // E = T3(78.25 / 18.5 = 4.2297...) = 4.229; D = T3(0.5 * 11.5 / 18.5 = 0.3108...) = 0.31.
     DisplayValues shown;
@@ -75,14 +78,16 @@ TEST(LPONoteRechnen, GroupScoreWithCompulsoriesPartsAndDeduction) {
     }
 }
 
-TEST(LPONoteRechnen, ImpressionCountsToTheOtherPartsOutsideGroups) {
+TEST(LPONoteRechnen, ImpressionCountsToTheOtherPartsOutsideGroups)
+{
     DisplayValues shown;
     LPONoteRechnen(nationalGroupSheet(), nationalGroupMarks(), 2, &shown);
     EXPECT_NEAR(shown.value(QStringLiteral("PrintSummeKuer")), 39.0, eps);
     EXPECT_NEAR(shown.value(QStringLiteral("PrintSummeSonstiges")), 17.5, eps);
 }
 
-TEST(LPONoteRechnen, EdgeCases) {
+TEST(LPONoteRechnen, EdgeCases)
+{
     CompetitionSheetRow row = sheet(1);
     row.VOLTIS = 1;
     row.SCHW_FAKTOR = 1;
@@ -127,13 +132,15 @@ TEST(LPONoteRechnen, EdgeCases) {
     EXPECT_THROW(LPONoteRechnen(noDivisor, nationalGroupMarks(), 1), ScoreCalculationError);
     try {
         LPONoteRechnen(noDivisor, nationalGroupMarks(), 1);
-    } catch (const ScoreCalculationError& e) {
+    }
+    catch (const ScoreCalculationError& e) {
         EXPECT_EQ(e.message(),
                   QStringLiteral("Die Note kann nicht berechnet werden: Division durch 0 (END_FAKTOR)."));
     }
 }
 
-TEST(LPONoteRechnen, MarksOutsideTheScoreTableAreAnError) {
+TEST(LPONoteRechnen, MarksOutsideTheScoreTableAreAnError)
+{
     CompetitionSheetRow row = nationalGroupSheet();
     row.VOLTIS = 13;
     EXPECT_THROW(LPONoteRechnen(row, nationalGroupMarks(), 1), ScoreCalculationError);
@@ -143,7 +150,8 @@ TEST(LPONoteRechnen, MarksOutsideTheScoreTableAreAnError) {
 }
 
 namespace {
-JudgeRow horseMarks() {
+JudgeRow horseMarks()
+{
     JudgeRow judge;
     column(judge, 1, {7, 7.5, 8, 6.5, 7, 8, 7.0, 8.0}); // gaits, NOTE71 ability, NOTE81 lunging
     column(judge, 2, {0.5, 0.5, 0, 0, 0});              // ability deductions
@@ -153,7 +161,8 @@ JudgeRow horseMarks() {
 }
 } // namespace
 
-TEST(PferdenoteFEIRechnen, NationalWeightsSixtyTwentyTwenty) {
+TEST(PferdenoteFEIRechnen, NationalWeightsSixtyTwentyTwenty)
+{
     // A = 0.1 * 44 = 4.4; B = 7 - 1 = 6, T3(1.2); C = T3(0.2 * (8 - 1)) = 1.4.
     DisplayValues shown;
     EXPECT_NEAR(PferdenoteFEIRechnen(sheet(350), horseMarks(), &shown), 7.0, eps);
@@ -170,7 +179,8 @@ TEST(PferdenoteFEIRechnen, NationalWeightsSixtyTwentyTwenty) {
     EXPECT_FALSE(shown.contains(QStringLiteral("SummePflichtKuer")));
 }
 
-TEST(PferdenoteFEIRechnen, RoundingFamilyWeightsSixtyTwentyFiveFifteen) {
+TEST(PferdenoteFEIRechnen, RoundingFamilyWeightsSixtyTwentyFiveFifteen)
+{
     // B0 = R3(4 + 1.75 + 1.5) = 7.25; B = 6.25, R3(1.5625) = 1.563; C = R3(0.15 * 7) = 1.05.
     DisplayValues shown;
     EXPECT_NEAR(PferdenoteFEIRechnen(sheet(118), horseMarks(), &shown), 4.4 + 1.563 + 1.05, eps);
@@ -183,7 +193,8 @@ TEST(PferdenoteFEIRechnen, RoundingFamilyWeightsSixtyTwentyFiveFifteen) {
     EXPECT_EQ(shown.value(QStringLiteral("Div8")), 1.05);
 }
 
-TEST(PferdenoteFEIRechnen, DeductionsAboveTheAbilityScoreLeaveNothingOfIt) {
+TEST(PferdenoteFEIRechnen, DeductionsAboveTheAbilityScoreLeaveNothingOfIt)
+{
     JudgeRow judge = horseMarks();
     judge.setNOTE(7, 1, 2.0);
     column(judge, 2, {1.5, 1.5, 0, 0, 0}); // 3 > 2
@@ -195,7 +206,8 @@ TEST(PferdenoteFEIRechnen, DeductionsAboveTheAbilityScoreLeaveNothingOfIt) {
     EXPECT_EQ(shown.value(QStringLiteral("Summe4")), 0.0);
 }
 
-TEST(ArtisticNoteRechnen, EveryBranch) {
+TEST(ArtisticNoteRechnen, EveryBranch)
+{
     CompetitionSheetRow row;
     row.ART1_FAKTOR = 20;
     row.ART2_FAKTOR = 40;
@@ -272,7 +284,8 @@ TEST(ArtisticNoteRechnen, EveryBranch) {
     EXPECT_EQ(ArtisticNoteRechnen(sheet(350), three), 0.0);
 }
 
-TEST(PflichtNoteRechnen, MeanOverVaultersThenOverExercises) {
+TEST(PflichtNoteRechnen, MeanOverVaultersThenOverExercises)
+{
     // S = 21.5 + 20.7 = 42.2; P = R3(14.0666) = 14.067; R3(7.0335) = 7.034.
     JudgeRow judge;
     column(judge, 1, {7.0, 7.5});
@@ -290,7 +303,8 @@ TEST(PflichtNoteRechnen, MeanOverVaultersThenOverExercises) {
 }
 
 namespace {
-CompetitionSheetRow difficultySheet(int id, int counted) {
+CompetitionSheetRow difficultySheet(int id, int counted)
+{
     CompetitionSheetRow row = sheet(id);
     row.SCHWNOTEN = counted;
     row.SCHWHS = 1.0;
@@ -301,7 +315,8 @@ CompetitionSheetRow difficultySheet(int id, int counted) {
 }
 } // namespace
 
-TEST(SchwierigkeitRechnen, HSElementsAndTheElementLimit) {
+TEST(SchwierigkeitRechnen, HSElementsAndTheElementLimit)
+{
     JudgeRow twelve;
     twelve.ANZAHLHS = 12;
     const struct {
@@ -326,7 +341,8 @@ TEST(SchwierigkeitRechnen, HSElementsAndTheElementLimit) {
     }
 }
 
-TEST(SchwierigkeitRechnen, ClassesFillTheLimitInOrder) {
+TEST(SchwierigkeitRechnen, ClassesFillTheLimitInOrder)
+{
     JudgeRow judge;
     judge.ANZAHLHS = 1;
     judge.ANZAHLS = 3;
@@ -367,7 +383,8 @@ TEST(SchwierigkeitRechnen, ClassesFillTheLimitInOrder) {
     EXPECT_EQ(d.note, 10.0);
 }
 
-TEST(AusfuehrungRechnen, MeanDeductionPerElement) {
+TEST(AusfuehrungRechnen, MeanDeductionPerElement)
+{
     JudgeRow judge;
     judge.AUSF = 12.4;
     DisplayValues shown;
@@ -384,7 +401,8 @@ TEST(AusfuehrungRechnen, MeanDeductionPerElement) {
     EXPECT_EQ(AusfuehrungRechnen(sheet(250), judge, 1, 9.5, nullptr), 0.0); // deduction above the score
 }
 
-TEST(KuerNoteRechnen, DifficultyAndExecutionWeighted) {
+TEST(KuerNoteRechnen, DifficultyAndExecutionWeighted)
+{
     JudgeRow judge;
     judge.ANZAHLS = 4;
     judge.ANZAHLM = 4;
@@ -419,7 +437,8 @@ TEST(KuerNoteRechnen, DifficultyAndExecutionWeighted) {
     EXPECT_THROW(KuerNoteRechnen(national, judge), ScoreCalculationError);
 }
 
-TEST(TechnikNoteRechnen, FiveExercisesAndTheAdditionalOnes) {
+TEST(TechnikNoteRechnen, FiveExercisesAndTheAdditionalOnes)
+{
     JudgeRow judge;
     column(judge, 1, {7, 8, 6, 7.5, 8.5});
     judge.ANZAHLL = 3;
@@ -446,7 +465,8 @@ TEST(TechnikNoteRechnen, FiveExercisesAndTheAdditionalOnes) {
     EXPECT_EQ(TechnikNoteRechnen(sheet(126), judge), 5.625); // 22.5 / 4
 }
 
-TEST(TechnikprogrammNoteRechnen, ArtisticDifficultyAndExecution) {
+TEST(TechnikprogrammNoteRechnen, ArtisticDifficultyAndExecution)
+{
     CompetitionSheetRow row = sheet(301);
     row.SCHWNOTEN = 2;
     row.SCHWHS = 1.0;
@@ -485,7 +505,8 @@ TEST(TechnikprogrammNoteRechnen, ArtisticDifficultyAndExecution) {
     EXPECT_THROW(TechnikprogrammNoteRechnen(row, judge, true), ScoreCalculationError);
 }
 
-TEST(JudgeScoreByRole, RoleFirstThenSheetFamily) {
+TEST(JudgeScoreByRole, RoleFirstThenSheetFamily)
+{
     // Each formula leaves a field of its own in the display.
     const struct {
         int id;

@@ -12,7 +12,8 @@ namespace {
 constexpr double eps = 1e-9;
 
 // A national individual sheet whose score is the difficulty mark cut to thousandths.
-EntryScoreInput nationalEntry(int judges, std::initializer_list<double> difficulty) {
+EntryScoreInput nationalEntry(int judges, std::initializer_list<double> difficulty)
+{
     EntryScoreInput input;
     input.entry.BEWERTUNGSBOGEN_ID = 1;
     input.entry.RICHTERANZAHL = judges;
@@ -30,7 +31,8 @@ EntryScoreInput nationalEntry(int judges, std::initializer_list<double> difficul
 
 } // namespace
 
-TEST(RichterNotenRechnen, StartStateDecidesWhetherTheEntryIsScored) {
+TEST(RichterNotenRechnen, StartStateDecidesWhetherTheEntryIsScored)
+{
     const EntryScoreInput input = nationalEntry(3, {6.1, 6.4, 6.7});
     for (int state : {0, 6}) {
         const JudgeScoresResult r = RichterNotenRechnen(1, input, 1, 2, 3, state);
@@ -50,7 +52,8 @@ TEST(RichterNotenRechnen, StartStateDecidesWhetherTheEntryIsScored) {
     }
 }
 
-TEST(RichterNotenRechnen, MissingPositionsScoreZeroAndTheCombinationStillUsesTheCompetition) {
+TEST(RichterNotenRechnen, MissingPositionsScoreZeroAndTheCombinationStillUsesTheCompetition)
+{
     EntryScoreInput input = nationalEntry(3, {6.1, 6.4, 6.7});
     input.judges.erase(input.judges.begin() + 1); // no row for B
     JudgeScoresResult r = RichterNotenRechnen(1, input, 1, 2, 3, 0);
@@ -67,7 +70,8 @@ TEST(RichterNotenRechnen, MissingPositionsScoreZeroAndTheCombinationStillUsesThe
     EXPECT_EQ(r.finalScore, 4.166); // T3(12.5 / 3)
 }
 
-TEST(RichterNotenRechnen, CompulsoryOnlySheetWithHorseJudge) {
+TEST(RichterNotenRechnen, CompulsoryOnlySheetWithHorseJudge)
+{
     EntryScoreInput input;
     CompetitionSheetRow& row = input.entry;
     row.BEWERTUNGSBOGEN_ID = 112;
@@ -105,7 +109,8 @@ TEST(RichterNotenRechnen, CompulsoryOnlySheetWithHorseJudge) {
         EXPECT_EQ(p, 0);
 }
 
-TEST(RichterNotenRechnen, HorseScoreIsTheLastHorseJudgesForEntryKindsOnly) {
+TEST(RichterNotenRechnen, HorseScoreIsTheLastHorseJudgesForEntryKindsOnly)
+{
     EntryScoreInput input;
     input.entry.BEWERTUNGSBOGEN_ID = 350;
     input.entry.RICHTERANZAHL = 4;
@@ -134,7 +139,8 @@ TEST(RichterNotenRechnen, HorseScoreIsTheLastHorseJudgesForEntryKindsOnly) {
     EXPECT_EQ(r.finalScore, 4.0); // best horse on 350 with 4 judges: J1
 }
 
-TEST(RichterNotenRechnen, BestCompulsoryTakesOneVaultersMean) {
+TEST(RichterNotenRechnen, BestCompulsoryTakesOneVaultersMean)
+{
     EntryScoreInput input;
     CompetitionSheetRow& row = input.entry;
     row.BEWERTUNGSBOGEN_ID = 350;
@@ -178,7 +184,8 @@ TEST(RichterNotenRechnen, BestCompulsoryTakesOneVaultersMean) {
     EXPECT_THROW(RichterNotenRechnen(2, input, 13, 4, 4, 0), ScoreCalculationError); // no vaulter 13
 }
 
-TEST(RichterNotenRechnen, BestHorseOfJudgesWithoutTheHorseRole) {
+TEST(RichterNotenRechnen, BestHorseOfJudgesWithoutTheHorseRole)
+{
     EntryScoreInput input = nationalEntry(2, {9, 9});
     CompetitionSheetRow& row = input.entry;
     row.PFERDENOTE_TITEL = QStringLiteral("Pferdenote Kür");
@@ -207,7 +214,8 @@ TEST(RichterNotenRechnen, BestHorseOfJudgesWithoutTheHorseRole) {
     EXPECT_EQ(sum.mittel(), 4);
 }
 
-TEST(RichterNotenRechnen, DivisorsOfZeroAndUnknownKindsAreReported) {
+TEST(RichterNotenRechnen, DivisorsOfZeroAndUnknownKindsAreReported)
+{
     EntryScoreInput input = nationalEntry(3, {6.1, 6.4, 6.7});
     input.entry.END_FAKTOR = 0;
     EXPECT_THROW(RichterNotenRechnen(1, input, 1, 2, 3, 0), ScoreCalculationError);

@@ -14,7 +14,8 @@ struct Case {
 };
 } // namespace
 
-TEST(Rounding, AbschneidenCutsOnFifteenSignificantDigits) {
+TEST(Rounding, AbschneidenCutsOnFifteenSignificantDigits)
+{
     const Case cases[] = {
         {3, 8.7, 8.7},         // 8699.9999999999993 reads as 8700
         {3, 7.1235, 7.123},    //
@@ -32,7 +33,8 @@ TEST(Rounding, AbschneidenCutsOnFifteenSignificantDigits) {
         EXPECT_EQ(Abschneiden(c.n, c.x), c.expected) << c.n << " " << c.x;
 }
 
-TEST(Rounding, RundenRoundsHalfAwayFromZeroWithTheRuleAtOrBelowZero) {
+TEST(Rounding, RundenRoundsHalfAwayFromZeroWithTheRuleAtOrBelowZero)
+{
     const Case cases[] = {
         {3, 7.1235, 7.124}, // product 7123.4999999999999 rounds to 7123.5 in double
         {3, 9.9999, 10},    //
@@ -54,7 +56,8 @@ TEST(Rounding, RundenRoundsHalfAwayFromZeroWithTheRuleAtOrBelowZero) {
         EXPECT_EQ(Runden(c.n, c.x), c.expected) << c.n << " " << c.x;
 }
 
-TEST(Rounding, TinyResiduesAndHugeValuesNeverReadAsExponents) {
+TEST(Rounding, TinyResiduesAndHugeValuesNeverReadAsExponents)
+{
     const double residue = 0.1 + 0.2 - 0.3; // 5.55e-17
     ASSERT_GT(residue, 0);
     EXPECT_EQ(Abschneiden(3, residue), 0);
@@ -66,7 +69,8 @@ TEST(Rounding, TinyResiduesAndHugeValuesNeverReadAsExponents) {
     EXPECT_EQ(Abschneiden(0, 1e20), 1e20);
 }
 
-TEST(Rounding, ZeroResultsCarryNoSign) {
+TEST(Rounding, ZeroResultsCarryNoSign)
+{
     for (double x : {-5.55e-17, -0.0004, -0.0, 0.0}) {
         EXPECT_FALSE(std::signbit(Abschneiden(3, x))) << x;
         EXPECT_FALSE(std::signbit(Runden(3, x))) << x;
@@ -74,14 +78,16 @@ TEST(Rounding, ZeroResultsCarryNoSign) {
     EXPECT_FALSE(std::signbit(Runden(3, -0.0004)));
 }
 
-TEST(Rounding, EveryOneDecimalScoreSurvivesACutToOneDecimal) {
+TEST(Rounding, EveryOneDecimalScoreSurvivesACutToOneDecimal)
+{
     for (int tenths = 0; tenths <= 1000; ++tenths) {
         const double x = tenths / 10.0;
         EXPECT_EQ(Abschneiden(1, x), x) << x;
     }
 }
 
-TEST(Rounding, EveryThreeDecimalValueSurvivesCutAndRoundToThreeDecimals) {
+TEST(Rounding, EveryThreeDecimalValueSurvivesCutAndRoundToThreeDecimals)
+{
     for (int thousandths = 0; thousandths <= 100000; ++thousandths) {
         const double x = thousandths / 1000.0;
         ASSERT_EQ(Abschneiden(3, x), x) << x;
@@ -91,7 +97,8 @@ TEST(Rounding, EveryThreeDecimalValueSurvivesCutAndRoundToThreeDecimals) {
     }
 }
 
-TEST(Rounding, RundenNachBogenRoundsOnlyOnTheRoundingFamily) {
+TEST(Rounding, RundenNachBogenRoundsOnlyOnTheRoundingFamily)
+{
     EXPECT_EQ(RundenNachBogen(110, 3, 7.1235), 7.124);
     EXPECT_EQ(RundenNachBogen(146, 3, 7.1235), 7.124);
     EXPECT_EQ(RundenNachBogen(128, 3, 7.1235), 7.123);
@@ -99,7 +106,8 @@ TEST(Rounding, RundenNachBogenRoundsOnlyOnTheRoundingFamily) {
     EXPECT_EQ(RundenNachBogen(1000, 3, 7.1235), 7.123);
 }
 
-TEST(Rounding, ValuesThatAreNoNumberAreRefused) {
+TEST(Rounding, ValuesThatAreNoNumberAreRefused)
+{
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     for (double x : {nan, inf, -inf}) {

@@ -6,16 +6,19 @@
 
 namespace {
 
-double mark(std::mt19937& random, int maxTenths = 100) {
+double mark(std::mt19937& random, int maxTenths = 100)
+{
     return std::uniform_int_distribution<int>(0, maxTenths)(random) / 10.0;
 }
 
-int between(std::mt19937& random, int low, int high) {
+int between(std::mt19937& random, int low, int high)
+{
     return std::uniform_int_distribution<int>(low, high)(random);
 }
 
 // count percentages in whole numbers that add up to 100.
-template <std::size_t count> std::array<double, count> percentages(std::mt19937& random) {
+template <std::size_t count> std::array<double, count> percentages(std::mt19937& random)
+{
     std::array<double, count> result{};
     int left = 100;
     for (std::size_t i = 0; i + 1 < count; ++i) {
@@ -29,14 +32,16 @@ template <std::size_t count> std::array<double, count> percentages(std::mt19937&
 
 } // namespace
 
-const std::vector<int>& sampleSheetIds() {
+const std::vector<int>& sampleSheetIds()
+{
     static const std::vector<int> ids{1,   128, 450, 1000, 1042, 110, 112, 116, 117, 118, 123, 124, 125, 126,
                                       127, 130, 146, 250,  258,  260, 261, 299, 300, 301, 302, 303, 319, 320,
                                       343, 344, 345, 346,  347,  349, 350, 399, 400, 419, 420, 449};
     return ids;
 }
 
-SampleEntry randomEntry(std::mt19937& random, int sheetId, int art) {
+SampleEntry randomEntry(std::mt19937& random, int sheetId, int art)
+{
     SampleEntry sample;
     sample.art = art;
     CompetitionSheetRow& row = sample.input.entry;
@@ -89,7 +94,8 @@ SampleEntry randomEntry(std::mt19937& random, int sheetId, int art) {
         row.KUERAUSF_FAKTOR = weights[0];
         row.KUEREND_FAKTOR = weights[1];
         row.KUERSCHW_FAKTOR = weights[2];
-    } else {
+    }
+    else {
         const auto two = percentages<2>(random);
         row.KUERAUSF_FAKTOR = two[0];
         row.KUEREND_FAKTOR = two[1];

@@ -12,18 +12,21 @@
 
 namespace {
 
-bool hasThreeDecimals(double x) {
+bool hasThreeDecimals(double x)
+{
     return std::fabs(x * 1000 - std::round(x * 1000)) < 1e-6;
 }
 
 // A single artistic mark less deductions may fall below 0 (sheets 301, 302), down to -10.
-double lowestScore(int sheetId) {
+double lowestScore(int sheetId)
+{
     return IstArtisticEinzelnote(sheetId) ? -10.0 : 0.0;
 }
 
 } // namespace
 
-TEST(ScoreSweep, GeneratedEntriesStayWithinTheirSheetsBounds) {
+TEST(ScoreSweep, GeneratedEntriesStayWithinTheirSheetsBounds)
+{
     std::mt19937 random(20250605);
     int scoredJudges = 0;
     for (int round = 0; round < 60; ++round)

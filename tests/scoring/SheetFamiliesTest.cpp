@@ -13,7 +13,8 @@ struct Span {
     int last;
 };
 
-bool inSpans(int id, const std::vector<Span>& spans) {
+bool inSpans(int id, const std::vector<Span>& spans)
+{
     for (const Span& s : spans)
         if (id >= s.first && id <= s.last)
             return true;
@@ -26,7 +27,8 @@ struct Family {
     std::vector<Span> members; // written out by hand from the family definitions
 };
 
-std::vector<Family> families() {
+std::vector<Family> families()
+{
     return {
         {"BoegenMitRundung",
          [](int id) { return BoegenMitRundung.contains(id); },
@@ -74,7 +76,8 @@ std::vector<Family> families() {
 
 } // namespace
 
-TEST(SheetFamilies, EveryFamilyAndPredicateHoldsExactlyItsMembers) {
+TEST(SheetFamilies, EveryFamilyAndPredicateHoldsExactlyItsMembers)
+{
     std::vector<int> ids{INT_MIN, -1000, INT_MAX, 99999};
     for (int id = -20; id <= 1100; ++id)
         ids.push_back(id);
@@ -83,7 +86,8 @@ TEST(SheetFamilies, EveryFamilyAndPredicateHoldsExactlyItsMembers) {
             EXPECT_EQ(family.test(id), inSpans(id, family.members)) << family.name << " " << id;
 }
 
-TEST(SheetFamilies, EdgeCasesOfTheFamilies) {
+TEST(SheetFamilies, EdgeCasesOfTheFamilies)
+{
     for (int id : {128, 129, 131, 145, 147, 151}) {
         EXPECT_FALSE(BoegenMitRundung.contains(id)) << id;
         EXPECT_FALSE(ArtisticBoegenFEI.contains(id)) << id;
@@ -111,7 +115,8 @@ TEST(SheetFamilies, EdgeCasesOfTheFamilies) {
     EXPECT_TRUE(IstKuerBogen(320));
 }
 
-TEST(SheetFamilies, UserSheetsAndNegativeIdentifiersAreOnlyGeneral) {
+TEST(SheetFamilies, UserSheetsAndNegativeIdentifiersAreOnlyGeneral)
+{
     for (int id : {1000, 1001, 5000, -1, -151}) {
         int members = 0;
         for (const Family& family : families())

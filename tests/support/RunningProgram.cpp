@@ -5,6 +5,7 @@
 #include "DataModLookups.h"
 #include "NetProtocol.h"
 #include "NetworkServer.h"
+#include "Optionen.h"
 #include "ProgramStart.h"
 #include "SettingsStore.h"
 #include "TestFirebird.h"
@@ -56,6 +57,14 @@ RunningProgram::RunningProgram() : m_previousSettingsDir(SettingsStore::director
     SetSetting(QStringLiteral("Netzwerk/Adresse"), QStringLiteral("127.0.0.1"));
     SetSetting(QStringLiteral("Netzwerk/TCPPort"), tcp.serverPort());
     SetSetting(QStringLiteral("Netzwerk/UDPPort"), udp.localPort());
+    // The tips are modal and would wait for a click at each working window's first opening; a
+    // test that wants them switches them on again.
+    Optionen options;
+    for (const OptionCheckBox& box : Optionen::checkBoxes()) {
+        if (QLatin1String(box.name).startsWith(QLatin1String("chbTipps")))
+            options.setChecked(QLatin1String(box.name), false);
+    }
+    options.store();
 }
 
 RunningProgram::~RunningProgram()

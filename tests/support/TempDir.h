@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QDir>
+#include <QString>
 #include <QTemporaryDir>
 
 // A temporary folder for one test or fixture, removed afterwards.

@@ -17,9 +17,9 @@
 // an empty UTF8 database "test.fdb"; the destructor stops the server. A suite that shares one
 // server should be registered with nuvik_add_test(... SINGLE) so the server starts once.
 //
-// Ports: tests start at TestFirebird::portBase(), which is spread by process id over 21000..31999, below the ephemeral ports
-// (or the environment variable NUVIK_TEST_PORT_BASE), far from the 3023..3050 of real programs,
-// so test programs of different developers on one machine rarely meet.
+// Ports: tests start at TestFirebird::portBase(), which is spread by process id over 21000..31999, below the
+// ephemeral ports (or the environment variable NUVIK_TEST_PORT_BASE), far from the 3023..3050 of real
+// programs, so test programs of different developers on one machine rarely meet.
 //
 // Tests of code that runs on the data module (TDataMod) copy a prepared NUVIK.FDB into a temporary
 // data folder, call TestFirebird::PointDataModAt(...) and then TDataMod::DataModuleCreate(); see

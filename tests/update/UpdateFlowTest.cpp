@@ -291,6 +291,15 @@ TEST_F(UpdateFlowTest, ZapfelEndsTheRunningMainProgramInstallsAndRestartsIt)
             {{QStringLiteral("Templates/Neu.rtm"), "neu"}});
     flag({true, false, {}, {true, 1, 2}});
 
+    // Without the installation kind the update program closes at once and touches nothing.
+    QProcess idle;
+    idle.setProcessEnvironment(env);
+    idle.start(app + QStringLiteral("zapfel"), {});
+    ASSERT_TRUE(idle.waitForFinished(10000));
+    EXPECT_EQ(idle.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_FALSE(QFile::exists(app + QStringLiteral("Templates/Neu.rtm")));
+
     QProcess zapfel;
     zapfel.setProcessEnvironment(env);
     zapfel.start(app + QStringLiteral("zapfel"), {QStringLiteral("2")});

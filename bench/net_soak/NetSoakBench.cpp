@@ -1,0 +1,316 @@
+// The program's network server through a weekend in a minute: nuvik runs as it does in an office
+// (its own database server, the overview's log), and on 127.0.0.1 a thousand stations sign on
+// and off in waves, rename themselves and send long lines, while three hundred more sign on and
+// never read. A well-behaved station sends heartbeats throughout.
+//
+//   bench_net_soak [waves, default 5] [stations per wave, default 200] [non-readers, default 300]
+//                  [60 KB data jobs relayed per wave, default 10]
+//
+// Prints the program's memory at the start, its peak and after everyone left, the heartbeat
+// latency of the well-behaved station before the load (the floor) and under it (p50, p99), and
+// the stations the program dropped.
+#include "ScriptedStation.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/socket.h>
+
+namespace {
+
+long StatusKiB(qint64 pid, const char* field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(std::strlen(field)))
+                .trimmed()
+                .split(' ')
+                .value(0)
+                .toLong();
+    return 0;
+}
+
+void Pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+// The well-behaved station: its own thread, so the stations of the load do not delay it.
+class HeartbeatStation : public QThread {
+public:
+    explicit HeartbeatStation(quint16 port) : m_port(port) {}
+    std::atomic<bool> measuring{false};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> dropped{false};
+    std::mutex lock;
+    std::vector<double> latencies; // ms
+
+    void run() override
+    {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, m_port);
+        if (!s.waitForConnected(5000)) {
+            dropped = true;
+            return;
+        }
+        s.write("001{soak-heartbeat}\r\n004\r\n011Zeitnehmer\r\n");
+        QByteArray buffer;
+        QElapsedTimer sent;
+        bool waiting = false;
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        while (!stop) {
+            if (!waiting && sinceLast.elapsed() >= 50) {
+                s.write("007\r\n");
+                s.flush();
+                sent.start();
+                waiting = true;
+                sinceLast.start();
+            }
+            if (s.state() != QAbstractSocket::ConnectedState) {
+                dropped = true;
+                return;
+            }
+            if (s.waitForReadyRead(10))
+                buffer += s.readAll();
+            qsizetype nl;
+            while ((nl = buffer.indexOf('\n')) >= 0) {
+                const QByteArray line = buffer.left(nl);
+                buffer.remove(0, nl + 1);
+                if (line.startsWith("008") && waiting) {
+                    waiting = false;
+                    if (measuring) {
+                        std::lock_guard g(lock);
+                        latencies.push_back(static_cast<double>(sent.nsecsElapsed()) / 1e6);
+                    }
+                }
+            }
+        }
+        s.write("012\r\n");
+        s.flush();
+        s.disconnectFromHost();
+    }
+
+    std::vector<double> Take()
+    {
+        std::lock_guard g(lock);
+        std::vector<double> v;
+        v.swap(latencies);
+        return v;
+    }
+
+private:
+    quint16 m_port;
+};
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int waves = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int perWave = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    const int nonReaders = argc > 3 ? std::max(0, std::atoi(argv[3])) : 300;
+    const int relays = argc > 4 ? std::max(0, std::atoi(argv[4])) : 10;
+
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("settings"));
+    QDir().mkpath(settings);
+    QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
+    QDir().mkpath(dir.filePath(QStringLiteral("home")));
+    QDir().mkpath(dir.filePath(QStringLiteral("data")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    quint16 port = 0;
+    {
+        QTcpServer tcp;
+        QUdpSocket udp;
+        tcp.listen(QHostAddress::LocalHost, 0);
+        udp.bind(QHostAddress::LocalHost, 0);
+        port = tcp.serverPort();
+        QSettings s(settings + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Netzwerk/Adresse"), QStringLiteral("127.0.0.1"));
+        s.setValue(QStringLiteral("Netzwerk/TCPPort"), port);
+        s.setValue(QStringLiteral("Netzwerk/UDPPort"), udp.localPort());
+        s.setValue(QStringLiteral("Settings/DataDirNeu"), dir.filePath(QStringLiteral("data/")));
+        s.setValue(QStringLiteral("Firebird/InstanceDir"), dir.filePath(QStringLiteral("firebird")));
+        s.setValue(QStringLiteral("Firebird/FirstPort"), 44023);
+        s.setValue(QStringLiteral("Firebird/LastPort"), 44050);
+    }
+    if (!QFile::copy(QStringLiteral(NUVIK_BASE_DATABASE), dir.filePath(QStringLiteral("data/NUVIK.FDB")))) {
+        std::fprintf(stderr, "the base database %s is missing\n", NUVIK_BASE_DATABASE);
+        return 1;
+    }
+    QProcess nuvik;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NUVIK_SETTINGS_DIR"), settings);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("NUVIK_MESSAGES"), QStringLiteral("stderr"));
+    nuvik.setProcessEnvironment(env);
+    nuvik.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    nuvik.setStandardErrorFile(QProcess::nullDevice());
+    nuvik.start(QStringLiteral(NUVIK_BINARY), {});
+    if (!nuvik.waitForStarted(10000)) {
+        std::fprintf(stderr, "nuvik did not start\n");
+        return 1;
+    }
+    const qint64 pid = nuvik.processId();
+    // Listening means its network server is up, after the database and the windows.
+    QElapsedTimer t;
+    t.start();
+    bool up = false;
+    while (!up && t.elapsed() < 60000) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        up = probe.waitForConnected(500);
+        if (!up)
+            QThread::msleep(200);
+    }
+    if (!up) {
+        std::fprintf(stderr, "nuvik's network server did not come up\n");
+        nuvik.kill();
+        return 1;
+    }
+    Pump(1500);
+    const long startKiB = StatusKiB(pid, "VmRSS:");
+
+    HeartbeatStation heartbeat(port);
+    heartbeat.start();
+    Pump(500);
+    heartbeat.measuring = true;
+    Pump(2000);
+    const std::vector<double> floor = heartbeat.Take();
+
+    // Stations that sign on, open the database and never read a byte.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < nonReaders; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->setReadBufferSize(1); // the socket stops taking bytes from the system
+        s->connectToHost(QHostAddress::LocalHost, port);
+        s->write(QByteArrayLiteral("001{soak-idle-") + QByteArray::number(i) + "}\r\n004\r\n");
+        idle.push_back(std::move(s));
+    }
+    Pump(500);
+
+    long peakKiB = StatusKiB(pid, "VmRSS:");
+    int droppedWellBehaved = 0;
+    const QString longText(60000, u'x');
+    for (int w = 0; w < waves; ++w) {
+        std::vector<std::unique_ptr<ScriptedStation>> wave;
+        std::vector<bool> gone(static_cast<size_t>(perWave), false);
+        for (int i = 0; i < perWave; ++i) {
+            auto s = std::make_unique<ScriptedStation>();
+            s->SetKeepLines(false);
+            s->Connect(port, 5000);
+            QObject::connect(&s->Socket(), &QTcpSocket::disconnected,
+                             [&gone, i] { gone[static_cast<size_t>(i)] = true; });
+            s->Send(NetJob::SignOn, QStringLiteral("{soak-%1-%2}").arg(w).arg(i));
+            s->Send(NetJob::Version, QStringLiteral("0"));
+            s->Send(NetJob::Nickname, QStringLiteral("Station %1-%2").arg(w).arg(i));
+            if (i % 2 == 0)
+                s->Send(NetJob::DatabaseOpened);
+            wave.push_back(std::move(s));
+            if (i % 20 == 0) {
+                Pump(1);
+                peakKiB = std::max(peakKiB, StatusKiB(pid, "VmRSS:"));
+            }
+        }
+        Pump(300);
+        // Renames, rejected nicknames with long texts, and long data jobs relayed to everyone
+        // with the database open (the stations that do not read among them).
+        for (int i = 0; i < perWave; ++i) {
+            ScriptedStation& s = *wave[static_cast<size_t>(i)];
+            s.Send(NetJob::Nickname, QStringLiteral("Umbenannt %1-%2").arg(w).arg(i));
+            if (i % 10 == 0)
+                s.Send(NetJob::Nickname, longText);
+            if (i < relays)
+                s.Send(71, longText);
+            s.Send(NetJob::Heartbeat);
+        }
+        for (int k = 0; k < 10; ++k) {
+            Pump(100);
+            peakKiB = std::max(peakKiB, StatusKiB(pid, "VmRSS:"));
+        }
+        for (int i = 0; i < perWave; ++i)
+            if (gone[static_cast<size_t>(i)])
+                ++droppedWellBehaved;
+        for (auto& s : wave) {
+            s->Send(NetJob::GoodBye);
+            s->Close();
+        }
+        for (int k = 0; k < 5; ++k) {
+            Pump(100);
+            peakKiB = std::max(peakKiB, StatusKiB(pid, "VmRSS:"));
+        }
+    }
+    heartbeat.measuring = false;
+    const std::vector<double> loaded = heartbeat.Take();
+    int droppedIdle = 0;
+    for (auto& s : idle) {
+        // These sockets read nothing, so Qt has not seen the server close them: ask the system.
+        char byte = 0;
+        const ssize_t n = ::recv(static_cast<int>(s->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (s->state() != QAbstractSocket::ConnectedState || n == 0 ||
+            (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+            ++droppedIdle;
+    }
+    idle.clear();
+    heartbeat.stop = true;
+    heartbeat.wait();
+    Pump(3000);
+    const long finalKiB = StatusKiB(pid, "VmRSS:");
+    peakKiB = std::max(peakKiB, StatusKiB(pid, "VmHWM:"));
+
+    std::printf("stations: %d in %d waves, %d that never read, %d data jobs of 60 KB relayed per wave\n",
+                waves * perWave, waves, nonReaders, relays);
+    std::printf("memory of nuvik: start %.1f MiB, peak %.1f MiB, after all left %.1f MiB (target: peak under "
+                "300 MiB, back near the start)\n",
+                startKiB / 1024.0, peakKiB / 1024.0, finalKiB / 1024.0);
+    std::printf(
+        "heartbeat latency: floor (no load) p50 %.2f ms p99 %.2f ms; under load p50 %.2f ms p99 %.2f ms "
+        "(%zu heartbeats; target p99 under 100 ms)\n",
+        Percentile(floor, 0.5), Percentile(floor, 0.99), Percentile(loaded, 0.5), Percentile(loaded, 0.99),
+        loaded.size());
+    std::printf(
+        "dropped: well-behaved heartbeat station %s, well-behaved wave stations %d, stations that never "
+        "read %d of %d\n",
+        heartbeat.dropped ? "YES" : "no", droppedWellBehaved, droppedIdle, nonReaders);
+
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    nuvik.waitForFinished(30000);
+    return 0;
+}

@@ -1,0 +1,176 @@
+// The participants window on a large generated tournament: the time from making the window to
+// its first painted grid, and the time of one row step with the arrow key through 1,000 rows,
+// each beside its floor measured in the same run (the same rows read in one query).
+//
+//     bench_participants [competitions participants entries]   (default 300 3000 10000)
+#include "Connection.h"
+#include "DataGrid.h"
+#include "FbQuerySource.h"
+#include "NullFormsHost.h"
+#include "PrivateFirebirdServer.h"
+#include "RecordSet.h"
+#include "Statement.h"
+#include "TeilnehmerDaten.h"
+#include "TfrmTeilnehmer.h"
+#include "TournamentGenerator.h"
+#include "Transaction.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+class BenchHost : public NullFormsHost {
+public:
+    explicit BenchHost(Connection& db) : m_db(db), m_previous(FormsHost::install(this)) {}
+    ~BenchHost() override { FormsHost::install(m_previous); }
+    std::unique_ptr<QuerySource> NewTransaction() override { return std::make_unique<FbQuerySource>(m_db); }
+
+private:
+    Connection& m_db;
+    FormsHost* m_previous;
+};
+
+// Waits for the next paint of a widget.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// The floor: the list of one kind read in one query, every value touched.
+qint64 floorNs(Connection& db, int art, int* rows)
+{
+    QElapsedTimer t;
+    t.start();
+    Transaction tr(db, TransactionParams::window());
+    Statement q(tr, TeilnehmerDaten::SqlListe(false));
+    q.param(QStringLiteral("ART_ID")) = Value(art);
+    q.execute();
+    int n = 0;
+    qint64 sink = 0;
+    while (q.next()) {
+        for (int c = 0; c < q.columnCount(); ++c)
+            sink += q.field(c).toString().size();
+        ++n;
+    }
+    tr.commit();
+    *rows = n;
+    return t.nsecsElapsed() + (sink < 0 ? 1 : 0);
+}
+
+void line(const char* what, double ms, double floorMs)
+{
+    std::printf("%-44s %9.2f ms   floor %9.2f ms   ratio %5.2f\n", what, ms, floorMs,
+                floorMs > 0 ? ms / floorMs : 0);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    const int competitions = a.size() > 3 ? a[1].toInt() : 300;
+    const int participants = a.size() > 3 ? a[2].toInt() : 3000;
+    const int entries = a.size() > 3 ? a[3].toInt() : 10000;
+
+    QTemporaryDir tmp;
+    const QString db = tmp.filePath(QStringLiteral("NUVIK.FDB"));
+    if (!QFile::copy(QStringLiteral(NUVIK_BASE_DB), db)) {
+        std::fprintf(stderr, "no base database at %s\n", NUVIK_BASE_DB);
+        return 1;
+    }
+    QFile(db).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ServerSettings settings;
+    settings.instanceDir = tmp.filePath(QStringLiteral("instance"));
+    PrivateFirebirdServer server(settings);
+    server.prepareInstance();
+    const int base = 42000 + static_cast<int>(QCoreApplication::applicationPid() % 1000) * 10;
+    bool started = false;
+    for (int port = base; port < base + 100 && !started; ++port) {
+        const auto r = server.start(port, 15000);
+        if (r == PrivateFirebirdServer::Started)
+            started = true;
+        else if (r != PrivateFirebirdServer::PortTaken)
+            break;
+    }
+    if (!started) {
+        std::fprintf(stderr, "server did not start: %s\n", qPrintable(server.lastError()));
+        return 1;
+    }
+    Connection connection;
+    connection.open(server.connectParams(db));
+    TournamentGenerator(connection).generate({competitions, participants, entries}, 4711);
+    BenchHost host(connection);
+    Transaction exec(connection);
+
+    TeilnehmerUmgebung env;
+    env.Optionen = [] { return TeilnehmerOptionen{}; };
+    env.Vereinsliste = [] { return QStringList(); };
+    env.IstAnsage = [] { return false; };
+    env.Ausfuehrung = [&exec] { return &exec; };
+
+    // Warm the server's cache the same way for both measurements.
+    int groupRows = 0;
+    floorNs(connection, 1, &groupRows);
+    int rows = 0;
+    const double floorOpen = floorNs(connection, 1, &rows) / 1e6;
+
+    QElapsedTimer t;
+    t.start();
+    TfrmTeilnehmer w(nullptr, env);
+    PaintWatch watch;
+    w.grid(1)->view()->viewport()->installEventFilter(&watch);
+    w.resize(1600, 900);
+    w.show();
+    while (!watch.painted)
+        QApplication::processEvents();
+    const double firstPaint = t.nsecsElapsed() / 1e6;
+    std::printf("%d competitions, %d participants, %d entries; groups list %d rows\n", competitions,
+                participants, entries, rows);
+    line("first paint of the window (groups)", firstPaint, floorOpen);
+
+    // The individuals, the longest list: page change, then 1,000 steps down.
+    int einzelRows = 0;
+    const double floorEinzel = floorNs(connection, 2, &einzelRows) / 1e6;
+    t.restart();
+    QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
+    QApplication::processEvents();
+    line("page change to the individuals", t.nsecsElapsed() / 1e6, floorEinzel);
+
+    QTableView* view = w.grid(2)->view();
+    view->setFocus();
+    const int steps = std::min(1000, einzelRows - 1);
+    QList<double> times;
+    for (int i = 0; i < steps; ++i) {
+        t.restart();
+        QTest::keyClick(view, Qt::Key_Down);
+        view->viewport()->repaint();
+        times << t.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    double sum = 0;
+    for (double x : times)
+        sum += x;
+    const double perRowFloor = floorEinzel / std::max(1, einzelRows);
+    std::printf("%d row steps with the arrow key (individuals, %d rows):\n", steps, einzelRows);
+    line("  mean row step", sum / std::max(1, steps), perRowFloor);
+    line("  median row step", times.isEmpty() ? 0 : times[times.size() / 2], perRowFloor);
+    line("  slowest row step", times.isEmpty() ? 0 : times.last(), perRowFloor);
+    std::printf("targets: first paint <= 2 x floor, a row step < 16 ms\n");
+    w.close();
+    return 0;
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "GruppenAufstellung.h"
+#include "TeilnehmerDaten.h"
+#include "TfrmBasisFensterData3.h"
+
+#include <QMap>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class DataFieldLink;
+class DataGrid;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class Transaction;
+
+// What the participants window needs of the program beyond the base windows: the options,
+// the main window's club list and workplace role, and the data module's transaction for short
+// look-ups. Every member must be set.
+struct TeilnehmerUmgebung {
+    std::function<TeilnehmerOptionen()> Optionen;
+    std::function<QStringList()> Vereinsliste;
+    // The workplace role "Ansage": the window is read-only there.
+    std::function<bool()> IstAnsage;
+    // The data module's execution transaction (look-ups start and commit it).
+    std::function<Transaction*()> Ausfuehrung;
+};
+
+// The participants window "Teilnehmerdaten": groups, individual vaulters and pas de deux pairs
+// with club, federation numbers, contact person and fees, one page per kind; the line-up of a
+// group's entry on the groups page. Every committed change sends job 71.
+class TfrmTeilnehmer : public TfrmBasisFensterData3PageControl {
+    Q_OBJECT
+public:
+    // One kind's page: the participant panel and the place of the entries beside it.
+    struct Seite {
+        QFrame* kopf = nullptr; // tcGruppeKopf, tcEinzelKopf, tcDoppelKopf
+        QPushButton* btnNeu = nullptr;
+        QPushButton* btnLoeschen = nullptr;
+        QPushButton* btnAbbrechen = nullptr;
+        QPushButton* btnDetails = nullptr;
+        QPushButton* btnQuittung = nullptr;
+        QToolButton* btnMail = nullptr;
+        QToolButton* btnTausch = nullptr;    // pairs only
+        QComboBox* cbGeschlecht = nullptr;   // individuals only
+        QTabWidget* pgcPruefungen = nullptr; // sheets "Prüfungen" and "Meisterschaften"
+        QWidget* tsPruefungen = nullptr;
+        QWidget* tsMeisterschaften = nullptr;
+        QMap<QString, QWidget*> editoren; // field -> editor on this page
+    };
+
+    TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
+                   std::unique_ptr<QuerySource> transaction = {});
+    ~TfrmTeilnehmer() override;
+
+    const Seite& seite(int art) const { return m_seiten[art - 1]; }
+    RecordSet* qryDetail() const { return m_qryDetail; }
+    DataGrid* grid(int art) const { return m_grids[art - 1]; }
+    QAction* miNeuerTeilnehmer() const { return m_miNeu; }
+    QAction* miAbbruch() const { return m_miAbbruch; }
+    QAction* miLoeschen() const { return m_miLoeschen; }
+    QAction* miVorheriger() const { return m_miVorheriger; }
+    QAction* miNaechster() const { return m_miNaechster; }
+    QPushButton* btnSortieren() const { return m_btnSortieren; }
+    QPushButton* btnFormularPos() const { return m_btnFormularPos; }
+    QSpinBox* edPos(int i) const { return m_edPos[i - 1]; }
+    QLineEdit* aufstellungEdit(const QString& column) const { return m_aufstellung.value(column); }
+    bool Umsortiert() const { return blUmsortiert; }
+
+    // --- Operations of the window ---
+    void NeuerTeilnehmer();
+    void Abbrechen();
+    void TeilnehmerLoeschen();
+    void DoppelTauschen();
+    void DetailsKlick();
+    // The line-up: sort by the position fields, swap two rows (as a drop does), copy to the
+    // participant's other entries.
+    void AufstellungSortieren(bool blSofort);
+    void AufstellungTauschen(int a, int b);
+    void AufstellungUebertragen(bool blNachSortieren);
+    // "Formular für Pos.": the form on which a group writes down its order at the office, for the
+    // current entry, printed on the printer; the same as a PDF file.
+    void FormularPosDrucken();
+    void FormularPosAlsPdf(const QString& fileName);
+    // The mail program with the contact's address ("mailto:" link).
+    void MailSenden();
+    // Whether a kind has competitions (its page and "... einfügen" button follow).
+    bool ArtHatPruefungen(int art) const { return m_artHatPruefungen.value(art, false); }
+    void PruefungenZaehlen();
+
+    // --- Overrides of the data window bases ---
+    void qryAfterScroll() override;
+    bool DetailsInEdit() override;
+    bool Locate(const QString& rowId) override;
+    bool SpeichernPruefenDetails() override;
+    // Takes the text still being typed in the focused field first: a save by short-cut (next
+    // participant, another page) must not lose it.
+    bool SpeichernPruefen(bool NoCommit) override;
+    void CommitAndRefresh(bool blRefresh, bool blSubmit, const QString& RowID, bool MitSpeichern,
+                          bool MitOpen) override;
+    void ArtAnwenden() override;
+    // Job 64 (competitions) also decides again which kinds can take new participants.
+    void JobErhalten(int job) override;
+
+protected:
+    void qryBeforePost() override;
+    void qryAfterCancel() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void baueSeite(int art);
+    void baueAufstellung(QWidget* parent);
+    void baueGrid(int art);
+    QLineEdit* textFeld(int art, const QString& field, QWidget* parent);
+    void FormShow();
+    void KnoepfeZuruecksetzen();
+    void KnoepfeBearbeiten();
+    void ZahlungAnzeigen();
+    void qryAfterInsert();
+    void qryBeforeEdit();
+    void qryDetailBeforePost();
+    void qryDetailAfterPost();
+    void FnNummerVerlassen(int art, const QString& field);
+    void GruppeVerlassen();
+    void VereinTaste(QLineEdit* edit);
+    void NamenTaste(QLineEdit* edit, const QString& column);
+    void AufstellungAnzeigen();
+    void LokaleGrunddatenSpeichern();
+    GruppenAufstellung::Zeilen AufstellungLesen() const;
+    void AufstellungSchreiben(const GruppenAufstellung::Zeilen& zeilen);
+    void PositionenZuruecksetzen();
+    GruppenAufstellung::Positionen Positionen() const;
+    bool EintragAktuell() const;
+    bool FormularPosVorbereiten(Report& report);
+    Transaction* EigeneTransaktion() const;
+    bool Ansage() const { return m_umgebung.IstAnsage(); }
+
+    TeilnehmerUmgebung m_umgebung;
+    TeilnehmerOptionen m_optionen;
+    std::array<Seite, 3> m_seiten;
+    std::array<DataGrid*, 3> m_grids{};
+    QStackedWidget* m_gridStack = nullptr;
+    RecordSet* m_qryDetail;
+    QAction* m_miNeu = nullptr;
+    QAction* m_miAbbruch = nullptr;
+    QAction* m_miLoeschen = nullptr;
+    QAction* m_miVorheriger = nullptr;
+    QAction* m_miNaechster = nullptr;
+    QPushButton* m_btnSortieren = nullptr;
+    QPushButton* m_btnFormularPos = nullptr;
+    std::array<QSpinBox*, GruppenAufstellung::AnzahlPositionen> m_edPos{};
+    QMap<QString, QLineEdit*> m_aufstellung; // N1..FN_NUMMER12 -> edit
+    QMap<int, bool> m_artHatPruefungen;
+    QPointer<QLineEdit> m_dragSender; // DragSender
+    QPoint m_dragStart;
+    bool blUmsortiert = false;
+    bool m_neuLaeuft = false;
+    bool m_speichernLaeuft = false;
+    bool m_gebuehrenGeaendert = false;
+    bool m_shown = false;
+    bool m_positionenSetzen = false;
+    bool m_gridsSpaeter = false; // grids made from now on read their stored layout themselves
+};

@@ -1,0 +1,88 @@
+// The participants window in the running program: opened by its ribbon command on a private
+// server with a generated tournament and the made-up base data, used from the keyboard, and its
+// change reaching a station on 127.0.0.1.
+#include "Connection.h"
+#include "DataMod.h"
+#include "DemoBaseData.h"
+#include "RecordSet.h"
+#include "RefreshRegistry.h"
+#include "RunningProgram.h"
+#include "Statement.h"
+#include "TfrmMain.h"
+#include "TfrmTeilnehmer.h"
+#include "TournamentGenerator.h"
+#include "Transaction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+QVariant scalar(Connection& db, const QString& sql)
+{
+    Transaction tr(db, TransactionParams::reader());
+    Statement q(tr, sql);
+    q.execute();
+    return q.next() ? q.field(0).toVariant() : QVariant();
+}
+} // namespace
+
+TEST(ParticipantsProgram, TheOfficeEntersAVaulterFromBaseDataAndTheStationsHearOfIt)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    Connection& db = p.DataModule().FBConnection;
+    TournamentGenerator(db).generate({4, 12, 20}, 99);
+    ASSERT_EQ(LoadDemoBaseData(db, p.DataDir()), 1);
+    ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
+
+    p.Trigger(QStringLiteral("miTeilnehmer"));
+    QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    auto* w = qobject_cast<TfrmTeilnehmer*>(sub->widget());
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(p.Main().DatenSindNeu());
+    sub->showMaximized();
+    QApplication::processEvents();
+    if (const QByteArray dir = qgetenv("NUVIK_SCREENSHOT_DIR"); !dir.isEmpty())
+        p.Main().grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/programm-teilnehmer.png"));
+
+    // From the keyboard: the individuals' page, a new vaulter, the federation number.
+    auto key = [w](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target && w->isAncestorOf(target) ? target : w, k, m);
+    };
+    w->seite(2).editoren.value(QStringLiteral("BEMERKUNG"))->setFocus();
+    w->setFocus();
+    key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(w->Art(), 2);
+    key(Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(w->qry()->state(), RecordSet::State::Insert);
+    auto* fn = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(fn, nullptr);
+    EXPECT_EQ(fn->objectName(), QStringLiteral("dbedFN_NUMMER_2"));
+    QTest::keyClicks(fn, QStringLiteral("10000002"));
+    QTest::keyClick(fn, Qt::Key_Tab);
+    EXPECT_EQ(w->qry()->value(QStringLiteral("NAME")).toString(), QStringLiteral("Beispiel"));
+    // Ctrl+G saves before the groups' page is shown.
+    key(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(w->Art(), 1) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(
+        scalar(db, QStringLiteral("SELECT VORNAME || ' ' || NAME || ', ' || VEREIN || ', ' || LK FROM DATEN "
+                                  "WHERE FN_NUMMER = 10000002"))
+            .toString(),
+        QStringLiteral("Ben Beispiel, VV Beispielhausen, S"));
+    EXPECT_TRUE(station.WaitForJob(DataJob::Teilnehmer).has_value());
+
+    // The command again asks whether to switch to the open window; Yes switches.
+    p.Answer = [](const MessageRequest&) { return mrYes; };
+    p.Trigger(QStringLiteral("miTeilnehmer"));
+    EXPECT_TRUE(
+        p.MessageTexts().last().startsWith(QStringLiteral("Es ist bereits ein Fenster mit den Teilnehmern")));
+    EXPECT_EQ(p.Main().mdiArea()->subWindowList().size(), 1);
+}
