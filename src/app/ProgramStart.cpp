@@ -130,14 +130,11 @@ struct ProgramStart::Impl {
     std::unique_ptr<NetworkServer> server;
     std::unique_ptr<TfrmNetzwerkServer> frmNetzwerkServer;
     std::unique_ptr<TfrmNetToClose> frmNetToClose;
-<<<<<<< HEAD
     // The tournament files: commands, their dialogs and the stations' hand-over.
     std::unique_ptr<QtTournamentFileDialogs> fileDialogs;
     std::unique_ptr<TournamentCommands> tournament;
     std::unique_ptr<StationHandOver> handOver;
-=======
     std::unique_ptr<NeonCommand> neon;
->>>>>>> main
 
     Impl(QApplication& a, QStringList args) : app(a), arguments(std::move(args)) {}
 
