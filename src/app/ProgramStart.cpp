@@ -133,7 +133,7 @@ struct ProgramStart::Impl {
     // The tournament files: commands, their dialogs and the stations' hand-over.
     std::unique_ptr<QtTournamentFileDialogs> fileDialogs;
     std::unique_ptr<TournamentCommands> tournament;
-    std::unique_ptr<StationHandOver> handOver;
+    std::unique_ptr<StationHandOver> stationHandOver;
     std::unique_ptr<NeonCommand> neon;
 
     Impl(QApplication& a, QStringList args) : app(a), arguments(std::move(args)) {}
@@ -403,8 +403,8 @@ struct ProgramStart::Impl {
         frmNetzwerkServer->startFirstStartTimer();
         frmNetzwerkServer->exec();
         frmNetToClose = std::make_unique<TfrmNetToClose>(*server, m->NetCloseAbort, m);
-        handOver = std::make_unique<StationHandOver>(*server, *frmNetToClose, m->NetCloseAbort);
-        tournament->setHandOver(handOver.get());
+        stationHandOver = std::make_unique<StationHandOver>(*server, *frmNetToClose, m->NetCloseAbort);
+        tournament->setHandOver(stationHandOver.get());
 
         QAction* overview = m->action(QStringLiteral("miNetzwerkUebersicht"));
         overview->setEnabled(true);
@@ -536,7 +536,7 @@ struct ProgramStart::Impl {
         windows.reset();
         if (tournament)
             tournament->setHandOver(nullptr);
-        handOver.reset();
+        stationHandOver.reset();
         frmNetToClose.reset();
         frmNetzwerkServer.reset();
         frmOptionen.reset();

@@ -11,12 +11,12 @@
 #include "TournamentCommands.h"
 #include "Transaction.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QLabel>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
