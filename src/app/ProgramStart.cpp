@@ -20,6 +20,7 @@
 #include "SharedStyles.h"
 #include "StartDatabase.h"
 #include "StartTurnier.h"
+#include "StationHandOver.h"
 #include "TfrmAdministration.h"
 #include "TfrmBasisDialogData.h"
 #include "TfrmInfo.h"
@@ -29,6 +30,8 @@
 #include "TfrmOptionen.h"
 #include "TfrmPrintPos.h"
 #include "TfrmStartUp.h"
+#include "TournamentCommands.h"
+#include "TournamentFileDialogs.h"
 #include "WidgetMessageUi.h"
 #include "WindowCommands.h"
 #include "Wiring.h"
@@ -127,6 +130,10 @@ struct ProgramStart::Impl {
     std::unique_ptr<NetworkServer> server;
     std::unique_ptr<TfrmNetzwerkServer> frmNetzwerkServer;
     std::unique_ptr<TfrmNetToClose> frmNetToClose;
+    // The tournament files: commands, their dialogs and the stations' hand-over.
+    std::unique_ptr<QtTournamentFileDialogs> fileDialogs;
+    std::unique_ptr<TournamentCommands> tournament;
+    std::unique_ptr<StationHandOver> stationHandOver;
     std::unique_ptr<NeonCommand> neon;
 
     Impl(QApplication& a, QStringList args) : app(a), arguments(std::move(args)) {}
@@ -191,16 +198,7 @@ struct ProgramStart::Impl {
             frmMain->tiAutostart.start();
             break;
         case StartTurnier::Art::LetzteDatei:
-            if (frmMain->DatenOeffnen) {
-                frmMain->DisableDateiItems();
-                frmMain->DatenOeffnen(start.datei);
-                frmMain->EnableDateiItems();
-            }
-            else {
-                // Without the tournament files the working database starts as a new tournament
-                // rather than show the last run's data under a new tournament's title.
-                neueDaten();
-            }
+            tournament->DatenOeffnen(start.datei);
             break;
         case StartTurnier::Art::NeuesTurnier:
             neueDaten();
@@ -212,13 +210,20 @@ struct ProgramStart::Impl {
     void neueDaten()
     {
         frmMain->DisableDateiItems();
-        database.NeueDaten(false, false);
-        frmMain->statusItem(QStringLiteral("statVeranstalter"))->clear();
-        frmMain->statusItem(QStringLiteral("statDatum"))->clear();
-        frmMain->AktuelleDatei.clear();
-        frmMain->setDatenSindNeu(true);
-        frmMain->UpdateCaption();
+        tournament->NeueDaten(false, false);
         frmMain->EnableDateiItems();
+    }
+
+    // The file commands on the data module; the stations' hand-over joins them with the network.
+    void createTournamentCommands()
+    {
+        fileDialogs = std::make_unique<QtTournamentFileDialogs>(frmMain.get());
+        tournament = std::make_unique<TournamentCommands>(*frmMain, *database.dataModule(), *fileDialogs);
+        tournament->refreshLookups = [this] {
+            lookups->RefreshPferde();
+            lookups->RefreshLF();
+        };
+        tournament->connectActions();
     }
 
     QString dataDir() const { return database.DataDir(); }
@@ -398,6 +403,8 @@ struct ProgramStart::Impl {
         frmNetzwerkServer->startFirstStartTimer();
         frmNetzwerkServer->exec();
         frmNetToClose = std::make_unique<TfrmNetToClose>(*server, m->NetCloseAbort, m);
+        stationHandOver = std::make_unique<StationHandOver>(*server, *frmNetToClose, m->NetCloseAbort);
+        tournament->setHandOver(stationHandOver.get());
 
         QAction* overview = m->action(QStringLiteral("miNetzwerkUebersicht"));
         overview->setEnabled(true);
@@ -469,9 +476,8 @@ struct ProgramStart::Impl {
         TfrmMain::Hooks hooks;
         hooks.connectedClients = [this] { return server ? server->ConnectedClientsCount() : 0; };
         hooks.lostClients = [this] { return server ? server->LostClientsCount() : 0; };
-        // Until the tournament files are there, nothing can be saved: the window stays open
-        // rather than lose the data (answer No to close).
-        hooks.turnierSpeichern = [] { return false; };
+        // Only a save that completed lets the window close.
+        hooks.turnierSpeichern = [this] { return tournament && tournament->Speichern(); };
         hooks.stopNetwork = [this] { stopNetwork(); };
         hooks.disconnectDatabase = [this] { database.disconnect(); };
         hooks.autoUpdateCheck = [this] { updateCheck(false); };
@@ -495,6 +501,7 @@ struct ProgramStart::Impl {
                 AdministrationSettings::current(), [this](bool locked) { frmMain->applyNetworkLock(locked); },
                 frmMain.get());
             frmPrintPos = std::make_unique<TfrmPrintPos>(frmMain.get());
+            createTournamentCommands();
             createOptionen();
             createNetwork();
             createWindows();
@@ -527,6 +534,9 @@ struct ProgramStart::Impl {
         releaseSplash();
         neon.reset();
         windows.reset();
+        if (tournament)
+            tournament->setHandOver(nullptr);
+        stationHandOver.reset();
         frmNetToClose.reset();
         frmNetzwerkServer.reset();
         frmOptionen.reset();
@@ -542,6 +552,8 @@ struct ProgramStart::Impl {
         FormsHost::install(nullptr);
         formsHost.reset();
         hotKey.reset();
+        tournament.reset();
+        fileDialogs.reset();
         frmMain.reset();
         // What works on the data module's connection goes before the data module.
         if (lookups) {

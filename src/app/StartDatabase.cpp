@@ -11,7 +11,6 @@ namespace {
 const QString sqlVereineG = QStringLiteral("select distinct verein from grunddaten_g");
 const QString sqlVereineEgv = QStringLiteral("select distinct verein from grunddaten_egv");
 const QString sqlLongen = QStringLiteral("select distinct vorname || ' ' || name from grunddaten_lf");
-const QString sqlNeueDaten = QStringLiteral("execute procedure NEUEDATEN(:pferde, :lf)");
 const QString sqlVeranstalter =
     QStringLiteral("select VERANSTALTER, DATUMTEXT, ISTSM, VNR, RICHTERQUITTUNG from CONF");
 
@@ -128,23 +127,5 @@ void StartDatabase::VereineEinlesen(QStringList& Vereinsliste, QStringList& Long
     catch (const FbError&) {
         // The lists only help typing; without them the program works on.
         tr.rollback();
-    }
-}
-
-void StartDatabase::NeueDaten(bool pferdeBehalten, bool longenfuehrerBehalten)
-{
-    Transaction& tr = m_dm->FBExecTransaction;
-    try {
-        if (!tr.isActive())
-            tr.start();
-        Statement p(tr, sqlNeueDaten);
-        p.param(QStringLiteral("pferde")) = pferdeBehalten ? QStringLiteral("1") : QStringLiteral("0");
-        p.param(QStringLiteral("lf")) = longenfuehrerBehalten ? QStringLiteral("1") : QStringLiteral("0");
-        p.execute();
-        tr.commit();
-    }
-    catch (const FbError& e) {
-        tr.rollback();
-        m_dm->FBFehlerBehandlung(e, false);
     }
 }

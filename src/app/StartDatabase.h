@@ -50,9 +50,6 @@ public:
     // individual/pairs base data (each once), lungers as first name and name. A database without
     // those tables gives empty lists.
     void VereineEinlesen(QStringList& Vereinsliste, QStringList& Longenliste);
-    // A new tournament: the working database emptied, horses and lungers kept or not. A database
-    // error is shown with the data module's message.
-    void NeueDaten(bool pferdeBehalten, bool longenfuehrerBehalten);
 
 private:
     std::unique_ptr<TDataMod> m_dm;

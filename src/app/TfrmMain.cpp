@@ -49,10 +49,6 @@ const QColor cHilfe(0x6b, 0x55, 0xa8);
 
 // Commands whose windows come with later parts of the program: disabled until then.
 const QStringList notYetAvailable = {
-    QStringLiteral("miOeffnen"),
-    QStringLiteral("miSpeichern"),
-    QStringLiteral("miSpeichernUnter"),
-    QStringLiteral("miBackupEinspielen"),
     QStringLiteral("miVeranstalter"),
     QStringLiteral("miMeisterschaftenDef"),
     QStringLiteral("miNochZuZahlen"),

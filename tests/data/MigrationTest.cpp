@@ -111,9 +111,6 @@ TEST_F(MigrationTools, ExitCodesDecideTheRoundsAndNoBackupIsLeftBehind)
          {"altgbak", "gbak", "altgbak+"},
          false},
     };
-    const QString probe = TempFileName();
-    const QString tempFolder = QFileInfo(probe).absolutePath();
-    QFile::remove(probe);
     for (const Case& c : cases) {
         QFile::remove(calls);
         QFile f(database);
@@ -121,15 +118,19 @@ TEST_F(MigrationTools, ExitCodesDecideTheRoundsAndNoBackupIsLeftBehind)
         f.write("old");
         f.close();
         queue(c.codes);
-        const QStringList before = QDir(tempFolder).entryList(QDir::Files);
         EXPECT_EQ(Migration(tools()).MigrateDatabase(), c.migrated) << c.name;
         QStringList ran;
         for (const QString& line : recorded())
             ran << line.section(QLatin1Char(' '), 0, 0) +
                        (line.contains(QStringLiteral("-FIX_FSS")) ? QStringLiteral("+") : QString());
         EXPECT_EQ(ran, c.tools) << c.name;
-        EXPECT_EQ(QDir(tempFolder).entryList(QDir::Files), before)
-            << c.name << ": a temporary backup was left behind";
+        // Each backup's last argument is its temporary file.
+        for (const QString& line : recorded()) {
+            if (!line.startsWith(QStringLiteral("altgbak ")))
+                continue;
+            const QString temp = line.section(QStringLiteral(" pw="), 0, 0).section(QLatin1Char(' '), -1);
+            EXPECT_FALSE(QFileInfo::exists(temp)) << c.name << ": a temporary backup was left behind";
+        }
         EXPECT_EQ(QFileInfo(database).size(), c.migrated ? 10 : 3)
             << c.name << ": the database is replaced only by a successful restore";
     }
