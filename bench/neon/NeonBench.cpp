@@ -8,6 +8,7 @@
 #include "NeonImport.h"
 #include "NeonWriter.h"
 
+#include "BenchServer.h"
 #include "Connection.h"
 #include "PrivateFirebirdServer.h"
 #include "Statement.h"
@@ -176,30 +177,15 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     const QString importDb = tmp.filePath(QStringLiteral("import.fdb"));
     const QString floorDb = tmp.filePath(QStringLiteral("floor.fdb"));
-    for (const QString& db : {importDb, floorDb}) {
-        if (!QFile::copy(QStringLiteral(NUVIK_BASE_DB), db)) {
-            std::fprintf(stderr, "no base database at %s\n", NUVIK_BASE_DB);
+    for (const QString& db : {importDb, floorDb})
+        if (!CopyBaseDatabase(db))
             return 1;
-        }
-        QFile(db).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
     ServerSettings settings;
     settings.instanceDir = tmp.filePath(QStringLiteral("instance"));
     PrivateFirebirdServer server(settings);
     server.prepareInstance();
-    const int base = 42000 + static_cast<int>(QCoreApplication::applicationPid() % 1000) * 10;
-    bool started = false;
-    for (int port = base; port < base + 100 && !started; ++port) {
-        const auto r = server.start(port, 15000);
-        if (r == PrivateFirebirdServer::Started)
-            started = true;
-        else if (r != PrivateFirebirdServer::PortTaken)
-            break;
-    }
-    if (!started) {
-        std::fprintf(stderr, "server did not start: %s\n", qPrintable(server.lastError()));
+    if (!StartBenchServer(server, 42000))
         return 1;
-    }
 
     const NeonFile event = NeonGenerator::generate({competitions, participants, entries}, 4711);
     const QString file = tmp.filePath(QStringLiteral("nennungen.dat"));

@@ -3,6 +3,7 @@
 // each beside its floor measured in the same run (the same rows read in one query).
 //
 //     bench_participants [competitions participants entries]   (default 300 3000 10000)
+#include "BenchServer.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "FbQuerySource.h"
@@ -89,28 +90,14 @@ int main(int argc, char** argv)
 
     QTemporaryDir tmp;
     const QString db = tmp.filePath(QStringLiteral("NUVIK.FDB"));
-    if (!QFile::copy(QStringLiteral(NUVIK_BASE_DB), db)) {
-        std::fprintf(stderr, "no base database at %s\n", NUVIK_BASE_DB);
+    if (!CopyBaseDatabase(db))
         return 1;
-    }
-    QFile(db).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ServerSettings settings;
     settings.instanceDir = tmp.filePath(QStringLiteral("instance"));
     PrivateFirebirdServer server(settings);
     server.prepareInstance();
-    const int base = 42000 + static_cast<int>(QCoreApplication::applicationPid() % 1000) * 10;
-    bool started = false;
-    for (int port = base; port < base + 100 && !started; ++port) {
-        const auto r = server.start(port, 15000);
-        if (r == PrivateFirebirdServer::Started)
-            started = true;
-        else if (r != PrivateFirebirdServer::PortTaken)
-            break;
-    }
-    if (!started) {
-        std::fprintf(stderr, "server did not start: %s\n", qPrintable(server.lastError()));
+    if (!StartBenchServer(server, 42000))
         return 1;
-    }
     Connection connection;
     connection.open(server.connectParams(db));
     TournamentGenerator(connection).generate({competitions, participants, entries}, 4711);

@@ -5,6 +5,7 @@
 //
 //     bench_ranking [competitions participants entries]
 
+#include "BenchServer.h"
 #include "Calculations.h"
 #include "DbCalculationTransaction.h"
 #include "DbRankingStore.h"
@@ -133,29 +134,15 @@ int main(int argc, char** argv)
 
     QTemporaryDir tmp;
     const QString db = tmp.filePath(QStringLiteral("NUVIK.FDB"));
-    if (!QFile::copy(QStringLiteral(NUVIK_BASE_DB), db)) {
-        std::fprintf(stderr, "no base database at %s\n", NUVIK_BASE_DB);
+    if (!CopyBaseDatabase(db))
         return 1;
-    }
-    QFile(db).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     ServerSettings settings;
     settings.instanceDir = tmp.filePath(QStringLiteral("instance"));
     PrivateFirebirdServer server(settings);
     server.prepareInstance();
-    const int base = 41000 + static_cast<int>(QCoreApplication::applicationPid() % 1000) * 10;
-    bool started = false;
-    for (int port = base; port < base + 100 && !started; ++port) {
-        const auto r = server.start(port, 15000);
-        if (r == PrivateFirebirdServer::Started)
-            started = true;
-        else if (r != PrivateFirebirdServer::PortTaken)
-            break;
-    }
-    if (!started) {
-        std::fprintf(stderr, "server did not start: %s\n", qPrintable(server.lastError()));
+    if (!StartBenchServer(server, 41000))
         return 1;
-    }
     Connection connection;
     connection.open(server.connectParams(db));
     TournamentGenerator(connection).generate({competitions, participants, entries}, 4711);
