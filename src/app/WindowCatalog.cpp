@@ -1,6 +1,7 @@
 #include "WindowCatalog.h"
 
 #include "AdministrationSettings.h"
+#include "CommandChecks.h"
 #include "CommonRoutines.h"
 #include "DataMod.h"
 #include "FormsHost.h"
@@ -13,6 +14,8 @@
 #include "TfrmKassenvorbereitung.h"
 #include "TfrmLongenfuehrer.h"
 #include "TfrmMain.h"
+#include "TfrmMeisterschaften.h"
+#include "TfrmMeisterschaftenDef.h"
 #include "TfrmNochZuZahlen.h"
 #include "TfrmPferde.h"
 #include "TfrmPruefungen.h"
@@ -50,6 +53,49 @@ QWidget* TeilnehmerFenster(const WindowContext& c)
     umgebung.IstAnsage = [main] { return main->action(QStringLiteral("miAnsage"))->isChecked(); };
     umgebung.Ausfuehrung = [dataMod] { return &dataMod->FBExecTransaction; };
     return new TfrmTeilnehmer(nullptr, std::move(umgebung));
+}
+
+// The championships window calculates with the data module and follows the options.
+QWidget* MeisterschaftenFenster(const WindowContext& c)
+{
+    TfrmMain* main = &c.main;
+    TDataMod* dataMod = &c.dataMod;
+    MeisterschaftenUmgebung umgebung;
+    umgebung.Rechnen = [dataMod](int id, bool silent) { dataMod->MeisterschaftRechnen(id, silent); };
+    umgebung.AutomatischAktualisieren = [] {
+        return Optionen::current().checked(Opt::MeisterschaftenAutoRefresh);
+    };
+    umgebung.AktualisierenFreigeben = [main] {
+        main->action(QStringLiteral("miAktualisieren"))->setEnabled(true);
+    };
+    umgebung.Schrift = [] {
+        const FontSetting& s = Optionen::current().FontRangfolgen;
+        QFont font(s.name, s.size);
+        font.setBold(s.bold);
+        font.setItalic(s.italic);
+        font.setUnderline(s.underline);
+        font.setStrikeOut(s.strikeOut);
+        return font;
+    };
+    return new TfrmMeisterschaften(std::move(umgebung));
+}
+
+const QString msgErstPruefungen = QStringLiteral("Bitte richten Sie zunächst die Prüfungen ein!");
+
+// Championships are made of competitions: without any there is nothing to define.
+bool PruefungenVorhanden(const WindowContext&)
+{
+    bool vorhanden = false;
+    if (!UserAction([&] {
+            const auto tx = FormsHost::current().NewTransaction();
+            tx->startTransaction();
+            vorhanden = !tx->select(QStringLiteral("SELECT FIRST 1 ID FROM PRUEFUNGEN"), {}).rows.isEmpty();
+            tx->rollback();
+        }))
+        return false;
+    if (!vorhanden)
+        ShowWarning(msgErstPruefungen);
+    return vorhanden;
 }
 
 const QString msgErstVeranstaltung = QStringLiteral("Bitte geben Sie erst die Veranstaltungsdaten ein!");
@@ -217,6 +263,26 @@ const QList<WindowEntry>& WindowCatalog()
                 [](QWidget*, int, const WindowContext& c) {
                     c.main.action(QStringLiteral("miBeenden"))->setEnabled(true);
                 },
+        },
+        {
+            .command = QStringLiteral("miMeisterschaftenDef"),
+            .windowClass = QStringLiteral("TfrmMeisterschaftenDef"),
+            .job = DataJob::Meisterschaften,
+            .opening = Opening::Dialog,
+            .create = dialogOf<TfrmMeisterschaftenDef>(),
+            .precondition = PruefungenVorhanden,
+        },
+        {
+            .command = QStringLiteral("miMeisterschaften"),
+            .windowClass = QStringLiteral("TfrmMeisterschaften"),
+            .job = DataJob::Meisterschaften,
+            .opening = Opening::Mdi,
+            .create = MeisterschaftenFenster,
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Meisterschaften "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition =
+                [](const WindowContext& c) { return RichterTischPruefung(c) && TeilnehmerPruefung(c, 0, 0); },
+            .marksUnsaved = true,
         },
     };
     return catalog;
