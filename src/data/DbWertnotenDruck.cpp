@@ -14,11 +14,14 @@ QString ProtokollText(const QVariantMap& row)
 {
     QStringList cells;
     for (int i = 1; i <= 140; ++i)
-        cells << row.value(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'))).toString().leftJustified(2, QLatin1Char(' '), true);
+        cells << row.value(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')))
+                     .toString()
+                     .leftJustified(2, QLatin1Char(' '), true);
     return cells.join(QLatin1Char(' '));
 }
 
-QList<QVariantMap> WertnotenDruckLesen(Transaction& transaction, qint64 datenId, int pruefungId, int richterAnzahl)
+QList<QVariantMap> WertnotenDruckLesen(Transaction& transaction, qint64 datenId, int pruefungId,
+                                       int richterAnzahl)
 {
     Statement q(transaction, SqlPrint);
     q.param(QStringLiteral("ID")) = datenId;

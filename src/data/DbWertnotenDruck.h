@@ -10,7 +10,8 @@ class Transaction;
 // as the rule set writes it ("RICHTERNAME", e.g. "Judge A: ...") and as typed ("RICHTERNAMECH"),
 // and the whole protocol as one text ("RECORDS": the 140 cells, two characters each, joined by
 // blanks).
-QList<QVariantMap> WertnotenDruckLesen(Transaction& transaction, qint64 datenId, int pruefungId, int richterAnzahl);
+QList<QVariantMap> WertnotenDruckLesen(Transaction& transaction, qint64 datenId, int pruefungId,
+                                       int richterAnzahl);
 
 // The 140 protocol cells of a row as one text of 419 characters.
 QString ProtokollText(const QVariantMap& row);

@@ -26,7 +26,8 @@ FeiPanels FeiPanelWahl(int artId, int s, bool horse, bool artistic)
         p.pnlTechArtisticScore = artistic && inTechArtistic(s);
         p.pnlArtisticScore = artistic && !p.pnlTechArtisticScore;
         p.pnlTechScore = !horse && !artistic && inTechArtistic(s);
-    } else {
+    }
+    else {
         p.pnlArtisticScore = artistic;
     }
     p.pnlCompScore = !horse && !artistic && inPflicht(s);

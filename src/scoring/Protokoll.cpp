@@ -68,20 +68,31 @@ bool istZiffernTaste(int key)
 bool ProtokollBuchstabeZulaessig(QChar c, const ProtokollEinstellungen& e, bool pnlDoDVisible)
 {
     switch (c.toUpper().unicode()) {
-    case 'D': return e.countD;
-    case 'E': return e.countE;
-    case 'H': return e.countH;
-    case 'L': return e.countL;
-    case 'M': return e.countM;
-    case 'P': return e.countP;
-    case 'R': return e.countR;
-    case 'S': return e.countS;
-    case 'X': return e.countX || (e.countXpnlDoD && !pnlDoDVisible);
-    default: return false;
+    case 'D':
+        return e.countD;
+    case 'E':
+        return e.countE;
+    case 'H':
+        return e.countH;
+    case 'L':
+        return e.countL;
+    case 'M':
+        return e.countM;
+    case 'P':
+        return e.countP;
+    case 'R':
+        return e.countR;
+    case 'S':
+        return e.countS;
+    case 'X':
+        return e.countX || (e.countXpnlDoD && !pnlDoDVisible);
+    default:
+        return false;
     }
 }
 
-ProtokollErgebnis ProtokollZaehlen(QStringList& cells, const ProtokollEinstellungen& e, const ProtokollLage& lage)
+ProtokollErgebnis ProtokollZaehlen(QStringList& cells, const ProtokollEinstellungen& e,
+                                   const ProtokollLage& lage)
 {
     ProtokollErgebnis r;
     int hs = 0, s = 0, m = 0, l = 0, x = 0;
@@ -97,12 +108,23 @@ ProtokollErgebnis ProtokollZaehlen(QStringList& cells, const ProtokollEinstellun
             continue;
         }
         switch (klasseVon(t, e, lage.pnlDoDVisible)) {
-        case Klasse::HS: ++hs; continue;
-        case Klasse::S: ++s; continue;
-        case Klasse::M: ++m; continue;
-        case Klasse::L: ++l; continue;
-        case Klasse::X: ++x; continue;
-        case Klasse::Keine: break;
+        case Klasse::HS:
+            ++hs;
+            continue;
+        case Klasse::S:
+            ++s;
+            continue;
+        case Klasse::M:
+            ++m;
+            continue;
+        case Klasse::L:
+            ++l;
+            continue;
+        case Klasse::X:
+            ++x;
+            continue;
+        case Klasse::Keine:
+            break;
         }
         if (t.isEmpty())
             continue;
@@ -117,7 +139,8 @@ ProtokollErgebnis ProtokollZaehlen(QStringList& cells, const ProtokollEinstellun
     if (e.total) {
         r.nurAnzahlL = true;
         r.ANZAHLL = hs + s + m + l + x;
-    } else {
+    }
+    else {
         r.ANZAHLHS = hs;
         r.ANZAHLS = s;
         r.ANZAHLM = m;
@@ -142,7 +165,8 @@ std::vector<bool> ProtokollPruefen(const QStringList& cells, const ProtokollEins
         bool zulaessig = true;
         if (t.isEmpty()) {
             zulaessig = true;
-        } else if (p == QLatin1String("F")) {
+        }
+        else if (p == QLatin1String("F")) {
             std::vector<int> erlaubt;
             if (lage.artId == 1)
                 erlaubt = {1, 2, 4, 10, 20};
@@ -152,11 +176,14 @@ std::vector<bool> ProtokollPruefen(const QStringList& cells, const ProtokollEins
                 erlaubt = {2, 4, 6, 10, 20};
             const auto wert = ganzeZahl(t);
             zulaessig = wert && std::find(erlaubt.begin(), erlaubt.end(), *wert) != erlaubt.end();
-        } else if (const auto wert = ganzeZahl(t)) {
+        }
+        else if (const auto wert = ganzeZahl(t)) {
             zulaessig = *wert <= 10;
-        } else if (t == QLatin1String("HS")) {
+        }
+        else if (t == QLatin1String("HS")) {
             zulaessig = e.countH;
-        } else {
+        }
+        else {
             zulaessig = t.size() == 1 && (t[0] == QLatin1Char('F') ||
                                           ProtokollBuchstabeZulaessig(t[0], e, lage.pnlDoDVisible));
         }

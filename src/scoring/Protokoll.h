@@ -23,25 +23,25 @@ struct ProtokollEinstellungen {
     bool countP = false;
     bool countR = false;
     bool countS = true;
-    bool countX = false;       // X counts in class X
-    bool countXpnlDoD = true;  // X counts in class L while the difficulty panel is hidden
-    bool countXAll = false;    // every admitted letter counts in class X
-    bool total = false;        // every counted element goes into ANZAHLL
+    bool countX = false;      // X counts in class X
+    bool countXpnlDoD = true; // X counts in class L while the difficulty panel is hidden
+    bool countXAll = false;   // every admitted letter counts in class X
+    bool total = false;       // every counted element goes into ANZAHLL
 };
 
 // What the window knows about where the protocol sits when it counts or checks.
 struct ProtokollLage {
-    QString panelName;       // "pnlTechniqueScore", "pnlKuerL", "pnlTechScore" ...
+    QString panelName; // "pnlTechniqueScore", "pnlKuerL", "pnlTechScore" ...
     bool pnlDoDVisible = true;
-    int artId = 2;           // 1 groups, 2 individuals, 3 pas de deux
+    int artId = 2; // 1 groups, 2 individuals, 3 pas de deux
 };
 
 // The result of a count, written into the judge row.
 struct ProtokollErgebnis {
     int ANZAHLHS = 0, ANZAHLS = 0, ANZAHLM = 0, ANZAHLL = 0, ANZAHLX = 0;
-    bool nurAnzahlL = false;  // with the total flag only ANZAHLL is written
-    double AUSF = 0;          // sum of the execution deductions
-    double sturz = 0;         // fall deductions, at most 10
+    bool nurAnzahlL = false;       // with the total flag only ANZAHLL is written
+    double AUSF = 0;               // sum of the execution deductions
+    double sturz = 0;              // fall deductions, at most 10
     bool sturzInAbzugKuer = false; // ABZUGKUER instead of ABZUG
     // A cell "1x" before an empty cell was split: the cell (1-based) that received x; focus goes there.
     std::optional<int> geteilt;
@@ -49,7 +49,8 @@ struct ProtokollErgebnis {
 
 // Counts the cells (cells[0] is cell 1). Splits "12" before an empty cell into "1" and "2" in
 // place, as the judge meant two elements.
-ProtokollErgebnis ProtokollZaehlen(QStringList& cells, const ProtokollEinstellungen& e, const ProtokollLage& lage);
+ProtokollErgebnis ProtokollZaehlen(QStringList& cells, const ProtokollEinstellungen& e,
+                                   const ProtokollLage& lage);
 
 // Checks every cell; true per admitted cell.
 std::vector<bool> ProtokollPruefen(const QStringList& cells, const ProtokollEinstellungen& e,
@@ -58,9 +59,9 @@ std::vector<bool> ProtokollPruefen(const QStringList& cells, const ProtokollEins
 // The typing help after a key was released in cell `index` (1-based), without Shift, Ctrl or Alt.
 struct ProtokollTastenEingabe {
     int index = 1;
-    QString text;       // the cell's text after the key
-    QString vorher;     // the previous cell's text (empty before cell 1)
-    int key = 0;        // Qt::Key
+    QString text;   // the cell's text after the key
+    QString vorher; // the previous cell's text (empty before cell 1)
+    int key = 0;    // Qt::Key
     bool rowInEdit = false;
     bool panelVisible = true;
     bool einzelTechnikAmRichterTisch = false; // individuals, judge table, protocol of pnlTechScore

@@ -24,11 +24,10 @@ TEST(ErgebnisChatZeilen, ThreeJudgesGiveThreeJudgeLinesInTheRuleSetsWords)
     e.richterAnzahl = 3;
     e.endnote = {7.25, 6.1234, 8, 9, 9, 9};
     e.ergebnis = 7.1245;
-    EXPECT_EQ(ErgebnisChatZeilen(e), (QStringList{QStringLiteral("Pas-de-Deux: Anna Öhler / Ben Kurz"),
-                                                  QStringLiteral("Judge Table A: 7,250"),
-                                                  QStringLiteral("Judge Table B: 6,123"),
-                                                  QStringLiteral("Judge Table C: 8,000"),
-                                                  QStringLiteral("Total: 7,125")}));
+    EXPECT_EQ(ErgebnisChatZeilen(e),
+              (QStringList{QStringLiteral("Pas-de-Deux: Anna Öhler / Ben Kurz"),
+                           QStringLiteral("Judge Table A: 7,250"), QStringLiteral("Judge Table B: 6,123"),
+                           QStringLiteral("Judge Table C: 8,000"), QStringLiteral("Total: 7,125")}));
 
     e.artId = 1;
     e.istFEI = false;

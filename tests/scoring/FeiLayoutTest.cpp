@@ -10,19 +10,21 @@ TEST(FeiPanelWahl, PanelsBySheetAndJudgeRole)
         const char* panels; // horse, artistic, comp, technique, tech, techArtistic
     };
     const Fall faelle[] = {
-        {1, 112, false, false, "--x---"}, {1, 118, false, false, "---x--"}, {1, 118, true, false, "x-----"},
-        {1, 118, false, true, "-x----"},  {3, 146, false, false, "---x--"}, {3, 124, false, false, "------"},
-        {2, 124, false, false, "----x-"}, {2, 126, false, true, "-----x"}, {2, 125, false, true, "-x----"},
-        {2, 116, false, false, "--x---"}, {2, 130, false, false, "---x--"}, {2, 1000, false, false, "------"},
+        {1, 112, false, false, "--x---"},  {1, 118, false, false, "---x--"},
+        {1, 118, true, false, "x-----"},   {1, 118, false, true, "-x----"},
+        {3, 146, false, false, "---x--"},  {3, 124, false, false, "------"},
+        {2, 124, false, false, "----x-"},  {2, 126, false, true, "-----x"},
+        {2, 125, false, true, "-x----"},   {2, 116, false, false, "--x---"},
+        {2, 130, false, false, "---x--"},  {2, 1000, false, false, "------"},
         {1, 1000, false, false, "------"}, {2, 124, true, false, "x-----"},
     };
     for (const Fall& f : faelle) {
-        SCOPED_TRACE(testing::Message() << "kind " << f.art << " sheet " << f.sheet << " H " << f.horse << " A "
-                                        << f.artistic);
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << f.art << " sheet " << f.sheet << " H " << f.horse << " A " << f.artistic);
         const FeiPanels p = FeiPanelWahl(f.art, f.sheet, f.horse, f.artistic);
         std::string got;
-        for (bool v : {p.pnlHorseScore, p.pnlArtisticScore, p.pnlCompScore, p.pnlTechniqueScore, p.pnlTechScore,
-                       p.pnlTechArtisticScore})
+        for (bool v : {p.pnlHorseScore, p.pnlArtisticScore, p.pnlCompScore, p.pnlTechniqueScore,
+                       p.pnlTechScore, p.pnlTechArtisticScore})
             got += v ? 'x' : '-';
         EXPECT_EQ(got, f.panels);
     }

@@ -26,7 +26,8 @@ public:
     using Abspielen = std::function<void(const QString& file, const std::function<bool()>& abbrechen)>;
 
     // soundDir: the program folder's "Sound" folder. Without abspielen, the sound card plays.
-    NotenVorleser(QString soundDir, EingabeVon eingabeVon, Abspielen abspielen = {}, QObject* parent = nullptr);
+    NotenVorleser(QString soundDir, EingabeVon eingabeVon, Abspielen abspielen = {},
+                  QObject* parent = nullptr);
     ~NotenVorleser() override;
 
     // An audio output exists and "0.wav" is in soundDir.

@@ -5,11 +5,11 @@
 #include "ProtokollZellen.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -97,14 +97,15 @@ TEST(NotenVorleser, EscapeOrASecondClickStopsReading)
         Panel p;
         QStringList gespielt;
         NotenVorleser* self = nullptr;
-        NotenVorleser v(QStringLiteral("S"), eingabe, [&](const QString& f, const std::function<bool()>& abbrechen) {
-            gespielt << f;
-            if (escape)
-                QTest::keyClick(&p.w, Qt::Key_Escape);
-            else
-                self->miNotenVorlesenClick(p.n1);
-            EXPECT_TRUE(abbrechen());
-        });
+        NotenVorleser v(QStringLiteral("S"), eingabe,
+                        [&](const QString& f, const std::function<bool()>& abbrechen) {
+                            gespielt << f;
+                            if (escape)
+                                QTest::keyClick(&p.w, Qt::Key_Escape);
+                            else
+                                self->miNotenVorlesenClick(p.n1);
+                            EXPECT_TRUE(abbrechen());
+                        });
         self = &v;
         v.miNotenVorlesenClick(p.n1);
         EXPECT_EQ(gespielt, QStringList{QStringLiteral("S/85.wav")});

@@ -66,7 +66,8 @@ TEST(ErgebnisDruck, ThreeJudgesPrintThreeJudgeLinesAndTheTotal)
         ErgebnisDruck::vorbereiten(report, QStringLiteral(NUVIK_TEMPLATES), dreiRichter(), art, 0);
         const QString pdf = dir.file(QStringLiteral("e%1.pdf").arg(art));
         report.printToPdf(pdf);
-        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QString text =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(text.contains(QStringLiteral("Anna Adler / Ben Berg")));
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Richter A:\\s+7[.,]250"))));
@@ -76,7 +77,8 @@ TEST(ErgebnisDruck, ThreeJudgesPrintThreeJudgeLinesAndTheTotal)
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Endnote:\\s+7[.,]292"))));
     }
     Report report;
-    ErgebnisDruck::vorbereiten(report, QStringLiteral(NUVIK_TEMPLATES), dreiRichter(), ErgebnisDruck::Klein, 0);
+    ErgebnisDruck::vorbereiten(report, QStringLiteral(NUVIK_TEMPLATES), dreiRichter(), ErgebnisDruck::Klein,
+                               0);
     EXPECT_EQ(ErgebnisDruck::templateName(1, 1), QStringLiteral("Esg"));
     EXPECT_EQ(ErgebnisDruck::templateName(2, 2), QStringLiteral("Ebe"));
 }
@@ -87,8 +89,8 @@ TEST(ErgebnisDruck, TheTwelveFieldsFormTwoColumnsAndSixRows)
     std::map<int, QPointF> at;
     for (int p : {0, 1, 2, 11}) {
         Report report;
-        ErgebnisDruck::vorbereiten(report, QStringLiteral(NUVIK_TEMPLATES), dreiRichter(), ErgebnisDruck::Klein,
-                                   p);
+        ErgebnisDruck::vorbereiten(report, QStringLiteral(NUVIK_TEMPLATES), dreiRichter(),
+                                   ErgebnisDruck::Klein, p);
         const QString pdf = dir.file(QStringLiteral("p%1.pdf").arg(p));
         report.printToPdf(pdf);
         const auto w = wordAt(pdf, QStringLiteral("Pas-de-Deux:"));
@@ -121,7 +123,8 @@ TEST(SpokenScores, EverySoundFileIsAWaveFileWithSpeechInIt)
         ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
         const QString stat = run(QStringLiteral("sox"), {file, QStringLiteral("-n"), QStringLiteral("stat")});
         SCOPED_TRACE(stat.toStdString());
-        const auto length = QRegularExpression(QStringLiteral("Length \\(seconds\\):\\s+([0-9.]+)")).match(stat);
+        const auto length =
+            QRegularExpression(QStringLiteral("Length \\(seconds\\):\\s+([0-9.]+)")).match(stat);
         const auto level = QRegularExpression(QStringLiteral("Maximum amplitude:\\s+([0-9.]+)")).match(stat);
         ASSERT_TRUE(length.hasMatch() && level.hasMatch());
         EXPECT_GT(length.captured(1).toDouble(), 0.5);
@@ -142,13 +145,15 @@ protected:
     void SetUp() override
     {
         static int n = 0;
-        const QString path = fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB), QStringLiteral("t%1.fdb").arg(++n));
+        const QString path =
+            fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB), QStringLiteral("t%1.fdb").arg(++n));
         ConnectParams params = fb->params();
         params.database = path;
         db.open(params);
-        exec(db, QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID,"
-                                " RICHTERANZAHL, ISTLPO, DATUM, RICHTERB) VALUES (7, 7, 1, 2, 118, 3, '2',"
-                                " DATE '2025-07-05', 'Berta Brandt')"));
+        exec(db, QStringLiteral(
+                     "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID,"
+                     " RICHTERANZAHL, ISTLPO, DATUM, RICHTERB) VALUES (7, 7, 1, 2, 118, 3, '2',"
+                     " DATE '2025-07-05', 'Berta Brandt')"));
         exec(db, QStringLiteral("INSERT INTO DATEN (ID, ART_ID, VEREIN, NAME, VORNAME, GESCHLECHT) VALUES"
                                 " (42, 2, 'RV Nord', 'Adler', 'Anna', 'D')"));
         exec(db, QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(42, 7, 0)"));
