@@ -156,7 +156,8 @@ TEST(EintraegeTexte, CaptionsAreCutToTenCharactersAndQuestionsFollowWhatChanged)
     // Long numbers are cut: two competitions can read alike, which is why tabs carry the id.
     EXPECT_EQ(Eintraege::Caption(QStringLiteral("1234"), QStringLiteral("11")), QStringLiteral(" 1234 / 11"));
     EXPECT_EQ(Eintraege::Caption(QStringLiteral("1234"), QStringLiteral("12")), QStringLiteral(" 1234 / 12"));
-    EXPECT_EQ(Eintraege::Caption(QStringLiteral("123456"), QStringLiteral("1")), QStringLiteral(" 123456 / "));
+    EXPECT_EQ(Eintraege::Caption(QStringLiteral("123456"), QStringLiteral("1")),
+              QStringLiteral(" 123456 / "));
     EXPECT_EQ(Eintraege::Caption(QStringLiteral("123456"), QStringLiteral("1")),
               Eintraege::Caption(QStringLiteral("123456"), QStringLiteral("2")));
     EXPECT_EQ(Eintraege::MeisterschaftCaption(QStringLiteral("KM")), QStringLiteral("KM          "));

@@ -350,8 +350,10 @@ TEST_F(EintraegeFenster, ChampionshipRowsWithTheirPreScores)
     EXPECT_TRUE(s.edVornote2->isHidden());
     s.btnMAktivieren->click();
     EXPECT_EQ(
-        scalar(QStringLiteral("SELECT CAST(VORNOTE1 + VORNOTE2 + PRUEFUNG1 + PRUEFUNG4 + ENDERGEBNIS + PLATZ + "
-                              "PLATZP4 AS INTEGER) || '/' || GEAENDERT FROM MEISTERSCHAFTENDETAIL WHERE DATEN_ID = 7102"))
+        scalar(
+            QStringLiteral(
+                "SELECT CAST(VORNOTE1 + VORNOTE2 + PRUEFUNG1 + PRUEFUNG4 + ENDERGEBNIS + PLATZ + "
+                "PLATZP4 AS INTEGER) || '/' || GEAENDERT FROM MEISTERSCHAFTENDETAIL WHERE DATEN_ID = 7102"))
             .toString(),
         QStringLiteral("0/1"));
     EXPECT_TRUE(tc->isMarkiert(tc->indexOfId(91)));
