@@ -107,7 +107,8 @@ ChatPanel::ChatPanel(QSplitter* outer) : splChat(outer)
     QWidget* sendPart = section(QStringLiteral("Nachricht schreiben"), ChatSendMemo, btnSenden, clearSend);
     sendPart->setObjectName(QStringLiteral("pnlChatSend"));
     splChatSend->addWidget(sendPart);
-    splChatSend->addWidget(section(QStringLiteral("Eingegangene Nachrichten"), ChatGetMemo, nullptr, clearGet));
+    splChatSend->addWidget(
+        section(QStringLiteral("Eingegangene Nachrichten"), ChatGetMemo, nullptr, clearGet));
 
     splChatListe = new QSplitter(Qt::Vertical);
     splChatListe->setObjectName(QStringLiteral("splChatListe"));
@@ -146,8 +147,7 @@ void ChatPanel::Empfangen(const QString& sender, const QStringList& lines, const
     block << lines;
     block << QString(35, u'*');
     const QString before = ChatGetMemo->toPlainText();
-    ChatGetMemo->setPlainText(before.isEmpty() ? block.join(u'\n')
-                                               : block.join(u'\n') + u'\n' + before);
+    ChatGetMemo->setPlainText(before.isEmpty() ? block.join(u'\n') : block.join(u'\n') + u'\n' + before);
     Oeffnen();
     ChatUserListBox->clearSelection();
     for (int i = 0; i < ChatUserListBox->count(); ++i)
@@ -232,8 +232,10 @@ void ChatPanel::setChatFont(const QFont& font)
 void ChatPanel::restoreSettings(const QString& key)
 {
     m_width = std::max(SettingsStore::readInt(key, QStringLiteral("pnlChatWidth"), m_width), 60);
-    m_listHeight = std::max(SettingsStore::readInt(key, QStringLiteral("pnlChatListeHeight"), m_listHeight), 30);
-    m_sendHeight = std::max(SettingsStore::readInt(key, QStringLiteral("pnlChatSendHeight"), m_sendHeight), 30);
+    m_listHeight =
+        std::max(SettingsStore::readInt(key, QStringLiteral("pnlChatListeHeight"), m_listHeight), 30);
+    m_sendHeight =
+        std::max(SettingsStore::readInt(key, QStringLiteral("pnlChatSendHeight"), m_sendHeight), 30);
     splChatListe->setSizes({m_listHeight, 400});
     splChatSend->setSizes({m_sendHeight, 240});
 }

@@ -63,14 +63,16 @@ DatenExport::Auftrag DatenExport::ausArgument(int argument)
 
 QString DatenExport::Vorschlag(const Auftrag& auftrag)
 {
-    static const QStringList namen = {QStringLiteral("Gruppen"), QStringLiteral("Einzel"), QStringLiteral("Doppel")};
+    static const QStringList namen = {QStringLiteral("Gruppen"), QStringLiteral("Einzel"),
+                                      QStringLiteral("Doppel")};
     return namen.value(auftrag.art - 1) +
            (auftrag.typ == Typ::Excel ? QStringLiteral("-Daten.xlsx") : QStringLiteral("-Daten.txt"));
 }
 
 QString DatenExport::Filter(Typ typ)
 {
-    return typ == Typ::Excel ? QStringLiteral("Excel-Arbeitsmappe (*.xlsx)") : QStringLiteral("Text-Datei (*.txt)");
+    return typ == Typ::Excel ? QStringLiteral("Excel-Arbeitsmappe (*.xlsx)")
+                             : QStringLiteral("Text-Datei (*.txt)");
 }
 
 QString DatenExport::MitEndung(const QString& datei, Typ typ)
@@ -146,8 +148,9 @@ GridExport::Table DatenExport::Tabelle(QuerySource& tx, int art, bool startnrPro
     QList<QVariantList> rows = result.rows;
     QCollator collator(QLocale(QLocale::German, QLocale::Germany));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const QList<int> textKeys = art == 1 ? QList<int>{index(QStringLiteral("GRUPPE"))}
-                                         : QList<int>{index(QStringLiteral("NAME")), index(QStringLiteral("VORNAME"))};
+    const QList<int> textKeys =
+        art == 1 ? QList<int>{index(QStringLiteral("GRUPPE"))}
+                 : QList<int>{index(QStringLiteral("NAME")), index(QStringLiteral("VORNAME"))};
     const int pruefung = index(QStringLiteral("PRUEFUNG"));
     const int durchgang = index(QStringLiteral("DURCHGANG"));
     std::stable_sort(rows.begin(), rows.end(), [&](const QVariantList& a, const QVariantList& b) {

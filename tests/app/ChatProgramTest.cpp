@@ -61,10 +61,12 @@ TEST(ChatProgram, StationsAndOfficeExchangeMessagesInTheWireFormat)
 
     // Two messages from a station: the later one on top, each with its header and star line;
     // markup stays text.
-    ansage.Send(NetJob::Chat, p.Server().Nickname() + QStringLiteral("|zwei") + BEL + QStringLiteral("eins") + BEL);
+    ansage.Send(NetJob::Chat,
+                p.Server().Nickname() + QStringLiteral("|zwei") + BEL + QStringLiteral("eins") + BEL);
     ASSERT_TRUE(WaitUntil([&] { return !chat.ChatGetMemo->toPlainText().isEmpty(); }));
     chat.ChatUserListBox->clearSelection();
-    tischA.Send(NetJob::Chat, p.Server().Nickname() + QStringLiteral("|<b>fett</b> &amp;") + BEL + QStringLiteral("rest"));
+    tischA.Send(NetJob::Chat,
+                p.Server().Nickname() + QStringLiteral("|<b>fett</b> &amp;") + BEL + QStringLiteral("rest"));
     ASSERT_TRUE(WaitUntil([&] { return chat.ChatGetMemo->toPlainText().contains(QStringLiteral("fett")); }));
     const QStringList shown = chat.ChatGetMemo->toPlainText().split(u'\n');
     const QString stars(35, u'*');
@@ -93,7 +95,8 @@ TEST(ChatProgram, SendRefusesWithoutTextUsersOrRecipientAndSendsNothing)
     RunningProgram p;
     ASSERT_TRUE(p.Start());
     ChatPanel& chat = *p.Main().chat();
-    QObject::connect(&p.Server(), &NetworkServer::Display, [&](const QString& m, const QString&) { logged << m; });
+    QObject::connect(&p.Server(), &NetworkServer::Display,
+                     [&](const QString& m, const QString&) { logged << m; });
 
     EXPECT_FALSE(chat.Senden());
     chat.ChatSendMemo->setPlainText(QStringLiteral("Hallo"));

@@ -13,10 +13,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
-#include <QLineEdit>
-#include <QTest>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -38,36 +38,44 @@ void execSql(RunningProgram& p, const QStringList& statements)
 // lunger, one whose club looks like a formula), one pas de deux, no group.
 void fillTournament(RunningProgram& p)
 {
-    execSql(p, {
-        QStringLiteral("INSERT INTO PFERDE (ID, NAME, FN_NUMMER) VALUES (901, 'Donnerhall', 'DE 431')"),
-        QStringLiteral("INSERT INTO LONGENFUEHRER (ID, NAME, FN_NUMMER) VALUES (902, 'Lotte Longe', 4711)"),
-        QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
-                       "RICHTERANZAHL, ISTLPO) VALUES (9001, 2, 1, 2, 4, 2, '0')"),
-        QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
-                       "RICHTERANZAHL, ISTLPO) VALUES (9002, 1, 2, 2, 4, 2, '0')"),
-        QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
-                       "RICHTERANZAHL, ISTLPO) VALUES (9003, 1, 1, 2, 4, 2, '0')"),
-        QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
-                       "RICHTERANZAHL, ISTLPO) VALUES (9004, 5, 1, 3, 6, 2, '0')"),
-        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, FN_NUMMER, STARTNR, GEBJAHR, "
-                       "GESCHLECHT, EMAIL) VALUES (801, 2, 'Adler', 'Zoe', 'RV \"Nord\"', 10001, 12, '2010', "
-                       "'Damen', 'zoe@example.org')"),
-        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, STARTNR) VALUES "
-                       "(802, 2, 'Ärger', 'Bea', '=SUMME(1;2)', 13)"),
-        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, STARTNR) VALUES "
-                       "(803, 2, 'Adler', 'Anna', 'RV Süd', 14)"),
-        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, NAME2, VORNAME2, VEREIN2, "
-                       "FN_NUMMER2, STARTNR) VALUES (804, 3, 'Berg', 'Carla', 'RV Ost', 'Tal', 'Dora', "
-                       "'RV West', 20002, 3)"),
-        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9001, 0)"),
-        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9002, 0)"),
-        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9003, 0)"),
-        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(802, 9003, 0)"),
-        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(803, 9003, 0)"),
-        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(804, 9004, 0)"),
-        QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 901, LONGENFUEHRER_ID = 902 WHERE DATEN_ID = 803"),
-        QStringLiteral("UPDATE NOTEN SET STARTNR = 7 WHERE DATEN_ID = 803"),
-    });
+    execSql(
+        p,
+        {
+            QStringLiteral("INSERT INTO PFERDE (ID, NAME, FN_NUMMER) VALUES (901, 'Donnerhall', 'DE 431')"),
+            QStringLiteral(
+                "INSERT INTO LONGENFUEHRER (ID, NAME, FN_NUMMER) VALUES (902, 'Lotte Longe', 4711)"),
+            QStringLiteral(
+                "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                "RICHTERANZAHL, ISTLPO) VALUES (9001, 2, 1, 2, 4, 2, '0')"),
+            QStringLiteral(
+                "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                "RICHTERANZAHL, ISTLPO) VALUES (9002, 1, 2, 2, 4, 2, '0')"),
+            QStringLiteral(
+                "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                "RICHTERANZAHL, ISTLPO) VALUES (9003, 1, 1, 2, 4, 2, '0')"),
+            QStringLiteral(
+                "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                "RICHTERANZAHL, ISTLPO) VALUES (9004, 5, 1, 3, 6, 2, '0')"),
+            QStringLiteral(
+                "INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, FN_NUMMER, STARTNR, GEBJAHR, "
+                "GESCHLECHT, EMAIL) VALUES (801, 2, 'Adler', 'Zoe', 'RV \"Nord\"', 10001, 12, '2010', "
+                "'Damen', 'zoe@example.org')"),
+            QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, STARTNR) VALUES "
+                           "(802, 2, 'Ärger', 'Bea', '=SUMME(1;2)', 13)"),
+            QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, STARTNR) VALUES "
+                           "(803, 2, 'Adler', 'Anna', 'RV Süd', 14)"),
+            QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, NAME2, VORNAME2, VEREIN2, "
+                           "FN_NUMMER2, STARTNR) VALUES (804, 3, 'Berg', 'Carla', 'RV Ost', 'Tal', 'Dora', "
+                           "'RV West', 20002, 3)"),
+            QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9001, 0)"),
+            QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9002, 0)"),
+            QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9003, 0)"),
+            QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(802, 9003, 0)"),
+            QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(803, 9003, 0)"),
+            QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(804, 9004, 0)"),
+            QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 901, LONGENFUEHRER_ID = 902 WHERE DATEN_ID = 803"),
+            QStringLiteral("UPDATE NOTEN SET STARTNR = 7 WHERE DATEN_ID = 803"),
+        });
 }
 
 // The next save dialog gets this file; proposed receives the name it proposed.
@@ -93,9 +101,10 @@ QJsonArray readWorkbook(const QString& file)
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"),
-              QStringLiteral("import sys, json, openpyxl\n"
-                             "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                             "print(json.dumps([[[c.data_type, c.value] for c in row] for row in ws.iter_rows()]))\n"),
+              QStringLiteral(
+                  "import sys, json, openpyxl\n"
+                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                  "print(json.dumps([[[c.data_type, c.value] for c in row] for row in ws.iter_rows()]))\n"),
               file});
     if (!py.waitForFinished(30000) || py.exitCode() != 0)
         return {};
@@ -130,11 +139,13 @@ TEST(ExportProgram, SpreadsheetOfIndividualsHasTheColumnsOrderAndPerCompetitionN
         captions << cellText(rows, 0, c);
     EXPECT_EQ(captions, (QStringList{"Prüfung", "Durchgang", "Name", "Vorname", "Personennr.", "Verein",
                                      "Landesverband", "Jahrgang", "Damen / Herren", "Startnr.", "Klasse",
-                                     "Longe", "Personennr. Longe", "Pferd", "Eintragungsnr.", "Ansprechpartner",
-                                     "Handy", "Telefon", "E-Mail"}));
+                                     "Longe", "Personennr. Longe", "Pferd", "Eintragungsnr.",
+                                     "Ansprechpartner", "Handy", "Telefon", "E-Mail"}));
     // Competition, round, name, first name; "Ärger" sorts among the A's after "Adler".
-    const QStringList expected[] = {{"1", "1", "Adler", "Anna"}, {"1", "1", "Adler", "Zoe"},
-                                    {"1", "1", "Ärger", "Bea"},  {"1", "2", "Adler", "Zoe"},
+    const QStringList expected[] = {{"1", "1", "Adler", "Anna"},
+                                    {"1", "1", "Adler", "Zoe"},
+                                    {"1", "1", "Ärger", "Bea"},
+                                    {"1", "2", "Adler", "Zoe"},
                                     {"2", "1", "Adler", "Zoe"}};
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 4; ++c)
@@ -176,13 +187,15 @@ TEST(ExportProgram, TextTableQuotesEveryValueAndAnEmptyKindHasOnlyCaptions)
     EXPECT_EQ(proposed, QStringLiteral("Doppel-Daten.txt"));
     QFile f(doppel);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral(
         "\"Prüfung\",\"Durchgang\",\"Name (1. Voltigierer)\",\"Vorname (1. Voltigierer)\",\"Personennr. "
         "(1. Voltigierer)\",\"Verein (1. Voltigierer)\",\"Name (2. Voltigierer)\"")));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral(
-        "\"5\",\"1\",\"Berg\",\"Carla\",\"\",\"RV Ost\",\"Tal\",\"Dora\",\"20002\",\"RV West\",\"\",\"003\"")));
+    EXPECT_TRUE(
+        lines[1].startsWith(QStringLiteral("\"5\",\"1\",\"Berg\",\"Carla\",\"\",\"RV "
+                                           "Ost\",\"Tal\",\"Dora\",\"20002\",\"RV West\",\"\",\"003\"")));
 
     // Quotes inside a value are doubled.
     chooseFile(dir.path() + QStringLiteral("/einzel.txt"));
@@ -197,7 +210,8 @@ TEST(ExportProgram, TextTableQuotesEveryValueAndAnEmptyKindHasOnlyCaptions)
     p.Trigger(QStringLiteral("miExportTextGruppen"));
     QFile g(gruppen);
     ASSERT_TRUE(g.open(QIODevice::ReadOnly));
-    const QStringList groupLines = QString::fromUtf8(g.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList groupLines =
+        QString::fromUtf8(g.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(groupLines.size(), 1);
     const QStringList captions = groupLines[0].split(QStringLiteral("\",\""));
     EXPECT_EQ(captions.size(), 16 + 11 + 12 * 3);
