@@ -51,17 +51,18 @@ QString SqlDetail(bool startnrProPruefung)
         .arg(startnrProPruefung ? QStringLiteral("N") : QStringLiteral("D"), lineUp);
 }
 
-const QString SqlVoltis =
-    QStringLiteral("SELECT DATEN_ID, PRUEFUNG_ID, POS, NACHNAME, VORNAME, JAHRGANG FROM GRUPPENVOLTIS "
-                   "ORDER BY DATEN_ID, PRUEFUNG_ID, POS");
+const QString SqlVoltis = QStringLiteral(
+    "SELECT DATEN_ID, PRUEFUNG_ID, POS, NACHNAME, VORNAME, JAHRGANG FROM GRUPPENVOLTIS "
+    "WHERE DATEN_ID = :DATEN_ID AND PRUEFUNG_ID = :PRUEFUNG_ID ORDER BY DATEN_ID, PRUEFUNG_ID, POS");
 
 QString SqlVorauswahl(bool nurUngeplant)
 {
-    return QStringLiteral("SELECT P.ID, P.NUMMER, P.DURCHGANG, P.TITEL, P.DATUM, COUNT(N.DATEN_ID) AS ANZ_TEILNEHMER "
-                          "FROM PRUEFUNGEN P LEFT JOIN NOTEN N ON N.PRUEFUNG_ID = P.ID "
-                          "WHERE P.PRUEFUNGSART_ID = :Art_ID%1 "
-                          "GROUP BY P.ID, P.NUMMER, P.DURCHGANG, P.TITEL, P.DATUM "
-                          "ORDER BY P.NUMMER, P.DURCHGANG")
+    return QStringLiteral(
+               "SELECT P.ID, P.NUMMER, P.DURCHGANG, P.TITEL, P.DATUM, COUNT(N.DATEN_ID) AS ANZ_TEILNEHMER "
+               "FROM PRUEFUNGEN P LEFT JOIN NOTEN N ON N.PRUEFUNG_ID = P.ID "
+               "WHERE P.PRUEFUNGSART_ID = :Art_ID%1 "
+               "GROUP BY P.ID, P.NUMMER, P.DURCHGANG, P.TITEL, P.DATUM "
+               "ORDER BY P.NUMMER, P.DURCHGANG")
         .arg(nurUngeplant ? QStringLiteral(" AND P.ID NOT IN (SELECT S.PRUEFUNG_ID FROM STARTFOLGENDETAIL S "
                                            "WHERE S.PRUEFUNG_ID IS NOT NULL)")
                           : QString());
@@ -144,8 +145,9 @@ int Erstellen(QuerySource& source, const NeueListe& neu)
     const QDate tag = ParseDayDate(neu.datum);
     p.insert(QStringLiteral("DATUMVALUE"), tag.isValid() ? QVariant(tag) : QVariant());
     const QueryResult r = source.select(
-        QStringLiteral("SELECT IFOLGENID FROM STARTFOLGEERSTELLEN(:ISTARTBUCHSTABE, :IPRUEFUNGSART, :TBEGINN%1, "
-                       ":DATUM, :DATUMVALUE)")
+        QStringLiteral(
+            "SELECT IFOLGENID FROM STARTFOLGEERSTELLEN(:ISTARTBUCHSTABE, :IPRUEFUNGSART, :TBEGINN%1, "
+            ":DATUM, :DATUMVALUE)")
             .arg(params),
         p);
     return r.rows.isEmpty() ? 0 : r.rows.first().value(0).toInt();
@@ -238,19 +240,21 @@ int PauseEinfuegen(QuerySource& source, int folgeId, Pausenart art, int minuten,
         int platz = 0;
         if (art == Pausenart::Pause && vorPlatz && *vorPlatz > 0) {
             platz = *vorPlatz;
-            source.execute(QStringLiteral("UPDATE StartfolgenDetail SET Startplatz = Startplatz+1 WHERE "
-                                          "Startplatz >= :InsertPlatz AND Startfolgen_ID = :Startfolgen_ID"),
-                           {{QStringLiteral("InsertPlatz"), platz}, {QStringLiteral("Startfolgen_ID"), folgeId}});
+            source.execute(
+                QStringLiteral("UPDATE StartfolgenDetail SET Startplatz = Startplatz+1 WHERE "
+                               "Startplatz >= :InsertPlatz AND Startfolgen_ID = :Startfolgen_ID"),
+                {{QStringLiteral("InsertPlatz"), platz}, {QStringLiteral("Startfolgen_ID"), folgeId}});
         }
         else {
             // A prize-giving row, or a pause without a row to stand before, goes to the end.
             platz = maxPlatz(source, folgeId) + 1;
         }
         source.execute(
-            QStringLiteral("INSERT INTO StartfolgenDetail (Startfolgen_ID, ID, Pausen_ID, Pausen_Text, Dauer, "
-                           "Startplatz, Pausen_Zeit) VALUES (:Startfolgen_ID, GEN_ID(GEN_STARTFOLGENDETAILID,1), "
-                           "GEN_ID(GEN_PAUSENID,1), :Pausen_Text, :Dauer, :Startplatz, "
-                           "dateadd(:Pausen_Zeit minute to time '00:00'))"),
+            QStringLiteral(
+                "INSERT INTO StartfolgenDetail (Startfolgen_ID, ID, Pausen_ID, Pausen_Text, Dauer, "
+                "Startplatz, Pausen_Zeit) VALUES (:Startfolgen_ID, GEN_ID(GEN_STARTFOLGENDETAILID,1), "
+                "GEN_ID(GEN_PAUSENID,1), :Pausen_Text, :Dauer, :Startplatz, "
+                "dateadd(:Pausen_Zeit minute to time '00:00'))"),
             {{QStringLiteral("Startfolgen_ID"), folgeId},
              {QStringLiteral("Pausen_Text"), art == Pausenart::Pause ? TextPause : TextSiegerehrung},
              {QStringLiteral("Dauer"), DauerText(minuten)},
@@ -263,17 +267,20 @@ int PauseEinfuegen(QuerySource& source, int folgeId, Pausenart art, int minuten,
 bool ZeileLoeschen(QuerySource& source, int folgeId, int zeileId)
 {
     return allOrNothing(source, QStringLiteral("SP_ZEILE"), [&] {
-        const QueryResult r = source.select(QStringLiteral("SELECT STARTPLATZ FROM STARTFOLGENDETAIL WHERE ID = :ID "
-                                                           "AND STARTFOLGEN_ID = :Startfolgen_ID"),
-                                            {{QStringLiteral("ID"), zeileId}, {QStringLiteral("Startfolgen_ID"), folgeId}});
+        const QueryResult r =
+            source.select(QStringLiteral("SELECT STARTPLATZ FROM STARTFOLGENDETAIL WHERE ID = :ID "
+                                         "AND STARTFOLGEN_ID = :Startfolgen_ID"),
+                          {{QStringLiteral("ID"), zeileId}, {QStringLiteral("Startfolgen_ID"), folgeId}});
         if (r.rows.isEmpty())
             return false;
         const QVariant platz = r.rows.first().value(0);
         if (!platz.isNull())
-            source.execute(QStringLiteral("UPDATE StartfolgenDetail SET Startplatz = Startplatz-1 WHERE "
-                                          "Startplatz > :InsertPlatz AND Startfolgen_ID = :Startfolgen_ID"),
-                           {{QStringLiteral("InsertPlatz"), platz}, {QStringLiteral("Startfolgen_ID"), folgeId}});
-        source.execute(QStringLiteral("DELETE FROM STARTFOLGENDETAIL WHERE ID = :ID"), {{QStringLiteral("ID"), zeileId}});
+            source.execute(
+                QStringLiteral("UPDATE StartfolgenDetail SET Startplatz = Startplatz-1 WHERE "
+                               "Startplatz > :InsertPlatz AND Startfolgen_ID = :Startfolgen_ID"),
+                {{QStringLiteral("InsertPlatz"), platz}, {QStringLiteral("Startfolgen_ID"), folgeId}});
+        source.execute(QStringLiteral("DELETE FROM STARTFOLGENDETAIL WHERE ID = :ID"),
+                       {{QStringLiteral("ID"), zeileId}});
         // A list without rows would no longer be shown, and could then never be deleted.
         const QueryResult rest =
             source.select(QStringLiteral("SELECT COUNT(*) FROM STARTFOLGENDETAIL WHERE STARTFOLGEN_ID = :ID"),
@@ -288,7 +295,8 @@ bool ZeileLoeschen(QuerySource& source, int folgeId, int zeileId)
 
 void ListeLoeschen(QuerySource& source, int folgeId)
 {
-    source.execute(QStringLiteral("DELETE FROM STARTFOLGEN WHERE ID = :ID"), {{QStringLiteral("ID"), folgeId}});
+    source.execute(QStringLiteral("DELETE FROM STARTFOLGEN WHERE ID = :ID"),
+                   {{QStringLiteral("ID"), folgeId}});
 }
 
 void StartzeitVergeben(QuerySource& source, int folgeId)
@@ -305,9 +313,10 @@ void Sortieren(QuerySource& source, int folgeId)
 
 void SortierspalteZuruecksetzen(QuerySource& source, int folgeId, bool fortlaufend)
 {
-    source.execute(QStringLiteral("EXECUTE PROCEDURE RESETSORTIERSPALTE(:IFOLGENID, :IFORTLAUFEND)"),
-                   {{QStringLiteral("IFOLGENID"), folgeId},
-                    {QStringLiteral("IFORTLAUFEND"), fortlaufend ? QStringLiteral("1") : QStringLiteral("0")}});
+    source.execute(
+        QStringLiteral("EXECUTE PROCEDURE RESETSORTIERSPALTE(:IFOLGENID, :IFORTLAUFEND)"),
+        {{QStringLiteral("IFOLGENID"), folgeId},
+         {QStringLiteral("IFORTLAUFEND"), fortlaufend ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
 void GemeldetSetzen(QuerySource& source, const QVariant& datenId, const QVariant& pruefungId, bool gemeldet)

@@ -34,7 +34,7 @@ extern const QString SqlKopf;
 // The rows of one list (":ID") with competition, participant, entry, horse, lunger and state.
 // With startnrProPruefung the entry's start number stands in for the participant's.
 QString SqlDetail(bool startnrProPruefung);
-// The members of the groups' line-ups.
+// The members of a group's line-up (":DATEN_ID", ":PRUEFUNG_ID").
 extern const QString SqlVoltis;
 // The competitions of a kind (":Art_ID") offered for a new list; nurUngeplant: only those
 // of which no start list holds a row.
@@ -60,7 +60,7 @@ public:
 struct NeueListe {
     int art = 0;
     QChar startbuchstabe = QLatin1Char('A');
-    QString datum; // the day as chosen, a day or "-- bitte auswählen --"
+    QString datum;         // the day as chosen, a day or "-- bitte auswählen --"
     QList<int> pruefungen; // in the order of selection
 };
 // Makes the list by the database procedure and returns its id. More than MaxPruefungen

@@ -57,7 +57,6 @@ const QStringList notYetAvailable = {
     QStringLiteral("miPferde"),
     QStringLiteral("miLongenfuehrer"),
     QStringLiteral("miRangfolgenDef"),
-    QStringLiteral("miStartfolgen"),
     QStringLiteral("miVordruck"),
     QStringLiteral("miLPOGruppe"),
     QStringLiteral("miLPOEinzel"),

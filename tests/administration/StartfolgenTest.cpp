@@ -2,9 +2,9 @@
 // rows, pause and prize-giving rows with the start times they give, and deleting rows, on a
 // copy of the base database on a private server. Entries are made by ENABLEPRUEFUNG, as the
 // participants window makes them.
+#include "Startfolgen.h"
 #include "Connection.h"
 #include "FbQuerySource.h"
-#include "Startfolgen.h"
 #include "TestFirebird.h"
 #include "Transaction.h"
 
@@ -67,10 +67,11 @@ protected:
                             "DATUMBIS = DATE '2025-07-12'"));
         // Competitions 2 and 3 for individual vaulters: 1 minute per change of horse, 2 per start.
         for (int id : {2, 3})
-            exec(QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, "
-                                "BEWERTUNGSBOGEN_ID, TITEL, RICHTERANZAHL, ISTLPO, ST_ZEIT1, ST_ZEIT2) VALUES "
-                                "(%1, %1, 1, 2, 351, 'Einzel %1', 3, '1', TIME '00:01:00', TIME '00:02:00')")
-                     .arg(id));
+            exec(
+                QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, "
+                               "BEWERTUNGSBOGEN_ID, TITEL, RICHTERANZAHL, ISTLPO, ST_ZEIT1, ST_ZEIT2) VALUES "
+                               "(%1, %1, 1, 2, 351, 'Einzel %1', 3, '1', TIME '00:01:00', TIME '00:02:00')")
+                    .arg(id));
         exec(QStringLiteral("INSERT INTO PFERDE (ID, NAME, ERSATZ) VALUES (1, 'Zorro', '0')"));
         exec(QStringLiteral("INSERT INTO PFERDE (ID, NAME, ERSATZ) VALUES (3, 'Merlin', '0')"));
         for (int i = 0; i < 6; ++i) {
@@ -111,10 +112,11 @@ protected:
     {
         FbQuerySource s(*db);
         s.startTransaction();
-        const QueryResult r = s.select(
-            QStringLiteral("SELECT COALESCE(CAST(DATEN_ID AS VARCHAR(20)), PAUSEN_TEXT), STARTPLATZ, STARTZEIT "
-                           "FROM STARTFOLGENDETAIL WHERE STARTFOLGEN_ID = :ID ORDER BY STARTPLATZ, ID"),
-            {{QStringLiteral("ID"), folgeId}});
+        const QueryResult r =
+            s.select(QStringLiteral(
+                         "SELECT COALESCE(CAST(DATEN_ID AS VARCHAR(20)), PAUSEN_TEXT), STARTPLATZ, STARTZEIT "
+                         "FROM STARTFOLGENDETAIL WHERE STARTFOLGEN_ID = :ID ORDER BY STARTPLATZ, ID"),
+                     {{QStringLiteral("ID"), folgeId}});
         s.commit();
         QStringList out;
         for (const QVariantList& row : r.rows)
@@ -139,9 +141,10 @@ protected:
     {
         FbQuerySource s(*db);
         s.startTransaction();
-        const QueryResult r = s.select(QStringLiteral("SELECT ID FROM STARTFOLGENDETAIL WHERE STARTFOLGEN_ID = :F "
-                                                      "AND STARTPLATZ = :P"),
-                                       {{QStringLiteral("F"), folgeId}, {QStringLiteral("P"), platz}});
+        const QueryResult r =
+            s.select(QStringLiteral("SELECT ID FROM STARTFOLGENDETAIL WHERE STARTFOLGEN_ID = :F "
+                                    "AND STARTPLATZ = :P"),
+                     {{QStringLiteral("F"), folgeId}, {QStringLiteral("P"), platz}});
         s.commit();
         return r.rows.isEmpty() ? 0 : r.rows.first().value(0).toInt();
     }
@@ -179,26 +182,28 @@ TEST_F(StartfolgenDb, ANewListTakesTheChosenCompetitionsAndAtMostThirty)
     EXPECT_EQ(rows(id).size(), 6);
     FbQuerySource s(*db);
     s.startTransaction();
-    const QueryResult head = s.select(QStringLiteral("SELECT DATUM, DATEVALUE, ART_ID FROM STARTFOLGEN WHERE ID = :ID"),
-                                      {{QStringLiteral("ID"), id}});
+    const QueryResult head =
+        s.select(QStringLiteral("SELECT DATUM, DATEVALUE, ART_ID FROM STARTFOLGEN WHERE ID = :ID"),
+                 {{QStringLiteral("ID"), id}});
     EXPECT_EQ(head.rows.first().value(0).toString(), TextBitteAuswaehlen);
     EXPECT_TRUE(head.rows.first().value(1).isNull());
     EXPECT_EQ(head.rows.first().value(2).toInt(), 2);
     // The new competition is no longer offered as unplanned; competition 3 still is.
-    const QueryResult offered =
-        s.select(SqlVorauswahl(true), {{QStringLiteral("Art_ID"), 2}});
+    const QueryResult offered = s.select(SqlVorauswahl(true), {{QStringLiteral("Art_ID"), 2}});
     ASSERT_EQ(offered.rows.size(), 1);
     EXPECT_EQ(offered.rows.first().value(0).toInt(), 3);
     EXPECT_EQ(offered.rows.first().value(5).toInt(), 0); // no entries: offered, greyed
     EXPECT_EQ(s.select(SqlVorauswahl(false), {{QStringLiteral("Art_ID"), 2}}).rows.size(), 2);
 
     // Thirty-one competitions are refused before anything is written.
-    const int before = s.select(QStringLiteral("SELECT COUNT(*) FROM STARTFOLGEN"), {}).rows.first().value(0).toInt();
+    const int before =
+        s.select(QStringLiteral("SELECT COUNT(*) FROM STARTFOLGEN"), {}).rows.first().value(0).toInt();
     NeueListe many{2, QLatin1Char('A'), QStringLiteral("10.07.2025"), {}};
     for (int i = 0; i < 31; ++i)
         many.pruefungen << 2;
     EXPECT_THROW(Erstellen(s, many), ZuVielePruefungen);
-    EXPECT_EQ(s.select(QStringLiteral("SELECT COUNT(*) FROM STARTFOLGEN"), {}).rows.first().value(0).toInt(), before);
+    EXPECT_EQ(s.select(QStringLiteral("SELECT COUNT(*) FROM STARTFOLGEN"), {}).rows.first().value(0).toInt(),
+              before);
     s.rollback();
     ListeLoeschenCommitted(id);
 }
@@ -212,20 +217,23 @@ TEST_F(StartfolgenDb, SeveralRowsMoveTogetherAndKeepTheirOrder)
     FbQuerySource s(*db);
     s.startTransaction();
     // Rows 4, 5, 6 onto place 2.
-    Verschieben(s, id,
-                Verschiebungen({CutEintrag(rowId(id, 4), 4), CutEintrag(rowId(id, 5), 5), CutEintrag(rowId(id, 6), 6)}, 2),
-                nullptr);
+    Verschieben(
+        s, id,
+        Verschiebungen(
+            {CutEintrag(rowId(id, 4), 4), CutEintrag(rowId(id, 5), 5), CutEintrag(rowId(id, 6), 6)}, 2),
+        nullptr);
     s.commit();
     EXPECT_EQ(rows(id), (QStringList{daten(1) + "@1", daten(4) + "@2", daten(5) + "@3", daten(6) + "@4",
                                      daten(2) + "@5", daten(3) + "@6"}));
     // The first two rows now onto place 5: they follow in their order and close no gap open.
     const QStringList mid = rows(id);
     s.startTransaction();
-    Verschieben(s, id, Verschiebungen({CutEintrag(rowId(id, 1), 1), CutEintrag(rowId(id, 2), 2)}, 5), nullptr);
+    Verschieben(s, id, Verschiebungen({CutEintrag(rowId(id, 1), 1), CutEintrag(rowId(id, 2), 2)}, 5),
+                nullptr);
     s.commit();
     auto d = [&](int platz) { return mid[platz - 1].section(QLatin1Char('@'), 0, 0); };
-    EXPECT_EQ(rows(id), (QStringList{d(3) + "@1", d(4) + "@2", d(5) + "@3", d(1) + "@4", d(2) + "@5",
-                                     d(6) + "@6"}));
+    EXPECT_EQ(rows(id),
+              (QStringList{d(3) + "@1", d(4) + "@2", d(5) + "@3", d(1) + "@4", d(2) + "@5", d(6) + "@6"}));
     ListeLoeschenCommitted(id);
 }
 
@@ -243,13 +251,24 @@ TEST_F(StartfolgenDb, PausesAndPrizeGivingsShiftTheStartTimes)
     };
     // Horse allowance 1 minute before the first start, 2 minutes per start.
     const QList<Step> steps = {
-        {"none yet", Pausenart::Pause, -1, {}, 0,
-         {"10:01", "10:03", "10:05", "10:07", "10:09", "10:11"}},
-        {"45 minutes before place 4", Pausenart::Pause, 45, 4, 4,
+        {"none yet", Pausenart::Pause, -1, {}, 0, {"10:01", "10:03", "10:05", "10:07", "10:09", "10:11"}},
+        {"45 minutes before place 4",
+         Pausenart::Pause,
+         45,
+         4,
+         4,
          {"10:01", "10:03", "10:05", "10:07", "10:52", "10:54", "10:56"}},
-        {"prize-giving at the end", Pausenart::Siegerehrung, 20, 2, 8,
+        {"prize-giving at the end",
+         Pausenart::Siegerehrung,
+         20,
+         2,
+         8,
          {"10:01", "10:03", "10:05", "10:07", "10:52", "10:54", "10:56", "10:58"}},
-        {"pause without a focused row is appended", Pausenart::Pause, 10, std::nullopt, 9,
+        {"pause without a focused row is appended",
+         Pausenart::Pause,
+         10,
+         std::nullopt,
+         9,
          {"10:01", "10:03", "10:05", "10:07", "10:52", "10:54", "10:56", "10:58", "11:18"}},
     };
     FbQuerySource s(*db);
@@ -264,8 +283,9 @@ TEST_F(StartfolgenDb, PausesAndPrizeGivingsShiftTheStartTimes)
     }
     s.startTransaction();
     const QueryResult pause = s.select(
-        QStringLiteral("SELECT DAUER, PAUSEN_ZEIT, PAUSEN_TEXT FROM STARTFOLGENDETAIL WHERE STARTFOLGEN_ID = :ID AND "
-                       "STARTPLATZ = 4"),
+        QStringLiteral(
+            "SELECT DAUER, PAUSEN_ZEIT, PAUSEN_TEXT FROM STARTFOLGENDETAIL WHERE STARTFOLGEN_ID = :ID AND "
+            "STARTPLATZ = 4"),
         {{QStringLiteral("ID"), id}});
     EXPECT_EQ(pause.rows.first().value(0).toString(), QStringLiteral("45 min"));
     EXPECT_EQ(pause.rows.first().value(1).toTime(), QTime(0, 45));
@@ -314,7 +334,8 @@ TEST_F(StartfolgenDb, ADeleteClosesTheGapOrChangesNothingAndTheLastRowTakesTheLi
     }
     EXPECT_TRUE(listGone);
     s.startTransaction();
-    EXPECT_TRUE(s.select(QStringLiteral("SELECT ID FROM STARTFOLGEN WHERE ID = :ID"), {{QStringLiteral("ID"), id}})
-                    .rows.isEmpty());
+    EXPECT_TRUE(
+        s.select(QStringLiteral("SELECT ID FROM STARTFOLGEN WHERE ID = :ID"), {{QStringLiteral("ID"), id}})
+            .rows.isEmpty());
     s.commit();
 }
