@@ -71,9 +71,10 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     QStringList fixture = {
         QStringLiteral("UPDATE CONF SET VERANSTALTER = 'RV Musterstadt', DATUMVON = DATE '2025-07-10', "
                        "DATUMBIS = DATE '2025-07-11'"),
-        QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, TITEL, "
-                       "RICHTERANZAHL, ISTLPO, ST_ZEIT1, ST_ZEIT2) VALUES (2, 2, 1, 2, 351, 'Einzel M', 3, '1', "
-                       "TIME '00:01:00', TIME '00:02:00')"),
+        QStringLiteral(
+            "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, TITEL, "
+            "RICHTERANZAHL, ISTLPO, ST_ZEIT1, ST_ZEIT2) VALUES (2, 2, 1, 2, 351, 'Einzel M', 3, '1', "
+            "TIME '00:01:00', TIME '00:02:00')"),
         QStringLiteral("INSERT INTO PFERDE (ID, NAME, ERSATZ) VALUES (3, 'Merlin', '0')")};
     for (int id = 20; id < 26; ++id) {
         fixture << QStringLiteral("INSERT INTO DATEN (ID, ART_ID, VEREIN, NAME, VORNAME, LK, STARTNR) VALUES "
@@ -91,7 +92,7 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     EXPECT_FALSE(p.Main().DatenSindNeu());
     EXPECT_EQ(w->Tage(), (QStringList{QStringLiteral("-- bitte auswählen --"), QStringLiteral("10.07.2025"),
                                       QStringLiteral("11.07.2025")}));
-    EXPECT_FALSE(w->btnPause()->isEnabled()); // no list yet
+    EXPECT_FALSE(w->btnPause()->isEnabled());           // no list yet
     QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier); // individual vaulters
     ASSERT_EQ(w->tc()->currentIndex(), 1);
 
@@ -120,7 +121,8 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     w->show();
     v->selectionModel()->clearSelection();
     for (int r = 3; r < 6; ++r)
-        v->selectionModel()->select(v->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        v->selectionModel()->select(v->model()->index(r, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QPoint from = rowCentre(v, 4);
     mouse(v->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton);
     mouse(v->viewport(), QEvent::MouseMove, from + QPoint(5, 5), Qt::LeftButton); // not yet a drag
@@ -149,7 +151,7 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     EXPECT_EQ(order(*d)[3], QStringLiteral("Pause"));
     d->moveTo(4);
     EXPECT_EQ(d->value(QStringLiteral("STARTZEIT")).toTime(), QTime(10, 52)); // 3 starts, then 45 minutes
-    EXPECT_EQ(w->lblAnzTeilnehmer()->text(), QStringLiteral("(6 Einzel)")); // pauses do not count
+    EXPECT_EQ(w->lblAnzTeilnehmer()->text(), QStringLiteral("(6 Einzel)"));   // pauses do not count
 
     // The pause is deleted again by its key; the places close up.
     d->moveTo(3);

@@ -37,8 +37,8 @@ using namespace Startfolgen;
 const QString TfrmStartfolgen::Caption = QStringLiteral("Starterlisten");
 const QString TfrmStartfolgen::msgWirklichLoeschen = QStringLiteral("Wirklich löschen?");
 const QString TfrmStartfolgen::msgZeileLoeschen = QStringLiteral("Datensatz löschen?");
-const QString TfrmStartfolgen::msgSortierspalte =
-    QStringLiteral("Soll eine fortlaufende Nummer eingetragen werden?||Ansonsten wird überall eine 0 eingetragen.");
+const QString TfrmStartfolgen::msgSortierspalte = QStringLiteral(
+    "Soll eine fortlaufende Nummer eingetragen werden?||Ansonsten wird überall eine 0 eingetragen.");
 
 namespace {
 // The hourglass while a procedure runs.
@@ -67,47 +67,59 @@ void hideFields(DataGrid* grid, const QStringList& fields)
 }
 } // namespace
 
-TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisFensterData3TabControl(parent, DataJob::Startfolgen, WindowKind::StartLists, std::move(transaction)),
+TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung,
+                                 std::unique_ptr<QuerySource> transaction)
+    : TfrmBasisFensterData3TabControl(parent, DataJob::Startfolgen, WindowKind::StartLists,
+                                      std::move(transaction)),
       m_startnrProPruefung(startnrProPruefung), m_qryDetail(new RecordSet(FBTransaction(), this)),
       m_qryVoltis(new RecordSet(FBTransaction(), this))
 {
     setObjectName(QStringLiteral("frmStartfolgen"));
     setWindowTitle(Caption);
     MitDrucken = MitSeitenvorschau = MitDesigner = MitExport = true;
-    setTips({QStringLiteral("Um eine neue Starterliste anzulegen, klicken Sie oben rechts auf den Button \"Neu\" oder "
-                            "drücken Sie die Tastenkombination Strg+Einfg."),
-             QStringLiteral("Um die Startreihenfolgen zu ändern, klicken Sie auf den zu verschiebenden Teilnehmer, "
-                            "halten die Maustaste gedrückt, ziehen Sie den Teilnehmer an die gewünschte Position und "
-                            "lassen Sie die Maustaste los. Sie können auch mehrere Teilnehmer markieren, indem Sie die "
-                            "Umsch- oder Strg-Taste gedrückt halten."),
-             QStringLiteral("Wenn Sie bei den Gruppen auf das Plus-Zeichen vor einem Teilnehmer klicken, werden die "
-                            "einzelnen Voltigierer angezeigt."),
-             QStringLiteral("Um eine Pause einzufügen, wählen Sie am besten die Stelle in der Liste, an der die Pause "
-                            "einfügt werden soll, dann wird die Pause direkt richtig positioniert. Sie können die Pause "
-                            "aber auch verschieben."),
-             QStringLiteral("Geben Sie für Pause und Siegerehrung die geschätzte Dauer an, damit die Startzeiten "
-                            "richtig vergeben werden."),
-             QStringLiteral("Wenn Sie eine neue Starterliste erstellen, wählen Sie unten die Startfolge. Dann werden "
-                            "die Teilnehmer direkt richtig sortiert. Startfolge gibt den Anfangsbuchstaben des ersten "
-                            "Pferdes an."),
-             QStringLiteral("Sie können mehrere Prüfungen in einer Starterliste zusammenfassen, wenn diese z.B. direkt "
-                            "nacheinander starten."),
-             QStringLiteral("Vergeben Sie aussagekräftige Titel, damit Sie die richtige Rangfolge schnell wiederfinden."),
-             QStringLiteral("Um die Startzeit vergeben zu lassen, wählen Sie zunächst den geschätzten Abstand zwischen "
-                            "zwei Teilnehmer, geben Sie den Beginn der Prüfung(en) an und klicken Sie auf \"Startzeit "
-                            "vergeben\".")});
+    setTips(
+        {QStringLiteral(
+             "Um eine neue Starterliste anzulegen, klicken Sie oben rechts auf den Button \"Neu\" oder "
+             "drücken Sie die Tastenkombination Strg+Einfg."),
+         QStringLiteral(
+             "Um die Startreihenfolgen zu ändern, klicken Sie auf den zu verschiebenden Teilnehmer, "
+             "halten die Maustaste gedrückt, ziehen Sie den Teilnehmer an die gewünschte Position und "
+             "lassen Sie die Maustaste los. Sie können auch mehrere Teilnehmer markieren, indem Sie die "
+             "Umsch- oder Strg-Taste gedrückt halten."),
+         QStringLiteral(
+             "Wenn Sie bei den Gruppen auf das Plus-Zeichen vor einem Teilnehmer klicken, werden die "
+             "einzelnen Voltigierer angezeigt."),
+         QStringLiteral(
+             "Um eine Pause einzufügen, wählen Sie am besten die Stelle in der Liste, an der die Pause "
+             "einfügt werden soll, dann wird die Pause direkt richtig positioniert. Sie können die Pause "
+             "aber auch verschieben."),
+         QStringLiteral("Geben Sie für Pause und Siegerehrung die geschätzte Dauer an, damit die Startzeiten "
+                        "richtig vergeben werden."),
+         QStringLiteral(
+             "Wenn Sie eine neue Starterliste erstellen, wählen Sie unten die Startfolge. Dann werden "
+             "die Teilnehmer direkt richtig sortiert. Startfolge gibt den Anfangsbuchstaben des ersten "
+             "Pferdes an."),
+         QStringLiteral(
+             "Sie können mehrere Prüfungen in einer Starterliste zusammenfassen, wenn diese z.B. direkt "
+             "nacheinander starten."),
+         QStringLiteral(
+             "Vergeben Sie aussagekräftige Titel, damit Sie die richtige Rangfolge schnell wiederfinden."),
+         QStringLiteral(
+             "Um die Startzeit vergeben zu lassen, wählen Sie zunächst den geschätzten Abstand zwischen "
+             "zwei Teilnehmer, geben Sie den Beginn der Prüfung(en) an und klicken Sie auf \"Startzeit "
+             "vergeben\".")});
 
     // The lists of the kind.
     RecordSet* q = qry();
     q->setSql(SqlKopf);
     q->setUpdatingTable(QStringLiteral("STARTFOLGEN"));
     q->setKeyFields(fID);
-    q->setUpdateColumns({QStringLiteral("TITEL"), QStringLiteral("VERANSTALTER"), QStringLiteral("PRUEFUNGEN"),
-                         QStringLiteral("DURCHGANG"), QStringLiteral("DATUM"), QStringLiteral("DATEVALUE"),
-                         QStringLiteral("LEISTUNGSKLASSEN"), QStringLiteral("INDERPRUEFUNG"), QStringLiteral("BEGINN"),
-                         QStringLiteral("ART_ID"), fAutoZeit, QStringLiteral("ZEITDRUCKEN"),
-                         QStringLiteral("VOLTISDRUCKEN"), QStringLiteral("RICHTERDRUCKEN"), QStringLiteral("ONLINE")});
+    q->setUpdateColumns({QStringLiteral("TITEL"), QStringLiteral("VERANSTALTER"),
+                         QStringLiteral("PRUEFUNGEN"), QStringLiteral("DURCHGANG"), QStringLiteral("DATUM"),
+                         QStringLiteral("DATEVALUE"), QStringLiteral("LEISTUNGSKLASSEN"),
+                         QStringLiteral("INDERPRUEFUNG"), QStringLiteral("BEGINN"), QStringLiteral("ART_ID"),
+                         fAutoZeit, QStringLiteral("ZEITDRUCKEN"), QStringLiteral("VOLTISDRUCKEN"),
+                         QStringLiteral("RICHTERDRUCKEN"), QStringLiteral("ONLINE")});
     q->fieldDef(QStringLiteral("TITEL")).setDisplayLabel(QStringLiteral("Titel"));
     q->fieldDef(QStringLiteral("DATEVALUE"), QMetaType::QDate).setDisplayLabel(QStringLiteral("Datum"));
     q->fieldDef(QStringLiteral("LEISTUNGSKLASSEN")).setDisplayLabel(QStringLiteral("LKs"));
@@ -132,7 +144,8 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, std::
     m_qryDetail->setUpdateColumns({QStringLiteral("SORTIEREN"), fStartplatz, QStringLiteral("STARTZEIT")});
     m_qryDetail->setLockMode(RecordSet::LockMode::Immediate);
     m_qryDetail->setMaster(q, {{fID, fID}});
-    auto label = [this](const QString& f, const QString& l, QMetaType::Type t = QMetaType::QString) -> Field& {
+    auto label = [this](const QString& f, const QString& l,
+                        QMetaType::Type t = QMetaType::QString) -> Field& {
         return m_qryDetail->fieldDef(f, t).setDisplayLabel(l).setReadOnly(true);
     };
     label(QStringLiteral("SORTIEREN"), QStringLiteral("Sortierspalte"), QMetaType::Int).setReadOnly(false);
@@ -145,16 +158,22 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, std::
     label(QStringLiteral("LANDESVERBAND"), QStringLiteral("Landesverband"));
     label(QStringLiteral("LK"), QStringLiteral("Klasse"));
     label(QStringLiteral("PFERD"), QStringLiteral("Pferd"));
-    label(QStringLiteral("KOPFNUMMER"), QStringLiteral("Kopfnr."), QMetaType::Int).setDisplayFormat(QStringLiteral("000"));
-    label(QStringLiteral("STARTNR"), QStringLiteral("Startnr."), QMetaType::Int).setDisplayFormat(QStringLiteral("000"));
+    label(QStringLiteral("KOPFNUMMER"), QStringLiteral("Kopfnr."), QMetaType::Int)
+        .setDisplayFormat(QStringLiteral("000"));
+    label(QStringLiteral("STARTNR"), QStringLiteral("Startnr."), QMetaType::Int)
+        .setDisplayFormat(QStringLiteral("000"));
     label(QStringLiteral("VOLTIS"), QStringLiteral("Anz. Voltigierer"), QMetaType::Int);
     label(QStringLiteral("STATUS"), QStringLiteral("Status"));
     label(QStringLiteral("NAME"), QStringLiteral("Name"));
     label(QStringLiteral("VORNAME"), QStringLiteral("Vorname"));
     label(QStringLiteral("GESCHLECHT"), QStringLiteral("Damen / Herren"));
-    m_qryDetail->addCalculatedField(QStringLiteral("Calc_Pruef"), QMetaType::QString, [](const RecordSet& s) {
-        return QVariant(PruefungDurchgang(s.value(QStringLiteral("NUMMER")), s.value(QStringLiteral("DURCHGANG"))));
-    }).setDisplayLabel(QStringLiteral("Prüfung / Durchgang"));
+    m_qryDetail
+        ->addCalculatedField(QStringLiteral("Calc_Pruef"), QMetaType::QString,
+                             [](const RecordSet& s) {
+                                 return QVariant(PruefungDurchgang(s.value(QStringLiteral("NUMMER")),
+                                                                   s.value(QStringLiteral("DURCHGANG"))));
+                             })
+        .setDisplayLabel(QStringLiteral("Prüfung / Durchgang"));
     // The group on the groups' tab, the club on the others; the pause's text in a pause row.
     const auto calcVerein = [this](const RecordSet& s) {
         if (!s.isNull(QStringLiteral("PAUSEN_ID")))
@@ -165,24 +184,42 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, std::
         .setDisplayLabel(QStringLiteral("Verein"));
     m_qryDetail->addCalculatedField(QStringLiteral("CalcGruppe"), QMetaType::QString, calcVerein)
         .setDisplayLabel(QStringLiteral("Gruppe"));
-    m_qryDetail->addCalculatedField(QStringLiteral("CalcLonge"), QMetaType::QString, [](const RecordSet& s) {
-        return QVariant(text(s, s.isNull(QStringLiteral("PAUSEN_ID")) ? QStringLiteral("LONGE") : QStringLiteral("DAUER")));
-    }).setDisplayLabel(QStringLiteral("Longe"));
-    m_qryDetail->addCalculatedField(QStringLiteral("Voltigierer"), QMetaType::QString, [](const RecordSet& s) {
-        return QVariant((text(s, QStringLiteral("VORNAME")) + QLatin1Char(' ') + text(s, QStringLiteral("NAME"))).trimmed());
-    }).setDisplayLabel(QStringLiteral("1. Voltigierer"));
-    m_qryDetail->addCalculatedField(QStringLiteral("Voltigierer2"), QMetaType::QString, [](const RecordSet& s) {
-        return QVariant(
-            (text(s, QStringLiteral("VORNAME2")) + QLatin1Char(' ') + text(s, QStringLiteral("NAME2"))).trimmed());
-    }).setDisplayLabel(QStringLiteral("2. Voltigierer"));
-    m_qryDetail->addCalculatedField(QStringLiteral("CalcGemeldet"), QMetaType::QString, [](const RecordSet& s) {
-        return QVariant(GemeldetText(s.value(QStringLiteral("GEMELDET"))));
-    }).setDisplayLabel(QStringLiteral("Gemeldet"));
+    m_qryDetail
+        ->addCalculatedField(QStringLiteral("CalcLonge"), QMetaType::QString,
+                             [](const RecordSet& s) {
+                                 return QVariant(text(s, s.isNull(QStringLiteral("PAUSEN_ID"))
+                                                             ? QStringLiteral("LONGE")
+                                                             : QStringLiteral("DAUER")));
+                             })
+        .setDisplayLabel(QStringLiteral("Longe"));
+    m_qryDetail
+        ->addCalculatedField(QStringLiteral("Voltigierer"), QMetaType::QString,
+                             [](const RecordSet& s) {
+                                 return QVariant((text(s, QStringLiteral("VORNAME")) + QLatin1Char(' ') +
+                                                  text(s, QStringLiteral("NAME")))
+                                                     .trimmed());
+                             })
+        .setDisplayLabel(QStringLiteral("1. Voltigierer"));
+    m_qryDetail
+        ->addCalculatedField(QStringLiteral("Voltigierer2"), QMetaType::QString,
+                             [](const RecordSet& s) {
+                                 return QVariant((text(s, QStringLiteral("VORNAME2")) + QLatin1Char(' ') +
+                                                  text(s, QStringLiteral("NAME2")))
+                                                     .trimmed());
+                             })
+        .setDisplayLabel(QStringLiteral("2. Voltigierer"));
+    m_qryDetail
+        ->addCalculatedField(
+            QStringLiteral("CalcGemeldet"), QMetaType::QString,
+            [](const RecordSet& s) { return QVariant(GemeldetText(s.value(QStringLiteral("GEMELDET")))); })
+        .setDisplayLabel(QStringLiteral("Gemeldet"));
     for (int i = 1; i <= 12; ++i)
-        m_qryDetail->addCalculatedField(QStringLiteral("Volti%1").arg(i), QMetaType::QString, [i](const RecordSet& s) {
-            return QVariant((text(s, QStringLiteral("V%1").arg(i)) + QLatin1Char(' ') + text(s, QStringLiteral("N%1").arg(i)))
-                                .trimmed());
-        });
+        m_qryDetail->addCalculatedField(
+            QStringLiteral("Volti%1").arg(i), QMetaType::QString, [i](const RecordSet& s) {
+                return QVariant((text(s, QStringLiteral("V%1").arg(i)) + QLatin1Char(' ') +
+                                 text(s, QStringLiteral("N%1").arg(i)))
+                                    .trimmed());
+            });
     m_qryDetail->events.beforeScroll = [this] {
         if (m_qryDetail->isEditing())
             m_qryDetail->post();
@@ -209,8 +246,9 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, std::
 
     // Layout: the tabs, left the lists, right the header and the rows.
     m_grdKopf = new DataGrid(q, QStringLiteral("viewKopf"), this);
-    m_grdKopf->setColumns({QStringLiteral("TITEL"), QStringLiteral("DATEVALUE"), QStringLiteral("LEISTUNGSKLASSEN"),
-                           QStringLiteral("DETAILCOUNT"), QStringLiteral("VERANSTALTER"), QStringLiteral("PRUEFUNGEN"),
+    m_grdKopf->setColumns({QStringLiteral("TITEL"), QStringLiteral("DATEVALUE"),
+                           QStringLiteral("LEISTUNGSKLASSEN"), QStringLiteral("DETAILCOUNT"),
+                           QStringLiteral("VERANSTALTER"), QStringLiteral("PRUEFUNGEN"),
                            QStringLiteral("BEGINN"), QStringLiteral("ENDE"), QStringLiteral("DURCHGANG"),
                            QStringLiteral("INDERPRUEFUNG")});
     m_grdKopf->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -227,8 +265,8 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, std::
         DataGrid* g = baueView(art);
         if (art == 1) {
             m_grdVoltis = new DataGrid(m_qryVoltis, QStringLiteral("viewVoltis"));
-            m_grdVoltis->setColumns({QStringLiteral("POS"), QStringLiteral("NACHNAME"), QStringLiteral("VORNAME"),
-                                     QStringLiteral("JAHRGANG")});
+            m_grdVoltis->setColumns({QStringLiteral("POS"), QStringLiteral("NACHNAME"),
+                                     QStringLiteral("VORNAME"), QStringLiteral("JAHRGANG")});
             m_grdVoltis->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
             auto* split = new QSplitter(Qt::Vertical);
             split->addWidget(g);
@@ -337,10 +375,11 @@ void TfrmStartfolgen::baueKopf(QWidget* parent)
     m_kopfControls << m_dbedBeginn;
     caption(QStringLiteral("&Beginn"), m_dbedBeginn, 3, 0);
     g->addWidget(m_dbedBeginn, 3, 1);
-    g->addWidget(new QLabel(QStringLiteral("(die Abstände können Sie bei den Prüfungen festlegen)"), kopf), 4, 1, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("(die Abstände können Sie bei den Prüfungen festlegen)"), kopf), 4,
+                 1, 1, 3);
 
-    m_chbAutoZeit =
-        new QCheckBox(QStringLiteral("Startzeiten entsprechend vorstehender Angaben automatisch vergeben"), kopf);
+    m_chbAutoZeit = new QCheckBox(
+        QStringLiteral("Startzeiten entsprechend vorstehender Angaben automatisch vergeben"), kopf);
     m_chbAutoZeit->setObjectName(QStringLiteral("dbchbAutoZeit"));
     m_chbZeitDrucken = new QCheckBox(QStringLiteral("Startzeiten mit ausdrucken"), kopf);
     m_chbZeitDrucken->setObjectName(QStringLiteral("dbchbZeitDrucken"));
@@ -370,9 +409,12 @@ void TfrmStartfolgen::baueKopf(QWidget* parent)
     connect(m_btnNeu, &QPushButton::clicked, this, [this] { UserAction([this] { NewStartList(); }); });
     connect(m_btnSTP, &QPushButton::clicked, this, [this] { UserAction([this] { StartzeitVergeben(); }); });
     connect(m_btnSortieren, &QPushButton::clicked, this, [this] { UserAction([this] { Sortieren(); }); });
-    connect(m_btnResetSort, &QPushButton::clicked, this, [this] { UserAction([this] { btnResetSortClick(); }); });
-    connect(m_btnPause, &QPushButton::clicked, this, [this] { UserAction([this] { btnNewLineClick(false); }); });
-    connect(m_btnEhrung, &QPushButton::clicked, this, [this] { UserAction([this] { btnNewLineClick(true); }); });
+    connect(m_btnResetSort, &QPushButton::clicked, this,
+            [this] { UserAction([this] { btnResetSortClick(); }); });
+    connect(m_btnPause, &QPushButton::clicked, this,
+            [this] { UserAction([this] { btnNewLineClick(false); }); });
+    connect(m_btnEhrung, &QPushButton::clicked, this,
+            [this] { UserAction([this] { btnNewLineClick(true); }); });
     // The day and the check boxes are saved as soon as they change.
     auto postHeader = [this] {
         UserAction([this] {
@@ -384,7 +426,8 @@ void TfrmStartfolgen::baueKopf(QWidget* parent)
     connect(m_dbcbDatum, &QComboBox::activated, this, postHeader);
     connect(m_chbAutoZeit, &QCheckBox::clicked, this, postHeader);
     connect(m_chbZeitDrucken, &QCheckBox::clicked, this, postHeader);
-    connect(m_dbedBeginn, &QTimeEdit::editingFinished, this, [this] { UserAction([this] { BeginnVerlassen(); }); });
+    connect(m_dbedBeginn, &QTimeEdit::editingFinished, this,
+            [this] { UserAction([this] { BeginnVerlassen(); }); });
     auto* hl = qobject_cast<QVBoxLayout*>(parent->layout());
     hl->addWidget(kopf);
 }
@@ -398,10 +441,18 @@ DataGrid* TfrmStartfolgen::baueView(int art)
     QStringList hidden = {fStartplatz};
     switch (art) {
     case 1:
-        cols = {fStartplatz,           QStringLiteral("STARTZEIT"),    QStringLiteral("CalcGruppe"),
-                QStringLiteral("VEREIN"), QStringLiteral("LANDESVERBAND"), QStringLiteral("LK"),
-                QStringLiteral("CalcLonge"), QStringLiteral("PFERD"),       QStringLiteral("KOPFNUMMER"),
-                QStringLiteral("Calc_Pruef"), QStringLiteral("CalcGemeldet"), QStringLiteral("VOLTIS"),
+        cols = {fStartplatz,
+                QStringLiteral("STARTZEIT"),
+                QStringLiteral("CalcGruppe"),
+                QStringLiteral("VEREIN"),
+                QStringLiteral("LANDESVERBAND"),
+                QStringLiteral("LK"),
+                QStringLiteral("CalcLonge"),
+                QStringLiteral("PFERD"),
+                QStringLiteral("KOPFNUMMER"),
+                QStringLiteral("Calc_Pruef"),
+                QStringLiteral("CalcGemeldet"),
+                QStringLiteral("VOLTIS"),
                 QStringLiteral("STATUS")};
         hidden << QStringLiteral("VEREIN") << QStringLiteral("LANDESVERBAND") << QStringLiteral("KOPFNUMMER")
                << QStringLiteral("STATUS");
@@ -423,8 +474,8 @@ DataGrid* TfrmStartfolgen::baueView(int art)
                 QStringLiteral("Calc_Pruef"),
                 QStringLiteral("CalcGemeldet"),
                 QStringLiteral("STATUS")};
-        hidden << QStringLiteral("LANDESVERBAND") << QStringLiteral("GESCHLECHT") << QStringLiteral("KOPFNUMMER")
-               << QStringLiteral("STATUS");
+        hidden << QStringLiteral("LANDESVERBAND") << QStringLiteral("GESCHLECHT")
+               << QStringLiteral("KOPFNUMMER") << QStringLiteral("STATUS");
         break;
     default:
         cols = {fStartplatz,
@@ -493,7 +544,8 @@ void TfrmStartfolgen::ArtAnwenden()
     m_lblInDerPruefung->setVisible(Art() == 2);
     m_btnSortieren->setVisible(Art() == 2);
     m_btnResetSort->setVisible(Art() == 2);
-    static const QStringList templates = {QStringLiteral("Stg"), QStringLiteral("Ste"), QStringLiteral("Std")};
+    static const QStringList templates = {QStringLiteral("Stg"), QStringLiteral("Ste"),
+                                          QStringLiteral("Std")};
     ReportFileName = AppPath() + QStringLiteral("Templates/") + templates[Art() - 1] + QStringLiteral(".rtm");
     MyGrid = ActiveDetailView();
 }
@@ -538,7 +590,8 @@ void TfrmStartfolgen::qryBeforePost()
     RecordSet* q = qry();
     const QString datum = q->value(QStringLiteral("DATUM")).toString();
     const QDate tag = ParseDayDate(datum);
-    q->setValue(QStringLiteral("DATEVALUE"), datum != TextBitteAuswaehlen && tag.isValid() ? QVariant(tag) : QVariant());
+    q->setValue(QStringLiteral("DATEVALUE"),
+                datum != TextBitteAuswaehlen && tag.isValid() ? QVariant(tag) : QVariant());
 }
 
 void TfrmStartfolgen::BeginnVerlassen()
@@ -613,8 +666,8 @@ void TfrmStartfolgen::NewStartList()
         return;
     SpeichernPruefen(true);
     const QString letter = dlg.cbAnfangsbuchstabe()->currentText();
-    const int id = Erstellen(*FBTransaction(),
-                             {Art(), letter.isEmpty() ? QLatin1Char('A') : letter.at(0), dlg.cbDatum()->currentText(), ids});
+    const int id = Erstellen(*FBTransaction(), {Art(), letter.isEmpty() ? QLatin1Char('A') : letter.at(0),
+                                                dlg.cbDatum()->currentText(), ids});
     CommitAndRefresh(true, true, QString::number(id), true, false);
     EnableHeaderControls();
     m_dbcbDatum->setFocus();
@@ -627,8 +680,9 @@ void TfrmStartfolgen::btnNewLineClick(bool prizeGiving)
         return;
     int minuten = 0;
     {
-        std::unique_ptr<TfrmStartfolgenPause> dlg = prizeGiving ? std::make_unique<TfrmStartfolgenEhrung>(this)
-                                                                : std::make_unique<TfrmStartfolgenPause>(this);
+        std::unique_ptr<TfrmStartfolgenPause> dlg = prizeGiving
+                                                        ? std::make_unique<TfrmStartfolgenEhrung>(this)
+                                                        : std::make_unique<TfrmStartfolgenPause>(this);
         if (dlg->exec() != QDialog::Accepted)
             return;
         minuten = dlg->Dauer();
@@ -639,7 +693,8 @@ void TfrmStartfolgen::btnNewLineClick(bool prizeGiving)
         vor = m_qryDetail->value(fStartplatz).toInt();
     bool inserted = false;
     try {
-        PauseEinfuegen(*FBTransaction(), id, prizeGiving ? Pausenart::Siegerehrung : Pausenart::Pause, minuten, vor);
+        PauseEinfuegen(*FBTransaction(), id, prizeGiving ? Pausenart::Siegerehrung : Pausenart::Pause,
+                       minuten, vor);
         inserted = true;
     }
     catch (const DatabaseError& e) {
@@ -906,10 +961,17 @@ void TfrmStartfolgen::BerichtDaten()
     const RecordSet* q = qry();
     auto flag = [q](const QString& f) { return q->value(f).toString() == QLatin1String("1"); };
     ReportData kopf;
-    kopf.fields = {QStringLiteral("Titel"),      QStringLiteral("Veranstalter"),     QStringLiteral("Prüfungen"),
-                   QStringLiteral("Datum"),      QStringLiteral("Leistungsklassen"), QStringLiteral("In der Prüfung"),
-                   QStringLiteral("Durchgang"),  QStringLiteral("Beginn"),           QStringLiteral("Zeit ausdrucken"),
-                   QStringLiteral("Voltigierer ausdrucken"), QStringLiteral("Richter ausdrucken")};
+    kopf.fields = {QStringLiteral("Titel"),
+                   QStringLiteral("Veranstalter"),
+                   QStringLiteral("Prüfungen"),
+                   QStringLiteral("Datum"),
+                   QStringLiteral("Leistungsklassen"),
+                   QStringLiteral("In der Prüfung"),
+                   QStringLiteral("Durchgang"),
+                   QStringLiteral("Beginn"),
+                   QStringLiteral("Zeit ausdrucken"),
+                   QStringLiteral("Voltigierer ausdrucken"),
+                   QStringLiteral("Richter ausdrucken")};
     kopf.rows << QStringList{q->value(QStringLiteral("TITEL")).toString(),
                              q->value(QStringLiteral("VERANSTALTER")).toString(),
                              q->value(QStringLiteral("PRUEFUNGEN")).toString(),
@@ -934,16 +996,18 @@ void TfrmStartfolgen::BerichtDaten()
     };
     alias(Art() == 1 ? QStringLiteral("CalcGruppe") : QStringLiteral("CalcVerein"),
           Art() == 1 ? QStringLiteral("Gruppe") : QStringLiteral("Verein"));
-    alias(QStringLiteral("NAME"), Art() == 2 ? QStringLiteral("Voltigierer") : QStringLiteral("1. Voltigierer"));
+    alias(QStringLiteral("NAME"),
+          Art() == 2 ? QStringLiteral("Voltigierer") : QStringLiteral("1. Voltigierer"));
     for (int i = 1; i <= 12; ++i)
         alias(QStringLiteral("Volti%1").arg(i), QStringLiteral("%1. Voltigierer").arg(i));
     for (const char c : {'A', 'B', 'C', 'D', 'E', 'F'})
         alias(QStringLiteral("RICHTER") + QLatin1Char(c), QStringLiteral("Richter ") + QLatin1Char(c));
     alias(QStringLiteral("RICHTERANZAHL"), QStringLiteral("Anzahl der Richter"));
     r.setDataSource(QStringLiteral("Starterliste"), liste);
-    for (const auto& [object, on] : {std::pair{QStringLiteral("pplblStartzeit"), flag(QStringLiteral("ZEITDRUCKEN"))},
-                                     std::pair{QStringLiteral("pplblVoltigierer"), flag(QStringLiteral("VOLTISDRUCKEN"))},
-                                     std::pair{QStringLiteral("pplblRichter"), flag(QStringLiteral("RICHTERDRUCKEN"))}})
+    for (const auto& [object, on] :
+         {std::pair{QStringLiteral("pplblStartzeit"), flag(QStringLiteral("ZEITDRUCKEN"))},
+          std::pair{QStringLiteral("pplblVoltigierer"), flag(QStringLiteral("VOLTISDRUCKEN"))},
+          std::pair{QStringLiteral("pplblRichter"), flag(QStringLiteral("RICHTERDRUCKEN"))}})
         if (r.hasObject(object))
             r.setObjectVisible(object, on);
 }

@@ -54,8 +54,8 @@ TfrmStartfolgenVorauswahl::TfrmStartfolgenVorauswahl(QWidget* owner, int par_nPr
                                                      std::unique_ptr<QuerySource> transaction)
     : TfrmBasisDialog(owner), nPruefungsart(par_nPruefungsart),
       m_transaction(transaction ? std::move(transaction) : FormsHost::current().NewTransaction()),
-      m_qry(new RecordSet(m_transaction.get(), this)), m_cbDatum(new QComboBox), m_cbAnfangsbuchstabe(new QComboBox),
-      m_rbAlle(new QRadioButton(QStringLiteral("A&lle"))),
+      m_qry(new RecordSet(m_transaction.get(), this)), m_cbDatum(new QComboBox),
+      m_cbAnfangsbuchstabe(new QComboBox), m_rbAlle(new QRadioButton(QStringLiteral("A&lle"))),
       m_rbNurUngeplant(new QRadioButton(QStringLiteral("&Nur noch nicht geplante Prüfungen")))
 {
     setObjectName(QStringLiteral("frmStartfolgenVorauswahl"));
@@ -66,7 +66,8 @@ TfrmStartfolgenVorauswahl::TfrmStartfolgenVorauswahl(QWidget* owner, int par_nPr
     m_qry->fieldDef(QStringLiteral("DURCHGANG"), QMetaType::Int).setDisplayLabel(QStringLiteral("Durchgang"));
     m_qry->fieldDef(QStringLiteral("TITEL")).setDisplayLabel(QStringLiteral("Titel"));
     m_qry->fieldDef(QStringLiteral("DATUM"), QMetaType::QDate).setDisplayLabel(QStringLiteral("Datum"));
-    m_qry->fieldDef(QStringLiteral("ANZ_TEILNEHMER"), QMetaType::Int).setDisplayLabel(QStringLiteral("Anz. Teiln."));
+    m_qry->fieldDef(QStringLiteral("ANZ_TEILNEHMER"), QMetaType::Int)
+        .setDisplayLabel(QStringLiteral("Anz. Teiln."));
     m_qry->events.beforeOpen = [this] { m_qry->setParam(QStringLiteral("Art_ID"), nPruefungsart); };
     m_qry->events.afterOpen = [this] {
         if (!m_qry->isEmpty())
@@ -94,7 +95,8 @@ TfrmStartfolgenVorauswahl::TfrmStartfolgenVorauswahl(QWidget* owner, int par_nPr
     auto* rgl = new QHBoxLayout(rg);
     rgl->addWidget(m_rbAlle);
     rgl->addWidget(m_rbNurUngeplant);
-    const bool nurUngeplant = SettingsStore::value(RegistryPath(settingsKey), settingNurUngeplant, true).toBool();
+    const bool nurUngeplant =
+        SettingsStore::value(RegistryPath(settingsKey), settingNurUngeplant, true).toBool();
     (nurUngeplant ? m_rbNurUngeplant : m_rbAlle)->setChecked(true);
 
     auto* top = new QHBoxLayout;
@@ -115,9 +117,11 @@ TfrmStartfolgenVorauswahl::TfrmStartfolgenVorauswahl(QWidget* owner, int par_nPr
     layout->addLayout(bottom);
     resize(620, 460);
 
-    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { viewSelectionChanged(); });
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { viewSelectionChanged(); });
     connect(m_rbNurUngeplant, &QRadioButton::toggled, this, [this] {
-        SettingsStore::setValue(RegistryPath(settingsKey), settingNurUngeplant, m_rbNurUngeplant->isChecked());
+        SettingsStore::setValue(RegistryPath(settingsKey), settingNurUngeplant,
+                                m_rbNurUngeplant->isChecked());
         UserAction([this] { qryOeffnen(); });
     });
     UserAction([this] { qryOeffnen(); });
@@ -180,7 +184,8 @@ void TfrmStartfolgenVorauswahl::btnOKClick()
 // --- Durations ---
 
 TfrmStartfolgenPause::TfrmStartfolgenPause(QWidget* parent)
-    : TfrmBasisDialog(parent), m_lblFrage(new QLabel(QStringLiteral("Bitte wählen Sie die Dauer der Pause:"))),
+    : TfrmBasisDialog(parent),
+      m_lblFrage(new QLabel(QStringLiteral("Bitte wählen Sie die Dauer der Pause:"))),
       m_spedDauer(new QSpinBox)
 {
     setObjectName(QStringLiteral("frmStartfolgenPause"));

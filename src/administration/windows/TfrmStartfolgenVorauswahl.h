@@ -19,7 +19,8 @@ class RecordSet;
 class TfrmStartfolgenVorauswahl : public TfrmBasisDialog {
     Q_OBJECT
 public:
-    TfrmStartfolgenVorauswahl(QWidget* owner, int par_nPruefungsart, std::unique_ptr<QuerySource> transaction = {});
+    TfrmStartfolgenVorauswahl(QWidget* owner, int par_nPruefungsart,
+                              std::unique_ptr<QuerySource> transaction = {});
     ~TfrmStartfolgenVorauswahl() override;
 
     QComboBox* cbDatum() const { return m_cbDatum; }
