@@ -13,12 +13,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSplitter>
@@ -648,6 +650,92 @@ void TfrmBasisFensterNoteneingabe::TabOrderSetzen()
     const QList<QLineEdit*> folge = Eingaben();
     for (int i = 1; i < folge.size(); ++i)
         QWidget::setTabOrder(folge[i - 1], folge[i]);
+}
+
+// --- Rows of the panels ---
+
+QLabel* TfrmBasisFensterNoteneingabe::Kopf(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+void TfrmBasisFensterNoteneingabe::Teilzeile(QGridLayout* g, int row, QWidget* panel, const QString& titel,
+                                             const QString& eingabe, const QString& editName,
+                                             const QString& faktor, const QString& ergebnis)
+{
+    if (titel.startsWith(QLatin1Char('@')))
+        g->addWidget(BogenWert(titel.mid(1), panel), row, 0);
+    else
+        g->addWidget(Beschriftung(titel, panel), row, 0);
+    if (!eingabe.isEmpty())
+        g->addWidget(NotenEdit(editName, eingabe, panel), row, 1);
+    if (!faktor.isEmpty())
+        g->addWidget(FaktorWert(faktor, panel), row, 2);
+    if (!ergebnis.isEmpty())
+        g->addWidget(RichterWert(ergebnis, panel), row, 3);
+}
+
+void TfrmBasisFensterNoteneingabe::Ergebniszeile(QGridLayout* g, int row, QWidget* panel,
+                                                 const QString& titel, const QString& ergebnis,
+                                                 const QString& faktor)
+{
+    g->addWidget(Kopf(titel, panel), row, 0);
+    if (!faktor.isEmpty())
+        g->addWidget(FaktorWert(faktor, panel), row, 2);
+    g->addWidget(RichterWert(ergebnis, panel), row, 3);
+}
+
+void TfrmBasisFensterNoteneingabe::Anzahlzeile(QGridLayout* g, int row, QWidget* panel, const QString& titel,
+                                               const QString& feld, const QString& max, const QString& punkte,
+                                               const QString& multi, const QString& suffix)
+{
+    QLabel* l = Beschriftung(titel, panel);
+    if (feld == QLatin1String("ANZAHLHS"))
+        l->setObjectName(QStringLiteral("lblHSUebungen") + suffix);
+    g->addWidget(l, row, 0);
+    g->addWidget(NotenEdit(QStringLiteral("ed") + feld + suffix, feld, panel), row, 1);
+    if (!max.isEmpty()) {
+        QLabel* m = RichterWert(max, panel, QStringLiteral("lbl") + max + suffix);
+        m->setToolTip(QStringLiteral("höchstens"));
+        g->addWidget(m, row, 2);
+    }
+    if (!punkte.isEmpty())
+        g->addWidget(FaktorWert(punkte, panel, QStringLiteral("dblbl") + punkte + suffix), row, 3);
+    if (!multi.isEmpty())
+        g->addWidget(RichterWert(multi, panel, QStringLiteral("lbl") + multi + suffix), row, 4);
+}
+
+QPushButton* TfrmBasisFensterNoteneingabe::AbzugButton(QWidget* panel)
+{
+    auto* b = new QPushButton(QStringLiteral("Abzüge überprüfen"), panel);
+    b->setObjectName(QStringLiteral("btnCheckAbzug"));
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QPushButton::clicked, this, [this] {
+        if (NotenProtokoll* p = Protokoll())
+            p->AbzuegePruefen();
+    });
+    return b;
+}
+
+void TfrmBasisFensterNoteneingabe::BaueProtokoll(QWidget* panel, QGridLayout* grid, int row,
+                                                 const QString& prefix)
+{
+    auto* box = new QWidget(panel);
+    box->setObjectName(QStringLiteral("pnl") + prefix);
+    auto* g = new QGridLayout(box);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(1);
+    constexpr int proZeile = 22;
+    for (int i = 1; i <= Prot.MaxFields; ++i) {
+        QLineEdit* cell = ProtokollEdit(prefix + QString::number(i),
+                                        QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), box);
+        g->addWidget(cell, (i - 1) / proZeile, (i - 1) % proZeile);
+    }
+    grid->addWidget(box, row, 0, 1, 5);
 }
 
 // --- Values ---

@@ -15,6 +15,8 @@
 
 class DataGrid;
 class QAction;
+class QGridLayout;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -194,6 +196,21 @@ protected:
     void SetFaktorFormat(const QString& field, const QString& prefix, int decimals, bool fixed,
                          const QString& suffix);
     QLabel* Beschriftung(const QString& text, QWidget* parent, const QString& objectName = {});
+    // A bold caption.
+    static QLabel* Kopf(const QString& text, QWidget* parent);
+    // Rows of a panel grid (columns: title, input, factor, result, more):
+    // Protocol cells prefix1 .. prefixN bound to P001 ..
+    void BaueProtokoll(QWidget* panel, QGridLayout* grid, int row, const QString& prefix);
+    // One row "title input factor = result" of a panel grid.
+    void Teilzeile(QGridLayout* grid, int row, QWidget* panel, const QString& titel, const QString& eingabe,
+                   const QString& editName, const QString& faktor, const QString& ergebnis);
+    void Ergebniszeile(QGridLayout* grid, int row, QWidget* panel, const QString& titel,
+                       const QString& ergebnis, const QString& faktor = {});
+    // The difficulty counts with maximum, points and product.
+    void Anzahlzeile(QGridLayout* grid, int row, QWidget* panel, const QString& titel, const QString& feld,
+                     const QString& max, const QString& punkte, const QString& multi, const QString& suffix);
+    QPushButton* AbzugButton(QWidget* panel);
+    // "Abzüge überprüfen": runs the protocol's check of the deductions.
 
     // Ends the construction: opens the queries, arranges the first entry.
     void NoteneingabeErstellen();

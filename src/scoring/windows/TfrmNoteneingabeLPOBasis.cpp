@@ -13,14 +13,6 @@
 using namespace NoteneingabeLayout;
 
 namespace {
-QLabel* kopf(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
 
 // A row panel of the standard panel: a frame whose full height the layout can switch off.
 QFrame* zeilenPanel(const QString& name, QWidget* parent, QVBoxLayout* into)
@@ -50,80 +42,6 @@ QPushButton* TfrmNoteneingabeLPOBasis::btnCheckAbzug(const QString& panel) const
 }
 
 // --- Building blocks ---
-
-void TfrmNoteneingabeLPOBasis::Teilzeile(QGridLayout* g, int row, QWidget* panel, const QString& titel,
-                                         const QString& eingabe, const QString& editName,
-                                         const QString& faktor, const QString& ergebnis)
-{
-    if (titel.startsWith(QLatin1Char('@')))
-        g->addWidget(BogenWert(titel.mid(1), panel), row, 0);
-    else
-        g->addWidget(Beschriftung(titel, panel), row, 0);
-    if (!eingabe.isEmpty())
-        g->addWidget(NotenEdit(editName, eingabe, panel), row, 1);
-    if (!faktor.isEmpty())
-        g->addWidget(FaktorWert(faktor, panel), row, 2);
-    if (!ergebnis.isEmpty())
-        g->addWidget(RichterWert(ergebnis, panel), row, 3);
-}
-
-void TfrmNoteneingabeLPOBasis::Ergebniszeile(QGridLayout* g, int row, QWidget* panel, const QString& titel,
-                                             const QString& ergebnis, const QString& faktor)
-{
-    g->addWidget(kopf(titel, panel), row, 0);
-    if (!faktor.isEmpty())
-        g->addWidget(FaktorWert(faktor, panel), row, 2);
-    g->addWidget(RichterWert(ergebnis, panel), row, 3);
-}
-
-void TfrmNoteneingabeLPOBasis::Anzahlzeile(QGridLayout* g, int row, QWidget* panel, const QString& titel,
-                                           const QString& feld, const QString& max, const QString& punkte,
-                                           const QString& multi, const QString& suffix)
-{
-    QLabel* l = Beschriftung(titel, panel);
-    if (feld == QLatin1String("ANZAHLHS"))
-        l->setObjectName(QStringLiteral("lblHSUebungen") + suffix);
-    g->addWidget(l, row, 0);
-    g->addWidget(NotenEdit(QStringLiteral("ed") + feld + suffix, feld, panel), row, 1);
-    if (!max.isEmpty()) {
-        QLabel* m = RichterWert(max, panel, QStringLiteral("lbl") + max + suffix);
-        m->setToolTip(QStringLiteral("höchstens"));
-        g->addWidget(m, row, 2);
-    }
-    if (!punkte.isEmpty())
-        g->addWidget(FaktorWert(punkte, panel, QStringLiteral("dblbl") + punkte + suffix), row, 3);
-    if (!multi.isEmpty())
-        g->addWidget(RichterWert(multi, panel, QStringLiteral("lbl") + multi + suffix), row, 4);
-}
-
-QPushButton* TfrmNoteneingabeLPOBasis::AbzugButton(QWidget* panel)
-{
-    auto* b = new QPushButton(QStringLiteral("Abzüge überprüfen"), panel);
-    b->setObjectName(QStringLiteral("btnCheckAbzug"));
-    b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QPushButton::clicked, this, [this] {
-        if (NotenProtokoll* p = Protokoll())
-            p->AbzuegePruefen();
-    });
-    return b;
-}
-
-void TfrmNoteneingabeLPOBasis::BaueProtokoll(QWidget* panel, QGridLayout* grid, int row,
-                                             const QString& prefix)
-{
-    auto* box = new QWidget(panel);
-    box->setObjectName(QStringLiteral("pnl") + prefix);
-    auto* g = new QGridLayout(box);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(1);
-    constexpr int proZeile = 22;
-    for (int i = 1; i <= Prot.MaxFields; ++i) {
-        QLineEdit* cell = ProtokollEdit(prefix + QString::number(i),
-                                        QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), box);
-        g->addWidget(cell, (i - 1) / proZeile, (i - 1) % proZeile);
-    }
-    grid->addWidget(box, row, 0, 1, 5);
-}
 
 // --- The panels ---
 
@@ -173,7 +91,7 @@ void TfrmNoteneingabeLPOBasis::BaueStandardPanel(const QStringList& voltiFelder)
     auto* gr = new QGridLayout(rechts);
     gr->setContentsMargins(0, 0, 0, 0);
     gr->setVerticalSpacing(0);
-    gr->addWidget(kopf(QStringLiteral("Summe"), rechts), 0, 0);
+    gr->addWidget(Kopf(QStringLiteral("Summe"), rechts), 0, 0);
     for (int volti = 1; volti <= MaxVoltis; ++volti)
         gr->addWidget(RichterWert(QStringLiteral("SummePflicht%1").arg(volti), rechts,
                                   QStringLiteral("lblSummePflicht%1").arg(volti)),
@@ -192,7 +110,7 @@ void TfrmNoteneingabeLPOBasis::BaueStandardPanel(const QStringList& voltiFelder)
     gs->setContentsMargins(0, 0, 0, 0);
     gs->setVerticalSpacing(0);
     gs->setHorizontalSpacing(2);
-    QLabel* summeKopf = kopf(QStringLiteral("Summe"), summeLinks);
+    QLabel* summeKopf = Kopf(QStringLiteral("Summe"), summeLinks);
     summeKopf->setFixedWidth(100);
     gs->addWidget(summeKopf, 0, 0);
     gs->addWidget(BogenWert(QStringLiteral("VOLTIS"), summeLinks, QStringLiteral("dblblVoltis")), 1, 0);
@@ -284,7 +202,7 @@ void TfrmNoteneingabeLPOBasis::BaueHorseScore()
 {
     QWidget* p = NeuesPanel(QStringLiteral("pnlHorseScore"));
     auto* g = new QGridLayout(p);
-    g->addWidget(kopf(QStringLiteral("Pferdenote"), p), 0, 0, 1, 5);
+    g->addWidget(Kopf(QStringLiteral("Pferdenote"), p), 0, 0, 1, 5);
     const char* kriterien[] = {"Takt",    "Losgelas-\nsenheit", "Anlehnung",
                                "Schwung", "Gerade-\nrichtung",  "Versamm-\nlung"};
     for (int i = 0; i < 6; ++i) {
@@ -332,7 +250,7 @@ void TfrmNoteneingabeLPOBasis::BaueArtisticScore()
 {
     QWidget* p = NeuesPanel(QStringLiteral("pnlArtisticScore"));
     auto* g = new QGridLayout(p);
-    g->addWidget(kopf(QStringLiteral("Gestaltung"), p), 0, 0, 1, 5);
+    g->addWidget(Kopf(QStringLiteral("Gestaltung"), p), 0, 0, 1, 5);
     const char* teile[] = {"Athletische Aspekte", "Artistische Aspekte", "Künstlerische Aspekte"};
     for (int i = 0; i < 3; ++i)
         Teilzeile(g, 1 + i, p, QString::fromUtf8(teile[i]), QStringLiteral("NOTE%1").arg((i + 1) * 10 + 1),
@@ -349,7 +267,7 @@ void TfrmNoteneingabeLPOBasis::BaueArtisticScorePunkte()
 {
     QWidget* p = NeuesPanel(QStringLiteral("pnlArtisticScorePunkte"));
     auto* g = new QGridLayout(p);
-    g->addWidget(kopf(QStringLiteral("Gestaltung"), p), 0, 0, 1, 5);
+    g->addWidget(Kopf(QStringLiteral("Gestaltung"), p), 0, 0, 1, 5);
     const char* teile[] = {"Bewegungsfluss", "Kreativität", "Abwechslung", "Kürelemente", "Musikauswahl"};
     for (int i = 0; i < 5; ++i) {
         Teilzeile(g, 1 + i, p, QString::fromUtf8(teile[i]), QStringLiteral("NOTE%1").arg((i + 1) * 10 + 1),
@@ -367,7 +285,7 @@ void TfrmNoteneingabeLPOBasis::BaueTechniqueScore(bool mitHS)
 {
     QWidget* p = NeuesPanel(QStringLiteral("pnlTechniqueScore"));
     auto* g = new QGridLayout(p);
-    g->addWidget(kopf(QStringLiteral("Technik"), p), 0, 0, 1, 5);
+    g->addWidget(Kopf(QStringLiteral("Technik"), p), 0, 0, 1, 5);
     BaueProtokoll(p, g, 1, QStringLiteral("edProt"));
     g->addWidget(Beschriftung(QStringLiteral("Schwierigkeitsgrad"), p), 2, 0);
     g->addWidget(BogenWert(QStringLiteral("SCHWNOTEN"), p), 2, 1);
@@ -390,7 +308,7 @@ void TfrmNoteneingabeLPOBasis::BaueTechniqueScore(bool mitHS)
     g->addWidget(RichterWert(QStringLiteral("Elements"), p, QStringLiteral("lblTechElements")), 4, 1);
     Ergebniszeile(g, 5, p, QStringLiteral("Note Schwierigkeit ="), QStringLiteral("CalcSchw"),
                   QStringLiteral("SCHW_FAKTOR"));
-    g->addWidget(kopf(QStringLiteral("Ausführung"), p), 6, 0);
+    g->addWidget(Kopf(QStringLiteral("Ausführung"), p), 6, 0);
     Teilzeile(g, 7, p, QStringLiteral("10 - Summe Abzüge"), QStringLiteral("AUSF"),
               QStringLiteral("edTechAusf"), {}, QStringLiteral("CalcAusf"));
     Teilzeile(g, 8, p, QStringLiteral("Abzüge für Stürze ="), QStringLiteral("ABZUG"),
@@ -408,7 +326,7 @@ void TfrmNoteneingabeLPOBasis::BaueCompScore()
 {
     QWidget* p = NeuesPanel(QStringLiteral("pnlCompScore"));
     auto* g = new QGridLayout(p);
-    g->addWidget(kopf(QStringLiteral("Pflicht"), p), 0, 0, 1, 3);
+    g->addWidget(Kopf(QStringLiteral("Pflicht"), p), 0, 0, 1, 3);
     for (int e = 1; e <= MaxUebungen; ++e) {
         g->addWidget(
             BogenWert(QStringLiteral("PFLICHT%1").arg(e), p, QStringLiteral("dblblPflicht%1").arg(e)), e, 0);
@@ -427,7 +345,7 @@ void TfrmNoteneingabeLPOBasis::BaueTechScore()
 {
     QWidget* p = NeuesPanel(QStringLiteral("pnlTechScore"));
     auto* g = new QGridLayout(p);
-    g->addWidget(kopf(QStringLiteral("Technikprogramm"), p), 0, 0, 1, 5);
+    g->addWidget(Kopf(QStringLiteral("Technikprogramm"), p), 0, 0, 1, 5);
     const char* zellen[] = {"dbedTNZ", "dbedTNO", "dbedTNP", "dbedTNA", "dbedTNN"};
     for (int i = 0; i < 5; ++i) {
         g->addWidget(BogenWert(QStringLiteral("PFLICHT%1").arg(i + 1), p,
@@ -437,7 +355,7 @@ void TfrmNoteneingabeLPOBasis::BaueTechScore()
             NotenEdit(QString::fromLatin1(zellen[i]), QStringLiteral("NOTE%1").arg((i + 1) * 10 + 1), p),
             1 + i, 1);
     }
-    g->addWidget(kopf(QStringLiteral("Ausführung der zusätzlichen Übungen"), p), 6, 0, 1, 5);
+    g->addWidget(Kopf(QStringLiteral("Ausführung der zusätzlichen Übungen"), p), 6, 0, 1, 5);
     BaueProtokoll(p, g, 7, QStringLiteral("edTProt"));
     Teilzeile(g, 8, p, QStringLiteral("Summe Abzüge"), QStringLiteral("AUSF"), QStringLiteral("edTAusf"), {},
               QStringLiteral("CalcAusf"));
@@ -448,7 +366,7 @@ void TfrmNoteneingabeLPOBasis::BaueTechScore()
               QStringLiteral("edTAbzug"), {}, {});
     Ergebniszeile(g, 12, p, QStringLiteral("Note ="), QStringLiteral("VorlEnd"));
     g->addWidget(AbzugButton(p), 12, 4);
-    g->addWidget(kopf(QStringLiteral("Summe ="), p), 13, 0);
+    g->addWidget(Kopf(QStringLiteral("Summe ="), p), 13, 0);
     g->addWidget(RichterWert(QStringLiteral("SummePflicht"), p, QStringLiteral("lblTechSummePflicht")), 13,
                  3);
     g->addWidget(Beschriftung(QStringLiteral("/ 6 ="), p, QStringLiteral("lblTechDivisor")), 13, 2);
@@ -460,7 +378,7 @@ void TfrmNoteneingabeLPOBasis::BaueKuerL(bool einzel)
 {
     QWidget* p = NeuesPanel(QStringLiteral("pnlKuerL"));
     auto* g = new QGridLayout(p);
-    g->addWidget(kopf(QStringLiteral("Gestaltung"), p), 0, 0, 1, 5);
+    g->addWidget(Kopf(QStringLiteral("Gestaltung"), p), 0, 0, 1, 5);
     int r = 1;
     if (einzel) {
         const char* teile[] = {"Bewegungsfluss", "Kreativität", "Abwechslung", "Kürelemente", "Musikauswahl"};
@@ -484,7 +402,7 @@ void TfrmNoteneingabeLPOBasis::BaueKuerL(bool einzel)
               {}, {});
     Ergebniszeile(g, r++, p, QStringLiteral("Gestaltung ="), QStringLiteral("CalcGest"),
                   QStringLiteral("GEST_FAKTOR"));
-    g->addWidget(kopf(QStringLiteral("Technik"), p), r++, 0);
+    g->addWidget(Kopf(QStringLiteral("Technik"), p), r++, 0);
     BaueProtokoll(p, g, r++, QStringLiteral("edKuerLProt"));
     g->addWidget(Beschriftung(QStringLiteral("Schwierigkeitsgrad"), p), r, 0);
     g->addWidget(BogenWert(QStringLiteral("SCHWNOTEN"), p, QStringLiteral("dblblKLSchwnoten")), r++, 1);
@@ -512,7 +430,7 @@ void TfrmNoteneingabeLPOBasis::BaueKuerL(bool einzel)
 
 void TfrmNoteneingabeLPOBasis::KuerAusfuehrung(QGridLayout* g, int r, QWidget* p, const QString& suffix)
 {
-    g->addWidget(kopf(QStringLiteral("Ausführung"), p), r++, 0);
+    g->addWidget(Kopf(QStringLiteral("Ausführung"), p), r++, 0);
     Teilzeile(g, r++, p, QStringLiteral("10 - Summe Abzüge"), QStringLiteral("AUSF"),
               QStringLiteral("ed") + suffix + QStringLiteral("Ausf"), {}, QStringLiteral("CalcAusf"));
     Teilzeile(g, r++, p, QStringLiteral("Abzüge für Stürze ="), QStringLiteral("ABZUGKUER"),
@@ -528,7 +446,7 @@ void TfrmNoteneingabeLPOBasis::KuerAusfuehrung(QGridLayout* g, int r, QWidget* p
 int TfrmNoteneingabeLPOBasis::EATechnik(QGridLayout* g, int r, QWidget* p, const QString& prot,
                                         const QString& suffix)
 {
-    g->addWidget(kopf(QStringLiteral("Technik"), p), r++, 0);
+    g->addWidget(Kopf(QStringLiteral("Technik"), p), r++, 0);
     BaueProtokoll(p, g, r++, prot);
     g->addWidget(Beschriftung(QStringLiteral("Schwierigkeitsgrad"), p), r, 0);
     g->addWidget(BogenWert(QStringLiteral("SCHWNOTEN"), p,
@@ -549,7 +467,7 @@ void TfrmNoteneingabeLPOBasis::BaueKuerEA()
     QWidget* p = NeuesPanel(QStringLiteral("pnlKuerEA"));
     auto* g = new QGridLayout(p);
     int r = 0;
-    g->addWidget(kopf(QStringLiteral("Gestaltung"), p), r++, 0);
+    g->addWidget(Kopf(QStringLiteral("Gestaltung"), p), r++, 0);
     Teilzeile(g, r++, p, QStringLiteral("Vorläufige Gestaltung"), QStringLiteral("NOTE11"),
               QStringLiteral("dbedKEAN11"), {}, {});
     Teilzeile(g, r++, p, QStringLiteral("- Abzüge ="), QStringLiteral("ABZUG"), QStringLiteral("edKEAAbzug"),
@@ -569,7 +487,7 @@ void TfrmNoteneingabeLPOBasis::BaueTechnikEA()
     r = EATechnik(g, r, p, QStringLiteral("edEAProt"), QStringLiteral("EA"));
     Teilzeile(g, r++, p, QStringLiteral("Abzüge für Stürze ="), QStringLiteral("ABZUG"),
               QStringLiteral("edEAAbzug"), {}, {});
-    g->addWidget(kopf(QStringLiteral("Ausführung"), p), r++, 0);
+    g->addWidget(Kopf(QStringLiteral("Ausführung"), p), r++, 0);
     Teilzeile(g, r++, p, QStringLiteral("10 - Summe Abzüge"), QStringLiteral("AUSF"),
               QStringLiteral("edEAAusf"), {}, QStringLiteral("CalcAusf"));
     Ergebniszeile(g, r, p, QStringLiteral("Note Ausführung ="), QStringLiteral("CalcAusfKuer"));

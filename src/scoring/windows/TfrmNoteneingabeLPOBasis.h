@@ -40,17 +40,6 @@ protected:
     void BaueKuerEA();
     void BaueTechnikEA();
 
-    // Protocol cells prefix1 .. prefixN bound to P001 ..
-    void BaueProtokoll(QWidget* panel, QGridLayout* grid, int row, const QString& prefix);
-    // One row "title input factor = result" of a panel grid.
-    void Teilzeile(QGridLayout* grid, int row, QWidget* panel, const QString& titel, const QString& eingabe,
-                   const QString& editName, const QString& faktor, const QString& ergebnis);
-    void Ergebniszeile(QGridLayout* grid, int row, QWidget* panel, const QString& titel,
-                       const QString& ergebnis, const QString& faktor = {});
-    // The difficulty counts with maximum, points and product.
-    void Anzahlzeile(QGridLayout* grid, int row, QWidget* panel, const QString& titel, const QString& feld,
-                     const QString& max, const QString& punkte, const QString& multi, const QString& suffix);
-    QPushButton* AbzugButton(QWidget* panel);
     // The execution part and the sums of the freestyle panels, from row r on.
     void KuerAusfuehrung(QGridLayout* grid, int r, QWidget* panel, const QString& suffix);
     // The technique part of the groups' freestyle and technique panels; returns the next row.
