@@ -20,6 +20,7 @@
 #include "TfrmPferde.h"
 #include "TfrmPruefungen.h"
 #include "TfrmSerienEmail.h"
+#include "TfrmStartfolgen.h"
 #include "TfrmTeilnehmer.h"
 #include "TfrmVeranstalter.h"
 
@@ -155,6 +156,18 @@ const QList<WindowEntry>& WindowCatalog()
             .opening = Opening::Mdi,
             .create = TeilnehmerFenster,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Teilnehmern "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .marksUnsaved = true,
+        },
+        {
+            .command = QStringLiteral("miStartfolgen"),
+            .windowClass = QStringLiteral("TfrmStartfolgen"),
+            .job = DataJob::Startfolgen,
+            .opening = Opening::Mdi,
+            .create = [](const WindowContext&) -> QWidget* {
+                return new TfrmStartfolgen(nullptr, Optionen::current().Startnummern == 1);
+            },
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Starterlisten "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .marksUnsaved = true,
         },
