@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QTimer>
 
 namespace {
 // The participants window reads the options, the club list and the workplace role of the
@@ -49,6 +50,21 @@ QWidget* TeilnehmerFenster(const WindowContext& c)
     umgebung.Vereinsliste = [main] { return main->Vereinsliste; };
     umgebung.IstAnsage = [main] { return main->action(QStringLiteral("miAnsage"))->isChecked(); };
     umgebung.Ausfuehrung = [dataMod] { return &dataMod->FBExecTransaction; };
+    // "+" beside an entry's horse or lunger: the program's list in select mode, a new record
+    // with the participant's club ready for typing; OK takes the record shown.
+    umgebung.Auswaehlen = [main](bool pferd, qint64 aktuell, const QString& verein) -> std::optional<qint64> {
+        TfrmStammdatenDlg* d = pferd ? static_cast<TfrmStammdatenDlg*>(main->findChild<TfrmPferde*>())
+                                     : main->findChild<TfrmLongenfuehrer*>();
+        if (!d)
+            return std::nullopt;
+        d->ID = aktuell > 0 ? aktuell : 0;
+        d->Verein = verein;
+        QTimer::singleShot(0, d, [d] { UserAction([d] { d->qry()->insert(); }); });
+        if (main->ShowModalDialog(*d) != QDialog::Accepted)
+            return std::nullopt;
+        const QVariant id = d->qry()->value(QStringLiteral("ID"));
+        return id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
+    };
     return new TfrmTeilnehmer(nullptr, std::move(umgebung));
 }
 
