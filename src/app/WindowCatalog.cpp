@@ -17,6 +17,7 @@
 #include "TfrmPferde.h"
 #include "TfrmPruefungen.h"
 #include "TfrmSerienEmail.h"
+#include "TfrmStartfolgen.h"
 #include "TfrmTeilnehmer.h"
 #include "TfrmVeranstalter.h"
 
@@ -144,6 +145,18 @@ const QList<WindowEntry>& WindowCatalog()
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Teilnehmern "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .precondition = PruefungVorhanden,
+            .marksUnsaved = true,
+        },
+        {
+            .command = QStringLiteral("miStartfolgen"),
+            .windowClass = QStringLiteral("TfrmStartfolgen"),
+            .job = DataJob::Startfolgen,
+            .opening = Opening::Mdi,
+            .create = [](const WindowContext&) -> QWidget* {
+                return new TfrmStartfolgen(nullptr, Optionen::current().Startnummern == 1);
+            },
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Starterlisten "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .marksUnsaved = true,
         },
         {
