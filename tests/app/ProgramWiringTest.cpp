@@ -91,13 +91,14 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
         tr.start();
         Statement s(tr, QStringLiteral("update CONF set VNR = '312345678'"));
         s.execute();
-        // A competition with an entry: the championships are made of them.
-        tr.executeImmediate(QStringLiteral(
-            "insert into PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
-            "RICHTERANZAHL, "
-            "ISTLPO) select 1, 1, 1, 2, min(ID), 1, '1' from BEWERTUNGSBOEGEN where PRUEFUNGSART_ID = 2"));
+        // A competition, so the participants window opens rather than the competitions dialog.
+        Statement c(tr, QStringLiteral(
+                            "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, "
+                            "BEWERTUNGSBOGEN_ID, RICHTERANZAHL, ISTLPO) VALUES (9001, 1, 1, 2, 4, 2, '0')"));
+        c.execute();
+        // A participant entered in it: the championships window opens on entries.
         tr.executeImmediate(QStringLiteral("insert into DATEN (ID, ART_ID, NAME) values (1, 2, 'Adler')"));
-        tr.executeImmediate(QStringLiteral("execute procedure ENABLEPRUEFUNG(1, 1, 0)"));
+        tr.executeImmediate(QStringLiteral("execute procedure ENABLEPRUEFUNG(1, 9001, 0)"));
         tr.commit();
         db.close();
     }
