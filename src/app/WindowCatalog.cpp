@@ -78,25 +78,13 @@ QWidget* TeilnehmerFenster(const WindowContext& c)
 // The championships window calculates with the data module and follows the options.
 QWidget* MeisterschaftenFenster(const WindowContext& c)
 {
-    TfrmMain* main = &c.main;
     TDataMod* dataMod = &c.dataMod;
     MeisterschaftenUmgebung umgebung;
     umgebung.Rechnen = [dataMod](int id, bool silent) { dataMod->MeisterschaftRechnen(id, silent); };
     umgebung.AutomatischAktualisieren = [] {
         return Optionen::current().checked(Opt::MeisterschaftenAutoRefresh);
     };
-    umgebung.AktualisierenFreigeben = [main] {
-        main->action(QStringLiteral("miAktualisieren"))->setEnabled(true);
-    };
-    umgebung.Schrift = [] {
-        const FontSetting& s = Optionen::current().FontRangfolgen;
-        QFont font(s.name, s.size);
-        font.setBold(s.bold);
-        font.setItalic(s.italic);
-        font.setUnderline(s.underline);
-        font.setStrikeOut(s.strikeOut);
-        return font;
-    };
+    umgebung.Schrift = [] { return Optionen::current().FontRangfolgen.toFont(); };
     return new TfrmMeisterschaften(std::move(umgebung));
 }
 
@@ -363,10 +351,10 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::Meisterschaften,
             .opening = Opening::Mdi,
             .create = MeisterschaftenFenster,
+            .beforeQuestion = RichterTischPruefung,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Meisterschaften "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
-            .precondition =
-                [](const WindowContext& c) { return RichterTischPruefung(c) && TeilnehmerPruefung(c, 0, 0); },
+            .precondition = [](const WindowContext& c) { return TeilnehmerPruefung(c, 0, 0); },
             .marksUnsaved = true,
         },
         {

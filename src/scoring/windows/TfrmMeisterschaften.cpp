@@ -361,13 +361,6 @@ void TfrmMeisterschaften::qryAfterScroll()
         AppPath() + QStringLiteral("Templates/") + QLatin1String(templates[std::clamp(Art(), 1, 3) - 1]);
 }
 
-void TfrmMeisterschaften::FormActivate()
-{
-    TfrmBasisFensterData3TabControl::FormActivate();
-    if (m_umgebung.AktualisierenFreigeben)
-        m_umgebung.AktualisierenFreigeben();
-}
-
 void TfrmMeisterschaften::CommitAndRefresh(bool blRefresh, bool blSubmit, const QString& RowID,
                                            bool MitSpeichern, bool MitOpen)
 {

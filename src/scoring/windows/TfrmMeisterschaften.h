@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Aktualisierbar.h"
 #include "TfrmBasisFensterData3.h"
 
 #include <QFont>
@@ -16,8 +17,6 @@ struct MeisterschaftenUmgebung {
     std::function<void(int id, bool silent)> Rechnen;
     // The option "Meisterschaften automatisch aktualisieren, wenn geöffnet".
     std::function<bool()> AutomatischAktualisieren;
-    // The main window's "Aktualisieren" serves the window that became active.
-    std::function<void()> AktualisierenFreigeben;
     // The options' ranking font for both grids; none: the grids keep theirs.
     std::function<QFont()> Schrift;
 };
@@ -26,7 +25,7 @@ struct MeisterschaftenUmgebung {
 // participants of the chosen championship with pre-scores, round results, final result and
 // places. Recalculates championships whose rows are marked as changed: when it refreshes and
 // the option asks for it, before it prints, and on the main window's "Aktualisieren".
-class TfrmMeisterschaften : public TfrmBasisFensterData3TabControl {
+class TfrmMeisterschaften : public TfrmBasisFensterData3TabControl, public Aktualisierbar {
     Q_OBJECT
 public:
     static constexpr int JobMeisterschaften = 77;
@@ -50,10 +49,9 @@ public:
 
     // The main window's "Aktualisieren": recalculates the current championship, then commits,
     // reads the rows again and tells the others (job 77). Raises what the calculation raises.
-    void Aktualisieren();
+    void Aktualisieren() override;
 
     void ArtAnwenden() override;
-    void FormActivate() override;
     void RefreshNw() override;
     void DruckenAuf(Report::Device device) override;
     bool BerichtVorbereiten() override;
