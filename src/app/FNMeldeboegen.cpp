@@ -11,19 +11,31 @@ const QString FNMeldeboegen::Vorlage = QStringLiteral("FN.rtm");
 const QString FNMeldeboegen::Dokumentname = QStringLiteral("FN-Ergebnismeldebögen");
 
 namespace {
-const QStringList kopfFelder = {QStringLiteral("ID"),          QStringLiteral("ART"),
-                                QStringLiteral("TITEL"),       QStringLiteral("PRUEFUNGEN"),
-                                QStringLiteral("DURCHGANG"),   QStringLiteral("LEISTUNGSKLASSEN"),
-                                QStringLiteral("VERANSTALTER"), QStringLiteral("DATUMTEXT"),
-                                QStringLiteral("VEREINSNUMMER"), QStringLiteral("ANSPRECHPARTNER"),
-                                QStringLiteral("RICHTER"),     QStringLiteral("STARTER"),
+const QStringList kopfFelder = {QStringLiteral("ID"),
+                                QStringLiteral("ART"),
+                                QStringLiteral("TITEL"),
+                                QStringLiteral("PRUEFUNGEN"),
+                                QStringLiteral("DURCHGANG"),
+                                QStringLiteral("LEISTUNGSKLASSEN"),
+                                QStringLiteral("VERANSTALTER"),
+                                QStringLiteral("DATUMTEXT"),
+                                QStringLiteral("VEREINSNUMMER"),
+                                QStringLiteral("ANSPRECHPARTNER"),
+                                QStringLiteral("RICHTER"),
+                                QStringLiteral("STARTER"),
                                 QStringLiteral("STATISTIK")};
-const QStringList zeilenFelder = {QStringLiteral("ID"),         QStringLiteral("PLATZ"),
-                                  QStringLiteral("ABTEILUNG"),  QStringLiteral("TEILNEHMER"),
-                                  QStringLiteral("NUMMER"),     QStringLiteral("VEREIN"),
-                                  QStringLiteral("LK"),         QStringLiteral("LONGE"),
-                                  QStringLiteral("PERSONENNUMMER_LF"), QStringLiteral("PFERD"),
-                                  QStringLiteral("EINTRAGUNGSNUMMER"), QStringLiteral("ENDNOTE"),
+const QStringList zeilenFelder = {QStringLiteral("ID"),
+                                  QStringLiteral("PLATZ"),
+                                  QStringLiteral("ABTEILUNG"),
+                                  QStringLiteral("TEILNEHMER"),
+                                  QStringLiteral("NUMMER"),
+                                  QStringLiteral("VEREIN"),
+                                  QStringLiteral("LK"),
+                                  QStringLiteral("LONGE"),
+                                  QStringLiteral("PERSONENNUMMER_LF"),
+                                  QStringLiteral("PFERD"),
+                                  QStringLiteral("EINTRAGUNGSNUMMER"),
+                                  QStringLiteral("ENDNOTE"),
                                   QStringLiteral("PFERDENOTE")};
 
 struct Spalten {
@@ -55,7 +67,8 @@ QString FNMeldeboegen::Bedingung(const QList<int>& ids)
     QStringList s;
     for (int id : ids)
         s << QString::number(id);
-    return QStringLiteral(" and r.id in (") + s.join(u',') + QStringLiteral(") order by r.id, abteilung, platz");
+    return QStringLiteral(" and r.id in (") + s.join(u',') +
+           QStringLiteral(") order by r.id, abteilung, platz");
 }
 
 void FNMeldeboegen::Fuellen(Report& report, QuerySource& lookups, const QList<int>& ids)
@@ -101,11 +114,13 @@ void FNMeldeboegen::Fuellen(Report& report, QuerySource& lookups, const QList<in
                 if (gruppe) {
                     // How many groups started with how many vaulters.
                     QStringList statistik;
-                    const QueryResult s = lookups.select(DataModLookups::SqlFNStats, {{QStringLiteral("ID"), id.toInt()}});
+                    const QueryResult s =
+                        lookups.select(DataModLookups::SqlFNStats, {{QStringLiteral("ID"), id.toInt()}});
                     const Spalten sc{s};
                     for (const QVariantList& srow : s.rows)
                         statistik << text(srow, sc(QStringLiteral("ANZAHL"))) + QStringLiteral(" mit ") +
-                                         text(srow, sc(QStringLiteral("VOLTIS"))) + QStringLiteral(" Voltigierern");
+                                         text(srow, sc(QStringLiteral("VOLTIS"))) +
+                                         QStringLiteral(" Voltigierern");
                     kopf.rows.last()[12] = statistik.join(QStringLiteral("; "));
                 }
             }
@@ -143,5 +158,6 @@ void FNMeldeboegen::Fuellen(Report& report, QuerySource& lookups, const QList<in
     }
     report.setDataSource(QStringLiteral("Rangfolgen"), kopf);
     report.setDataSource(QStringLiteral("Zeilen"), zeilen);
-    report.setDetail(QStringLiteral("Rangfolgen"), QStringLiteral("Zeilen"), QStringLiteral("ID"), QStringLiteral("ID"));
+    report.setDetail(QStringLiteral("Rangfolgen"), QStringLiteral("Zeilen"), QStringLiteral("ID"),
+                     QStringLiteral("ID"));
 }
