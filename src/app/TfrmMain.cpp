@@ -64,15 +64,12 @@ const QStringList notYetAvailable = {
     QStringLiteral("miFEIEinzel"),
     QStringLiteral("miFEIDoppel"),
     QStringLiteral("miRangfolgen"),
-    QStringLiteral("miFNMeldeboegen"),
     QStringLiteral("miMeisterschaften"),
     QStringLiteral("miPresse"),
     QStringLiteral("miNenngeldUebersicht"),
-    QStringLiteral("miReparieren"),
     QStringLiteral("miKassenvorbereitung"),
     QStringLiteral("miBewertungsbogen"),
     QStringLiteral("miSerienEmail"),
-    QStringLiteral("miEmailAlle"),
     QStringLiteral("miNeu"),
     QStringLiteral("miNetzwerkUebersicht"), // enabled once the network server exists
 };

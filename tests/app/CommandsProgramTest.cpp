@@ -1,0 +1,259 @@
+// The main window's own commands in the running program: participants before competitions,
+// the repair of the score entry, the mail to all contact persons, "Aktualisieren" (F5) and the
+// font commands of the context "Tabelle".
+#include "Aktualisierbar.h"
+#include "CommonRoutines.h"
+#include "Connection.h"
+#include "DataGrid.h"
+#include "DataMod.h"
+#include "ProgramCommands.h"
+#include "ProgramStart.h"
+#include "Ribbon.h"
+#include "RunningProgram.h"
+#include "Statement.h"
+#include "TempDir.h"
+#include "TfrmMain.h"
+#include "TfrmNochZuZahlen.h"
+#include "TournamentGenerator.h"
+#include "Transaction.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+// Stands in for the user's mail program.
+class MailProgram : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+// A working window that F5 recalculates; the first recalculation fails.
+class Recalculated : public QWidget, public Aktualisierbar {
+public:
+    int runs = 0;
+    void Aktualisieren() override
+    {
+        if (++runs == 1)
+            throw std::runtime_error("Rangfolge nicht berechenbar");
+    }
+};
+} // namespace
+
+TEST(CommandsProgram, ParticipantsWithoutAnyCompetitionOpenTheCompetitionsFirst)
+{
+    RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmPruefungen/Checked"), QStringLiteral("0"));
+    ASSERT_TRUE(p.Start());
+    p.ExecSql({QStringLiteral("update CONF set VNR = '312345678'")});
+    QString shown;
+    p.WhenModal([&shown](QWidget* w) {
+        shown = QString::fromLatin1(w->metaObject()->className());
+        w->close();
+    });
+    p.Trigger(QStringLiteral("miTeilnehmer"));
+    EXPECT_EQ(p.MessageTexts(), QStringList{QStringLiteral("Bitte richten Sie erst eine Prüfung ein!")});
+    EXPECT_EQ(shown, QStringLiteral("TfrmPruefungen"));
+    EXPECT_TRUE(p.Main().mdiArea()->subWindowList().isEmpty());
+}
+
+TEST(CommandsProgram, RepairMarksEveryJudgesRowAsNotDone)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    p.ExecSql({
+        QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, "
+                       "BEWERTUNGSBOGEN_ID, RICHTERANZAHL, ISTLPO) VALUES (9001, 1, 1, 2, 4, 3, '0')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME) VALUES (801, 2, 'Adler')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME) VALUES (802, 2, 'Berg')"),
+        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9001, 0)"),
+        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(802, 9001, 0)"),
+        QStringLiteral("UPDATE NOTENRICHTER SET FERTIG = '1'"),
+    });
+    ASSERT_GT(p.Scalar(QStringLiteral("SELECT COUNT(*) FROM NOTENRICHTER WHERE FERTIG = '1'")).toInt(), 1);
+    p.Trigger(QStringLiteral("miReparieren"));
+    EXPECT_EQ(
+        p.Scalar(QStringLiteral("SELECT COUNT(*) FROM NOTENRICHTER WHERE FERTIG <> '0' OR FERTIG IS NULL"))
+            .toInt(),
+        0);
+    EXPECT_EQ(p.MessageTexts(), QStringList{ProgramCommands::NoteneingabeRepariert});
+}
+
+TEST(CommandsProgram, MailToAllContactsListsEachValidAddressOnceInAnEncodedLink)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    MailProgram mail;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mail, "open");
+    p.ExecSql({
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (801, 2, 'anna@example.org')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (802, 2, 'anna@example.org')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (803, 2, 'mailto:bob@example.org')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (804, 2, 'kein Mail')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (805, 2, "
+                       "'eve@example.org?subject=x&body=y')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (806, 2, 'zoe+verein@example.org')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (807, 2, '')"),
+    });
+    p.Trigger(QStringLiteral("miEmailAlle"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    ASSERT_EQ(mail.opened.size(), 1);
+    const QUrl url = mail.opened.first();
+    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+    EXPECT_TRUE(url.query().isEmpty());
+    QStringList addresses = url.path(QUrl::FullyDecoded).split(QStringLiteral("; "));
+    addresses.sort();
+    EXPECT_EQ(addresses, (QStringList{QStringLiteral("anna@example.org"), QStringLiteral("bob@example.org"),
+                                      QStringLiteral("zoe+verein@example.org")}));
+    EXPECT_TRUE(url.toEncoded().contains("%3B%20")) << url.toEncoded().toStdString();
+}
+
+TEST(CommandsProgram, RefreshShowsItsErrorAndWorksAgainWithF5)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    QAction* refresh = p.Main().action(QStringLiteral("miAktualisieren"));
+    EXPECT_FALSE(refresh->isEnabled());
+    auto* window = new Recalculated;
+    QMdiSubWindow* sub = p.Main().mdiArea()->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    p.Main().mdiArea()->setActiveSubWindow(sub);
+    ASSERT_TRUE(refresh->isEnabled());
+    p.Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.Main()));
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key_F5);
+    ASSERT_EQ(window->runs, 1);
+    ASSERT_EQ(p.MessageTexts().size(), 1);
+    EXPECT_TRUE(p.MessageTexts().first().contains(QStringLiteral("Rangfolge nicht berechenbar")));
+    QTest::keyClick(window, Qt::Key_F5);
+    EXPECT_EQ(window->runs, 2);
+    EXPECT_EQ(p.MessageTexts().size(), 1);
+    sub->close();
+}
+
+TEST(CommandsProgram, FontCommandsChangeTheActiveGrid)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    p.Trigger(QStringLiteral("miNochZuZahlen"));
+    QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    auto* w = qobject_cast<TfrmNochZuZahlen*>(sub->widget());
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->MyGrid, nullptr);
+    QTableView* grid = w->MyGrid->view();
+    QAction* bold = p.Main().action(QStringLiteral("miFett"));
+    ASSERT_TRUE(bold->isEnabled());
+    const bool wasBold = grid->font().bold();
+    bold->trigger();
+    EXPECT_NE(grid->font().bold(), wasBold);
+    p.Main().action(QStringLiteral("miUnterstrichen"))->trigger();
+    EXPECT_TRUE(grid->font().underline());
+
+    auto* size = p.Main().ribbon()->findChild<QComboBox*>(QStringLiteral("Schriftgröße"));
+    ASSERT_NE(size, nullptr);
+    size->setEditText(QStringLiteral("14"));
+    emit size->lineEdit()->editingFinished();
+    EXPECT_EQ(grid->font().pointSize(), 14);
+    size->setEditText(QStringLiteral("12,5")); // no whole number: ignored
+    emit size->lineEdit()->editingFinished();
+    EXPECT_EQ(grid->font().pointSize(), 14);
+    sub->close();
+}
+
+TEST(CommandsProgram, ResultFormsOfTheChosenRankingsAreRenderedWithTheirPlacedEntries)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR)); // the staged program folder with its templates
+    TournamentGenerator(p.DataModule().FBConnection).generate({3, 12, 18}, 7);
+    // Two rankings as the selection dialog hands them over, recalculated.
+    QList<int> ids;
+    {
+        Transaction tr(p.DataModule().FBConnection, TransactionParams::reader());
+        Statement q(tr, QStringLiteral("SELECT FIRST 2 ID FROM RANGFOLGEN ORDER BY ID"));
+        q.execute();
+        while (q.next())
+            ids << q.field(0).toVariant().toInt();
+    }
+    ASSERT_EQ(ids.size(), 2);
+    for (int id : ids)
+        p.DataModule().RangfolgeRechnen(id, true);
+    const QString titel =
+        p.Scalar(QStringLiteral("SELECT TITEL FROM RANGFOLGEN WHERE ID = %1").arg(ids[0])).toString();
+    const QString pferd =
+        p.Scalar(QStringLiteral("SELECT FIRST 1 pf.NAME FROM RANGFOLGENDETAIL rd JOIN NOTEN n ON "
+                                "n.DATEN_ID = rd.DATEN_ID AND n.PRUEFUNG_ID = rd.PRUEFUNG_ID JOIN "
+                                "PFERDE pf ON pf.ID = n.PFERDE_ID WHERE rd.RANGFOLGEN_ID = %1")
+                     .arg(ids[0]))
+            .toString();
+    QAction* fn = p.Main().action(QStringLiteral("miFNMeldeboegen"));
+    int asked = 0;
+    p.Program().commands()->setRangfolgenWaehlen([&]() -> std::optional<QList<int>> {
+        ++asked;
+        return asked == 1 ? std::nullopt : std::optional(ids); // cancelled first, then two chosen
+    });
+    ASSERT_TRUE(fn->isEnabled());
+    p.Trigger(QStringLiteral("miFNMeldeboegen"));
+    EXPECT_EQ(asked, 1); // cancelled: no preview, nothing shown
+
+    // The preview prints its pages into a PDF, as the print button of the preview does.
+    TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("fn.pdf"));
+    QString docName;
+    p.WhenModal([&](QWidget* w) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
+        ASSERT_NE(preview, nullptr);
+        docName = preview->printer()->docName();
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(pdf);
+        preview->findChild<QPrintPreviewWidget*>()->print();
+        preview->close();
+    });
+    p.Trigger(QStringLiteral("miFNMeldeboegen"));
+    EXPECT_EQ(docName, QStringLiteral("FN-Ergebnismeldebögen"));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(out.count(QStringLiteral("Ergebnismeldebogen")), 2) << out.toStdString();
+    EXPECT_TRUE(out.contains(titel)) << out.toStdString();
+    EXPECT_TRUE(out.contains(pferd)) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Erstellt mit NUVIK 2025")));
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(u'\n').toStdString();
+
+    // At a judge's table with a score-entry window open the forms stay closed.
+    p.Main().action(QStringLiteral("miRichterTisch1"))->trigger();
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    ASSERT_NE(p.Main().mdiArea()->activeSubWindow(), nullptr);
+    asked = 0;
+    p.Trigger(QStringLiteral("miFNMeldeboegen"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(p.MessageTexts().last().toStdString(),
+              ExpandLineBreaks(QStringLiteral("Bitte haben Sie Verständnis, dass Sie als Richter||während "
+                                              "der Noteneingabe nicht auf Ergebnisse||anderer Richter "
+                                              "zugreifen können."))
+                  .toStdString());
+    p.Main().AlleSchliessen();
+    SetAppPath(QString());
+}
+
+#include "CommandsProgramTest.moc"
