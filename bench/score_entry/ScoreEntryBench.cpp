@@ -49,7 +49,8 @@ double percentile(QList<double> v, double p)
 void line(const char* what, const QList<double>& ms, const QList<double>& floorMs)
 {
     std::printf("%-34s median %7.2f ms  p99 %7.2f ms   floor median %7.2f ms  p99 %7.2f ms\n", what,
-                percentile(ms, 0.5), percentile(ms, 0.99), percentile(floorMs, 0.5), percentile(floorMs, 0.99));
+                percentile(ms, 0.5), percentile(ms, 0.99), percentile(floorMs, 0.5),
+                percentile(floorMs, 0.99));
 }
 } // namespace
 
@@ -89,8 +90,8 @@ int main(int argc, char** argv)
     w.show();
     QApplication::processEvents();
     const int rows = w.qry()->rowCount();
-    std::printf("%d competitions, %d participants, %d entries; %d national individual entries\n", competitions,
-                participants, entries, rows);
+    std::printf("%d competitions, %d participants, %d entries; %d national individual entries\n",
+                competitions, participants, entries, rows);
     if (rows == 0)
         return 1;
 
@@ -121,8 +122,9 @@ int main(int argc, char** argv)
         const int pruefung = w.qry()->value(QStringLiteral("PRUEFUNG_ID")).toInt();
         t.restart();
         Transaction tr(connection, TransactionParams::window());
-        Statement st(tr, QStringLiteral("UPDATE NOTENRICHTER SET SCHW = 7.5, SPERRE = '0' WHERE DATEN_ID = :ID AND "
-                                        "PRUEFUNG_ID = :P AND RICHTER = 1"));
+        Statement st(
+            tr, QStringLiteral("UPDATE NOTENRICHTER SET SCHW = 7.5, SPERRE = '0' WHERE DATEN_ID = :ID AND "
+                               "PRUEFUNG_ID = :P AND RICHTER = 1"));
         st.param(QStringLiteral("ID")) = Value(static_cast<std::int64_t>(id));
         st.param(QStringLiteral("P")) = Value(pruefung);
         st.execute();
@@ -132,7 +134,8 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         floorKeys << t.nsecsElapsed() / 1e6;
     }
-    std::printf("%d judge rows typed and saved, %lld key strokes\n", runs, static_cast<long long>(keys.size()));
+    std::printf("%d judge rows typed and saved, %lld key strokes\n", runs,
+                static_cast<long long>(keys.size()));
     line("key stroke", keys, floorKeys);
     line("save (post, commit, job)", saves, floorSaves);
     std::printf("targets: key stroke p99 < 16 ms, save p99 < 50 ms\n");
