@@ -58,8 +58,8 @@ int main(int argc, char** argv)
         QPdfWriter pdf(part);
         pdf.setTitle(QStringLiteral("NUVIK 2025 – Dokumentation"));
         pdf.setCreator(QStringLiteral("NUVIK 2025"));
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 18, 20, 18),
-                                      QPageLayout::Millimeter));
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter));
         pdf.setResolution(150);
         const QRect seite = pdf.pageLayout().paintRectPixels(pdf.resolution());
         doc.textBreite = seite.width() - 20;
