@@ -69,6 +69,25 @@ QWidget* TeilnehmerFenster(const WindowContext& c)
 }
 
 const QString msgErstVeranstaltung = QStringLiteral("Bitte geben Sie erst die Veranstaltungsdaten ein!");
+const QString msgErstPruefung = QStringLiteral("Bitte richten Sie erst eine Prüfung ein!");
+
+// Participants need a competition to start in: without one the competitions open instead.
+bool PruefungVorhanden(const WindowContext& c)
+{
+    bool vorhanden = false;
+    if (!UserAction([&] {
+            const auto tx = FormsHost::current().NewTransaction();
+            tx->startTransaction();
+            vorhanden = !tx->select(QStringLiteral("SELECT 1 FROM Pruefungen"), {}).rows.isEmpty();
+            tx->rollback();
+        }))
+        return false;
+    if (vorhanden)
+        return true;
+    ShowWarning(msgErstPruefung);
+    c.main.action(QStringLiteral("miPruefungen"))->trigger();
+    return false;
+}
 
 // After the organiser dialog closed with OK the status line shows the event as it is now.
 void VeranstalterAngezeigt(QWidget* w, int result, const WindowContext& c)
@@ -122,6 +141,7 @@ const QList<WindowEntry>& WindowCatalog()
             .create = TeilnehmerFenster,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Teilnehmern "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = PruefungVorhanden,
             .marksUnsaved = true,
         },
         {
