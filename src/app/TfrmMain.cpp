@@ -59,11 +59,7 @@ const QStringList notYetAvailable = {
     QStringLiteral("miPferde"),
     QStringLiteral("miLongenfuehrer"),
     QStringLiteral("miRangfolgenDef"),
-    QStringLiteral("miStartfolgen"),
     QStringLiteral("miVordruck"),
-    QStringLiteral("miLPOGruppe"),
-    QStringLiteral("miLPOEinzel"),
-    QStringLiteral("miLPODoppel"),
     QStringLiteral("miFEIGruppe"),
     QStringLiteral("miFEIEinzel"),
     QStringLiteral("miFEIDoppel"),
@@ -72,11 +68,9 @@ const QStringList notYetAvailable = {
     QStringLiteral("miMeisterschaften"),
     QStringLiteral("miPresse"),
     QStringLiteral("miNenngeldUebersicht"),
-    QStringLiteral("miReparieren"),
     QStringLiteral("miKassenvorbereitung"),
     QStringLiteral("miBewertungsbogen"),
     QStringLiteral("miSerienEmail"),
-    QStringLiteral("miEmailAlle"),
     QStringLiteral("miNeu"),
     QStringLiteral("miNetzwerkUebersicht"), // enabled once the network server exists
 };
