@@ -97,6 +97,11 @@ void Report::clearData()
     m_links.clear();
 }
 
+void Report::setOfferedFields(const QString& pipeline, const QList<QPair<QString, QString>>& fields)
+{
+    m_offered.insert(pipeline, fields);
+}
+
 bool Report::hasObject(const QString& name) const
 {
     return m_template.objects().contains(name);

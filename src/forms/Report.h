@@ -53,6 +53,11 @@ public:
                    const QString& detailField);
     void clearData();
 
+    // The fields of a pipeline that the designer offers, each with the name it shows for it
+    // (field, name); a pipeline without such a list offers nothing by name.
+    void setOfferedFields(const QString& pipeline, const QList<QPair<QString, QString>>& fields);
+    const QMap<QString, QList<QPair<QString, QString>>>& offeredFields() const { return m_offered; }
+
     bool hasObject(const QString& name) const;
     void setObjectText(const QString& name, const QString& text);
     void setObjectVisible(const QString& name, bool visible);
@@ -95,6 +100,7 @@ private:
     QMap<QString, ReportData> m_data;
     QMap<QString, Link> m_links; // master -> detail link
     QMap<QString, ReportObject> m_objects;
+    QMap<QString, QList<QPair<QString, QString>>> m_offered;
     int m_landscapeOverride = -1;
     QRectF m_placement;
     QString m_documentName;

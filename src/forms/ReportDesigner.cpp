@@ -4,6 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -29,6 +30,23 @@ ReportDesigner::ReportDesigner(Report& report, QWidget* parent)
     m_error->setWordWrap(true);
 
     auto* split = new QSplitter(Qt::Horizontal);
+    // The fields the window offers, by the names it gives them; a double-click (or Enter) puts
+    // the field's tag at the cursor.
+    if (!report.offeredFields().isEmpty()) {
+        auto* felder = new QListWidget;
+        felder->setObjectName(QStringLiteral("lbFelder"));
+        for (auto it = report.offeredFields().cbegin(); it != report.offeredFields().cend(); ++it) {
+            for (const auto& [field, name] : it.value()) {
+                auto* item = new QListWidgetItem(it.key() + QStringLiteral(": ") + name, felder);
+                item->setData(Qt::UserRole, QStringLiteral("{{") + field + QStringLiteral("}}"));
+            }
+        }
+        connect(felder, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+            m_editor->insertPlainText(item->data(Qt::UserRole).toString());
+            m_editor->setFocus();
+        });
+        split->addWidget(felder);
+    }
     split->addWidget(m_editor);
     split->addWidget(m_preview);
     auto* buttons = new QDialogButtonBox;

@@ -1,24 +1,31 @@
 // The participants window in the running program: opened by its ribbon command on a private
 // server with a generated tournament and the made-up base data, used from the keyboard, and its
 // change reaching a station on 127.0.0.1.
+#include "CommonRoutines.h"
 #include "Connection.h"
 #include "DataMod.h"
 #include "DemoBaseData.h"
+#include "MarkierteTabBar.h"
 #include "RecordSet.h"
 #include "RefreshRegistry.h"
 #include "RunningProgram.h"
 #include "Statement.h"
 #include "TfrmMain.h"
+#include "TfrmPferde.h"
 #include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
 #include "Transaction.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -85,4 +92,106 @@ TEST(ParticipantsProgram, TheOfficeEntersAVaulterFromBaseDataAndTheStationsHearO
     EXPECT_TRUE(
         p.MessageTexts().last().startsWith(QStringLiteral("Es ist bereits ein Fenster mit den Teilnehmern")));
     EXPECT_EQ(p.Main().mdiArea()->subWindowList().size(), 1);
+}
+
+TEST(ParticipantsProgram, TheOfficeEntersAVaulterInACompetitionWithANewHorseAndPreviewsTheList)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    Connection& db = p.DataModule().FBConnection;
+    TournamentGenerator(db).generate({4, 12, 20}, 98);
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR)); // the staged templates
+    {
+        Transaction tr(db);
+        tr.executeImmediate(
+            QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, GESCHLECHT, LK, "
+                           "ZUZAHLEN, GEZAHLT) VALUES (9501, 2, 'Neu', 'Nora', 'RV Nord', 'D', 'L', 0, 0)"));
+        tr.commit();
+    }
+    ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
+    p.Trigger(QStringLiteral("miTeilnehmer"));
+    auto* w = qobject_cast<TfrmTeilnehmer*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(w, nullptr);
+    p.Main().mdiArea()->activeSubWindow()->showMaximized();
+    auto key = [w](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target && w->isAncestorOf(target) ? target : w, k, m);
+    };
+    w->setFocus();
+    key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(w->qry()->locate(QStringLiteral("ID"), 9501));
+    const TfrmTeilnehmer::Seite& s = w->seite(2);
+    const int pruefung = s.tcPruefungen->currentId();
+    ASSERT_GT(pruefung, 0);
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(
+        scalar(db, QStringLiteral("SELECT COUNT(*) FROM NOTEN WHERE DATEN_ID = 9501 AND PRUEFUNG_ID = %1")
+                       .arg(pruefung))
+            .toInt(),
+        1);
+    EXPECT_TRUE(station.WaitForJob(DataJob::Teilnehmer).has_value());
+    EXPECT_EQ(QApplication::focusWidget(), s.cbLonge);
+
+    // "+" beside the horse: the horse list with a new horse of the participant's club, typed and
+    // taken with OK, becomes the entry's horse.
+    p.Answer = [](const MessageRequest& r) {
+        return r.text.startsWith(QStringLiteral("Sie haben")) ? mrNo : r.defaultButton;
+    };
+    QString verein;
+    RecordSet::State zustand = RecordSet::State::Inactive;
+    p.WhenModal([&verein, &zustand](QWidget* d) {
+        auto* pferde = qobject_cast<TfrmPferde*>(d);
+        if (!pferde) {
+            d->close();
+            return;
+        }
+        QApplication::processEvents();
+        zustand = pferde->qry()->state();
+        verein = pferde->qry()->value(QStringLiteral("VEREIN")).toString();
+        if (zustand == RecordSet::State::Insert) {
+            QTest::keyClicks(pferde->edName(), QStringLiteral("Plusquamperfekt"));
+            QTest::keyClick(pferde->edName(), Qt::Key_Tab);
+            pferde->btnOK()->click(); // saves the new horse
+            pferde->btnOK()->click(); // and takes it
+        }
+        if (pferde->isVisible())
+            pferde->QDialog::done(QDialog::Rejected);
+    });
+    s.btnNeuesPferd->click();
+    ASSERT_EQ(zustand, RecordSet::State::Insert);
+    EXPECT_EQ(verein, QStringLiteral("RV Nord"));
+    w->SpeichernPruefen(false);
+    EXPECT_EQ(
+        scalar(db, QStringLiteral("SELECT P.NAME FROM NOTEN N JOIN PFERDE P ON P.ID = N.PFERDE_ID WHERE "
+                                  "N.DATEN_ID = 9501"))
+            .toString(),
+        QStringLiteral("Plusquamperfekt"))
+        << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(s.cbPferd->currentText(), QStringLiteral("Plusquamperfekt"));
+
+    // The participant list in the preview of the main window's command.
+    bool vorschau = false;
+    p.WhenModal([&vorschau](QWidget* d) {
+        vorschau = qobject_cast<QPrintPreviewDialog*>(d) != nullptr;
+        d->close();
+    });
+    p.Trigger(QStringLiteral("miSeitenvorschau"));
+    EXPECT_TRUE(vorschau) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ParticipantsProgram, WithoutACompetitionTheCompetitionsOpenInsteadOfTheParticipants)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    QString gezeigt;
+    p.WhenModal([&gezeigt](QWidget* d) {
+        gezeigt = QString::fromLatin1(d->metaObject()->className());
+        d->close();
+    });
+    p.Trigger(QStringLiteral("miTeilnehmer"));
+    ASSERT_FALSE(p.MessageTexts().isEmpty());
+    EXPECT_EQ(p.MessageTexts().first(), QStringLiteral("Bitte richten Sie erst eine Prüfung ein!"));
+    // The competitions command ran: without event data its organiser dialog comes first.
+    EXPECT_FALSE(gezeigt.isEmpty());
+    EXPECT_TRUE(p.Main().mdiArea()->subWindowList().isEmpty());
 }

@@ -1,6 +1,7 @@
 // The entries and championships of the participants window: activating and deactivating
 // competitions, the entry fields and what follows their save, championship rows with their
 // pre-scores; on a generated tournament on a private server, driven from the keyboard.
+#include "CommonRoutines.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "FirebirdHost.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -416,5 +418,74 @@ TEST_F(EintraegeFenster, AtTheAnnouncersWorkplaceNoEntryCanBeChanged)
     EXPECT_EQ(s.cbLonge->currentText().isEmpty(), false); // shown, not changeable
     press(w.get(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NOTEN WHERE DATEN_ID = 7104")).toInt(), 2);
+    w->close();
+}
+
+namespace {
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    // The PDF's font joins "ff" into one glyph.
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB00), QStringLiteral("ff"));
+}
+} // namespace
+
+TEST_F(EintraegeFenster, TheParticipantListsAndTheReceiptPrintTheirData)
+{
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    ScriptedMessageUi ui;
+    execSql(QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, GESCHLECHT, LK, ZUZAHLEN, "
+                           "GEZAHLT) VALUES (7105, 2, 'Quittung', 'Quirin', 'RV Kasse', 'H', 'M', 0, 0)"));
+    execSql(QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, GESCHLECHT, LK, ZUZAHLEN, "
+                           "GEZAHLT) VALUES (7106, 2, 'Ohnestart', 'Olga', 'RV Nord', 'D', 'L', 0, 0)"));
+    execSql(QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(7105, 701, 1)"));
+    execSql(QStringLiteral("UPDATE DATEN SET GEZAHLT = NULL WHERE ID = 7105"));
+    execSql(QStringLiteral(
+        "UPDATE CONF SET VERANSTALTER = 'RV Gastgeber', VERANSTORT = 'Musterstadt', ISTSM = '1'"));
+    auto w = open();
+    const QString pdf = fb->folder() + QStringLiteral("/liste.pdf");
+
+    // Individuals: every entry, none of a participant without entry, the event as "SM <place>".
+    ASSERT_TRUE(w->qry()->locate(QStringLiteral("ID"), 7106)); // listed in the window
+    w->DruckenAlsPdf(pdf);
+    QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Teilnehmerliste Einzelvoltigierer"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("SM Musterstadt")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Prüfung 901 / 1: Eigene")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Quirin Quittung")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Ohnestart")));
+    execSql(QStringLiteral("UPDATE CONF SET ISTSM = '0'"));
+    w->DruckenAlsPdf(pdf);
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("CVN Musterstadt")));
+
+    // The receipt: the items above 0 and the amount due minus a payment that is missing.
+    ASSERT_TRUE(w->qry()->locate(QStringLiteral("ID"), 7105));
+    EXPECT_TRUE(w->seite(2).btnQuittung->isEnabled());
+    w->QuittungAlsPdf(pdf);
+    text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Quittung"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("RV Kasse")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Nenngeld")));
+    EXPECT_FALSE(text.contains(QStringLiteral("LK-Abgabe"))); // booked with 0
+    EXPECT_TRUE(text.simplified().contains(QStringLiteral("Offen 20,00 €"))) << text.toStdString();
+
+    // Groups: a line-up row with its year in brackets, one without year without them.
+    QTest::keyClick(w.get(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(w->Art(), 1);
+    const qint64 gruppe = w->qry()->value(QStringLiteral("ID")).toLongLong();
+    const int pr = w->qry()->value(QStringLiteral("PR_ID")).toInt();
+    execSql(
+        QStringLiteral("UPDATE NOTEN SET N1 = 'Ypsilon', V1 = 'Yara', J1 = '2011', N2 = 'Zett', V2 = 'Zoe', "
+                       "J2 = NULL WHERE DATEN_ID = %1 AND PRUEFUNG_ID = %2")
+            .arg(gruppe)
+            .arg(pr));
+    w->DruckenAlsPdf(pdf);
+    text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Teilnehmerliste Gruppen")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Yara Ypsilon (2011)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Zoe Zett")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Zoe Zett (")));
     w->close();
 }

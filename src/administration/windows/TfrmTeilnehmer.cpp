@@ -14,6 +14,7 @@
 #include "RecordSet.h"
 #include "Report.h"
 #include "ReportTemplate.h"
+#include "TeilnehmerDruck.h"
 #include "TfrmKasse.h"
 #include "Transaction.h"
 
@@ -672,8 +673,8 @@ void TfrmTeilnehmer::baueSeite(int art)
     }
     s.btnQuittung = new QPushButton(QStringLiteral("Quittung drucken"), s.kopf);
     s.btnQuittung->setObjectName(QStringLiteral("btnQuittung_%1").arg(art));
-    // The receipt comes with the participant printouts.
-    s.btnQuittung->setVisible(false);
+    connect(s.btnQuittung, &QPushButton::clicked, this,
+            [this] { UserAction([this] { QuittungDrucken(); }); });
     s.btnAbbrechen = new QPushButton(QStringLiteral("Bearbeitung abbrechen"), s.kopf);
     s.btnAbbrechen->setObjectName(QStringLiteral("btnAbbrechen_%1").arg(art));
     s.btnAbbrechen->setVisible(false);
@@ -879,6 +880,14 @@ void TfrmTeilnehmer::ArtAnwenden()
         {QStringLiteral("STATUS"), QStringLiteral("Status")}};
     for (const auto& [field, label] : labels)
         q->fieldDef(field).setDisplayLabel(label);
+    // The participant list of the kind, and the fields its designer offers under their names.
+    ReportFileName = AppPath() + TeilnehmerDruck::Vorlage(art);
+    QList<QPair<QString, QString>> angeboten;
+    for (const TeilnehmerDruck::Feld& f : TeilnehmerDruck::Felder(art)) {
+        if (f.angeboten)
+            angeboten << qMakePair(f.name, f.anzeige);
+    }
+    report().setOfferedFields(QStringLiteral("Teilnehmerdaten"), angeboten);
     if (MyGrid->view()->horizontalHeader())
         MyGrid->view()->horizontalHeader()->viewport()->update();
     TfrmBasisFensterData3PageControl::ArtAnwenden();
@@ -2313,4 +2322,62 @@ void TfrmTeilnehmer::MeisterschaftDeaktivieren()
     s.tcMeisterschaften->setMarkiert(s.tcMeisterschaften->currentIndex(), false);
     MeisterschaftAktivAnzeigen(false);
     CommitAndRefresh(true, true, QString(), false, false);
+}
+
+// --- Printouts ---
+
+void TfrmTeilnehmer::BerichtDaten()
+{
+    const int art = Art();
+    Report& r = report();
+    r.clearData();
+    QuerySource* tx = FBTransaction();
+    const ReportData liste = TeilnehmerDruck::Teilnehmerdaten(
+        tx->select(TeilnehmerDruck::SqlDruck(m_optionen.StartnummerProPruefung),
+                   {{QStringLiteral("ART_ID"), art}}),
+        art);
+    r.setDataSource(QStringLiteral("Teilnehmerdaten"), liste);
+    r.setDataSource(QStringLiteral("Pruefungen"), TeilnehmerDruck::Pruefungen(liste));
+    r.setDetail(QStringLiteral("Pruefungen"), QStringLiteral("Teilnehmerdaten"),
+                QStringLiteral("PRUEFUNG_ID"), QStringLiteral("PRUEFUNG_ID"));
+    r.setDataSource(QStringLiteral("Veranstaltungsdaten"),
+                    TeilnehmerDruck::Veranstaltungsdaten(tx->select(TeilnehmerDruck::SqlVeranstaltung, {})));
+    r.setDataSource(QStringLiteral("Daten"),
+                    TeilnehmerDruck::Daten(
+                        tx->select(TeilnehmerDruck::SqlDaten, {{QStringLiteral("Art_ID"), art}}), art));
+}
+
+bool TfrmTeilnehmer::QuittungVorbereiten(Report& report)
+{
+    SpeichernPruefen(false);
+    if (!qry()->isOpen() || qry()->isEmpty() || qry()->isEditing())
+        return false;
+    // The template is read anew each time, so a changed one is used at once.
+    report.loadTemplate(AppPath() + TeilnehmerDruck::VorlageQuittung);
+    report.clearData();
+    const ReportData posten = TeilnehmerDruck::Quittung(
+        FBTransaction()->select(TeilnehmerDruck::SqlQuittung, {{QStringLiteral("ID"), qry()->value(fID)}}));
+    report.setDataSource(QStringLiteral("plQuittung"), posten);
+    // The head and the sums once, from the first item.
+    ReportData kopf{posten.fields, {}};
+    if (!posten.rows.isEmpty())
+        kopf.rows << posten.rows.first();
+    report.setDataSource(QStringLiteral("plQuittungKopf"), kopf);
+    return true;
+}
+
+void TfrmTeilnehmer::QuittungDrucken()
+{
+    Report report;
+    if (!QuittungVorbereiten(report))
+        return;
+    QPrinter printer;
+    report.print(printer);
+}
+
+void TfrmTeilnehmer::QuittungAlsPdf(const QString& fileName)
+{
+    Report report;
+    if (QuittungVorbereiten(report))
+        report.printToPdf(fileName);
 }

@@ -134,6 +134,9 @@ public:
     // current entry, printed on the printer; the same as a PDF file.
     void FormularPosDrucken();
     void FormularPosAlsPdf(const QString& fileName);
+    // "Quittung drucken": the current participant's fee items on the printer; the same as a PDF.
+    void QuittungDrucken();
+    void QuittungAlsPdf(const QString& fileName);
     // The mail program with the contact's address ("mailto:" link).
     void MailSenden();
     // Whether a kind has competitions (its page and "... einfügen" button follow).
@@ -176,6 +179,9 @@ public:
     void JobErhalten(int job) override;
 
 protected:
+    // The participant list's pipelines for the kind: "Teilnehmerdaten" (grouped under
+    // "Pruefungen" too), "Veranstaltungsdaten" and "Daten".
+    void BerichtDaten() override;
     void qryBeforePost() override;
     void qryAfterCancel() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -219,6 +225,7 @@ private:
     GruppenAufstellung::Positionen Positionen() const;
     bool EintragAktuell() const;
     bool FormularPosVorbereiten(Report& report);
+    bool QuittungVorbereiten(Report& report);
     Transaction* EigeneTransaktion() const;
     bool Ansage() const { return m_umgebung.IstAnsage(); }
 
