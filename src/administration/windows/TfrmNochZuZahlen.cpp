@@ -100,6 +100,8 @@ TfrmNochZuZahlen::TfrmNochZuZahlen(QWidget* parent, std::unique_ptr<QuerySource>
     MyGrid->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MyGrid->setFooterVisible(true);
     MyGrid->setGroupFields({QStringLiteral("VEREIN")});
+    // The list opens with its grid, its only control, in the focus.
+    SetMitContextTabelle(true);
     ContextTabelleFolgt(MyGrid->view());
 
     // The fee items of the current participant.
