@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -254,6 +255,35 @@ TEST(CommandsProgram, ResultFormsOfTheChosenRankingsAreRenderedWithTheirPlacedEn
                   .toStdString());
     p.Main().AlleSchliessen();
     SetAppPath(QString());
+}
+
+TEST(CommandsProgram, F1OpensTheUserGuideOfTheProgramFolder)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    MailProgram viewer; // stands in for the PDF viewer
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+    p.Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.Main()));
+    QTest::keyClick(&p.Main(), Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    SetAppPath(QString());
+    ASSERT_EQ(viewer.opened.size(), 1);
+    const QString pdf = viewer.opened.first().toLocalFile();
+    EXPECT_EQ(QFileInfo(pdf).fileName(), QStringLiteral("Dokumentation.pdf"));
+    // The guide made at build time: German text and the pictures of the main windows.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* heading :
+         {"Das Hauptfenster", "Ein Turnier vorbereiten", "Noten eingeben", "Chat", "Daten-Export"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(heading))) << heading;
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_TRUE(images.waitForFinished(20000));
+    EXPECT_GE(QString::fromUtf8(images.readAllStandardOutput()).count(QStringLiteral("image")), 3);
 }
 
 #include "CommandsProgramTest.moc"
