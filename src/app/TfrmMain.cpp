@@ -740,11 +740,10 @@ void TfrmMain::AttachDataWindow(TfrmBasisFensterData* window)
     action(QStringLiteral("miDesigner"))->setEnabled(window->MitDesigner);
     for (const char* n : {"miExportExcel", "miExportHTML", "miExportText", "miExportXML"})
         action(QLatin1String(n))->setEnabled(window->MitExport);
-    if (window->MitContextTabelle()) {
-        m_ribbon->setContextVisible(QStringLiteral("Tabelle"), true);
-        for (const char* n : {"miFett", "miKursiv", "miUnterstrichen"})
-            action(QLatin1String(n))->setEnabled(true);
-    }
+    // The table tab while the window's grid has the focus (the window says so again on every change).
+    m_ribbon->setContextVisible(QStringLiteral("Tabelle"), window->MitContextTabelle());
+    for (const char* n : {"miFett", "miKursiv", "miUnterstrichen"})
+        action(QLatin1String(n))->setEnabled(window->MitContextTabelle());
 }
 
 void TfrmMain::ResetBtn()

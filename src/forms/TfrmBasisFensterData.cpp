@@ -11,6 +11,7 @@
 #include "UserTemplates.h"
 
 #include <QFileDialog>
+#include <QFocusEvent>
 
 namespace {
 // Sets a flag for the duration of a block, also when the block ends with an exception.
@@ -105,6 +106,43 @@ void TfrmBasisFensterData::FormCreate()
         NoAfterScroll = false;
         qryAfterScroll();
     }
+}
+
+namespace {
+// Tells the window when its grid gains or loses the focus. A menu or pop-up that opens over the
+// grid does not count as leaving it.
+class GridFocusWatch : public QObject {
+public:
+    GridFocusWatch(TfrmBasisFensterData* window, QObject* parent) : QObject(parent), m_window(window) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            m_window->SetMitContextTabelle(true);
+        else if (event->type() == QEvent::FocusOut &&
+                 static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            m_window->SetMitContextTabelle(false);
+        return false;
+    }
+
+private:
+    TfrmBasisFensterData* m_window;
+};
+} // namespace
+
+void TfrmBasisFensterData::SetMitContextTabelle(bool value)
+{
+    if (FMitContextTabelle == value)
+        return;
+    FMitContextTabelle = value;
+    if (FormsHost::current().ActiveMdiChild() == this)
+        FormsHost::current().AttachDataWindow(this);
+}
+
+void TfrmBasisFensterData::ContextTabelleFolgt(QWidget* gridView)
+{
+    gridView->installEventFilter(new GridFocusWatch(this, gridView));
+    if (gridView->hasFocus())
+        SetMitContextTabelle(true);
 }
 
 void TfrmBasisFensterData::FormActivate()

@@ -59,8 +59,12 @@ public:
     QList<RecordSet*> FDetailQueries;
     QList<RecordSet*> FLookupQueries;
 
+    // Whether the main window shows its table tab for this window; a change shows or hides it at
+    // once while the window is the active one.
     bool MitContextTabelle() const { return FMitContextTabelle; }
-    void SetMitContextTabelle(bool value) { FMitContextTabelle = value; }
+    void SetMitContextTabelle(bool value);
+    // The table tab follows the focus of this grid view: shown while it has the focus.
+    void ContextTabelleFolgt(QWidget* gridView);
 
     // --- The virtual operations, in the order the system defines them ---
     virtual void qryBeforeScroll();

@@ -3,18 +3,22 @@
 // change reaching a station on 127.0.0.1.
 #include "CommonRoutines.h"
 #include "Connection.h"
+#include "DataGrid.h"
 #include "DataMod.h"
 #include "DemoBaseData.h"
 #include "MarkierteTabBar.h"
 #include "RecordSet.h"
 #include "RefreshRegistry.h"
+#include "Ribbon.h"
 #include "RunningProgram.h"
 #include "Statement.h"
 #include "TfrmMain.h"
+#include "TfrmNochZuZahlen.h"
 #include "TfrmPferde.h"
 #include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
 #include "Transaction.h"
+#include <QTableView>
 
 #include <QAction>
 #include <QApplication>
@@ -194,4 +198,35 @@ TEST(ParticipantsProgram, WithoutACompetitionTheCompetitionsOpenInsteadOfThePart
     // The competitions command ran: without event data its organiser dialog comes first.
     EXPECT_FALSE(gezeigt.isEmpty());
     EXPECT_TRUE(p.Main().mdiArea()->subWindowList().isEmpty());
+}
+
+TEST(ParticipantsProgram, TheTableTabShowsWhileAListsGridHasTheFocus)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 99);
+    p.Trigger(QStringLiteral("miTeilnehmer"));
+    auto* w = qobject_cast<TfrmTeilnehmer*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(w, nullptr);
+    // Focus moves only in the active window, as on a desktop.
+    QApplication::setActiveWindow(&p.Main());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.Main()));
+    const auto tab = [&p] { return p.Main().ribbon()->isContextVisible(QStringLiteral("Tabelle")); };
+
+    w->grid(w->Art())->view()->setFocus();
+    EXPECT_TRUE(tab());
+    EXPECT_TRUE(p.Main().action(QStringLiteral("miFett"))->isEnabled());
+    w->seite(w->Art()).editoren.value(QStringLiteral("BEMERKUNG"))->setFocus();
+    EXPECT_FALSE(tab());
+    EXPECT_FALSE(p.Main().action(QStringLiteral("miFett"))->isEnabled());
+
+    // The fee list's grid likewise; going back to the participants' edit hides the tab again.
+    p.Trigger(QStringLiteral("miNochZuZahlen"));
+    auto* list = qobject_cast<TfrmNochZuZahlen*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(list, nullptr);
+    list->grd()->view()->setFocus();
+    EXPECT_TRUE(tab());
+    p.Main().mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+    w->seite(w->Art()).editoren.value(QStringLiteral("BEMERKUNG"))->setFocus();
+    EXPECT_FALSE(tab());
 }

@@ -45,7 +45,6 @@ TfrmNochZuZahlen::TfrmNochZuZahlen(QWidget* parent, std::unique_ptr<QuerySource>
     setObjectName(alle ? QStringLiteral("frmAlleNenngelder") : QStringLiteral("frmNochZuZahlen"));
     setWindowTitle(alle ? QStringLiteral("Nenngeld-Übersicht") : Caption);
     MitDrucken = MitSeitenvorschau = MitDesigner = MitExport = true;
-    SetMitContextTabelle(true);
     ReportFileName = AppPath() + (alle ? QStringLiteral("Templates/AlleNenngelder.rtm")
                                        : QStringLiteral("Templates/NochZuZahlen.rtm"));
     setTips({QStringLiteral("Die Positionen in der Liste noch zu stammen von den Teilnehmerdaten."),
@@ -101,6 +100,9 @@ TfrmNochZuZahlen::TfrmNochZuZahlen(QWidget* parent, std::unique_ptr<QuerySource>
     MyGrid->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MyGrid->setFooterVisible(true);
     MyGrid->setGroupFields({QStringLiteral("VEREIN")});
+    // The list opens with its grid, its only control, in the focus.
+    SetMitContextTabelle(true);
+    ContextTabelleFolgt(MyGrid->view());
 
     // The fee items of the current participant.
     m_qryDetail->setObjectName(QStringLiteral("qryKassenposten"));

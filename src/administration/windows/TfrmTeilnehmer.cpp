@@ -824,6 +824,7 @@ void TfrmTeilnehmer::baueGrid(int art)
         g->view()->setColumnHidden(c, hidden.contains(cols[c]));
     g->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->view()->installEventFilter(this);
+    ContextTabelleFolgt(g->view());
     // First by competition number, then by name: the sort is stable.
     if (art != TeilnehmerDaten::Gruppe)
         g->sortBy(QStringLiteral("VORNAME"));
