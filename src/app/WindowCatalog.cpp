@@ -14,6 +14,9 @@
 #include "TfrmLongenfuehrer.h"
 #include "TfrmMain.h"
 #include "TfrmNochZuZahlen.h"
+#include "TfrmNoteneingabeLPODoppel.h"
+#include "TfrmNoteneingabeLPOEinzel.h"
+#include "TfrmNoteneingabeLPOGruppe.h"
 #include "TfrmPferde.h"
 #include "TfrmPruefungen.h"
 #include "TfrmSerienEmail.h"
@@ -68,6 +71,37 @@ QWidget* TeilnehmerFenster(const WindowContext& c)
         return id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
     };
     return new TfrmTeilnehmer(nullptr, std::move(umgebung));
+}
+
+// The score-entry windows read the options, the workplace role and the main window's status
+// items of the running program.
+NoteneingabeUmgebung NoteneingabeUmgebungVon(const WindowContext& c)
+{
+    TfrmMain* main = &c.main;
+    NoteneingabeUmgebung u;
+    u.Optionen = [] {
+        const Optionen& o = Optionen::current();
+        NoteneingabeOptionen n;
+        n.KeinKomma = o.checked(Opt::KeinKomma);
+        n.KeinAutoRefresh = o.checked(Opt::NoteneingabeKeinAutoRefresh);
+        n.ZumNaechstenRichter = o.checked(Opt::ZumNaechstenRichter);
+        n.NotenVertikal = o.NotenVertikal;
+        n.StartnummerProPruefung = o.Startnummern == 1;
+        n.MaxNote = o.MaxNote;
+        return n;
+    };
+    u.RichterTisch = [main] { return main->RichterTisch(); };
+    u.IstAnsage = [main] { return main->action(QStringLiteral("miAnsage"))->isChecked(); };
+    u.StatusPruefung = [main](const QString& pruefung, const QString& durchgang) {
+        main->statusItem(QStringLiteral("statPruefung"))->setText(pruefung);
+        main->statusItem(QStringLiteral("statDurchgang"))->setText(durchgang);
+    };
+    return u;
+}
+
+template <typename Window> std::function<QWidget*(const WindowContext&)> noteneingabe()
+{
+    return [](const WindowContext& c) -> QWidget* { return new Window(nullptr, NoteneingabeUmgebungVon(c)); };
 }
 
 const QString msgErstVeranstaltung = QStringLiteral("Bitte geben Sie erst die Veranstaltungsdaten ein!");
@@ -258,6 +292,36 @@ const QList<WindowEntry>& WindowCatalog()
                 [](QWidget*, int, const WindowContext& c) {
                     c.main.action(QStringLiteral("miBeenden"))->setEnabled(true);
                 },
+        },
+        {
+            .command = QStringLiteral("miLPOGruppe"),
+            .windowClass = QStringLiteral("TfrmNoteneingabeLPOGruppe"),
+            .job = DataJob::NotenGruppen,
+            .opening = Opening::Mdi,
+            .create = noteneingabe<TfrmNoteneingabeLPOGruppe>(),
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .marksUnsaved = true,
+        },
+        {
+            .command = QStringLiteral("miLPOEinzel"),
+            .windowClass = QStringLiteral("TfrmNoteneingabeLPOEinzel"),
+            .job = DataJob::NotenEinzel,
+            .opening = Opening::Mdi,
+            .create = noteneingabe<TfrmNoteneingabeLPOEinzel>(),
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .marksUnsaved = true,
+        },
+        {
+            .command = QStringLiteral("miLPODoppel"),
+            .windowClass = QStringLiteral("TfrmNoteneingabeLPODoppel"),
+            .job = DataJob::NotenPdD,
+            .opening = Opening::Mdi,
+            .create = noteneingabe<TfrmNoteneingabeLPODoppel>(),
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .marksUnsaved = true,
         },
     };
     return catalog;
