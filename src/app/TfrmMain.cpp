@@ -59,7 +59,6 @@ const QStringList notYetAvailable = {
     QStringLiteral("miPferde"),
     QStringLiteral("miLongenfuehrer"),
     QStringLiteral("miRangfolgenDef"),
-    QStringLiteral("miVordruck"),
     QStringLiteral("miFEIGruppe"),
     QStringLiteral("miFEIEinzel"),
     QStringLiteral("miFEIDoppel"),

@@ -26,6 +26,7 @@
 #include "TfrmStartfolgen.h"
 #include "TfrmTeilnehmer.h"
 #include "TfrmVeranstalter.h"
+#include "TfrmVordruck.h"
 
 #include <QAction>
 #include <QLabel>
@@ -241,6 +242,17 @@ const QList<WindowEntry>& WindowCatalog()
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Starterlisten "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .marksUnsaved = true,
+        },
+        {
+            .command = QStringLiteral("miVordruck"),
+            .windowClass = QStringLiteral("TfrmVordruck"),
+            .job = DataJob::Vordruck,
+            .opening = Opening::Mdi,
+            .create = [](const WindowContext&) -> QWidget* {
+                return new TfrmVordruck(nullptr, Optionen::current().Startnummern == 1);
+            },
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für den Vordruck "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
         },
         {
             .command = QStringLiteral("miPferde"),

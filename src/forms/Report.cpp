@@ -162,7 +162,12 @@ std::string Report::contextJson() const
 
 QString Report::renderHtml() const
 {
-    return renderHtml(m_template);
+    if (m_pages.isEmpty())
+        return renderHtml(m_template);
+    QString html = m_pages.first();
+    for (qsizetype i = 1; i < m_pages.size(); ++i)
+        html += QStringLiteral("<p style=\"page-break-before: always; margin: 0\"></p>") + m_pages[i];
+    return html;
 }
 
 QString Report::renderHtml(const ReportTemplate& t) const

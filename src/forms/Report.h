@@ -70,6 +70,11 @@ public:
     void setPlacementMm(const QRectF& rect) { m_placement = rect; }
     void setDocumentName(const QString& name) { m_documentName = name; }
 
+    // Pages made beforehand, each from the template with data and objects of its own (a
+    // pre-printed sheet per judge position): the report prints them one after another, each on
+    // a new page. An empty list goes back to one pass of the template over the data.
+    void setPages(const QStringList& pagesHtml) { m_pages = pagesHtml; }
+
     // The HTML the template makes of the current data (the designer's live preview shows it).
     QString renderHtml() const;
     QString renderHtml(const ReportTemplate& t) const;
@@ -104,4 +109,5 @@ private:
     int m_landscapeOverride = -1;
     QRectF m_placement;
     QString m_documentName;
+    QStringList m_pages;
 };

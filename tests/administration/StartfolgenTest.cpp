@@ -7,6 +7,7 @@
 #include "FbQuerySource.h"
 #include "TestFirebird.h"
 #include "Transaction.h"
+#include "Vordruck.h"
 
 #include <QTime>
 
@@ -337,5 +338,78 @@ TEST_F(StartfolgenDb, ADeleteClosesTheGapOrChangesNothingAndTheLastRowTakesTheLi
     EXPECT_TRUE(
         s.select(QStringLiteral("SELECT ID FROM STARTFOLGEN WHERE ID = :ID"), {{QStringLiteral("ID"), id}})
             .rows.isEmpty());
+    s.commit();
+}
+
+// --- Pre-printed judging sheets ---
+
+TEST(VordruckLogic, GroupingTitleFactorLineAndTemplateName)
+{
+    using namespace Vordruck;
+    EXPECT_EQ(PruefungTitel(3, 2, QStringLiteral("Einzel Kür"), true),
+              QStringLiteral("Prüfung Nr. 03 / 2 - Einzel Kür"));
+    EXPECT_EQ(PruefungTitel(3, 1, QStringLiteral("Einzel Kür"), false),
+              QStringLiteral("Prüfung Nr. 03 - Einzel Kür"));
+    EXPECT_EQ(PruefungTitel(12, 1, QStringLiteral("G"), false), QStringLiteral("Prüfung Nr. 12 - G"));
+    EXPECT_EQ(CalcFaktorAbzug(2.0, 2.0), QStringLiteral("="));
+    EXPECT_EQ(CalcFaktorAbzug(1.5, 2.0), QStringLiteral("x 1,5 : 2 ="));
+    EXPECT_EQ(CalcFaktorAbzug(11.5, 18.5), QStringLiteral("x 11,5 : 18,5 ="));
+    // Only a plain name inside the templates folder.
+    EXPECT_TRUE(VorlageDatei(QStringLiteral("/p/Templates"), QStringLiteral("VdeBasis"))
+                    .endsWith(QStringLiteral("/Templates/VdeBasis.rtm")));
+    for (const char* bad : {"", "../Stg", "a/b", "/etc/passwd", ".versteckt"})
+        EXPECT_TRUE(VorlageDatei(QStringLiteral("/p/Templates"), QString::fromLatin1(bad)).isEmpty()) << bad;
+}
+
+TEST(VordruckLogic, HorseJudgesAndTheJudgeCountDecideTheBoxesOfAPage)
+{
+    using namespace Vordruck;
+    Richterdaten r;
+    r.richterAnzahl = 4;
+    r.pferderichter = 2;
+    r.pferderichterFlags[0] = QStringLiteral("1"); // A
+    r.pferderichterFlags[3] = QStringLiteral("1"); // D
+    const QMap<QString, bool> v = Sichtbarkeit(r);
+    for (const char* hidden : {"shA", "shD", "shE", "shF", "lblA", "pplblRichterE", "shB2"})
+        EXPECT_FALSE(v.value(QString::fromLatin1(hidden))) << hidden;
+    for (const char* shown :
+         {"shB", "shC", "lblC", "shA2", "shD2", "lblD2", "pplblRichterB", "pplblRichterA2"})
+        EXPECT_TRUE(v.value(QString::fromLatin1(shown))) << shown;
+    // Without horse judges the second set is left as the template has it; the block line only
+    // on the groups' sheets.
+    Richterdaten g;
+    g.richterAnzahl = 1;
+    g.block = 7;
+    g.gruppen = true;
+    const QMap<QString, bool> w = Sichtbarkeit(g);
+    EXPECT_TRUE(w.value(QStringLiteral("shA")));
+    EXPECT_FALSE(w.value(QStringLiteral("shB")));
+    EXPECT_FALSE(w.contains(QStringLiteral("shA2")));
+    EXPECT_TRUE(w.value(QStringLiteral("ln7")));
+}
+
+TEST_F(StartfolgenDb, AnEntryHasOneJudgeRecordPerPositionOfItsCompetition)
+{
+    FbQuerySource s(*db);
+    s.startTransaction();
+    exec(QStringLiteral(
+        "UPDATE PRUEFUNGEN SET RICHTERA = 'Frau Alpha', RICHTERC = 'Herr Gamma' WHERE ID = 2"));
+    const QueryResult r = s.select(Vordruck::SqlDruck(false),
+                                   {{QStringLiteral("Pruefung_ID"), 2}, {QStringLiteral("Daten_ID"), 20}});
+    ASSERT_EQ(r.rows.size(), 3);
+    auto col = [&](const QString& name) {
+        for (int i = 0; i < r.columns.size(); ++i)
+            if (r.columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    EXPECT_EQ(r.rows[0].value(col(QStringLiteral("RICHTERTISCH"))).toString(), QStringLiteral("A"));
+    EXPECT_EQ(r.rows[0].value(col(QStringLiteral("RICHTERNAME"))).toString(), QStringLiteral("Frau Alpha"));
+    EXPECT_EQ(r.rows[2].value(col(QStringLiteral("RICHTERNAME"))).toString(), QStringLiteral("Herr Gamma"));
+    EXPECT_EQ(r.rows[1].value(col(QStringLiteral("DRUCKNAME"))).toString(), QStringLiteral("Vorname Name20"));
+    EXPECT_EQ(r.rows[0].value(col(QStringLiteral("VORDRUCK"))).toString().trimmed(),
+              QStringLiteral("VdeBasis"));
+    EXPECT_EQ(s.select(Vordruck::SqlEintraege(true), {{QStringLiteral("Art_ID"), 2}}).rows.size(), 6);
+    EXPECT_FALSE(Vordruck::DurchgangRelevant(s));
     s.commit();
 }

@@ -5,25 +5,30 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DataMod.h"
+#include "FbQuerySource.h"
 #include "RecordSet.h"
 #include "RefreshRegistry.h"
 #include "RunningProgram.h"
 #include "TfrmMain.h"
 #include "TfrmStartfolgen.h"
 #include "TfrmStartfolgenVorauswahl.h"
+#include "TfrmVordruck.h"
 #include "Transaction.h"
+#include "Vordruck.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +56,37 @@ QStringList order(const RecordSet& d)
     return out;
 }
 
+// Competition 2 for individual vaulters with six entries on one horse, made as the
+// participants window makes them.
+void sixVaulters(RunningProgram& p)
+{
+    QStringList fixture = {
+        QStringLiteral("UPDATE CONF SET VERANSTALTER = 'RV Musterstadt', DATUMVON = DATE '2025-07-10', "
+                       "DATUMBIS = DATE '2025-07-11'"),
+        QStringLiteral(
+            "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, TITEL, "
+            "RICHTERANZAHL, ISTLPO, ST_ZEIT1, ST_ZEIT2, RICHTERA, RICHTERB, RICHTERC) VALUES (2, 2, 1, 2, "
+            "351, 'Einzel M', 3, '1', TIME '00:01:00', TIME '00:02:00', 'Frau Alpha', 'Herr Beta', "
+            "'Frau Gamma')"),
+        QStringLiteral("INSERT INTO PFERDE (ID, NAME, ERSATZ) VALUES (3, 'Merlin', '0')")};
+    for (int id = 20; id < 26; ++id) {
+        fixture << QStringLiteral("INSERT INTO DATEN (ID, ART_ID, VEREIN, NAME, VORNAME, LK, STARTNR) VALUES "
+                                  "(%1, 2, 'RV Nord', 'Name%1', 'Vorname', 'M', %1)")
+                       .arg(id)
+                << QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(%1, 2, 0)").arg(id);
+    }
+    fixture << QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 3");
+    stationWrites(p, fixture);
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished(20000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 void mouse(QWidget* viewport, QEvent::Type type, const QPoint& pos, Qt::MouseButtons buttons)
 {
     QMouseEvent e(type, pos, viewport->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -68,22 +104,7 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     RunningProgram p;
     ASSERT_TRUE(p.Start());
     SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
-    QStringList fixture = {
-        QStringLiteral("UPDATE CONF SET VERANSTALTER = 'RV Musterstadt', DATUMVON = DATE '2025-07-10', "
-                       "DATUMBIS = DATE '2025-07-11'"),
-        QStringLiteral(
-            "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, TITEL, "
-            "RICHTERANZAHL, ISTLPO, ST_ZEIT1, ST_ZEIT2) VALUES (2, 2, 1, 2, 351, 'Einzel M', 3, '1', "
-            "TIME '00:01:00', TIME '00:02:00')"),
-        QStringLiteral("INSERT INTO PFERDE (ID, NAME, ERSATZ) VALUES (3, 'Merlin', '0')")};
-    for (int id = 20; id < 26; ++id) {
-        fixture << QStringLiteral("INSERT INTO DATEN (ID, ART_ID, VEREIN, NAME, VORNAME, LK, STARTNR) VALUES "
-                                  "(%1, 2, 'RV Nord', 'Name%1', 'Vorname', 'M', %1)")
-                       .arg(id)
-                << QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(%1, 2, 0)").arg(id);
-    }
-    fixture << QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 3");
-    stationWrites(p, fixture);
+    sixVaulters(p);
     ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
 
     p.Trigger(QStringLiteral("miStartfolgen"));
@@ -175,4 +196,108 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
 
     if (qEnvironmentVariableIsSet("NUVIK_SCREENSHOTS"))
         p.Main().grab().save(qEnvironmentVariable("NUVIK_SCREENSHOTS") + QStringLiteral("/startfolgen.png"));
+}
+
+namespace {
+// Selects the entries at these rows of the view (group rows come first in their groups).
+void selectRows(QTableView* v, const QList<int>& rows)
+{
+    v->selectionModel()->clearSelection();
+    for (int r : rows)
+        v->selectionModel()->select(v->model()->index(r, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+QString gedruckt(RunningProgram& p, const QVariant& datenId)
+{
+    Connection db;
+    db.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
+    FbQuerySource s(db);
+    s.startTransaction();
+    const QueryResult r =
+        s.select(QStringLiteral("SELECT GEDRUCKT FROM NOTEN WHERE DATEN_ID = :D AND PRUEFUNG_ID = 2"),
+                 {{QStringLiteral("D"), datenId}});
+    s.commit();
+    return r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString().trimmed();
+}
+} // namespace
+
+TEST(StartlistsProgram, PrePrintedSheetsComeOnePagePerJudgeAndFlagTheEntriesPrinted)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    sixVaulters(p);
+    ScriptedStation& station = p.Station(QStringLiteral("Richterturm"));
+    p.Trigger(QStringLiteral("miVordruck"));
+    auto* w = qobject_cast<TfrmVordruck*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+    QTableView* v = w->ActiveView()->view();
+    ASSERT_EQ(v->model()->rowCount(), 7); // the competition's group row and six entries
+    auto entry = [&](int viewRow) {
+        const int row = w->ActiveView()->sourceRowOf(viewRow);
+        return std::pair{w->qry()->valueAt(row, w->qry()->fieldIndex(QStringLiteral("DATEN_ID"))),
+                         w->qry()->valueAt(row, w->qry()->fieldIndex(QStringLiteral("NAME"))).toString()};
+    };
+    EXPECT_TRUE(
+        v->model()->index(0, 0).data().toString().contains(QStringLiteral("Prüfung Nr. 02 - Einzel M")));
+
+    // One entry: its sheet in the preview half a second later, a page per judge; two: none.
+    selectRows(v, {1});
+    ASSERT_TRUE(WaitUntil([&] { return w->VorschauSeiten() == 3; }));
+    EXPECT_TRUE(w->Vorschau()->toPlainText().contains(QStringLiteral("Frau Alpha")));
+    EXPECT_TRUE(w->Vorschau()->toPlainText().contains(QStringLiteral("Vorname ") + entry(1).second));
+    selectRows(v, {1, 2});
+    ASSERT_TRUE(WaitUntil([&] { return w->VorschauSeiten() == 0; }));
+
+    // Cancelling the printer choice prints and flags nothing.
+    w->DruckerWahl = [](QPrinter&) { return false; };
+    p.Trigger(QStringLiteral("miDrucken"));
+    EXPECT_EQ(gedruckt(p, entry(1).first), QStringLiteral("0"));
+
+    // Two entries into a file: three pages each, both flagged, the station hears job 78.
+    const QString pdf = p.DataDir() + QStringLiteral("vordruck.pdf");
+    w->DruckerWahl = [&pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    p.Trigger(QStringLiteral("miDrucken"));
+    ASSERT_TRUE(station.WaitForJob(DataJob::Vordruck).has_value());
+    const QString first = pdfText(pdf);
+    const QString second = pdfText(p.DataDir() + QStringLiteral("vordruck-2.pdf"));
+    for (const char* judge : {"Richter A: Frau Alpha", "Richter B: Herr Beta", "Richter C: Frau Gamma"})
+        EXPECT_TRUE(first.contains(QString::fromUtf8(judge))) << judge << first.toStdString();
+    EXPECT_EQ(first.count(QStringLiteral("Vorname ") + entry(1).second), 3) << first.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Vorname ") + entry(2).second)) << second.toStdString();
+    EXPECT_EQ(gedruckt(p, entry(1).first), QStringLiteral("1"));
+    EXPECT_EQ(gedruckt(p, entry(2).first), QStringLiteral("1"));
+
+    // A station holds the fourth entry: the third is printed and flagged, then the run stops
+    // and says so.
+    Connection other;
+    other.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
+    FbQuerySource lock(other);
+    lock.startTransaction();
+    lock.select(
+        QStringLiteral(
+            "SELECT DATEN_ID FROM NOTEN WHERE DATEN_ID = :D AND PRUEFUNG_ID = 2 FOR UPDATE WITH LOCK"),
+        {{QStringLiteral("D"), entry(4).first}});
+    selectRows(v, {3, 4, 5});
+    p.Trigger(QStringLiteral("miDrucken"));
+    lock.rollback();
+    ASSERT_FALSE(p.MessageTexts().isEmpty());
+    const QString msg = p.MessageTexts().last();
+    EXPECT_TRUE(msg.startsWith(ExpandLineBreaks(Vordruck::msgGedrucktGesperrt))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("markiert: Vorname ") + entry(3).second)) << msg.toStdString();
+    EXPECT_EQ(gedruckt(p, entry(3).first), QStringLiteral("1"));
+    EXPECT_EQ(gedruckt(p, entry(4).first), QStringLiteral("0"));
+    EXPECT_EQ(gedruckt(p, entry(5).first), QStringLiteral("0"));
+
+    if (qEnvironmentVariableIsSet("NUVIK_SCREENSHOTS")) {
+        selectRows(v, {1});
+        WaitUntil([&] { return w->VorschauSeiten() == 3; });
+        p.Main().grab().save(qEnvironmentVariable("NUVIK_SCREENSHOTS") + QStringLiteral("/vordruck.png"));
+    }
 }
