@@ -26,6 +26,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 namespace {
@@ -122,6 +124,19 @@ NoteneingabeUmgebung NoteneingabeUmgebungVon(const WindowContext& c)
 template <typename Window> std::function<QWidget*(const WindowContext&)> noteneingabe()
 {
     return [](const WindowContext& c) -> QWidget* { return new Window(nullptr, NoteneingabeUmgebungVon(c)); };
+}
+
+// A judge's table sees no results while it enters scores: opening a score entry there closes
+// the rankings and championships windows first.
+bool ErgebnisseAmRichtertischSchliessen(const WindowContext& c)
+{
+    if (!c.main.istRichterTisch())
+        return true;
+    for (QMdiSubWindow* sub : c.main.mdiArea()->subWindowList())
+        if (sub->widget() &&
+            (sub->widget()->inherits("TfrmRangfolgen") || sub->widget()->inherits("TfrmMeisterschaften")))
+            sub->close();
+    return true;
 }
 
 const QString msgErstVeranstaltung = QStringLiteral("Bitte geben Sie erst die Veranstaltungsdaten ein!");
@@ -309,7 +324,8 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenGruppen,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeLPOGruppe>(),
-            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+            .beforeQuestion = ErgebnisseAmRichtertischSchliessen,
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Gruppe "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .marksUnsaved = true,
         },
@@ -319,7 +335,8 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenEinzel,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeLPOEinzel>(),
-            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+            .beforeQuestion = ErgebnisseAmRichtertischSchliessen,
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Einzel "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .marksUnsaved = true,
         },
@@ -329,7 +346,8 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenPdD,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeLPODoppel>(),
-            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+            .beforeQuestion = ErgebnisseAmRichtertischSchliessen,
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Doppel "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .marksUnsaved = true,
         },
