@@ -121,22 +121,22 @@ NoteneingabeUmgebung NoteneingabeUmgebungVon(const WindowContext& c)
     return u;
 }
 
+// At a judge's table the results of the other judges are closed before the scores are entered.
+bool ErgebnisseSchliessen(const WindowContext& c)
+{
+    if (c.main.RichterTisch() > 0)
+        for (QMdiSubWindow* sub : c.main.mdiArea()->subWindowList()) {
+            const QString cls =
+                sub->widget() ? QString::fromLatin1(sub->widget()->metaObject()->className()) : QString();
+            if (cls == QLatin1String("TfrmRangfolgen") || cls == QLatin1String("TfrmMeisterschaften"))
+                sub->close();
+        }
+    return true;
+}
+
 template <typename Window> std::function<QWidget*(const WindowContext&)> noteneingabe()
 {
     return [](const WindowContext& c) -> QWidget* { return new Window(nullptr, NoteneingabeUmgebungVon(c)); };
-}
-
-// A judge's table sees no results while it enters scores: opening a score entry there closes
-// the rankings and championships windows first.
-bool ErgebnisseAmRichtertischSchliessen(const WindowContext& c)
-{
-    if (!c.main.istRichterTisch())
-        return true;
-    for (QMdiSubWindow* sub : c.main.mdiArea()->subWindowList())
-        if (sub->widget() &&
-            (sub->widget()->inherits("TfrmRangfolgen") || sub->widget()->inherits("TfrmMeisterschaften")))
-            sub->close();
-    return true;
 }
 
 const QString msgErstVeranstaltung = QStringLiteral("Bitte geben Sie erst die Veranstaltungsdaten ein!");
@@ -324,7 +324,7 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenGruppen,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeLPOGruppe>(),
-            .beforeQuestion = ErgebnisseAmRichtertischSchliessen,
+            .beforeQuestion = ErgebnisseSchliessen,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Gruppe "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .marksUnsaved = true,
@@ -335,7 +335,7 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenEinzel,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeLPOEinzel>(),
-            .beforeQuestion = ErgebnisseAmRichtertischSchliessen,
+            .beforeQuestion = ErgebnisseSchliessen,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Einzel "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .marksUnsaved = true,
@@ -346,7 +346,7 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenPdD,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeLPODoppel>(),
-            .beforeQuestion = ErgebnisseAmRichtertischSchliessen,
+            .beforeQuestion = ErgebnisseSchliessen,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Doppel "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .marksUnsaved = true,
