@@ -390,9 +390,9 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenGruppen,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeLPOGruppe>(),
+            .beforeQuestion = ErgebnisseSchliessen,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Gruppe "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
-            .precondition = ErgebnisseSchliessen,
             .marksUnsaved = true,
         },
         {
@@ -401,9 +401,9 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenEinzel,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeLPOEinzel>(),
+            .beforeQuestion = ErgebnisseSchliessen,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Einzel "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
-            .precondition = ErgebnisseSchliessen,
             .marksUnsaved = true,
         },
         {
@@ -412,9 +412,9 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenPdD,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeLPODoppel>(),
+            .beforeQuestion = ErgebnisseSchliessen,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Doppel "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
-            .precondition = ErgebnisseSchliessen,
             .marksUnsaved = true,
         },
     };

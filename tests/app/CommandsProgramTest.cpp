@@ -257,6 +257,28 @@ TEST(CommandsProgram, ResultFormsOfTheChosenRankingsAreRenderedWithTheirPlacedEn
     SetAppPath(QString());
 }
 
+TEST(CommandsProgram, AScoreEntryOfAKindAsksWhetherToSwitchToTheOpenOne)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({3, 12, 18}, 7);
+    const QString frage =
+        ExpandLineBreaks(QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Einzel "
+                                        "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"));
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    QMdiSubWindow* first = p.Main().mdiArea()->activeSubWindow();
+    ASSERT_NE(first, nullptr);
+    p.Answer = [](const MessageRequest&) { return mrNo; }; // No: a further window
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    EXPECT_EQ(p.Main().mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(p.MessageTexts().last(), frage);
+    p.Answer = [](const MessageRequest&) { return mrYes; }; // Yes: the open one to the front
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    EXPECT_EQ(p.Main().mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(p.Main().mdiArea()->activeSubWindow(), first);
+    p.Main().AlleSchliessen();
+}
+
 TEST(CommandsProgram, F1OpensTheUserGuideOfTheProgramFolder)
 {
     RunningProgram p;
