@@ -24,7 +24,7 @@ PACKAGES=(
   libkainjow-mustache-dev nlohmann-json3-dev
   # tests: PDF text, screens, independent readers and scripted peers
   poppler-utils sox xvfb xauth fonts-dejavu-core libxml2-utils openssl
-  python3 python3-pycryptodome python3-aiosmtpd python3-pyftpdlib
+  python3 python3-pycryptodome python3-aiosmtpd python3-pyftpdlib python3-openpyxl
 )
 
 missing=()
