@@ -61,7 +61,6 @@ const QStringList notYetAvailable = {
     QStringLiteral("miRangfolgenDef"),
     QStringLiteral("miVordruck"),
     QStringLiteral("miRangfolgen"),
-    QStringLiteral("miFNMeldeboegen"),
     QStringLiteral("miMeisterschaften"),
     QStringLiteral("miPresse"),
     QStringLiteral("miNenngeldUebersicht"),
