@@ -176,6 +176,7 @@ public:
     TNoteneingabeAusgabe* Ausgabe() const { return m_ausgabe; }
 
     void FormActivate() override;
+    void FormDeactivate() override;
     void RefreshNow() override;
     bool SpeichernPruefen(bool NoCommit) override;
     bool SpeichernPruefenDetails() override;
