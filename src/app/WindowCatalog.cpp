@@ -2,6 +2,7 @@
 
 #include "AdministrationSettings.h"
 #include "ChatPanel.h"
+#include "CommandChecks.h"
 #include "CommonRoutines.h"
 #include "DataMod.h"
 #include "FormsHost.h"
@@ -14,6 +15,8 @@
 #include "TfrmKassenvorbereitung.h"
 #include "TfrmLongenfuehrer.h"
 #include "TfrmMain.h"
+#include "TfrmMeisterschaften.h"
+#include "TfrmMeisterschaftenDef.h"
 #include "TfrmNochZuZahlen.h"
 #include "TfrmNoteneingabeFEIDoppel.h"
 #include "TfrmNoteneingabeFEIEinzel.h"
@@ -77,6 +80,37 @@ QWidget* TeilnehmerFenster(const WindowContext& c)
         return id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
     };
     return new TfrmTeilnehmer(nullptr, std::move(umgebung));
+}
+
+// The championships window calculates with the data module and follows the options.
+QWidget* MeisterschaftenFenster(const WindowContext& c)
+{
+    TDataMod* dataMod = &c.dataMod;
+    MeisterschaftenUmgebung umgebung;
+    umgebung.Rechnen = [dataMod](int id, bool silent) { dataMod->MeisterschaftRechnen(id, silent); };
+    umgebung.AutomatischAktualisieren = [] {
+        return Optionen::current().checked(Opt::MeisterschaftenAutoRefresh);
+    };
+    umgebung.Schrift = [] { return Optionen::current().FontRangfolgen.toFont(); };
+    return new TfrmMeisterschaften(std::move(umgebung));
+}
+
+const QString msgErstPruefungen = QStringLiteral("Bitte richten Sie zunächst die Prüfungen ein!");
+
+// Championships are made of competitions: without any there is nothing to define.
+bool PruefungenVorhanden(const WindowContext&)
+{
+    bool vorhanden = false;
+    if (!UserAction([&] {
+            const auto tx = FormsHost::current().NewTransaction();
+            tx->startTransaction();
+            vorhanden = !tx->select(QStringLiteral("SELECT FIRST 1 ID FROM PRUEFUNGEN"), {}).rows.isEmpty();
+            tx->rollback();
+        }))
+        return false;
+    if (!vorhanden)
+        ShowWarning(msgErstPruefungen);
+    return vorhanden;
 }
 
 const QString msgErstPruefung = QStringLiteral("Bitte richten Sie erst eine Prüfung ein!");
@@ -338,6 +372,26 @@ const QList<WindowEntry>& WindowCatalog()
                 [](QWidget*, int, const WindowContext& c) {
                     c.main.action(QStringLiteral("miBeenden"))->setEnabled(true);
                 },
+        },
+        {
+            .command = QStringLiteral("miMeisterschaftenDef"),
+            .windowClass = QStringLiteral("TfrmMeisterschaftenDef"),
+            .job = DataJob::Meisterschaften,
+            .opening = Opening::Dialog,
+            .create = dialogOf<TfrmMeisterschaftenDef>(),
+            .precondition = PruefungenVorhanden,
+        },
+        {
+            .command = QStringLiteral("miMeisterschaften"),
+            .windowClass = QStringLiteral("TfrmMeisterschaften"),
+            .job = DataJob::Meisterschaften,
+            .opening = Opening::Mdi,
+            .create = MeisterschaftenFenster,
+            .beforeQuestion = RichterTischPruefung,
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Meisterschaften "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = [](const WindowContext& c) { return TeilnehmerPruefung(c, 0, 0); },
+            .marksUnsaved = true,
         },
         {
             .command = QStringLiteral("miLPOGruppe"),

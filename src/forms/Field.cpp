@@ -83,8 +83,29 @@ Field& Field::setCalc(Calc calc)
     return *this;
 }
 
-QString Field::formatNumber(double value, const QString& format)
+QString Field::formatNumber(double value, const QString& quotedFormat)
 {
+    // Text in single quotes is written as it stands ("'('0'.)'" gives "(1.)"); it may lead and
+    // trail the number.
+    QString prefix, suffix, format;
+    {
+        bool quoted = false;
+        bool numberSeen = false;
+        for (const QChar c : quotedFormat) {
+            if (c == QLatin1Char('\'')) {
+                quoted = !quoted;
+                continue;
+            }
+            if (quoted)
+                (numberSeen ? suffix : prefix) += c;
+            else {
+                numberSeen = true;
+                format += c;
+            }
+        }
+    }
+    if (!prefix.isEmpty() || !suffix.isEmpty())
+        return prefix + formatNumber(value, format) + suffix;
     const qsizetype dot = format.indexOf(QLatin1Char('.'));
     const QString intPart = dot < 0 ? format : format.left(dot);
     const QString fracPart = dot < 0 ? QString() : format.mid(dot + 1);

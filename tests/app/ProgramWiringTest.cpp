@@ -96,6 +96,9 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
                             "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, "
                             "BEWERTUNGSBOGEN_ID, RICHTERANZAHL, ISTLPO) VALUES (9001, 1, 1, 2, 4, 2, '0')"));
         c.execute();
+        // A participant entered in it: the championships window opens on entries.
+        tr.executeImmediate(QStringLiteral("insert into DATEN (ID, ART_ID, NAME) values (1, 2, 'Adler')"));
+        tr.executeImmediate(QStringLiteral("execute procedure ENABLEPRUEFUNG(1, 9001, 0)"));
         tr.commit();
         db.close();
     }

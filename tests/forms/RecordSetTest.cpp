@@ -91,7 +91,9 @@ TEST(RecordSet, NumberFormatsAndRanges)
                  {1234567.5, "#,##0.00", "1.234.567,50"},
                  {-2, "000", "-002"},
                  {7.5, "0.##", "7,5"},
-                 {7, "0.##", "7"}};
+                 {7, "0.##", "7"},
+                 {1, "'('0'.)'", "(1.)"},
+                 {12, "'('0'.)'", "(12.)"}};
     for (const auto& c : cases)
         EXPECT_EQ(Field::formatNumber(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.text))
             << c.format;
