@@ -432,8 +432,9 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenGruppen,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeFEIGruppe>(),
-            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Gruppe (FEI) "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = ErgebnisseSchliessen,
             .marksUnsaved = true,
         },
         {
@@ -442,8 +443,9 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenEinzel,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeFEIEinzel>(),
-            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Einzel (FEI) "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = ErgebnisseSchliessen,
             .marksUnsaved = true,
         },
         {
@@ -452,8 +454,9 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenPdD,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeFEIDoppel>(),
-            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Doppel (FEI) "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = ErgebnisseSchliessen,
             .marksUnsaved = true,
         },
     };
