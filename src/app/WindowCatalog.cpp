@@ -1,6 +1,7 @@
 #include "WindowCatalog.h"
 
 #include "AdministrationSettings.h"
+#include "ChatPanel.h"
 #include "CommandChecks.h"
 #include "CommonRoutines.h"
 #include "DataMod.h"
@@ -17,10 +18,14 @@
 #include "TfrmMeisterschaften.h"
 #include "TfrmMeisterschaftenDef.h"
 #include "TfrmNochZuZahlen.h"
+#include "TfrmNoteneingabeFEIDoppel.h"
+#include "TfrmNoteneingabeFEIEinzel.h"
+#include "TfrmNoteneingabeFEIGruppe.h"
 #include "TfrmNoteneingabeLPODoppel.h"
 #include "TfrmNoteneingabeLPOEinzel.h"
 #include "TfrmNoteneingabeLPOGruppe.h"
 #include "TfrmPferde.h"
+#include "TfrmPrintPos.h"
 #include "TfrmPruefungen.h"
 #include "TfrmSerienEmail.h"
 #include "TfrmStartfolgen.h"
@@ -153,6 +158,22 @@ NoteneingabeUmgebung NoteneingabeUmgebungVon(const WindowContext& c)
         main->statusItem(QStringLiteral("statPruefung"))->setText(pruefung);
         main->statusItem(QStringLiteral("statDurchgang"))->setText(durchgang);
     };
+    NoteneingabeAusgabeUmgebung& a = u.Ausgabe;
+    a.Aktion = [main](const QString& name) { return main->action(name); };
+    a.IstAktiv = [main](const QWidget* w) { return main->attachedDataWindow() == w; };
+    a.IstNormal = [main] { return main->action(QStringLiteral("miNormal"))->isChecked(); };
+    a.ChatText = [main](const QStringList& lines) { main->chat()->ErgebnisEinstellen(lines); };
+    // The print position dialog lives as long as the program; a second click while it shows
+    // does not open it again.
+    a.DruckPosition = [main]() -> std::optional<std::pair<int, int>> {
+        auto* dlg = main->findChild<TfrmPrintPos*>();
+        if (!dlg || dlg->isVisible() || main->ShowModalDialog(*dlg) != QDialog::Accepted)
+            return std::nullopt;
+        return std::pair<int, int>(dlg->AuswahlArt, dlg->PositionX);
+    };
+    a.Drucken = [main](Report& report) { report.show(Report::Device::Printer, main); };
+    a.SoundDir = AppPath() + QStringLiteral("Sound");
+    a.TemplatesDir = AppPath() + QStringLiteral("Templates");
     return u;
 }
 
@@ -415,6 +436,39 @@ const QList<WindowEntry>& WindowCatalog()
             .beforeQuestion = ErgebnisseSchliessen,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Doppel "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .marksUnsaved = true,
+        },
+        {
+            .command = QStringLiteral("miFEIGruppe"),
+            .windowClass = QStringLiteral("TfrmNoteneingabeFEIGruppe"),
+            .job = DataJob::NotenGruppen,
+            .opening = Opening::Mdi,
+            .create = noteneingabe<TfrmNoteneingabeFEIGruppe>(),
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Gruppe (FEI) "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = ErgebnisseSchliessen,
+            .marksUnsaved = true,
+        },
+        {
+            .command = QStringLiteral("miFEIEinzel"),
+            .windowClass = QStringLiteral("TfrmNoteneingabeFEIEinzel"),
+            .job = DataJob::NotenEinzel,
+            .opening = Opening::Mdi,
+            .create = noteneingabe<TfrmNoteneingabeFEIEinzel>(),
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Einzel (FEI) "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = ErgebnisseSchliessen,
+            .marksUnsaved = true,
+        },
+        {
+            .command = QStringLiteral("miFEIDoppel"),
+            .windowClass = QStringLiteral("TfrmNoteneingabeFEIDoppel"),
+            .job = DataJob::NotenPdD,
+            .opening = Opening::Mdi,
+            .create = noteneingabe<TfrmNoteneingabeFEIDoppel>(),
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Doppel (FEI) "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = ErgebnisseSchliessen,
             .marksUnsaved = true,
         },
     };

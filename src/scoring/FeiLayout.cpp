@@ -1,5 +1,9 @@
 #include "FeiLayout.h"
 
+#include "NoteneingabeLayout.h"
+
+#include <utility>
+
 namespace {
 bool inPflicht(int s)
 {
@@ -14,9 +18,6 @@ bool inTechArtistic(int s)
     return s == 124 || s == 126;
 }
 } // namespace
-
-const QString FeiTechnikWarnung =
-    QStringLiteral("Es dürfen nur bei 3 der 5 Felder für die Technik-||Übungen Noten eingetragen werden!");
 
 FeiPanels FeiPanelWahl(int artId, int s, bool horse, bool artistic)
 {
@@ -35,6 +36,19 @@ FeiPanels FeiPanelWahl(int artId, int s, bool horse, bool artistic)
     return p;
 }
 
+QStringList FeiPanelNamen(const FeiPanels& p)
+{
+    QStringList names;
+    const std::pair<bool, const char*> panels[] = {
+        {p.pnlHorseScore, "pnlHorseScore"},         {p.pnlTechArtisticScore, "pnlTechArtisticScore"},
+        {p.pnlArtisticScore, "pnlArtisticScore"},   {p.pnlCompScore, "pnlCompScore"},
+        {p.pnlTechniqueScore, "pnlTechniqueScore"}, {p.pnlTechScore, "pnlTechScore"}};
+    for (const auto& [shown, name] : panels)
+        if (shown)
+            names << QString::fromLatin1(name);
+    return names;
+}
+
 FeiTechnikAnzeige FeiTechnikAnpassen(double schwFaktor)
 {
     FeiTechnikAnzeige a;
@@ -43,14 +57,9 @@ FeiTechnikAnzeige FeiTechnikAnpassen(double schwFaktor)
     return a;
 }
 
-bool FeiTechnikMitVierUebungen(int s)
-{
-    return s == 126 || s == 344 || s == 346;
-}
-
 QString FeiTechnikDivisor(int s)
 {
-    return FeiTechnikMitVierUebungen(s) ? QStringLiteral("/ 4 =") : QStringLiteral("/ 6 =");
+    return NoteneingabeLayout::IstTechnikVierBogen(s) ? QStringLiteral("/ 4 =") : QStringLiteral("/ 6 =");
 }
 
 FeiTechArtisticAnzeige FeiTechArtisticAnpassen(int s)
@@ -59,15 +68,4 @@ FeiTechArtisticAnzeige FeiTechArtisticAnpassen(int s)
     a.s5s6 = s != 126;
     a.lblT1 = s == 126 ? QStringLiteral("/ 4 =") : QStringLiteral("/ 6 =");
     return a;
-}
-
-bool FeiTechnikZuVieleNoten(int s, const std::array<double, 5>& noten)
-{
-    if (!FeiTechnikMitVierUebungen(s))
-        return false;
-    int belegt = 0;
-    for (double n : noten)
-        if (n > 0)
-            ++belegt;
-    return belegt > 3;
 }

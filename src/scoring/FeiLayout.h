@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QString>
-
-#include <array>
+#include <QStringList>
 
 // Which input panels the FEI score-entry windows show for a judging sheet and a judge's role, and
 // how the technique panels are labelled. The windows only apply what these decide.
@@ -18,6 +17,8 @@ struct FeiPanels {
 
 // artId 1 squads, 2 individuals, 3 pas de deux; horse and artistic: the judge's role flags.
 FeiPanels FeiPanelWahl(int artId, int sheetId, bool horse, bool artistic);
+// The names of the chosen panels, top to bottom.
+QStringList FeiPanelNamen(const FeiPanels& p);
 
 // The technique panel: the difficulty part shows only with a difficulty factor.
 struct FeiTechnikAnzeige {
@@ -26,8 +27,6 @@ struct FeiTechnikAnzeige {
 };
 FeiTechnikAnzeige FeiTechnikAnpassen(double schwFaktor);
 
-// Technique sheets of individuals judged on four technique exercises instead of six.
-bool FeiTechnikMitVierUebungen(int sheetId);
 // The divisor label of the technique exercises: "/ 4 =" or "/ 6 =".
 QString FeiTechnikDivisor(int sheetId);
 // The artistic panel of the technical test: S5 and S6 shown, and the label under S1..S6.
@@ -36,8 +35,3 @@ struct FeiTechArtisticAnzeige {
     QString lblT1;
 };
 FeiTechArtisticAnzeige FeiTechArtisticAnpassen(int sheetId);
-
-// The technique check of individuals: on four-exercise sheets, marks in more than three of the five
-// technique cells (NOTE11, NOTE21, NOTE31, NOTE41, NOTE51) are too many.
-bool FeiTechnikZuVieleNoten(int sheetId, const std::array<double, 5>& noten);
-extern const QString FeiTechnikWarnung;

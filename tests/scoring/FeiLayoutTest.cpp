@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(FeiPanelWahl, PanelsBySheetAndJudgeRole)
 {
     struct Fall {
@@ -27,10 +29,13 @@ TEST(FeiPanelWahl, PanelsBySheetAndJudgeRole)
                        p.pnlTechScore, p.pnlTechArtisticScore})
             got += v ? 'x' : '-';
         EXPECT_EQ(got, f.panels);
+        EXPECT_EQ(FeiPanelNamen(p).size(), std::count(got.begin(), got.end(), 'x'));
     }
+    EXPECT_EQ(FeiPanelNamen(FeiPanelWahl(2, 126, true, true)),
+              (QStringList{QStringLiteral("pnlHorseScore"), QStringLiteral("pnlTechArtisticScore")}));
 }
 
-TEST(FeiLayout, TechniqueLabelsAndTheFourExerciseCheck)
+TEST(FeiLayout, TechniqueLabels)
 {
     EXPECT_EQ(FeiTechnikAnpassen(0).lblDoDScore, QStringLiteral("No Score"));
     EXPECT_FALSE(FeiTechnikAnpassen(0).pnlDoD);
@@ -42,7 +47,4 @@ TEST(FeiLayout, TechniqueLabelsAndTheFourExerciseCheck)
     EXPECT_EQ(FeiTechArtisticAnpassen(126).lblT1, QStringLiteral("/ 4 ="));
     EXPECT_TRUE(FeiTechArtisticAnpassen(124).s5s6);
     EXPECT_EQ(FeiTechArtisticAnpassen(124).lblT1, QStringLiteral("/ 6 ="));
-    EXPECT_FALSE(FeiTechnikZuVieleNoten(126, {7, 7, 7, 0, 0}));
-    EXPECT_TRUE(FeiTechnikZuVieleNoten(126, {7, 7, 7, 0.1, 0}));
-    EXPECT_FALSE(FeiTechnikZuVieleNoten(124, {7, 7, 7, 7, 7}));
 }

@@ -1,5 +1,8 @@
 #include "TfrmBasisFensterNoteneingabe.h"
 
+#include "ReportTemplate.h"
+#include "TNotenProtokoll.h"
+
 #include "CommonRoutines.h"
 #include "DataGrid.h"
 #include "FormsHost.h"
@@ -183,6 +186,8 @@ TfrmBasisFensterNoteneingabe::TfrmBasisFensterNoteneingabe(QWidget* parent, int 
     FLayoutAnzVoltis = FLayoutStdAnzVoltis = MaxVoltis;
     FLayoutAnzUebungen = FLayoutStdAnzUebungen = MaxUebungen;
     BaueFenster();
+    m_ausgabe = new TNoteneingabeAusgabe(this, m_umgebung.Ausgabe);
+    setProtokoll(std::make_unique<TNotenProtokoll>(this));
 
     RecordSet* q = qry();
     q->setSql(SqlEintraege(fei));
@@ -473,6 +478,7 @@ QLineEdit* TfrmBasisFensterNoteneingabe::NotenEdit(const QString& objectName, co
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(objectName);
+    e->setProperty("feld", field);
     e->setAlignment(Qt::AlignRight);
     e->setMaximumWidth(60);
     e->installEventFilter(this);
@@ -1218,6 +1224,7 @@ void TfrmBasisFensterNoteneingabe::tcChange()
              Eintrag(QStringLiteral("ARTISTICRICHTER")).toInt() > 0 || IstTechnikMitVierUebungen())
         LayoutAktualisieren();
     ZeigeWerte();
+    m_ausgabe->TauschenAktualisieren();
     FokusInsPanel();
 }
 
@@ -1242,8 +1249,9 @@ void TfrmBasisFensterNoteneingabe::LayoutAktualisieren()
     } ende{this};
 
     const int n = qBound(1, Eintrag(QStringLiteral("RICHTERANZAHL")).toInt(), 6);
-    ReportFileName = AppPath() + QStringLiteral("Templates/") + Eintrag(QStringLiteral("BEWE")).toString() +
-                     QStringLiteral(".rtm");
+    // The sheet's template name comes from the database: only a plain name inside the templates folder.
+    ReportFileName = ReportTemplate::resolveName(AppPath() + QStringLiteral("Templates"),
+                                                 Eintrag(QStringLiteral("BEWE")).toString());
 
     const int vorher = m_tcRichter->currentIndex();
     m_tabWechselLaeuft = true;
@@ -1296,6 +1304,7 @@ void TfrmBasisFensterNoteneingabe::LayoutAktualisieren()
         TabOrderSetzen();
     if (m_protokoll)
         m_protokoll->Konfigurieren();
+    m_ausgabe->TauschenAktualisieren();
 }
 
 void TfrmBasisFensterNoteneingabe::LayoutAnwenden(bool /*pferd*/, bool /*artistic*/) {}
@@ -1412,10 +1421,17 @@ void TfrmBasisFensterNoteneingabe::PanelsAnpassen()
 void TfrmBasisFensterNoteneingabe::FormActivate()
 {
     TfrmBasisFensterData::FormActivate();
+    m_ausgabe->Aktivieren();
     m_pnlErgebnis->setVisible(IstNormalOderAnsage());
     if (m_erstellt && m_dsRNoten)
         FokusInsPanel();
     StatusTextSetzen();
+}
+
+void TfrmBasisFensterNoteneingabe::BerichtDaten()
+{
+    TfrmBasisFensterData::BerichtDaten();
+    m_ausgabe->WertnotenBerichtDaten(report());
 }
 
 void TfrmBasisFensterNoteneingabe::FormDeactivate()

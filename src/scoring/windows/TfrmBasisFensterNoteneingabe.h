@@ -2,6 +2,7 @@
 
 #include "DisplayValues.h"
 #include "ScoreRows.h"
+#include "TNoteneingabeAusgabe.h"
 #include "TfrmBasisFensterData.h"
 
 #include <QHash>
@@ -44,6 +45,8 @@ struct NoteneingabeUmgebung {
     std::function<bool()> IstAnsage;
     // The status items of the main window for the current entry (competition, round).
     std::function<void(const QString& pruefung, const QString& durchgang)> StatusPruefung;
+    // Reading aloud, the result into the chat, the judge swap and the result print-out.
+    NoteneingabeAusgabeUmgebung Ausgabe;
 };
 
 // The freestyle difficulty protocol of the technique and freestyle panels: the window calls it,
@@ -170,6 +173,7 @@ public:
 
     void setProtokoll(std::unique_ptr<NotenProtokoll> protokoll);
     NotenProtokoll* Protokoll() const { return m_protokoll.get(); }
+    TNoteneingabeAusgabe* Ausgabe() const { return m_ausgabe; }
 
     void FormActivate() override;
     void FormDeactivate() override;
@@ -241,6 +245,7 @@ protected:
     QVariant Eintrag(const QString& field) const;
 
     bool FormClose() override;
+    void BerichtDaten() override;
 
     int FLayoutBeweID = 0;
     bool FLayoutIstPferdeRichter = false;
@@ -289,6 +294,7 @@ private:
     void Wechseln(bool vor);
 
     std::unique_ptr<NotenProtokoll> m_protokoll;
+    TNoteneingabeAusgabe* m_ausgabe = nullptr;
     DataGrid* m_grd = nullptr;
     QTabBar* m_tcRichter = nullptr;
     QWidget* m_pnlPanels = nullptr;

@@ -3,6 +3,7 @@
 #include "DbNotenTauschen.h"
 #include "DbWertnotenDruck.h"
 #include "ErgebnisDruck.h"
+#include "FbQuerySource.h"
 #include "Report.h"
 #include "Statement.h"
 #include "TempDir.h"
@@ -179,9 +180,9 @@ TEST_F(ScoreOutputDatabase, ASwapMovesEveryMarkOfTheTwoJudges)
     exec(db, QStringLiteral("UPDATE NOTENRICHTER SET NOTE11 = 6.0 WHERE DATEN_ID = 42 AND PRUEFUNG_ID = 7"
                             " AND RICHTER = 3"));
     {
-        Transaction tr(db);
-        NotenTauschen(tr, 42, 7, 1, 3);
-        tr.commit();
+        FbQuerySource window(db);
+        NotenTauschen(window, 42, 7, 1, 3);
+        window.commit();
     }
     Transaction tr(db, TransactionParams::reader());
     Statement q(tr, QStringLiteral("SELECT RICHTER, NOTE11, NOTE912, AUSF, ANZAHLS, P001, P140, FERTIG FROM"
@@ -203,7 +204,7 @@ TEST_F(ScoreOutputDatabase, TheJudgingSheetPrintReadsTheJudgesUpToTheJudgeCountW
 {
     exec(db, QStringLiteral("UPDATE NOTENRICHTER SET P001 = 'S', P002 = '2', P140 = '10' WHERE DATEN_ID = 42"
                             " AND PRUEFUNG_ID = 7 AND RICHTER = 2"));
-    Transaction tr(db, TransactionParams::reader());
+    FbQuerySource tr(db);
     const auto rows = WertnotenDruckLesen(tr, 42, 7, 3);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].value("RICHTERNAME").toString(), QStringLiteral("Judge A"));

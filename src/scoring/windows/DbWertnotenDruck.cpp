@@ -1,6 +1,6 @@
 #include "DbWertnotenDruck.h"
 
-#include "Statement.h"
+#include "QuerySource.h"
 
 namespace {
 const QString SqlPrint = QStringLiteral(
@@ -20,19 +20,18 @@ QString ProtokollText(const QVariantMap& row)
     return cells.join(QLatin1Char(' '));
 }
 
-QList<QVariantMap> WertnotenDruckLesen(Transaction& transaction, qint64 datenId, int pruefungId,
+QList<QVariantMap> WertnotenDruckLesen(QuerySource& transaction, qint64 datenId, int pruefungId,
                                        int richterAnzahl)
 {
-    Statement q(transaction, SqlPrint);
-    q.param(QStringLiteral("ID")) = datenId;
-    q.param(QStringLiteral("PRUEFUNG_ID")) = pruefungId;
-    q.param(QStringLiteral("RICHTERANZAHL")) = richterAnzahl;
-    q.execute();
+    const QueryResult result =
+        transaction.select(SqlPrint, {{QStringLiteral("ID"), datenId},
+                                      {QStringLiteral("PRUEFUNG_ID"), pruefungId},
+                                      {QStringLiteral("RICHTERANZAHL"), richterAnzahl}});
     QList<QVariantMap> rows;
-    while (q.next()) {
+    for (const QVariantList& values : result.rows) {
         QVariantMap row;
-        for (int c = 0; c < q.columnCount(); ++c)
-            row.insert(q.columnName(c), q.field(c).toVariant());
+        for (int c = 0; c < result.columns.size() && c < values.size(); ++c)
+            row.insert(result.columns[c].name, values[c]);
         row.insert(QStringLiteral("RECORDS"), ProtokollText(row));
         rows << row;
     }

@@ -1,0 +1,236 @@
+#include "TNoteneingabeAusgabe.h"
+
+#include "CommonRoutines.h"
+#include "DbNotenTauschen.h"
+#include "DbWertnotenDruck.h"
+#include "ErgebnisDruck.h"
+#include "Field.h"
+#include "FormsHost.h"
+#include "NotenVorleser.h"
+#include "RecordSet.h"
+#include "Report.h"
+#include "TfrmBasisFensterNoteneingabe.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTabBar>
+
+const QString TNoteneingabeAusgabe::FrageTauschen =
+    QStringLiteral("Wollen Sie die Noten wirklich vertauschen?");
+
+namespace {
+const char* const tauschItems[] = {"miTauschA", "miTauschB", "miTauschC",
+                                   "miTauschD", "miTauschE", "miTauschF"};
+}
+
+TNoteneingabeAusgabe::TNoteneingabeAusgabe(TfrmBasisFensterNoteneingabe* window,
+                                           NoteneingabeAusgabeUmgebung umgebung)
+    : QObject(window), m_window(window), m_umgebung(std::move(umgebung))
+{
+    // A score input of the panel is read aloud; counts and texts are passed over silently.
+    auto eingabe = [this](QWidget* w) {
+        NotenVorleser::Eingabe e;
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit || !m_window->Eingaben().contains(edit))
+            return e;
+        e.lesbar = true;
+        // Counts are whole numbers and are not spoken.
+        const QString feld = edit->property("feld").toString();
+        if (!feld.isEmpty() && !feld.startsWith(QLatin1String("ANZAHL")))
+            e.wert = StrToFloatAnySep(edit->text());
+        return e;
+    };
+    m_vorleser = new NotenVorleser(m_umgebung.SoundDir, eingabe, {}, this);
+    blKannLesen = NotenVorleser::KannLesen(m_umgebung.SoundDir);
+}
+
+TNoteneingabeAusgabe::~TNoteneingabeAusgabe()
+{
+    for (const auto& c : m_bindungen)
+        disconnect(c);
+}
+
+QAction* TNoteneingabeAusgabe::aktion(const QString& name) const
+{
+    return m_umgebung.Aktion ? m_umgebung.Aktion(name) : nullptr;
+}
+
+void TNoteneingabeAusgabe::Aktivieren()
+{
+    for (const auto& c : m_bindungen)
+        disconnect(c);
+    m_bindungen.clear();
+    auto binden = [this](const QString& name, std::function<void()> handler) {
+        if (QAction* a = aktion(name))
+            m_bindungen << connect(a, &QAction::triggered, this, [this, handler] {
+                if (!m_umgebung.IstAktiv || m_umgebung.IstAktiv(m_window))
+                    handler();
+            });
+    };
+    const bool ausgabe = m_window->IstNormalOderAnsage();
+    if (QAction* a = aktion(QStringLiteral("miVorlesen")))
+        a->setEnabled(blKannLesen);
+    for (const char* n : {"miErgebnisDrucken", "miErgebnisSenden"})
+        if (QAction* a = aktion(QString::fromLatin1(n)))
+            a->setEnabled(ausgabe);
+    binden(QStringLiteral("miVorlesen"), [this] { miNotenVorlesenClick(); });
+    binden(QStringLiteral("miErgebnisDrucken"), [this] { miErgebnisDruckenClick(); });
+    binden(QStringLiteral("miErgebnisSenden"), [this] { miErgebnisSendenClick(); });
+    for (int x = 1; x <= 6; ++x)
+        binden(QString::fromLatin1(tauschItems[x - 1]), [this, x] { miTauschClick(x); });
+    TauschenAktualisieren();
+}
+
+void TNoteneingabeAusgabe::TauschenAktualisieren()
+{
+    const int n = m_window->qry()->value(QStringLiteral("RICHTERANZAHL")).toInt();
+    const int tab = m_window->tcRichter()->currentIndex() + 1;
+    const TauschenZustand z = ::TauschenAktualisieren(n, tab, m_umgebung.IstNormal && m_umgebung.IstNormal());
+    if (QAction* a = aktion(QStringLiteral("miNotenTauschen")))
+        a->setEnabled(z.notenTauschen);
+    for (int x = 1; x <= 6; ++x)
+        if (QAction* a = aktion(QString::fromLatin1(tauschItems[x - 1])))
+            a->setEnabled(z.richter[static_cast<std::size_t>(x - 1)]);
+}
+
+ErgebnisEintrag TNoteneingabeAusgabe::Eintrag() const
+{
+    const RecordSet* q = m_window->qry();
+    ErgebnisEintrag e;
+    e.artId = m_window->iArtID;
+    e.istFEI = q->value(QStringLiteral("ISTLPO")).toString() == QLatin1String("2");
+    e.GRUPPE = q->value(QStringLiteral("GRUPPE")).toString();
+    e.VORNAME = q->value(QStringLiteral("VORNAME")).toString();
+    e.NAME = q->value(QStringLiteral("NAME")).toString();
+    e.VORNAME2 = q->value(QStringLiteral("VORNAME2")).toString();
+    e.NAME2 = q->value(QStringLiteral("NAME2")).toString();
+    e.richterAnzahl = std::clamp(q->value(QStringLiteral("RICHTERANZAHL")).toInt(), 0, 6);
+    for (int p = 1; p <= e.richterAnzahl; ++p)
+        e.endnote[static_cast<std::size_t>(p - 1)] = m_window->RichterNote(p);
+    e.ergebnis = m_window->Ergebnis();
+    return e;
+}
+
+void TNoteneingabeAusgabe::miNotenVorlesenClick()
+{
+    const QList<QLineEdit*> eingaben = m_window->Eingaben();
+    m_vorleser->miNotenVorlesenClick(eingaben.isEmpty() ? nullptr : eingaben.first());
+}
+
+void TNoteneingabeAusgabe::miErgebnisSendenClick()
+{
+    m_window->SpeichernPruefen(false);
+    if (m_umgebung.ChatText)
+        m_umgebung.ChatText(ErgebnisChatZeilen(Eintrag()));
+}
+
+void TNoteneingabeAusgabe::miTauschClick(int position)
+{
+    if (AskYesNoCancel(FrageTauschen) != mrYes)
+        return;
+    const int ausgewaehlt = m_window->tcRichter()->currentIndex() + 1;
+    const RecordSet* q = m_window->qry();
+    bool gepostet = false;
+    try {
+        gepostet = m_window->SpeichernPruefen(true);
+        NotenTauschen(*m_window->FBTransaction(), q->value(QStringLiteral("ID")).toLongLong(),
+                      q->value(QStringLiteral("PRUEFUNG_ID")).toInt(), ausgewaehlt, position);
+        m_window->CommitAndRefresh(true, true, QString(), false, false);
+    }
+    catch (const DatabaseError& e) {
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        return;
+    }
+    if (gepostet)
+        m_window->CommitAndRefresh(true, false, QString(), false, false);
+}
+
+void TNoteneingabeAusgabe::miErgebnisDruckenClick()
+{
+    m_window->SpeichernPruefen(false);
+    if (!m_umgebung.DruckPosition)
+        return;
+    const auto wahl = m_umgebung.DruckPosition();
+    if (!wahl)
+        return;
+    // A missing template or an unusable printer is the report's own message.
+    Report report;
+    try {
+        ErgebnisDruck::vorbereiten(report, m_umgebung.TemplatesDir, Eintrag(), wahl->first, wahl->second);
+        if (m_umgebung.Drucken)
+            m_umgebung.Drucken(report);
+    }
+    catch (const ReportTemplateError& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TNoteneingabeAusgabe::WertnotenBerichtDaten(Report& report)
+{
+    RecordSet* q = m_window->qry();
+    const ErgebnisEintrag e = Eintrag();
+    ReportData daten;
+    for (const Field& f : q->fields())
+        daten.fields << f.name();
+    QStringList zeile;
+    for (const QString& f : daten.fields)
+        zeile << q->value(f).toString();
+    daten.rows << zeile;
+    report.setDataSource(QStringLiteral("plDaten"), daten);
+
+    ReportData result;
+    result.fields << QStringLiteral("Richter1") << QStringLiteral("Richter2") << QStringLiteral("Richter3")
+                  << QStringLiteral("Richter4") << QStringLiteral("Richter5") << QStringLiteral("Richter6")
+                  << QStringLiteral("Ergebnis");
+    QStringList werte;
+    for (double n : e.endnote)
+        werte << ErgebnisZahl(n);
+    werte << ErgebnisZahl(e.ergebnis);
+    result.rows << werte;
+    report.setDataSource(QStringLiteral("plResult"), result);
+
+    ReportData print;
+    const QList<QVariantMap> rows =
+        WertnotenDruckLesen(*m_window->FBTransaction(), q->value(QStringLiteral("ID")).toLongLong(),
+                            q->value(QStringLiteral("PRUEFUNG_ID")).toInt(), e.richterAnzahl);
+    print.fields << QStringLiteral("RICHTER") << QStringLiteral("RichterBuchstabe")
+                 << QStringLiteral("RICHTERNAME") << QStringLiteral("RICHTERNAMECH")
+                 << QStringLiteral("RECORDS") << QStringLiteral("Endnote") << QStringLiteral("Gestrichen")
+                 << QStringLiteral("Pferderichter") << QStringLiteral("IstPferderichter")
+                 << QStringLiteral("IstArtisticrichter");
+    for (const QVariantMap& r : rows) {
+        const int position = r.value(QStringLiteral("RICHTER")).toInt();
+        const QString letter =
+            position >= 1 && position <= 6 ? QString(QChar(QLatin1Char('A' + position - 1))) : QString();
+        auto rolle = [&](const char* spalte) {
+            return letter.isEmpty() ? QStringLiteral("0")
+                                    : q->value(QString::fromLatin1(spalte) + letter).toString();
+        };
+        print.rows << QStringList{QString::number(position),
+                                  letter,
+                                  r.value(QStringLiteral("RICHTERNAME")).toString(),
+                                  r.value(QStringLiteral("RICHTERNAMECH")).toString(),
+                                  r.value(QStringLiteral("RECORDS")).toString(),
+                                  ErgebnisZahl(m_window->RichterNote(position)),
+                                  QString(),
+                                  q->value(QStringLiteral("PFERDERICHTER")).toString(),
+                                  rolle("PFERDERICHTER"),
+                                  rolle("ARTISTICRICHTER")};
+    }
+    report.setDataSource(QStringLiteral("plPrint"), print);
+
+    QString name;
+    switch (e.artId) {
+    case 1:
+        name = e.GRUPPE;
+        break;
+    case 3:
+        name = q->value(QStringLiteral("Druckname1")).toString() + QStringLiteral(" und ") +
+               q->value(QStringLiteral("Druckname2")).toString();
+        break;
+    default:
+        name = q->value(QStringLiteral("Druckname")).toString();
+        break;
+    }
+    report.setDocumentName(QStringLiteral("Wertnotenübersicht (") + name + QLatin1Char(')'));
+}
