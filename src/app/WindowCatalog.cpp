@@ -16,12 +16,16 @@
 #include "TfrmNochZuZahlen.h"
 #include "TfrmPferde.h"
 #include "TfrmPruefungen.h"
+#include "TfrmRangfolgen.h"
+#include "TfrmRangfolgenDef.h"
 #include "TfrmSerienEmail.h"
 #include "TfrmTeilnehmer.h"
 #include "TfrmVeranstalter.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 // The participants window reads the options, the club list and the workplace role of the
@@ -50,6 +54,47 @@ QWidget* TeilnehmerFenster(const WindowContext& c)
     umgebung.IstAnsage = [main] { return main->action(QStringLiteral("miAnsage"))->isChecked(); };
     umgebung.Ausfuehrung = [dataMod] { return &dataMod->FBExecTransaction; };
     return new TfrmTeilnehmer(nullptr, std::move(umgebung));
+}
+
+// The ranking windows calculate with the data module's RangfolgeRechnen.
+RangfolgenRechner RechnerDes(TDataMod& dataMod)
+{
+    return [&dataMod](int FolgenID, bool Silent, Transaction* MyTransaction) {
+        dataMod.RangfolgeRechnen(FolgenID, Silent, MyTransaction);
+    };
+}
+
+// The rankings window reads the options of the running program.
+QWidget* RangfolgenFenster(const WindowContext& c)
+{
+    const Optionen& o = Optionen::current();
+    RangfolgenUmgebung u;
+    u.Rechnen = RechnerDes(c.dataMod);
+    u.AutomatischAktualisieren = [] { return Optionen::current().checked(Opt::RangfolgenAutoRefresh); };
+    u.StartnummerProPruefung = o.Startnummern == 1;
+    QFont schrift(o.FontRangfolgen.name, o.FontRangfolgen.size);
+    schrift.setBold(o.FontRangfolgen.bold);
+    schrift.setItalic(o.FontRangfolgen.italic);
+    schrift.setUnderline(o.FontRangfolgen.underline);
+    schrift.setStrikeOut(o.FontRangfolgen.strikeOut);
+    u.Schrift = schrift;
+    return new TfrmRangfolgen(std::move(u));
+}
+
+// A judge's workplace sees no results of the other judges while a score-entry window is open.
+bool KeineNoteneingabeAmRichtertisch(const WindowContext& c)
+{
+    if (!c.main.istRichterTisch())
+        return true;
+    for (QMdiSubWindow* sub : c.main.mdiArea()->subWindowList()) {
+        const auto* w = qobject_cast<TfrmBasisFensterData*>(sub->widget());
+        if (w && w->Kind() == WindowKind::ScoreEntry) {
+            ShowInfo(QStringLiteral("Bitte haben Sie Verständnis, dass Sie als Richter||während der "
+                                    "Noteneingabe nicht auf Ergebnisse||anderer Richter zugreifen können."));
+            return false;
+        }
+    }
+    return true;
 }
 
 const QString msgErstVeranstaltung = QStringLiteral("Bitte geben Sie erst die Veranstaltungsdaten ein!");
@@ -217,6 +262,26 @@ const QList<WindowEntry>& WindowCatalog()
                 [](QWidget*, int, const WindowContext& c) {
                     c.main.action(QStringLiteral("miBeenden"))->setEnabled(true);
                 },
+        },
+        {
+            .command = QStringLiteral("miRangfolgenDef"),
+            .windowClass = QStringLiteral("TfrmRangfolgenDef"),
+            .job = DataJob::Rangfolgen,
+            .opening = Opening::Dialog,
+            .create = [](const WindowContext& c) -> QWidget* {
+                return new TfrmRangfolgenDef(RechnerDes(c.dataMod), c.parent);
+            },
+        },
+        {
+            .command = QStringLiteral("miRangfolgen"),
+            .windowClass = QStringLiteral("TfrmRangfolgen"),
+            .job = DataJob::Rangfolgen,
+            .opening = Opening::Mdi,
+            .create = RangfolgenFenster,
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Rangfolgen "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = KeineNoteneingabeAmRichtertisch,
+            .marksUnsaved = true,
         },
     };
     return catalog;

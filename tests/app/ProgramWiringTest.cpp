@@ -83,7 +83,8 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
     // No tips window comes between a command and its dialog.
     p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmPruefungen/Checked"), QStringLiteral("0"));
     ASSERT_TRUE(p.Start());
-    // The event has its number, so the competitions open without the organiser dialog first.
+    // The event has its number, so the competitions open without the organiser dialog first;
+    // a ranking exists, so the ranking definition opens without its wizard first.
     {
         Connection db;
         db.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
@@ -91,6 +92,8 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
         tr.start();
         Statement s(tr, QStringLiteral("update CONF set VNR = '312345678'"));
         s.execute();
+        Statement r(tr, QStringLiteral("insert into RANGFOLGEN (TITEL, ART_ID) values ('Gruppen', 1)"));
+        r.execute();
         tr.commit();
         db.close();
     }
