@@ -11,6 +11,8 @@ PACKAGES=(
   clang libclang-rt-dev
   # Qt 6 (widgets, network, printing, sound)
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
+  # the spoken scores of reading aloud (made at build time)
+  espeak-ng
   # Qt's own dialogs in German
   qt6-translations-l10n
   # pictures of the commands (staged with the program)
@@ -21,8 +23,8 @@ PACKAGES=(
   libbotan-2-dev libzip-dev zip unzip libcurl4-openssl-dev libxlsxwriter-dev
   libkainjow-mustache-dev nlohmann-json3-dev
   # tests: PDF text, screens, independent readers and scripted peers
-  poppler-utils xvfb xauth fonts-dejavu-core libxml2-utils openssl
-  python3 python3-pycryptodome python3-aiosmtpd python3-pyftpdlib
+  poppler-utils sox xvfb xauth fonts-dejavu-core libxml2-utils openssl
+  python3 python3-pycryptodome python3-aiosmtpd python3-pyftpdlib python3-openpyxl
 )
 
 missing=()

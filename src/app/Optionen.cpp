@@ -91,6 +91,16 @@ void writeLines(const QString& path, const QStringList& lines)
 }
 } // namespace
 
+QFont FontSetting::toFont() const
+{
+    QFont f(name, size);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setStrikeOut(strikeOut);
+    return f;
+}
+
 QString FontSetting::text() const
 {
     QString t = name + QStringLiteral(", Größe: ") + QString::number(size);

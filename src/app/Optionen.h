@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,7 @@ struct FontSetting {
     // "Tahoma, Größe: 8, fett" as the font fields show it.
     QString text() const;
     bool operator==(const FontSetting&) const = default;
+    QFont toFont() const;
 };
 
 // One check box of the options: control name, caption, default state.
@@ -108,4 +110,5 @@ inline const QString StartLetzteDatei = QStringLiteral("chbStartLetzteDatei");
 inline const QString TabellenMitFarbe = QStringLiteral("chbTabellenMitFarbe");
 inline const QString AutoBackup = QStringLiteral("chbAutoBackup");
 inline const QString TonBeiClientVerlust = QStringLiteral("chbTonBeiClientVerlust");
+inline const QString TonBeiNachricht = QStringLiteral("chbTonBeiNachricht");
 } // namespace Opt

@@ -4,13 +4,17 @@
 #include "AltF4HotKey.h"
 #include "AutoUpdate.h"
 #include "ChangeJobs.h"
+#include "ChatPanel.h"
 #include "CommonRoutines.h"
 #include "CurlEasy.h"
 #include "DataMod.h"
 #include "DataModLookups.h"
+#include "DatenExport.h"
 #include "DatenbankAktualisieren.h"
 #include "EchoProbe.h"
 #include "FbQuerySource.h"
+#include "FormsHost.h"
+#include "FormsRoutines.h"
 #include "MainFormsHost.h"
 #include "NeonCommand.h"
 #include "NetworkServer.h"
@@ -38,6 +42,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLabel>
@@ -280,6 +285,16 @@ struct ProgramStart::Impl {
                          [this] { updateCheck(true); });
         QObject::connect(m->action(QStringLiteral("miAutoUpdate")), &QAction::triggered, m,
                          [this] { handOver(); });
+        // "Daten-Export": the participant data of one kind as a text table or a spreadsheet.
+        for (const auto& [name, argument] :
+             {std::pair{"miExportTextGruppen", 1}, std::pair{"miExportTextEinzel", 2},
+              std::pair{"miExportTextDoppel", 3}, std::pair{"miExportExcelGruppen", 11},
+              std::pair{"miExportExcelEinzel", 12}, std::pair{"miExportExcelDoppel", 13}}) {
+            QAction* a = m->action(QLatin1String(name));
+            a->setEnabled(true);
+            QObject::connect(a, &QAction::triggered, m,
+                             [this, argument = argument] { datenExport(argument); });
+        }
         neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
         neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
         neon->competitionsDialog = [this] {
@@ -288,6 +303,27 @@ struct ProgramStart::Impl {
                 if (e.command == QStringLiteral("miPruefungen"))
                     windows->open(e.command);
         };
+    }
+
+    void datenExport(int argument)
+    {
+        const auto choose = [this](const QString& vorschlag, DatenExport::Typ typ) {
+            QFileDialog dlg(frmMain.get());
+            dlg.setAcceptMode(QFileDialog::AcceptSave);
+            dlg.setNameFilter(DatenExport::Filter(typ));
+            dlg.setDefaultSuffix(typ == DatenExport::Typ::Excel ? QStringLiteral("xlsx")
+                                                                : QStringLiteral("txt"));
+            // The program asks about an existing file itself.
+            dlg.setOption(QFileDialog::DontConfirmOverwrite);
+            dlg.selectFile(vorschlag);
+            if (frmMain->ShowModalDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+                return QString();
+            return dlg.selectedFiles().first();
+        };
+        UserAction([&] {
+            const auto tx = FormsHost::current().NewTransaction();
+            DatenExport::Ausfuehren(argument, *tx, Optionen::current().Startnummern == 1, choose);
+        });
     }
 
     // The update check: silent after start, with messages from "Auf Updates prüfen". A failed
@@ -397,6 +433,24 @@ struct ProgramStart::Impl {
         QObject::connect(server.get(), &NetworkServer::ClientLostWarning, m, [m] {
             m->ClientVerlustWarnung(Optionen::current().checked(Opt::TonBeiClientVerlust));
         });
+
+        // The chat: the stations' names from the server, messages both ways.
+        ChatPanel* chat = m->chat();
+        chat->sendToStation = [this](const QString& name, const QString& text) {
+            server->SendChat(name, text);
+        };
+        QObject::connect(server.get(), &NetworkServer::ChatUsersChanged, chat, &ChatPanel::setUsers);
+        QObject::connect(
+            server.get(), &NetworkServer::ChatMessageReceived, chat,
+            [chat](const QString& sender, const QStringList& lines) { chat->Empfangen(sender, lines); });
+        QObject::connect(chat, &ChatPanel::nachrichtAngezeigt, m, [] {
+            if (Optionen::current().checked(Opt::TonBeiNachricht))
+                QApplication::beep();
+        });
+        chat->setChatFont(Optionen::current().FontChat.toFont());
+        frmOptionen->chatFontChanged = [m](const FontSetting& font) {
+            m->chat()->setChatFont(font.toFont());
+        };
 
         // Shown modally once: its first-start timer starts both servers and closes it.
         frmNetzwerkServer = std::make_unique<TfrmNetzwerkServer>(*server, m);

@@ -1,6 +1,7 @@
 #include "TfrmMain.h"
 
 #include "AltF4HotKey.h"
+#include "ChatPanel.h"
 #include "CommonRoutines.h"
 #include "ProgramIcons.h"
 #include "Ribbon.h"
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QSettings>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
@@ -57,11 +59,7 @@ const QStringList notYetAvailable = {
     QStringLiteral("miPferde"),
     QStringLiteral("miLongenfuehrer"),
     QStringLiteral("miRangfolgenDef"),
-    QStringLiteral("miStartfolgen"),
     QStringLiteral("miVordruck"),
-    QStringLiteral("miLPOGruppe"),
-    QStringLiteral("miLPOEinzel"),
-    QStringLiteral("miLPODoppel"),
     QStringLiteral("miFEIGruppe"),
     QStringLiteral("miFEIEinzel"),
     QStringLiteral("miFEIDoppel"),
@@ -70,12 +68,6 @@ const QStringList notYetAvailable = {
     QStringLiteral("miMeisterschaften"),
     QStringLiteral("miPresse"),
     QStringLiteral("miNenngeldUebersicht"),
-    QStringLiteral("miExportTextGruppen"),
-    QStringLiteral("miExportTextEinzel"),
-    QStringLiteral("miExportTextDoppel"),
-    QStringLiteral("miExportExcelGruppen"),
-    QStringLiteral("miExportExcelEinzel"),
-    QStringLiteral("miExportExcelDoppel"),
     QStringLiteral("miReparieren"),
     QStringLiteral("miKassenvorbereitung"),
     QStringLiteral("miBewertungsbogen"),
@@ -158,7 +150,14 @@ TfrmMain::TfrmMain(Hooks hooks, QWidget* parent)
     m_mdi->setBackground(QColor(0xab, 0xc4, 0xe2));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setCentralWidget(m_mdi);
+    // The working windows and, at the right edge, the chat (collapsed at first).
+    auto* splChat = new QSplitter(Qt::Horizontal, this);
+    splChat->setObjectName(QStringLiteral("splChat"));
+    splChat->setChildrenCollapsible(true);
+    splChat->addWidget(m_mdi);
+    splChat->setCollapsible(0, false);
+    m_chat = new ChatPanel(splChat);
+    setCentralWidget(splChat);
 
     buildActions();
     buildApplicationMenu();
@@ -181,6 +180,7 @@ TfrmMain::TfrmMain(Hooks hooks, QWidget* parent)
     m_ribbon->setCurrentPage(QStringLiteral("Turnier"));
     UpdateCaption();
     restoreSettings();
+    m_chat->restoreSettings(frmMainKey);
     statusItem(QStringLiteral("statClients"))->hide();
 
     tiChildCount.setInterval(1000);
@@ -877,6 +877,7 @@ void TfrmMain::storeSettings()
         action(QStringLiteral("miAutoUpdate"))->isEnabled() ? QStringLiteral("1") : QStringLiteral("0"));
     SettingsStore::sync(*s);
     s.reset();
+    m_chat->storeSettings(frmMainKey);
     m_ribbon->storeLayout(menuKey);
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class ChatPanel;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -101,6 +102,8 @@ public:
     QList<QAction*> ribbonActions() const;
     Ribbon* ribbon() const { return m_ribbon; }
     QMdiArea* mdiArea() const { return m_mdi; }
+    // The chat at the right edge; a score-entry window puts its result into it.
+    ChatPanel* chat() const { return m_chat; }
     QLabel* statusItem(const QString& name) const;
 
     // First start of a new program version: the status line returns to its design layout.
@@ -167,6 +170,7 @@ private:
     Ribbon* m_ribbon = nullptr;
     QAction* m_statuszeileAction = nullptr;
     QMdiArea* m_mdi = nullptr;
+    ChatPanel* m_chat = nullptr;
     QHash<QString, QLabel*> m_statusItems;
     QProgressBar* statProgress = nullptr;
     StatusSlots m_status;

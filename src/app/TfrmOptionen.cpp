@@ -26,16 +26,6 @@ const char* captionOf(const char* name)
     return name;
 }
 
-QFont toFont(const FontSetting& s)
-{
-    QFont f(s.name, s.size);
-    f.setBold(s.bold);
-    f.setItalic(s.italic);
-    f.setUnderline(s.underline);
-    f.setStrikeOut(s.strikeOut);
-    return f;
-}
-
 FontSetting fromFont(const QFont& f, int colour)
 {
     return {f.family(), f.pointSize(), f.bold(), f.italic(), f.underline(), f.strikeOut(), colour};
@@ -340,7 +330,7 @@ void TfrmOptionen::chooseColour(QWidget* panel, int& colour)
 void TfrmOptionen::chooseFont(FontSetting& font, QLineEdit* shown, bool chat)
 {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, toFont(font), this);
+    const QFont f = QFontDialog::getFont(&ok, font.toFont(), this);
     if (!ok)
         return;
     font = fromFont(f, font.color);

@@ -14,11 +14,15 @@
 #include "TfrmLongenfuehrer.h"
 #include "TfrmMain.h"
 #include "TfrmNochZuZahlen.h"
+#include "TfrmNoteneingabeLPODoppel.h"
+#include "TfrmNoteneingabeLPOEinzel.h"
+#include "TfrmNoteneingabeLPOGruppe.h"
 #include "TfrmPferde.h"
 #include "TfrmPruefungen.h"
 #include "TfrmRangfolgen.h"
 #include "TfrmRangfolgenDef.h"
 #include "TfrmSerienEmail.h"
+#include "TfrmStartfolgen.h"
 #include "TfrmTeilnehmer.h"
 #include "TfrmVeranstalter.h"
 
@@ -26,6 +30,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 namespace {
 // The participants window reads the options, the club list and the workplace role of the
@@ -53,6 +58,21 @@ QWidget* TeilnehmerFenster(const WindowContext& c)
     umgebung.Vereinsliste = [main] { return main->Vereinsliste; };
     umgebung.IstAnsage = [main] { return main->action(QStringLiteral("miAnsage"))->isChecked(); };
     umgebung.Ausfuehrung = [dataMod] { return &dataMod->FBExecTransaction; };
+    // "+" beside an entry's horse or lunger: the program's list in select mode, a new record
+    // with the participant's club ready for typing; OK takes the record shown.
+    umgebung.Auswaehlen = [main](bool pferd, qint64 aktuell, const QString& verein) -> std::optional<qint64> {
+        TfrmStammdatenDlg* d = pferd ? static_cast<TfrmStammdatenDlg*>(main->findChild<TfrmPferde*>())
+                                     : main->findChild<TfrmLongenfuehrer*>();
+        if (!d)
+            return std::nullopt;
+        d->ID = aktuell > 0 ? aktuell : 0;
+        d->Verein = verein;
+        QTimer::singleShot(0, d, [d] { UserAction([d] { d->qry()->insert(); }); });
+        if (main->ShowModalDialog(*d) != QDialog::Accepted)
+            return std::nullopt;
+        const QVariant id = d->qry()->value(QStringLiteral("ID"));
+        return id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
+    };
     return new TfrmTeilnehmer(nullptr, std::move(umgebung));
 }
 
@@ -95,6 +115,37 @@ bool KeineNoteneingabeAmRichtertisch(const WindowContext& c)
         }
     }
     return true;
+}
+
+// The score-entry windows read the options, the workplace role and the main window's status
+// items of the running program.
+NoteneingabeUmgebung NoteneingabeUmgebungVon(const WindowContext& c)
+{
+    TfrmMain* main = &c.main;
+    NoteneingabeUmgebung u;
+    u.Optionen = [] {
+        const Optionen& o = Optionen::current();
+        NoteneingabeOptionen n;
+        n.KeinKomma = o.checked(Opt::KeinKomma);
+        n.KeinAutoRefresh = o.checked(Opt::NoteneingabeKeinAutoRefresh);
+        n.ZumNaechstenRichter = o.checked(Opt::ZumNaechstenRichter);
+        n.NotenVertikal = o.NotenVertikal;
+        n.StartnummerProPruefung = o.Startnummern == 1;
+        n.MaxNote = o.MaxNote;
+        return n;
+    };
+    u.RichterTisch = [main] { return main->RichterTisch(); };
+    u.IstAnsage = [main] { return main->action(QStringLiteral("miAnsage"))->isChecked(); };
+    u.StatusPruefung = [main](const QString& pruefung, const QString& durchgang) {
+        main->statusItem(QStringLiteral("statPruefung"))->setText(pruefung);
+        main->statusItem(QStringLiteral("statDurchgang"))->setText(durchgang);
+    };
+    return u;
+}
+
+template <typename Window> std::function<QWidget*(const WindowContext&)> noteneingabe()
+{
+    return [](const WindowContext& c) -> QWidget* { return new Window(nullptr, NoteneingabeUmgebungVon(c)); };
 }
 
 const QString msgErstVeranstaltung = QStringLiteral("Bitte geben Sie erst die Veranstaltungsdaten ein!");
@@ -150,6 +201,18 @@ const QList<WindowEntry>& WindowCatalog()
             .opening = Opening::Mdi,
             .create = TeilnehmerFenster,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Teilnehmern "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .marksUnsaved = true,
+        },
+        {
+            .command = QStringLiteral("miStartfolgen"),
+            .windowClass = QStringLiteral("TfrmStartfolgen"),
+            .job = DataJob::Startfolgen,
+            .opening = Opening::Mdi,
+            .create = [](const WindowContext&) -> QWidget* {
+                return new TfrmStartfolgen(nullptr, Optionen::current().Startnummern == 1);
+            },
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Starterlisten "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .marksUnsaved = true,
         },
@@ -281,6 +344,36 @@ const QList<WindowEntry>& WindowCatalog()
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Rangfolgen "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .precondition = KeineNoteneingabeAmRichtertisch,
+            .marksUnsaved = true,
+        },
+        {
+            .command = QStringLiteral("miLPOGruppe"),
+            .windowClass = QStringLiteral("TfrmNoteneingabeLPOGruppe"),
+            .job = DataJob::NotenGruppen,
+            .opening = Opening::Mdi,
+            .create = noteneingabe<TfrmNoteneingabeLPOGruppe>(),
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .marksUnsaved = true,
+        },
+        {
+            .command = QStringLiteral("miLPOEinzel"),
+            .windowClass = QStringLiteral("TfrmNoteneingabeLPOEinzel"),
+            .job = DataJob::NotenEinzel,
+            .opening = Opening::Mdi,
+            .create = noteneingabe<TfrmNoteneingabeLPOEinzel>(),
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .marksUnsaved = true,
+        },
+        {
+            .command = QStringLiteral("miLPODoppel"),
+            .windowClass = QStringLiteral("TfrmNoteneingabeLPODoppel"),
+            .job = DataJob::NotenPdD,
+            .opening = Opening::Mdi,
+            .create = noteneingabe<TfrmNoteneingabeLPODoppel>(),
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .marksUnsaved = true,
         },
     };

@@ -28,6 +28,7 @@ constexpr zip_uint64_t maxVersionSize = 4096;
 // Room the disk keeps after an extraction, for the server's work on the database.
 constexpr qint64 diskReserve = 64 * 1024 * 1024;
 constexpr int chunk = 1 << 20;
+constexpr zip_uint32_t deflateLevel = 6;
 
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
@@ -177,8 +178,10 @@ WriteResult write(const QString& target, const QString& databaseFile)
         zip_source_free(db);
         return fail();
     }
-    if (zip_set_file_compression(z, static_cast<zip_uint64_t>(vi), ZIP_CM_DEFLATE, 0) != 0 ||
-        zip_set_file_compression(z, static_cast<zip_uint64_t>(di), ZIP_CM_DEFLATE, 0) != 0)
+    // zlib's usual level: the library's own default is its best compression, three times as slow
+    // on a database for a few per cent of size.
+    if (zip_set_file_compression(z, static_cast<zip_uint64_t>(vi), ZIP_CM_DEFLATE, deflateLevel) != 0 ||
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(di), ZIP_CM_DEFLATE, deflateLevel) != 0)
         return fail();
     if (zip_close(z) != 0)
         return fail(); // the archive handle is discarded by its owner, with the library's temporary file

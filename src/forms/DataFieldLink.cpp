@@ -78,15 +78,23 @@ void DataFieldLink::connectSet()
     connect(m_set, &RecordSet::stateChanged, this, [this] {
         if (!m_set->isEditing())
             m_dirty = false;
-        if (QWidget* w = editor())
+        if (QWidget* w = editor(); w && m_managesEnabled)
             w->setEnabled(m_set->isOpen());
     });
     showValue();
 }
 
+void DataFieldLink::setBound(bool bound)
+{
+    if (bound == m_bound)
+        return;
+    m_bound = bound;
+    showValue();
+}
+
 bool DataFieldLink::beginEdit()
 {
-    if (!m_set->isOpen())
+    if (!m_bound || !m_set->isOpen())
         return false;
     if (m_set->isEditing())
         return true;
@@ -96,7 +104,7 @@ bool DataFieldLink::beginEdit()
 void DataFieldLink::showValue()
 {
     m_showing = true;
-    const bool onRow = m_set->isOpen() && m_set->recNo() >= 0 && m_set->hasField(m_field);
+    const bool onRow = m_bound && m_set->isOpen() && m_set->recNo() >= 0 && m_set->hasField(m_field);
     const QString text = onRow ? m_set->field(m_field).editText(m_set->value(m_field)) : QString();
     if (m_edit)
         m_edit->setText(text);
@@ -110,7 +118,7 @@ void DataFieldLink::showValue()
 
 bool DataFieldLink::store()
 {
-    if (!m_dirty || !m_set->isEditing())
+    if (!m_dirty || !m_bound || !m_set->isEditing())
         return true;
     QString text;
     if (m_edit)

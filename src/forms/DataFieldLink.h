@@ -30,6 +30,13 @@ public:
     void showValue();
     // Writes the editor's text into the field (the editor is left); false when refused.
     bool store();
+    // An unbound editor shows nothing and starts no edit (a panel whose record does not apply
+    // to the current selection).
+    void setBound(bool bound);
+    bool isBound() const { return m_bound; }
+    // Whether the link enables its editor while the set is open; windows that decide the
+    // enabling themselves switch it off.
+    void setManagesEnabled(bool manages) { m_managesEnabled = manages; }
 
 private:
     void connectSet();
@@ -43,4 +50,6 @@ private:
     QString m_checked, m_unchecked;
     bool m_showing = false;
     bool m_dirty = false;
+    bool m_bound = true;
+    bool m_managesEnabled = true;
 };

@@ -145,3 +145,18 @@ void FbQuerySource::rollbackRetaining()
 {
     m_transaction->rollbackRetaining();
 }
+
+void FbQuerySource::savepoint(const QString& name)
+{
+    m_transaction->savepoint(name);
+}
+
+void FbQuerySource::releaseSavepoint(const QString& name)
+{
+    m_transaction->releaseSavepoint(name);
+}
+
+void FbQuerySource::rollbackToSavepoint(const QString& name)
+{
+    m_transaction->rollbackToSavepoint(name);
+}

@@ -32,6 +32,9 @@ public:
     void commitRetaining() override;
     void rollback() override;
     void rollbackRetaining() override;
+    void savepoint(const QString& name) override;
+    void releaseSavepoint(const QString& name) override;
+    void rollbackToSavepoint(const QString& name) override;
 
     Transaction& transaction() { return *m_transaction; }
 

@@ -132,6 +132,9 @@ QString Field::displayText(const QVariant& value) const
         return german.toString(value.toDate(), QStringLiteral("dd.MM.yyyy"));
     if (m_type == QMetaType::QDateTime)
         return german.toString(value.toDateTime(), QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    if (m_type == QMetaType::QTime)
+        return value.toTime().toString(m_displayFormat.isEmpty() ? QStringLiteral("hh:mm:ss")
+                                                                 : m_displayFormat);
     return value.toString();
 }
 

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <stdexcept>
+
 // Database errors arrive as the data layer's FbError, with every ISC code of the status vector.
 using DatabaseError = FbError;
 
@@ -48,4 +50,23 @@ public:
     virtual void commitRetaining() = 0;
     virtual void rollback() = 0;
     virtual void rollbackRetaining() = 0;
+
+    // Savepoints inside the running transaction, for steps that must succeed or fail together.
+    // Names are identifiers the program chooses. A source without them raises.
+    virtual void savepoint(const QString& name);
+    virtual void releaseSavepoint(const QString& name);
+    virtual void rollbackToSavepoint(const QString& name);
 };
+
+inline void QuerySource::savepoint(const QString&)
+{
+    throw std::logic_error("this query source has no savepoints");
+}
+inline void QuerySource::releaseSavepoint(const QString&)
+{
+    throw std::logic_error("this query source has no savepoints");
+}
+inline void QuerySource::rollbackToSavepoint(const QString&)
+{
+    throw std::logic_error("this query source has no savepoints");
+}

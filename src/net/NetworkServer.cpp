@@ -700,6 +700,12 @@ void NetworkServer::SendJobToClientName(const QString& ClientName, int Job, cons
         SendJobToClient(c, Job, msg);
 }
 
+void NetworkServer::SendChat(const QString& ClientName, const QString& text)
+{
+    SendJobToClientName(ClientName, NetJob::Chat, m_nickname + NetProtocol::ChatSeparator + text);
+    Log(QStringLiteral("Chat-Nachricht an ") + ClientName + QStringLiteral(" verschickt"));
+}
+
 void NetworkServer::CirculateNicknames()
 {
     // Stations come and go in waves; one list per interval instead of one per event keeps

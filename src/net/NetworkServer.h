@@ -89,6 +89,8 @@ public:
     void SendJobToAllClients(int Job, const QString& msg, const StationConnection* NichtAn, bool NurMitDB);
     void SendMsgToAllClients(const QString& msg, bool NurMitDB, const StationConnection* NichtAn);
     void SendJobToClientName(const QString& ClientName, int Job, const QString& msg);
+    // A chat message of this workplace (text as on the wire) to the station of that name, logged.
+    void SendChat(const QString& ClientName, const QString& text);
     // Sends the nickname list to every station that is not lost: once per short interval, and
     // to a station only when its list changed since the last one it got.
     void CirculateNicknames();

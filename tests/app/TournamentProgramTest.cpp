@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -45,18 +46,34 @@ QString veranstalter(RunningProgram& p)
 // Types a file name into the file dialog and presses Enter, as an office worker would.
 void typeFileName(const QString& path, const QString& screenshot = {})
 {
-    RunningProgram::WhenModal([path, screenshot](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        ASSERT_TRUE(d) << "no file dialog";
+    // Waits for the file dialog itself: a dialog of the stations' hand-over may come and go first.
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, path, screenshot] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
         if (!screenshot.isEmpty())
             d->grab().save(screenshot);
         auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(edit);
+        if (!edit) {
+            ADD_FAILURE() << "the file dialog has no name field";
+            d->reject();
+            return;
+        }
+        // Typed into a dialog that has the focus, as on a desktop: while the name field has no focus
+        // the dialog writes the name of the file its folder list selects into it, in the middle of
+        // the typing ("Turnier.tur" + ".tur").
+        QApplication::setActiveWindow(d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, path);
         // The name completion, filled while the folder loads, may take the first Enter for its
         // list; Esc closes the list and Enter is pressed again until the dialog takes it.
-        const auto open = [w] { return QApplication::activeModalWidget() == w; };
+        const auto open = [d] { return d->isVisible(); };
         for (int i = 0; i < 20 && open(); ++i) {
             if (edit->completer() && edit->completer()->popup()->isVisible())
                 QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
@@ -64,16 +81,17 @@ void typeFileName(const QString& path, const QString& screenshot = {})
             if (open())
                 QTest::qWait(100);
         }
-        // The offscreen platform sometimes drops the key to a dialog that is not active yet.
         if (open()) {
-            d->selectFile(path);
-            static_cast<QDialog*>(d)->accept();
+            ADD_FAILURE() << "the file dialog did not take " << path.toStdString() << " (field: \""
+                          << edit->text().toStdString() << "\")";
+            d->reject();
         }
     });
+    timer->start();
 }
 } // namespace
 
-TEST(TournamentFilesInTheProgram, DISABLED_SaveNewAndOpenFromTheRibbonWithAStationHandingTheDatabaseOver)
+TEST(TournamentFilesInTheProgram, SaveNewAndOpenFromTheRibbonWithAStationHandingTheDatabaseOver)
 {
     RunningProgram p;
     ASSERT_TRUE(p.Start());

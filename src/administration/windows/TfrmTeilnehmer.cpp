@@ -9,6 +9,8 @@
 #include "FormsRoutines.h"
 #include "GrunddatenLokal.h"
 #include "GrunddatenSuche.h"
+#include "IdFeldLink.h"
+#include "MarkierteTabBar.h"
 #include "RecordSet.h"
 #include "Report.h"
 #include "ReportTemplate.h"
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDrag>
@@ -29,15 +32,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -58,10 +64,32 @@ const QString fFNAP = QStringLiteral("FN_NUMMER_AP");
 const QString fEmail = QStringLiteral("EMAIL");
 const char* const kDragFormat = "application/x-nuvik-aufstellung-zeile";
 
-const QString kSqlDetail = QStringLiteral("select N.*, P.Nummer, P.Durchgang from NOTEN N, PRUEFUNGEN P "
-                                          "where N.DATEN_ID = :ID and P.ID = N.PRUEFUNG_ID");
-const QString kSqlPruefungen =
-    QStringLiteral("select PRUEFUNGSART_ID, count(*) ANZAHL from PRUEFUNGEN group by PRUEFUNGSART_ID");
+const QString fPruefungId = QStringLiteral("PRUEFUNG_ID");
+const QString fPferdeId = QStringLiteral("PFERDE_ID");
+const QString fLongeId = QStringLiteral("LONGENFUEHRER_ID");
+const QString kSqlPferde = QStringLiteral("select ID, KOPFNUMMER, NAME, FN_NUMMER, VEREIN, BESITZER, AGE, "
+                                          "GESCHL, FARBE, ERSATZ from PFERDE order by NAME, ID");
+const QString kSqlLonge =
+    QStringLiteral("select ID, NAME, FN_NUMMER, VEREIN, ERSATZ from LONGENFUEHRER order by NAME, ID");
+const QString kSqlStatus = QStringLiteral("select ID, BESCHREIBUNG from STATUS order by ID");
+const QString kHinweisPferd = QStringLiteral(
+    "Ein neues Pferd können Sie mit Strg+Einfg hinzufügen.\nOder Sie klicken rechts auf das Pluszeichen.");
+const QString kHinweisLonge =
+    QStringLiteral("Eine(n) neue(n) Longenführer(in) können Sie mit Strg+Einfg hinzufügen.\nOder Sie klicken "
+                   "rechts auf das Pluszeichen.");
+
+// A wait cursor for the duration of a block.
+struct WarteCursor {
+    WarteCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WarteCursor() { QApplication::restoreOverrideCursor(); }
+    WarteCursor(const WarteCursor&) = delete;
+    WarteCursor& operator=(const WarteCursor&) = delete;
+};
+
+qint64 idOderNull(const QVariant& v)
+{
+    return v.isNull() ? 0 : v.toLongLong();
+}
 const QString kSqlLpo = QStringLiteral(
     "select B.LPO from PRUEFUNGEN P join BEWERTUNGSBOEGEN B on B.ID = P.BEWERTUNGSBOGEN_ID where P.ID = :ID");
 // The position form: "qryGruppePos" and its layout, A4 portrait with 20 mm margins.
@@ -227,7 +255,8 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
                                std::unique_ptr<QuerySource> transaction)
     : TfrmBasisFensterData3PageControl(parent, DataJob::Teilnehmer, WindowKind::Participants,
                                        std::move(transaction)),
-      m_umgebung(std::move(umgebung)), m_qryDetail(new RecordSet(FBTransaction(), this))
+      m_umgebung(std::move(umgebung)), m_qryDetail(new RecordSet(FBTransaction(), this)),
+      m_qryMDetail(new RecordSet(FBTransaction(), this))
 {
     if (!m_umgebung.Optionen || !m_umgebung.Vereinsliste || !m_umgebung.IstAnsage || !m_umgebung.Ausfuehrung)
         throw std::invalid_argument("TfrmTeilnehmer: incomplete environment");
@@ -276,7 +305,7 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
 
     // The entries of the current participant; the line-up belongs to them.
     m_qryDetail->setObjectName(QStringLiteral("qryDetail"));
-    m_qryDetail->setSql(kSqlDetail);
+    m_qryDetail->setSql(Eintraege::SqlDetail);
     m_qryDetail->setUpdatingTable(QStringLiteral("NOTEN"));
     m_qryDetail->setKeyFields(QStringLiteral("DATEN_ID;PRUEFUNG_ID"));
     QStringList detailColumns{
@@ -296,6 +325,7 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         if (m_gebuehrenGeaendert && qry()->isEditing())
             qry()->post();
     };
+    m_qryDetail->events.afterEdit = [this] { EintragBeforeEdit(); };
     m_qryDetail->events.beforePost = [this] { qryDetailBeforePost(); };
     m_qryDetail->events.afterPost = [this] { qryDetailAfterPost(); };
     m_qryDetail->events.onError = [](const DatabaseError& e, RecordSet::Operation) {
@@ -303,6 +333,28 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         return RecordSet::ErrorAction::Abort;
     };
     RegisterQuery(m_qryDetail, FDetailQueries);
+
+    // The participant's championship rows; the window writes only the pre-scores, the
+    // championship calculation the results.
+    m_qryMDetail->setObjectName(QStringLiteral("qryMDetail"));
+    m_qryMDetail->setSql(Eintraege::SqlMDetail);
+    m_qryMDetail->setUpdatingTable(QStringLiteral("MEISTERSCHAFTENDETAIL"));
+    m_qryMDetail->setKeyFields(QStringLiteral("DATEN_ID;MEISTERSCHAFTEN_ID"));
+    m_qryMDetail->setUpdateColumns({QStringLiteral("VORNOTE1"), QStringLiteral("VORNOTE2")});
+    m_qryMDetail->setLockMode(RecordSet::LockMode::Immediate);
+    for (const char* f : {"VORNOTE1", "VORNOTE2"})
+        m_qryMDetail->fieldDef(QLatin1String(f), QMetaType::Double).setDisplayFormat(QStringLiteral("0.000"));
+    m_qryMDetail->setMaster(q, {{fID, fID}});
+    m_qryMDetail->events.beforeEdit = [this] {
+        if (Ansage())
+            throw AbortOperation();
+    };
+    m_qryMDetail->events.afterPost = [this] { DoSave = true; };
+    m_qryMDetail->events.onError = [](const DatabaseError& e, RecordSet::Operation) {
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        return RecordSet::ErrorAction::Abort;
+    };
+    RegisterQuery(m_qryMDetail, FDetailQueries);
 
     // The pop-up menu after the kind items.
     ppm()->addSeparator();
@@ -347,6 +399,30 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     }
     connect(m_miVorheriger, &QAction::triggered, this, [move] { UserAction([move] { move(false); }); });
     connect(m_miNaechster, &QAction::triggered, this, [move] { UserAction([move] { move(true); }); });
+    // While the horse or lunger field has the focus, Ins, Ctrl+Ins and Ctrl+N add one there.
+    const QList<QKeySequence> neuTasten{QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                                        QKeySequence(Qt::CTRL | Qt::Key_N)};
+    m_miNeuesPferd = ppm()->addAction(QStringLiteral("Neues Pferd"));
+    m_miNeueLonge = ppm()->addAction(QStringLiteral("Neue(r) Longenführer(in)"));
+    for (QAction* a : {m_miNeuesPferd, m_miNeueLonge}) {
+        a->setShortcuts(neuTasten);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setEnabled(false);
+        addAction(a);
+    }
+    connect(m_miNeuesPferd, &QAction::triggered, this, [this] { UserAction([this] { NeuesPferd(); }); });
+    connect(m_miNeueLonge, &QAction::triggered, this, [this] { UserAction([this] { NeueLonge(); }); });
+    m_miAktivieren = item(QStringLiteral("Prüfung aktivieren"), QKeySequence(Qt::CTRL | Qt::Key_A),
+                          &TfrmTeilnehmer::PruefungAktivieren);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const Seite& s = m_seiten[Art() - 1];
+        const bool pferd = now && s.cbPferd && (now == s.cbPferd || s.cbPferd->isAncestorOf(now));
+        const bool longe = now && s.cbLonge && (now == s.cbLonge || s.cbLonge->isAncestorOf(now));
+        const bool auswahl = static_cast<bool>(m_umgebung.Auswaehlen) && !Ansage();
+        m_miNeuesPferd->setEnabled(pferd && auswahl && s.cbPferd->isEnabled());
+        m_miNeueLonge->setEnabled(longe && auswahl && s.cbLonge->isEnabled());
+        m_miNeu->setEnabled(!pferd && !longe && ArtHatPruefungen(Art()) && !Ansage());
+    });
 
     // Layout: the kind pages on the left, the participant grid on the right.
     m_gridStack = new QStackedWidget(this);
@@ -381,10 +457,13 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     connect(q, &RecordSet::rowChanged, this, [this] { ZahlungAnzeigen(); });
     connect(q, &RecordSet::reset, this, [this] { ZahlungAnzeigen(); });
 
+    // The tabs exist before the list first shows its row.
+    StammdatenEinlesen();
+    PruefungenEinlesen(false);
+    MeisterschaftenEinlesen(false);
     FormCreate();
     NoAfterScroll = false;
     q->first();
-    PruefungenZaehlen();
     qryAfterScroll();
     KnoepfeZuruecksetzen();
     m_gridsSpaeter = true;
@@ -396,7 +475,10 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
 
 TfrmTeilnehmer::~TfrmTeilnehmer()
 {
+    // The focus moves while the children are taken down; the kind is gone by then.
+    disconnect(qApp, nullptr, this, nullptr);
     m_qryDetail->events = {};
+    m_qryMDetail->events = {};
     qry()->events.beforeInsert = nullptr;
     qry()->events.afterInsert = nullptr;
     qry()->events.beforeEdit = nullptr;
@@ -626,11 +708,8 @@ void TfrmTeilnehmer::baueSeite(int art)
     s.tsMeisterschaften->setProperty("tag", 1);
     s.pgcPruefungen->addTab(s.tsPruefungen, QStringLiteral("Prüfungen"));
     s.pgcPruefungen->addTab(s.tsMeisterschaften, QStringLiteral("Meisterschaften"));
-    auto* pruefungen = new QVBoxLayout(s.tsPruefungen);
-    if (art == TeilnehmerDaten::Gruppe)
-        baueAufstellung(s.tsPruefungen);
-    else
-        pruefungen->addStretch();
+    baueEintrag(art);
+    baueMeisterschaft(art);
 
     auto* h = new QHBoxLayout(page);
     h->addWidget(s.kopf, 0);
@@ -819,26 +898,47 @@ void TfrmTeilnehmer::qryAfterScroll()
 {
     if (NoAfterScroll)
         return;
-    if (m_qryDetail->isOpen() && !m_qryDetail->isEditing() && !qry()->isEmpty()) {
+    Seite& s = m_seiten[Art() - 1];
+    const bool zeilen = qry()->isOpen() && !qry()->isEmpty() && qry()->recNo() >= 0;
+    if (m_qryDetail->isOpen() && !m_qryDetail->isEditing() && zeilen && !m_qryDetail->isEmpty()) {
+        // The entry of the list row, and its competition's tab.
         const QVariant pr = qry()->value(fPR_ID);
-        if (!pr.isNull())
-            m_qryDetail->locate(QStringLiteral("PRUEFUNG_ID"), pr);
+        const bool found = !pr.isNull() && m_qryDetail->locate(fPruefungId, pr);
+        if (found) {
+            const QSignalBlocker block(s.tcPruefungen);
+            const int index = s.tcPruefungen->indexOfId(pr.toInt());
+            if (index >= 0) {
+                s.tcPruefungen->setCurrentIndex(index);
+                s.letzterTab = index;
+            }
+        }
+        PruefungAktivAnzeigen(found && s.tcPruefungen->currentId() == pr.toInt());
+    }
+    else
+        PruefungAktivAnzeigen(false);
+    AktiviertePruefungenFinden();
+    if (!m_meisterschaften.isEmpty()) {
+        if (m_qryMDetail->isOpen() && !m_qryMDetail->isEditing() && zeilen && !m_qryMDetail->isEmpty()) {
+            const int id = m_qryMDetail->value(QStringLiteral("MEISTERSCHAFTEN_ID")).toInt();
+            const QSignalBlocker block(s.tcMeisterschaften);
+            const int index = s.tcMeisterschaften->indexOfId(id);
+            if (index >= 0)
+                s.tcMeisterschaften->setCurrentIndex(index);
+            MeisterschaftAktivAnzeigen(true);
+        }
+        else
+            MeisterschaftAktivAnzeigen(false);
+        AktivierteMeisterschaftenFinden();
     }
     PositionenZuruecksetzen();
     blUmsortiert = false;
-    AufstellungAnzeigen();
     ZahlungAnzeigen();
 }
 
 void TfrmTeilnehmer::AufstellungAnzeigen()
 {
-    const bool aktiv = EintragAktuell() && !Ansage();
-    for (QLineEdit* ed : std::as_const(m_aufstellung))
-        ed->setEnabled(aktiv);
-    for (QSpinBox* p : m_edPos)
-        p->setEnabled(aktiv);
-    m_btnSortieren->setEnabled(aktiv);
-    m_btnFormularPos->setEnabled(EintragAktuell());
+    const Seite& s = m_seiten[Art() - 1];
+    PruefungAktivAnzeigen(EintragAktuell() && s.tcPruefungen->currentId() == qry()->value(fPR_ID).toInt());
 }
 
 void TfrmTeilnehmer::ZahlungAnzeigen()
@@ -890,20 +990,22 @@ void TfrmTeilnehmer::KnoepfeBearbeiten()
 void TfrmTeilnehmer::PruefungenZaehlen()
 {
     m_artHatPruefungen.clear();
-    const QueryResult r = FBTransaction()->select(kSqlPruefungen, {});
-    for (const QVariantList& row : r.rows) {
-        if (row.size() >= 2)
-            m_artHatPruefungen.insert(row[0].toInt(), row[1].toInt() > 0);
-    }
+    for (const Eintraege::Pruefung& p : std::as_const(m_pruefungen))
+        m_artHatPruefungen.insert(p.art, true);
 }
 
 void TfrmTeilnehmer::JobErhalten(int job)
 {
     TfrmBasisFensterData3PageControl::JobErhalten(job);
+    const bool bearbeitet = qry()->isEditing() || DetailsInEdit();
     if (job == DataJob::Pruefungen) {
-        PruefungenZaehlen();
+        PruefungenEinlesen(!bearbeitet);
         FormShow();
     }
+    else if (job == DataJob::Meisterschaften)
+        MeisterschaftenEinlesen(!bearbeitet);
+    else if (job == DataJob::Pferde || job == DataJob::Longenfuehrer)
+        StammdatenEinlesen();
 }
 
 void TfrmTeilnehmer::showEvent(QShowEvent* event)
@@ -1018,6 +1120,8 @@ void TfrmTeilnehmer::Abbrechen()
     } attach{this};
     if (m_qryDetail->isEditing())
         m_qryDetail->cancel();
+    if (m_qryMDetail->isEditing())
+        m_qryMDetail->cancel();
     if (qry()->isEditing())
         qry()->cancel();
     KnoepfeZuruecksetzen();
@@ -1054,7 +1158,7 @@ bool TfrmTeilnehmer::Locate(const QString& rowId)
 
 bool TfrmTeilnehmer::DetailsInEdit()
 {
-    return m_qryDetail->isEditing();
+    return m_qryDetail->isEditing() || m_qryMDetail->isEditing();
 }
 
 bool TfrmTeilnehmer::SpeichernPruefen(bool NoCommit)
@@ -1073,11 +1177,18 @@ bool TfrmTeilnehmer::SpeichernPruefen(bool NoCommit)
 
 bool TfrmTeilnehmer::SpeichernPruefenDetails()
 {
-    if (m_qryDetail->state() != RecordSet::State::Edit)
-        return false;
-    m_qryDetail->post();
-    DoRefresh = true;
-    return true;
+    bool posted = false;
+    if (m_qryDetail->state() == RecordSet::State::Edit) {
+        m_qryDetail->post();
+        posted = true;
+    }
+    if (m_qryMDetail->state() == RecordSet::State::Edit) {
+        m_qryMDetail->post();
+        posted = true;
+    }
+    if (posted)
+        DoRefresh = true;
+    return posted;
 }
 
 void TfrmTeilnehmer::CommitAndRefresh(bool blRefresh, bool blSubmit, const QString& RowID, bool MitSpeichern,
@@ -1505,6 +1616,701 @@ void TfrmTeilnehmer::qryDetailAfterPost()
         blUmsortiert = false;
         AufstellungUebertragen(false);
     }
+    // The next save check commits and sends the job.
+    DoSave = true;
+    PferdeWarnung();
     LokaleGrunddatenSpeichern();
+    PferdLongeUebernehmen();
+}
+
+// --- Entries in competitions ---
+
+void TfrmTeilnehmer::baueEintrag(int art)
+{
+    Seite& s = m_seiten[art - 1];
+    static const char* const tcNamen[] = {"tcGruppe", "tcEinzel", "tcDoppel"};
+    auto* h = new QHBoxLayout(s.tsPruefungen);
+    h->setContentsMargins(2, 2, 2, 2);
+    s.tcPruefungen = new MarkierteTabBar(s.tsPruefungen);
+    s.tcPruefungen->setObjectName(QLatin1String(tcNamen[art - 1]));
+    s.tcPruefungen->setShape(QTabBar::RoundedWest);
+    s.tcPruefungen->setExpanding(false);
+    s.tcPruefungen->setUsesScrollButtons(true);
+    s.tcPruefungen->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    connect(s.tcPruefungen, &QTabBar::currentChanged, this,
+            [this, art](int index) { UserAction([this, art, index] { PruefungTabWechsel(art, index); }); });
+    h->addWidget(s.tcPruefungen);
+
+    s.pnlEintrag = new QWidget(s.tsPruefungen);
+    s.pnlEintrag->setObjectName(QStringLiteral("pnlEintrag_%1").arg(art));
+    auto* v = new QVBoxLayout(s.pnlEintrag);
+    v->setContentsMargins(4, 0, 0, 0);
+    h->addWidget(s.pnlEintrag, 1);
+
+    auto* knoepfe = new QHBoxLayout;
+    s.btnAktivieren = new QPushButton(QStringLiteral("Prüfung aktivieren"), s.pnlEintrag);
+    s.btnAktivieren->setObjectName(QStringLiteral("btnAktivieren_%1").arg(art));
+    s.btnDeaktivieren = new QPushButton(QStringLiteral("Prüfung deaktivieren"), s.pnlEintrag);
+    s.btnDeaktivieren->setObjectName(QStringLiteral("btnDeaktivieren_%1").arg(art));
+    connect(s.btnAktivieren, &QPushButton::clicked, this,
+            [this] { UserAction([this] { PruefungAktivieren(); }); });
+    connect(s.btnDeaktivieren, &QPushButton::clicked, this,
+            [this] { UserAction([this] { PruefungDeaktivieren(); }); });
+    knoepfe->addWidget(s.btnAktivieren);
+    knoepfe->addWidget(s.btnDeaktivieren);
+    knoepfe->addStretch();
+    v->addLayout(knoepfe);
+
+    auto* grid = new QGridLayout;
+    v->addLayout(grid);
+    int row = 0;
+    // The lunger and the horse: drop-down lists over the program's lists, "+" adds one.
+    s.cbLonge = new QComboBox(s.pnlEintrag);
+    s.cbLonge->setObjectName(QStringLiteral("dbcbLONGE_%1").arg(art));
+    s.cbLonge->setToolTip(kHinweisLonge);
+    s.btnNeueLonge = new QToolButton(s.pnlEintrag);
+    s.btnNeueLonge->setObjectName(QStringLiteral("btnNeueLonge_%1").arg(art));
+    s.btnNeueLonge->setText(QStringLiteral("+"));
+    connect(s.btnNeueLonge, &QToolButton::clicked, this, [this] { UserAction([this] { NeueLonge(); }); });
+    labelled(grid, row++,
+             art == TeilnehmerDaten::Gruppe ? QStringLiteral("Longe") : QStringLiteral("Longe (Vor. Name)"),
+             s.cbLonge, s.btnNeueLonge);
+
+    s.cbPferd = new QComboBox(s.pnlEintrag);
+    s.cbPferd->setObjectName(QStringLiteral("dbcbPFERD_%1").arg(art));
+    s.cbPferd->setToolTip(kHinweisPferd);
+    s.lblKopfnr = new QLabel(s.pnlEintrag);
+    s.lblKopfnr->setObjectName(QStringLiteral("lblKopfnr_%1").arg(art));
+    s.lblKopfnr->setMinimumWidth(30);
+    s.btnNeuesPferd = new QToolButton(s.pnlEintrag);
+    s.btnNeuesPferd->setObjectName(QStringLiteral("btnNeuesPferd_%1").arg(art));
+    s.btnNeuesPferd->setText(QStringLiteral("+"));
+    connect(s.btnNeuesPferd, &QToolButton::clicked, this, [this] { UserAction([this] { NeuesPferd(); }); });
+    {
+        auto* box = new QHBoxLayout;
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(s.cbPferd, 1);
+        box->addWidget(s.lblKopfnr);
+        box->addWidget(s.btnNeuesPferd);
+        grid->addWidget(new QLabel(QStringLiteral("Pferd (Kopfnr)")), row, 0);
+        grid->addLayout(box, row++, 1);
+    }
+    for (QComboBox* cb : {s.cbLonge, s.cbPferd}) {
+        // A sizable grid as the drop-down list, searchable by typing.
+        auto* view = new QTableView(cb);
+        view->horizontalHeader()->setStretchLastSection(true);
+        view->verticalHeader()->setVisible(false);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setMinimumWidth(420);
+        cb->setModel(new QStandardItemModel(cb));
+        cb->setView(view);
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cb->setMinimumContentsLength(16);
+    }
+    const bool auswahl = static_cast<bool>(m_umgebung.Auswaehlen);
+    s.btnNeueLonge->setVisible(auswahl);
+    s.btnNeuesPferd->setVisible(auswahl);
+    m_eintragIdLinks << new IdFeldLink(m_qryDetail, fLongeId, s.cbLonge)
+                     << new IdFeldLink(m_qryDetail, fPferdeId, s.cbPferd);
+    connect(m_qryDetail, &RecordSet::currentChanged, this, [this] { KopfnummerAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::rowChanged, this, [this] { KopfnummerAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::reset, this, [this] { KopfnummerAnzeigen(); });
+
+    // With a start number per competition the entry carries it.
+    s.edStartnr = new QLineEdit(s.pnlEintrag);
+    s.edStartnr->setObjectName(QStringLiteral("dbedSTARTNR_E%1").arg(art));
+    s.lblStartnr = new QLabel(QStringLiteral("Startnr."), s.pnlEintrag);
+    grid->addWidget(s.lblStartnr, row, 0);
+    grid->addWidget(s.edStartnr, row++, 1);
+    const bool startnr = art != TeilnehmerDaten::Gruppe && m_optionen.StartnummerProPruefung;
+    s.edStartnr->setVisible(startnr);
+    s.lblStartnr->setVisible(startnr);
+    if (startnr) {
+        auto* link = new DataFieldLink(m_qryDetail, QStringLiteral("STARTNR"), s.edStartnr);
+        link->setManagesEnabled(false);
+        m_eintragLinks << link;
+    }
+
+    s.lbStatus = new QListWidget(s.pnlEintrag);
+    s.lbStatus->setObjectName(QStringLiteral("lbStatus_%1").arg(art));
+    s.lbStatus->setFrameShape(QFrame::StyledPanel);
+    s.lbStatus->setFixedHeight(7 * s.lbStatus->fontMetrics().height() + 8);
+    s.lbStatus->setMaximumWidth(220);
+    grid->addWidget(new QLabel(QStringLiteral("Status")), row, 0, Qt::AlignTop);
+    grid->addWidget(s.lbStatus, row++, 1);
+
+    s.chbGemeldet = new QCheckBox(QStringLiteral("Gemeldet"), s.pnlEintrag);
+    s.chbGemeldet->setObjectName(QStringLiteral("dbchbGEMELDET_%1").arg(art));
+    auto* gemeldet = new DataFieldLink(m_qryDetail, QStringLiteral("GEMELDET"), s.chbGemeldet);
+    gemeldet->setManagesEnabled(false);
+    m_eintragLinks << gemeldet;
+    if (art == TeilnehmerDaten::Gruppe) {
+        s.spVoltis = new QSpinBox(s.pnlEintrag);
+        s.spVoltis->setObjectName(QStringLiteral("dbspVOLTIS"));
+        s.spVoltis->setRange(1, GruppenAufstellung::AnzahlPositionen);
+        m_eintragIdLinks << new IdFeldLink(m_qryDetail, QStringLiteral("VOLTIS"), s.spVoltis);
+        auto* box = new QHBoxLayout;
+        box->addWidget(new QLabel(QStringLiteral("Anzahl d. Voltigierer")));
+        box->addWidget(s.spVoltis);
+        box->addSpacing(12);
+        box->addWidget(s.chbGemeldet);
+        box->addStretch();
+        grid->addLayout(box, row++, 0, 1, 2);
+    }
+    else
+        grid->addWidget(s.chbGemeldet, row++, 1);
+
+    if (art == TeilnehmerDaten::Gruppe) {
+        baueAufstellung(s.pnlEintrag);
+        // The line-up takes the room below the fields.
+        v->setStretch(v->count() - 1, 1);
+        for (QLineEdit* ed : std::as_const(m_aufstellung)) {
+            if (auto* link = ed->findChild<DataFieldLink*>(QString(), Qt::FindDirectChildrenOnly)) {
+                link->setManagesEnabled(false);
+                m_eintragLinks << link;
+            }
+        }
+    }
+    else
+        v->addStretch(1);
+}
+
+void TfrmTeilnehmer::StammdatenEinlesen()
+{
+    // The horse and lunger lists and the start states, read on the window's transaction.
+    const QueryResult pferde = FBTransaction()->select(kSqlPferde, {});
+    const QueryResult longen = FBTransaction()->select(kSqlLonge, {});
+    m_pferde.clear();
+    for (const QVariantList& r : pferde.rows)
+        m_pferde.insert(
+            r.value(0).toLongLong(),
+            {r.value(2).toString(), r.value(3).isNull() ? QString() : r.value(3).toString(), r.value(1)});
+    const QStringList pferdKoepfe{
+        QStringLiteral("Kopfnr."), QStringLiteral("Name"),     QStringLiteral("Eintragungsnr."),
+        QStringLiteral("Verein"),  QStringLiteral("Besitzer"), QStringLiteral("Alter"),
+        QStringLiteral("Geschl."), QStringLiteral("Farbe"),    QStringLiteral("Ersatz")};
+    const QStringList longeKoepfe{QStringLiteral("Name"), QStringLiteral("Personennr."),
+                                  QStringLiteral("Verein"), QStringLiteral("Ersatz?")};
+    auto text = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
+    auto jaNein = [](const QVariant& v) {
+        return v.toString() == QLatin1String("1") ? QStringLiteral("Ja") : QStringLiteral("Nein");
+    };
+    for (Seite& s : m_seiten) {
+        if (!s.cbPferd)
+            continue;
+        auto fill = [&](QComboBox* cb, const QStringList& koepfe, const QueryResult& r, bool pferd) {
+            auto* model = static_cast<QStandardItemModel*>(cb->model());
+            const QSignalBlocker block(cb);
+            model->clear();
+            model->setHorizontalHeaderLabels(koepfe);
+            for (const QVariantList& row : r.rows) {
+                QList<QStandardItem*> items;
+                if (pferd) {
+                    const QString kopf =
+                        row.value(1).isNull()
+                            ? QString()
+                            : QStringLiteral("%1").arg(row.value(1).toInt(), 3, 10, QLatin1Char('0'));
+                    items << new QStandardItem(kopf) << new QStandardItem(text(row.value(2)))
+                          << new QStandardItem(text(row.value(3))) << new QStandardItem(text(row.value(4)))
+                          << new QStandardItem(text(row.value(5))) << new QStandardItem(text(row.value(6)))
+                          << new QStandardItem(text(row.value(7))) << new QStandardItem(text(row.value(8)))
+                          << new QStandardItem(jaNein(row.value(9)));
+                    items[1]->setData(row.value(0).toLongLong(), Qt::UserRole);
+                }
+                else {
+                    items << new QStandardItem(text(row.value(1))) << new QStandardItem(text(row.value(2)))
+                          << new QStandardItem(text(row.value(3))) << new QStandardItem(jaNein(row.value(4)));
+                    items[0]->setData(row.value(0).toLongLong(), Qt::UserRole);
+                }
+                model->appendRow(items);
+            }
+            // The field shows the name.
+            cb->setModelColumn(pferd ? 1 : 0);
+            if (auto* view = qobject_cast<QTableView*>(cb->view()))
+                view->resizeColumnsToContents();
+        };
+        fill(s.cbPferd, pferdKoepfe, pferde, true);
+        fill(s.cbLonge, longeKoepfe, longen, false);
+        if (s.lbStatus->count() == 0) {
+            const QSignalBlocker block(s.lbStatus);
+            for (const QVariantList& r : FBTransaction()->select(kSqlStatus, {}).rows) {
+                auto* item = new QListWidgetItem(text(r.value(1)), s.lbStatus);
+                item->setData(Qt::UserRole, r.value(0).toInt());
+            }
+            m_eintragIdLinks << new IdFeldLink(m_qryDetail, QStringLiteral("STATUS_ID"), s.lbStatus);
+        }
+    }
+    for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
+        link->showValue();
+    KopfnummerAnzeigen();
+}
+
+void TfrmTeilnehmer::KopfnummerAnzeigen()
+{
+    const bool gebunden = !m_eintragIdLinks.isEmpty() && m_eintragIdLinks.first()->isBound();
+    const bool zeile = gebunden && m_qryDetail->isOpen() && m_qryDetail->recNo() >= 0;
+    const QVariant pferd = zeile ? m_qryDetail->value(fPferdeId) : QVariant();
+    const auto it = pferd.isNull() ? m_pferde.cend() : m_pferde.constFind(pferd.toLongLong());
+    QString text;
+    if (it != m_pferde.cend() && !it->kopfnummer.isNull())
+        text = QStringLiteral("%1").arg(it->kopfnummer.toInt(), 3, 10, QLatin1Char('0'));
+    for (Seite& s : m_seiten) {
+        if (s.lblKopfnr)
+            s.lblKopfnr->setText(text);
+    }
+}
+
+const Eintraege::Pruefung* TfrmTeilnehmer::PruefungMitId(int id) const
+{
+    for (const Eintraege::Pruefung& p : m_pruefungen) {
+        if (p.id == id)
+            return &p;
+    }
+    return nullptr;
+}
+
+const Eintraege::Meisterschaft* TfrmTeilnehmer::MeisterschaftMitId(int id) const
+{
+    for (const Eintraege::Meisterschaft& m : m_meisterschaften) {
+        if (m.id == id)
+            return &m;
+    }
+    return nullptr;
+}
+
+void TfrmTeilnehmer::PruefungenEinlesen(bool blMitUpdate)
+{
+    m_pruefungen = Eintraege::PruefungenLesen(*FBTransaction());
+    for (int art = 1; art <= 3; ++art) {
+        Seite& s = m_seiten[art - 1];
+        const int vorher = s.tcPruefungen->currentId();
+        const QSignalBlocker block(s.tcPruefungen);
+        s.tcPruefungen->removeAllTabs();
+        for (const Eintraege::Pruefung& p : std::as_const(m_pruefungen)) {
+            if (p.art == art)
+                s.tcPruefungen->addTabMitId(p.caption, p.id);
+        }
+        const int index = s.tcPruefungen->indexOfId(vorher);
+        s.tcPruefungen->setCurrentIndex(index >= 0 ? index : (s.tcPruefungen->count() > 0 ? 0 : -1));
+        s.letzterTab = s.tcPruefungen->currentIndex();
+        s.tcPruefungen->setMinimumWidth(s.tcPruefungen->sizeHint().width());
+    }
+    PruefungenZaehlen();
+    KnoepfeZuruecksetzen();
+    if (blMitUpdate)
+        qryAfterScroll();
+}
+
+void TfrmTeilnehmer::AktiviertePruefungenFinden()
+{
+    const int art = Art();
+    MarkierteTabBar* tc = m_seiten[art - 1].tcPruefungen;
+    tc->clearMarkierungen();
+    if (!m_qryDetail->isOpen() || m_qryDetail->isEmpty())
+        return;
+    const int prIndex = m_qryDetail->fieldIndex(fPruefungId);
+    const int nrIndex = m_qryDetail->fieldIndex(QStringLiteral("NUMMER"));
+    const int dgIndex = m_qryDetail->fieldIndex(QStringLiteral("DURCHGANG"));
+    for (int row = 0; row < m_qryDetail->rowCount(); ++row) {
+        const int index = tc->indexOfId(m_qryDetail->valueAt(row, prIndex).toInt());
+        if (index >= 0) {
+            tc->setMarkiert(index, true);
+            continue;
+        }
+        // An entry in a competition of another kind: the office should remove it.
+        ShowWarning(
+            ExpandLineBreaks(Eintraege::ArtWarnung(m_qryDetail->valueAt(row, nrIndex).toString(),
+                                                   m_qryDetail->valueAt(row, dgIndex).toString(), art)));
+    }
+}
+
+void TfrmTeilnehmer::PruefungAktivAnzeigen(bool blAktiv)
+{
+    const int art = Art();
+    Seite& s = m_seiten[art - 1];
+    const bool ansage = Ansage();
+    const bool zeilen = qry()->isOpen() && !qry()->isEmpty();
+    const bool aktivieren =
+        !blAktiv && zeilen && ArtHatPruefungen(art) && s.tcPruefungen->count() > 0 && !ansage;
+    s.btnAktivieren->setEnabled(aktivieren);
+    m_miAktivieren->setEnabled(aktivieren);
+    s.btnDeaktivieren->setEnabled(blAktiv && !ansage);
+    for (DataFieldLink* link : std::as_const(m_eintragLinks))
+        link->setBound(blAktiv);
+    for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
+        link->setBound(blAktiv);
+    KopfnummerAnzeigen();
+    const bool bearbeitbar = blAktiv && !ansage;
+    for (QWidget* w : s.pnlEintrag->findChildren<QWidget*>()) {
+        if (w != s.btnAktivieren && w != s.btnDeaktivieren && w->isWidgetType() && !w->isWindow() &&
+            !qobject_cast<QAbstractItemView*>(w->parentWidget()) && w->parentWidget() != nullptr)
+            w->setEnabled(bearbeitbar);
+    }
+    if (s.spVoltis) {
+        bool ok = false;
+        const int variabel = qry()->value(QStringLiteral("ANZ_VOLTI_VARIABEL")).toString().toInt(&ok);
+        s.spVoltis->setEnabled(bearbeitbar && ok && variabel == 1);
+    }
+    if (m_btnFormularPos && art == TeilnehmerDaten::Gruppe)
+        m_btnFormularPos->setEnabled(blAktiv);
+}
+
+void TfrmTeilnehmer::PruefungTabWechsel(int art, int index)
+{
+    if (m_tabWechselAus || art != Art())
+        return;
+    Seite& s = m_seiten[art - 1];
+    const int prId = s.tcPruefungen->idAt(index);
+    // Pending changes of the entry shown so far are saved first; when that fails the tab stays.
+    bool gespeichert = false;
+    {
+        const QSignalBlocker block(s.tcPruefungen);
+        gespeichert = UserAction([this] { SpeichernPruefen(false); });
+        const int wieder = gespeichert ? s.tcPruefungen->indexOfId(prId) : s.letzterTab;
+        s.tcPruefungen->setCurrentIndex(wieder);
+        s.letzterTab = wieder;
+    }
+    if (!gespeichert || !qry()->isOpen() || !m_qryDetail->isOpen())
+        return;
+    DetachScrollEvents();
+    bool found = false;
+    try {
+        if (!qry()->isEmpty()) {
+            const QString id = qry()->value(fID).toString();
+            if (qry()->value(fPR_ID).toInt() != prId)
+                qry()->locateRowKey(id + QLatin1Char('.') + QString::number(prId));
+            found = !m_qryDetail->isEmpty() && m_qryDetail->locate(fPruefungId, prId);
+        }
+    }
+    catch (const std::exception&) {
+        // The panel keeps its state when the competition's row cannot be found.
+        AttachScrollEvents();
+        return;
+    }
+    AttachScrollEvents();
+    PositionenZuruecksetzen();
+    PruefungAktivAnzeigen(found);
+}
+
+void TfrmTeilnehmer::PruefungAktivieren()
+{
+    if (Ansage() || !qry()->isOpen() || qry()->isEmpty())
+        return;
+    Seite& s = m_seiten[Art() - 1];
+    const int prId = s.tcPruefungen->currentId();
+    if (prId <= 0)
+        return;
+    SpeichernPruefen(true);
+    if (qry()->isEditing())
+        return;
+    WarteCursor warten;
+    const qint64 id = qry()->value(fID).toLongLong();
+    try {
+        Eintraege::Aktivieren(*FBTransaction(), id, prId);
+    }
+    catch (const DatabaseError& e) {
+        // Like every database error: the message, and back to the last commit.
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        FBTransaction()->rollbackRetaining();
+        CommitAndRefresh(true, false, qry()->rowKey(), false, false);
+        return;
+    }
+    CommitAndRefresh(true, true, QStringLiteral("%1.%2").arg(id).arg(prId), false, false);
+    s.cbLonge->setFocus();
+}
+
+void TfrmTeilnehmer::PruefungDeaktivieren()
+{
+    if (Ansage() || !EintragAktuell())
+        return;
+    if (AskWarningYesNo(ExpandLineBreaks(Eintraege::FrageDeaktivieren)) != mrYes)
+        return;
+    WarteCursor warten;
+    const qint64 id = qry()->value(fID).toLongLong();
+    const int prId = m_qryDetail->value(fPruefungId).toInt();
+    SpeichernPruefen(false);
+    const bool mitNenngeld = AskYesNo(Eintraege::FrageNenngeld) == mrYes;
+    try {
+        Eintraege::Deaktivieren(*FBTransaction(), id, prId, mitNenngeld);
+    }
+    catch (const DatabaseError& e) {
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        FBTransaction()->rollbackRetaining();
+        return;
+    }
+    CommitAndRefresh(true, true, QStringLiteral("%1.").arg(id), false, false);
+}
+
+void TfrmTeilnehmer::EintragBeforeEdit()
+{
+    PferdeIDAlt = idOderNull(m_qryDetail->value(fPferdeId));
+    LFIDAlt = idOderNull(m_qryDetail->value(fLongeId));
+}
+
+void TfrmTeilnehmer::PferdeWarnung()
+{
+    const qint64 pferd = idOderNull(m_qryDetail->value(fPferdeId));
+    if (pferd <= 0)
+        return;
+    const auto it = m_pferde.constFind(pferd);
+    const Eintraege::Pruefung* p = PruefungMitId(m_qryDetail->value(fPruefungId).toInt());
+    if (it == m_pferde.cend() || !p || !p->lpo || !Eintraege::OhneEintragungsnummer(it->fnNummer))
+        return;
+    // The entry stays saved; the office is only reminded.
+    ShowWarning(ExpandLineBreaks(Eintraege::EintragungsWarnung(it->name)));
+}
+
+void TfrmTeilnehmer::PferdLongeUebernehmen()
+{
+    const QVariant pferd = m_qryDetail->value(fPferdeId);
+    const QVariant longe = m_qryDetail->value(fLongeId);
+    const bool pferdNeu = idOderNull(pferd) != PferdeIDAlt.toLongLong();
+    const bool longeNeu = idOderNull(longe) != LFIDAlt.toLongLong();
+    // Asked once per edit.
+    PferdeIDAlt = idOderNull(pferd);
+    LFIDAlt = idOderNull(longe);
+    const QString frage = Eintraege::FrageUebernehmen(pferdNeu, longeNeu);
+    if (frage.isEmpty() || AskYesNo(ExpandLineBreaks(frage)) != mrYes)
+        return;
+    Transaction* exec = m_umgebung.Ausfuehrung();
+    if (!exec)
+        return;
+    FbQuerySource tx(*exec);
+    if (!tx.inTransaction())
+        tx.startTransaction();
+    try {
+        Eintraege::Uebernehmen(tx, m_qryDetail->value(QStringLiteral("DATEN_ID")).toLongLong(),
+                               m_qryDetail->value(fPruefungId).toInt(),
+                               pferdNeu ? std::optional<QVariant>(pferd) : std::nullopt,
+                               longeNeu ? std::optional<QVariant>(longe) : std::nullopt);
+        tx.commit();
+    }
+    catch (const DatabaseError& e) {
+        tx.rollback();
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        return;
+    }
+    DoRefresh = true;
+}
+
+void TfrmTeilnehmer::NeuesPferd()
+{
+    StammdatenAuswahl(true);
+}
+
+void TfrmTeilnehmer::NeueLonge()
+{
+    StammdatenAuswahl(false);
+}
+
+void TfrmTeilnehmer::StammdatenAuswahl(bool pferd)
+{
+    if (!m_umgebung.Auswaehlen || Ansage() || !EintragAktuell())
+        return;
+    const QString feld = pferd ? fPferdeId : fLongeId;
+    const qint64 aktuell = idOderNull(m_qryDetail->value(feld));
+    const std::optional<qint64> gewaehlt =
+        m_umgebung.Auswaehlen(pferd, aktuell, qry()->value(QStringLiteral("VEREIN")).toString());
+    StammdatenEinlesen();
+    if (!gewaehlt)
+        return;
+    if (!m_qryDetail->isEditing())
+        m_qryDetail->edit();
+    m_qryDetail->setValue(feld, *gewaehlt);
+    KopfnummerAnzeigen();
+}
+
+// --- Championships ---
+
+void TfrmTeilnehmer::baueMeisterschaft(int art)
+{
+    Seite& s = m_seiten[art - 1];
+    static const char* const tcNamen[] = {"tcGruppeMeisterschaften", "tcEinzelMeisterschaften",
+                                          "tcDoppelMeisterschaften"};
+    auto* v = new QVBoxLayout(s.tsMeisterschaften);
+    s.tcMeisterschaften = new MarkierteTabBar(s.tsMeisterschaften);
+    s.tcMeisterschaften->setObjectName(QLatin1String(tcNamen[art - 1]));
+    s.tcMeisterschaften->setExpanding(false);
+    connect(s.tcMeisterschaften, &QTabBar::currentChanged, this,
+            [this, art] { UserAction([this, art] { MeisterschaftTabWechsel(art); }); });
+    v->addWidget(s.tcMeisterschaften);
+    s.pnlMeisterschaft = new QWidget(s.tsMeisterschaften);
+    auto* grid = new QGridLayout(s.pnlMeisterschaft);
+    s.btnMAktivieren = new QPushButton(QStringLiteral("Meisterschaft aktivieren"), s.pnlMeisterschaft);
+    s.btnMAktivieren->setObjectName(QStringLiteral("btnMAktivieren_%1").arg(art));
+    s.btnMDeaktivieren = new QPushButton(QStringLiteral("deaktivieren"), s.pnlMeisterschaft);
+    s.btnMDeaktivieren->setObjectName(QStringLiteral("btnMDeaktivieren_%1").arg(art));
+    connect(s.btnMAktivieren, &QPushButton::clicked, this,
+            [this] { UserAction([this] { MeisterschaftAktivieren(); }); });
+    connect(s.btnMDeaktivieren, &QPushButton::clicked, this,
+            [this] { UserAction([this] { MeisterschaftDeaktivieren(); }); });
+    auto* knoepfe = new QHBoxLayout;
+    knoepfe->addWidget(s.btnMAktivieren);
+    knoepfe->addWidget(s.btnMDeaktivieren);
+    knoepfe->addStretch();
+    grid->addLayout(knoepfe, 0, 0, 1, 2);
+    s.lblTitel = new QLabel(s.pnlMeisterschaft);
+    s.lblTitel->setObjectName(QStringLiteral("lblTitel_%1").arg(art));
+    QFont bold = s.lblTitel->font();
+    bold.setBold(true);
+    s.lblTitel->setFont(bold);
+    grid->addWidget(s.lblTitel, 1, 0, 1, 2);
+    s.lblVornote1 = new QLabel(QStringLiteral("1. Vornote"), s.pnlMeisterschaft);
+    s.lblVornote2 = new QLabel(QStringLiteral("2. Vornote"), s.pnlMeisterschaft);
+    s.edVornote1 = new QLineEdit(s.pnlMeisterschaft);
+    s.edVornote1->setObjectName(QStringLiteral("dbedVORNOTE1_%1").arg(art));
+    s.edVornote2 = new QLineEdit(s.pnlMeisterschaft);
+    s.edVornote2->setObjectName(QStringLiteral("dbedVORNOTE2_%1").arg(art));
+    grid->addWidget(s.lblVornote1, 2, 0);
+    grid->addWidget(s.edVornote1, 2, 1);
+    grid->addWidget(s.lblVornote2, 3, 0);
+    grid->addWidget(s.edVornote2, 3, 1);
+    grid->setColumnStretch(2, 1);
+    for (QLineEdit* ed : {s.edVornote1, s.edVornote2}) {
+        ed->setMaximumWidth(100);
+        auto* link = new DataFieldLink(
+            m_qryMDetail, ed == s.edVornote1 ? QStringLiteral("VORNOTE1") : QStringLiteral("VORNOTE2"), ed);
+        link->setManagesEnabled(false);
+        m_mLinks << link;
+    }
+    v->addWidget(s.pnlMeisterschaft);
+    v->addStretch(1);
+    connect(s.pgcPruefungen, &QTabWidget::currentChanged, this, [this, art](int index) {
+        if (index == 1)
+            UserAction([this, art] { MeisterschaftTabWechsel(art); });
+    });
+}
+
+void TfrmTeilnehmer::MeisterschaftenEinlesen(bool blMitUpdate)
+{
+    m_meisterschaften = Eintraege::MeisterschaftenLesen(*FBTransaction());
+    for (int art = 1; art <= 3; ++art) {
+        Seite& s = m_seiten[art - 1];
+        const int vorher = s.tcMeisterschaften->currentId();
+        const QSignalBlocker block(s.tcMeisterschaften);
+        s.tcMeisterschaften->removeAllTabs();
+        for (const Eintraege::Meisterschaft& m : std::as_const(m_meisterschaften)) {
+            if (m.art == art)
+                s.tcMeisterschaften->addTabMitId(m.caption, m.id);
+        }
+        const int index = s.tcMeisterschaften->indexOfId(vorher);
+        s.tcMeisterschaften->setCurrentIndex(index >= 0 ? index
+                                                        : (s.tcMeisterschaften->count() > 0 ? 0 : -1));
+        // A kind without championships has no sheet for them.
+        const int sheet = s.pgcPruefungen->indexOf(s.tsMeisterschaften);
+        s.pgcPruefungen->setTabVisible(sheet, s.tcMeisterschaften->count() > 0);
+    }
+    if (blMitUpdate)
+        qryAfterScroll();
+}
+
+void TfrmTeilnehmer::AktivierteMeisterschaftenFinden()
+{
+    const int art = Art();
+    MarkierteTabBar* tc = m_seiten[art - 1].tcMeisterschaften;
+    tc->clearMarkierungen();
+    if (!m_qryMDetail->isOpen() || m_qryMDetail->isEmpty())
+        return;
+    const int idIndex = m_qryMDetail->fieldIndex(QStringLiteral("MEISTERSCHAFTEN_ID"));
+    for (int row = 0; row < m_qryMDetail->rowCount(); ++row)
+        tc->setMarkiert(tc->indexOfId(m_qryMDetail->valueAt(row, idIndex).toInt()), true);
+    MeisterschaftTabWechsel(art, false);
+}
+
+void TfrmTeilnehmer::MeisterschaftTabWechsel(int art, bool speichern)
+{
+    if (m_tabWechselAus || art != Art())
+        return;
+    Seite& s = m_seiten[art - 1];
+    const int mId = s.tcMeisterschaften->currentId();
+    if (speichern) {
+        const QSignalBlocker block(s.tcMeisterschaften);
+        SpeichernPruefen(false);
+        s.tcMeisterschaften->setCurrentIndex(s.tcMeisterschaften->indexOfId(mId));
+    }
+    const Eintraege::Meisterschaft* m = MeisterschaftMitId(mId);
+    const int vornoten = m ? m->anzVornoten : 0;
+    s.lblTitel->setText(m ? m->titel : QString());
+    s.lblVornote1->setVisible(vornoten >= 1);
+    s.edVornote1->setVisible(vornoten >= 1);
+    s.lblVornote2->setVisible(vornoten >= 2);
+    s.edVornote2->setVisible(vornoten >= 2);
+    bool found = false;
+    try {
+        found = m && m_qryMDetail->isOpen() && !m_qryMDetail->isEmpty() &&
+                m_qryMDetail->locate(QStringLiteral("MEISTERSCHAFTEN_ID"), mId);
+    }
+    catch (const std::exception&) {
+        // The panel keeps its state when the row cannot be found.
+        return;
+    }
+    MeisterschaftAktivAnzeigen(found);
+}
+
+void TfrmTeilnehmer::MeisterschaftAktivAnzeigen(bool blAktiv)
+{
+    Seite& s = m_seiten[Art() - 1];
+    const bool ansage = Ansage();
+    const bool zeilen = qry()->isOpen() && !qry()->isEmpty();
+    s.btnMAktivieren->setEnabled(!blAktiv && zeilen && s.tcMeisterschaften->count() > 0 && !ansage);
+    s.btnMDeaktivieren->setEnabled(blAktiv && !ansage);
+    for (DataFieldLink* link : std::as_const(m_mLinks))
+        link->setBound(blAktiv);
+    for (QWidget* w : {static_cast<QWidget*>(s.lblTitel), static_cast<QWidget*>(s.lblVornote1),
+                       static_cast<QWidget*>(s.lblVornote2), static_cast<QWidget*>(s.edVornote1),
+                       static_cast<QWidget*>(s.edVornote2)})
+        w->setEnabled(blAktiv && !ansage);
+}
+
+void TfrmTeilnehmer::MeisterschaftAktivieren()
+{
+    if (Ansage() || !qry()->isOpen() || qry()->isEmpty())
+        return;
+    Seite& s = m_seiten[Art() - 1];
+    const int mId = s.tcMeisterschaften->currentId();
+    if (!MeisterschaftMitId(mId))
+        return;
+    SpeichernPruefen(true);
+    if (qry()->isEditing())
+        return;
+    const qint64 id = qry()->value(fID).toLongLong();
+    try {
+        Eintraege::MeisterschaftAktivieren(*FBTransaction(), id, mId);
+    }
+    catch (const DatabaseError& e) {
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        FBTransaction()->rollbackRetaining();
+        return;
+    }
+    m_qryMDetail->refresh();
+    m_qryMDetail->locate(QStringLiteral("MEISTERSCHAFTEN_ID"), mId);
+    s.tcMeisterschaften->setMarkiert(s.tcMeisterschaften->currentIndex(), true);
+    MeisterschaftAktivAnzeigen(true);
+    if (s.edVornote1->isVisible())
+        s.edVornote1->setFocus();
     CommitAndRefresh(false, true, QString(), false, false);
+}
+
+void TfrmTeilnehmer::MeisterschaftDeaktivieren()
+{
+    Seite& s = m_seiten[Art() - 1];
+    const int mId = s.tcMeisterschaften->currentId();
+    if (Ansage() || !m_qryMDetail->isOpen() || m_qryMDetail->isEmpty() ||
+        m_qryMDetail->value(QStringLiteral("MEISTERSCHAFTEN_ID")).toInt() != mId)
+        return;
+    if (AskWarningYesNo(ExpandLineBreaks(Eintraege::FrageMeisterschaftDeaktivieren)) != mrYes)
+        return;
+    if (m_qryMDetail->isEditing())
+        m_qryMDetail->cancel();
+    try {
+        Eintraege::MeisterschaftDeaktivieren(*FBTransaction(), qry()->value(fID).toLongLong(), mId);
+    }
+    catch (const DatabaseError& e) {
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        FBTransaction()->rollbackRetaining();
+        return;
+    }
+    s.tcMeisterschaften->setMarkiert(s.tcMeisterschaften->currentIndex(), false);
+    MeisterschaftAktivAnzeigen(false);
+    CommitAndRefresh(true, true, QString(), false, false);
 }

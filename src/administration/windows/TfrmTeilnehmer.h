@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Eintraege.h"
 #include "GruppenAufstellung.h"
 #include "TeilnehmerDaten.h"
 #include "TfrmBasisFensterData3.h"
@@ -9,14 +10,19 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class DataFieldLink;
 class DataGrid;
+class IdFeldLink;
+class MarkierteTabBar;
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
@@ -34,6 +40,10 @@ struct TeilnehmerUmgebung {
     std::function<bool()> IstAnsage;
     // The data module's execution transaction (look-ups start and commit it).
     std::function<Transaction*()> Ausfuehrung;
+    // Optional: the program's horse list (pferd) or lunger list in select mode, with the entry's
+    // record and the participant's club preset; the id of the record chosen with OK. Without it
+    // the "+" buttons beside horse and lunger stay hidden.
+    std::function<std::optional<qint64>(bool pferd, qint64 aktuell, const QString& verein)> Auswaehlen;
 };
 
 // The participants window "Teilnehmerdaten": groups, individual vaulters and pas de deux pairs
@@ -57,6 +67,34 @@ public:
         QWidget* tsPruefungen = nullptr;
         QWidget* tsMeisterschaften = nullptr;
         QMap<QString, QWidget*> editoren; // field -> editor on this page
+
+        // Sheet "Prüfungen": the competitions of the kind and the entry of the selected one.
+        MarkierteTabBar* tcPruefungen = nullptr; // tcGruppe, tcEinzel, tcDoppel
+        QWidget* pnlEintrag = nullptr;
+        QPushButton* btnAktivieren = nullptr;
+        QPushButton* btnDeaktivieren = nullptr;
+        QComboBox* cbLonge = nullptr;
+        QComboBox* cbPferd = nullptr;
+        QLabel* lblKopfnr = nullptr;
+        QToolButton* btnNeueLonge = nullptr;
+        QToolButton* btnNeuesPferd = nullptr;
+        QListWidget* lbStatus = nullptr;
+        QCheckBox* chbGemeldet = nullptr;
+        QSpinBox* spVoltis = nullptr;   // groups only
+        QLineEdit* edStartnr = nullptr; // individuals and pairs, with a number per competition
+        QLabel* lblStartnr = nullptr;
+        int letzterTab = -1;
+
+        // Sheet "Meisterschaften": the championships of the kind and the participant's row.
+        MarkierteTabBar* tcMeisterschaften = nullptr; // tcGruppeMeisterschaften, ...
+        QWidget* pnlMeisterschaft = nullptr;
+        QPushButton* btnMAktivieren = nullptr;
+        QPushButton* btnMDeaktivieren = nullptr;
+        QLabel* lblTitel = nullptr;
+        QLabel* lblVornote1 = nullptr;
+        QLabel* lblVornote2 = nullptr;
+        QLineEdit* edVornote1 = nullptr;
+        QLineEdit* edVornote2 = nullptr;
     };
 
     TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
@@ -65,6 +103,10 @@ public:
 
     const Seite& seite(int art) const { return m_seiten[art - 1]; }
     RecordSet* qryDetail() const { return m_qryDetail; }
+    RecordSet* qryMDetail() const { return m_qryMDetail; }
+    QAction* miPruefungAktivieren() const { return m_miAktivieren; }
+    QAction* miNeuesPferd() const { return m_miNeuesPferd; }
+    QAction* miNeueLonge() const { return m_miNeueLonge; }
     DataGrid* grid(int art) const { return m_grids[art - 1]; }
     QAction* miNeuerTeilnehmer() const { return m_miNeu; }
     QAction* miAbbruch() const { return m_miAbbruch; }
@@ -97,6 +139,27 @@ public:
     // Whether a kind has competitions (its page and "... einfügen" button follow).
     bool ArtHatPruefungen(int art) const { return m_artHatPruefungen.value(art, false); }
     void PruefungenZaehlen();
+
+    // --- Entries and championships ---
+    // The competition tabs of the three kinds, rebuilt from the database; with blMitUpdate the
+    // panels follow the participant row again.
+    void PruefungenEinlesen(bool blMitUpdate);
+    // Marks the tabs of the competitions the participant is entered in.
+    void AktiviertePruefungenFinden();
+    void MeisterschaftenEinlesen(bool blMitUpdate);
+    void AktivierteMeisterschaftenFinden();
+    // "Prüfung aktivieren" / "Prüfung deaktivieren" for the selected competition tab.
+    void PruefungAktivieren();
+    void PruefungDeaktivieren();
+    void MeisterschaftAktivieren();
+    void MeisterschaftDeaktivieren();
+    // "+" beside horse and lunger: the horse or lunger list in select mode.
+    void NeuesPferd();
+    void NeueLonge();
+    // The horse and lunger lists of the entry fields, read again.
+    void StammdatenEinlesen();
+    const QList<Eintraege::Pruefung>& Pruefungen() const { return m_pruefungen; }
+    const QList<Eintraege::Meisterschaft>& Meisterschaften() const { return m_meisterschaften; }
 
     // --- Overrides of the data window bases ---
     void qryAfterScroll() override;
@@ -136,6 +199,19 @@ private:
     void VereinTaste(QLineEdit* edit);
     void NamenTaste(QLineEdit* edit, const QString& column);
     void AufstellungAnzeigen();
+    void PruefungAktivAnzeigen(bool blAktiv);
+    void MeisterschaftAktivAnzeigen(bool blAktiv);
+    void PruefungTabWechsel(int art, int index);
+    void MeisterschaftTabWechsel(int art, bool speichern = true);
+    void baueEintrag(int art);
+    void baueMeisterschaft(int art);
+    void EintragBeforeEdit();
+    void PferdeWarnung();
+    void PferdLongeUebernehmen();
+    void StammdatenAuswahl(bool pferd);
+    void KopfnummerAnzeigen();
+    const Eintraege::Pruefung* PruefungMitId(int id) const;
+    const Eintraege::Meisterschaft* MeisterschaftMitId(int id) const;
     void LokaleGrunddatenSpeichern();
     GruppenAufstellung::Zeilen AufstellungLesen() const;
     void AufstellungSchreiben(const GruppenAufstellung::Zeilen& zeilen);
@@ -152,6 +228,24 @@ private:
     std::array<DataGrid*, 3> m_grids{};
     QStackedWidget* m_gridStack = nullptr;
     RecordSet* m_qryDetail;
+    RecordSet* m_qryMDetail;
+    QList<Eintraege::Pruefung> m_pruefungen;
+    QList<Eintraege::Meisterschaft> m_meisterschaften;
+    QList<DataFieldLink*> m_eintragLinks;
+    QList<IdFeldLink*> m_eintragIdLinks;
+    QList<DataFieldLink*> m_mLinks;
+    struct PferdInfo {
+        QString name;
+        QString fnNummer;
+        QVariant kopfnummer;
+    };
+    QMap<qint64, PferdInfo> m_pferde;
+    QVariant PferdeIDAlt;
+    QVariant LFIDAlt;
+    QAction* m_miAktivieren = nullptr;
+    QAction* m_miNeuesPferd = nullptr;
+    QAction* m_miNeueLonge = nullptr;
+    bool m_tabWechselAus = false;
     QAction* m_miNeu = nullptr;
     QAction* m_miAbbruch = nullptr;
     QAction* m_miLoeschen = nullptr;

@@ -1,0 +1,99 @@
+#include "MarkierteTabBar.h"
+
+#include <QStyleOptionTab>
+#include <QStylePainter>
+
+namespace {
+const QColor kMarkiert(0xFF, 0x80, 0x00);
+}
+
+MarkierteTabBar::MarkierteTabBar(QWidget* parent) : QTabBar(parent) {}
+
+int MarkierteTabBar::addTabMitId(const QString& text, int id)
+{
+    const int index = addTab(text);
+    setTabData(index, id);
+    return index;
+}
+
+int MarkierteTabBar::idAt(int index) const
+{
+    return index < 0 || index >= count() ? 0 : tabData(index).toInt();
+}
+
+int MarkierteTabBar::indexOfId(int id) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (tabData(i).toInt() == id)
+            return i;
+    }
+    return -1;
+}
+
+void MarkierteTabBar::removeAllTabs()
+{
+    clearMarkierungen();
+    while (count() > 0)
+        removeTab(count() - 1);
+}
+
+void MarkierteTabBar::setMarkiert(int index, bool markiert)
+{
+    if (index < 0 || index >= count() || markiert == isMarkiert(index))
+        return;
+    if (markiert)
+        m_markiert.insert(index);
+    else
+        m_markiert.remove(index);
+    setTabTextColor(index, markiert ? kMarkiert : QColor());
+    update();
+}
+
+void MarkierteTabBar::clearMarkierungen()
+{
+    const QSet<int> alt = m_markiert;
+    for (int index : alt)
+        setMarkiert(index, false);
+}
+
+QSize MarkierteTabBar::tabSizeHint(int index) const
+{
+    // Room for the bold text, so a tab does not change its size when it is marked.
+    QSize size = QTabBar::tabSizeHint(index);
+    QFont bold = font();
+    bold.setBold(true);
+    const int extra = QFontMetrics(bold).horizontalAdvance(tabText(index)) -
+                      fontMetrics().horizontalAdvance(tabText(index));
+    const bool vertical = shape() == RoundedWest || shape() == RoundedEast || shape() == TriangularWest ||
+                          shape() == TriangularEast;
+    if (vertical)
+        size.rheight() += extra;
+    else
+        size.rwidth() += extra;
+    return size;
+}
+
+void MarkierteTabBar::paintEvent(QPaintEvent* event)
+{
+    if (m_markiert.isEmpty()) {
+        QTabBar::paintEvent(event);
+        return;
+    }
+    QStylePainter p(this);
+    const int current = currentIndex();
+    auto draw = [&](int i) {
+        QStyleOptionTab opt;
+        initStyleOption(&opt, i);
+        QFont f = font();
+        f.setBold(isMarkiert(i));
+        p.setFont(f);
+        p.drawControl(QStyle::CE_TabBarTab, opt);
+    };
+    for (int i = 0; i < count(); ++i) {
+        if (i != current)
+            draw(i);
+    }
+    // The selected tab last, over its neighbours.
+    if (current >= 0)
+        draw(current);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSet>
+#include <QTabBar>
+
+// A tab bar whose tabs can be marked: the participants window draws the competitions and
+// championships a participant takes part in bold and orange. Each tab carries the id of its
+// competition or championship as its data, so tabs are found by id, never by their text.
+class MarkierteTabBar : public QTabBar {
+    Q_OBJECT
+public:
+    explicit MarkierteTabBar(QWidget* parent = nullptr);
+
+    int addTabMitId(const QString& text, int id);
+    int idAt(int index) const;
+    int currentId() const { return idAt(currentIndex()); }
+    // The tab of this id, -1 when there is none.
+    int indexOfId(int id) const;
+    void removeAllTabs();
+
+    void setMarkiert(int index, bool markiert);
+    bool isMarkiert(int index) const { return m_markiert.contains(index); }
+    void clearMarkierungen();
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSet<int> m_markiert;
+};

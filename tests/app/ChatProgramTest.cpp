@@ -1,0 +1,138 @@
+// The chat of the running program with scripted stations on 127.0.0.1: messages both ways in
+// the wire format, the refusals of the send button, markup shown as plain text.
+#include "ChatPanel.h"
+#include "NetProtocol.h"
+#include "NetworkServer.h"
+#include "RunningProgram.h"
+#include "TfrmMain.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QChar BEL(7);
+
+void selectUsers(ChatPanel& chat, const QStringList& names)
+{
+    chat.ChatUserListBox->clearSelection();
+    for (int i = 0; i < chat.ChatUserListBox->count(); ++i)
+        if (names.contains(chat.ChatUserListBox->item(i)->text()))
+            chat.ChatUserListBox->item(i)->setSelected(true);
+}
+
+bool waitForUsers(ChatPanel& chat, int count)
+{
+    return WaitUntil([&] { return chat.ChatUserListBox->count() == count; });
+}
+} // namespace
+
+TEST(ChatProgram, StationsAndOfficeExchangeMessagesInTheWireFormat)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    ChatPanel& chat = *p.Main().chat();
+    EXPECT_FALSE(chat.istOffen()); // collapsed after the start
+    ScriptedStation& ansage = p.Station(QStringLiteral("Ansage"));
+    ScriptedStation& tischA = p.Station(QStringLiteral("TischA"));
+    ASSERT_TRUE(waitForUsers(chat, 2));
+    ansage.ClearReceived();
+    tischA.ClearReceived();
+
+    // Typed as a user types, sent with Ctrl+Enter to both stations.
+    selectUsers(chat, {QStringLiteral("Ansage"), QStringLiteral("TischA")});
+    chat.Oeffnen();
+    chat.ChatSendMemo->setFocus();
+    QTest::keyClicks(chat.ChatSendMemo, QStringLiteral("a"));
+    QTest::keyClick(chat.ChatSendMemo, Qt::Key_Return);
+    QTest::keyClicks(chat.ChatSendMemo, QStringLiteral("b"));
+    QTest::keyClick(chat.ChatSendMemo, Qt::Key_Return, Qt::ControlModifier);
+    const QString wire = p.Server().Nickname() + QStringLiteral("|b") + BEL + QStringLiteral("a") + BEL;
+    for (ScriptedStation* s : {&ansage, &tischA}) {
+        const auto line = s->WaitForJob(NetJob::Chat);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->payload, wire);
+    }
+    EXPECT_TRUE(chat.ChatSendMemo->toPlainText().isEmpty()) << "no line break left behind by Ctrl+Enter";
+
+    // Two messages from a station: the later one on top, each with its header and star line;
+    // markup stays text.
+    ansage.Send(NetJob::Chat,
+                p.Server().Nickname() + QStringLiteral("|zwei") + BEL + QStringLiteral("eins") + BEL);
+    ASSERT_TRUE(WaitUntil([&] { return !chat.ChatGetMemo->toPlainText().isEmpty(); }));
+    chat.ChatUserListBox->clearSelection();
+    tischA.Send(NetJob::Chat,
+                p.Server().Nickname() + QStringLiteral("|<b>fett</b> &amp;") + BEL + QStringLiteral("rest"));
+    ASSERT_TRUE(WaitUntil([&] { return chat.ChatGetMemo->toPlainText().contains(QStringLiteral("fett")); }));
+    const QStringList shown = chat.ChatGetMemo->toPlainText().split(u'\n');
+    const QString stars(35, u'*');
+    ASSERT_EQ(shown.size(), 7) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Von TischA (")));
+    EXPECT_EQ(shown[1], QStringLiteral("<b>fett</b> &amp;")); // "rest" after the last BEL is dropped
+    EXPECT_EQ(shown[2], stars);
+    EXPECT_TRUE(shown[3].startsWith(QStringLiteral("Von Ansage (")));
+    EXPECT_EQ(shown[4], QStringLiteral("eins"));
+    EXPECT_EQ(shown[5], QStringLiteral("zwei"));
+    EXPECT_EQ(shown[6], stars);
+    EXPECT_TRUE(chat.istOffen());
+    ASSERT_EQ(chat.ChatUserListBox->selectedItems().size(), 1); // the reply goes to the sender
+    EXPECT_EQ(chat.ChatUserListBox->selectedItems().first()->text(), QStringLiteral("TischA"));
+
+    // A station writes to another station: relayed with the sender's name.
+    tischA.Send(NetJob::Chat, QStringLiteral("Ansage|hallo") + BEL);
+    const auto relayed = ansage.WaitForJob(NetJob::Chat);
+    ASSERT_TRUE(relayed);
+    EXPECT_EQ(relayed->payload, QStringLiteral("TischA|hallo") + BEL);
+}
+
+TEST(ChatProgram, SendRefusesWithoutTextUsersOrRecipientAndSendsNothing)
+{
+    QStringList logged; // outlives the program, whose end still logs
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    ChatPanel& chat = *p.Main().chat();
+    QObject::connect(&p.Server(), &NetworkServer::Display,
+                     [&](const QString& m, const QString&) { logged << m; });
+
+    EXPECT_FALSE(chat.Senden());
+    chat.ChatSendMemo->setPlainText(QStringLiteral("Hallo"));
+    EXPECT_FALSE(chat.Senden());
+    ScriptedStation& kasse = p.Station(QStringLiteral("Kasse"));
+    ScriptedStation& tischB = p.Station(QStringLiteral("TischB"));
+    ASSERT_TRUE(waitForUsers(chat, 2));
+    chat.ChatUserListBox->clearSelection();
+    EXPECT_FALSE(chat.Senden());
+    ASSERT_EQ(p.Messages().asked.size(), 3);
+    EXPECT_EQ(p.Messages().asked[0].text, ChatPanel::KeinText);
+    EXPECT_EQ(p.Messages().asked[1].text, ChatPanel::KeineAnwender);
+    EXPECT_EQ(p.Messages().asked[2].text, ChatPanel::KeinEmpfaenger);
+    EXPECT_EQ(p.Messages().asked[2].caption, QStringLiteral("Fehler"));
+    EXPECT_EQ(chat.ChatSendMemo->toPlainText(), QStringLiteral("Hallo")); // kept for another try
+    EXPECT_FALSE(kasse.TakeJob(NetJob::Chat));
+
+    // The button sends to the one selected station and writes one log line.
+    selectUsers(chat, {QStringLiteral("TischB")});
+    chat.Oeffnen();
+    chat.btnSenden->click();
+    ASSERT_TRUE(tischB.WaitForJob(NetJob::Chat));
+    EXPECT_FALSE(kasse.TakeJob(NetJob::Chat));
+    EXPECT_EQ(logged.count(QStringLiteral("Chat-Nachricht an TischB verschickt")), 1);
+}
+
+TEST(ChatProgram, AResultPutIntoTheChatOpensItAndWaitsForTheUser)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    ChatPanel& chat = *p.Main().chat();
+    chat.ChatSendMemo->setPlainText(QStringLiteral("alt"));
+    chat.splChatListe->setSizes({0, 300});
+    chat.ErgebnisEinstellen({QStringLiteral("Name: Anna Muster"), QStringLiteral("Endnote: 7.250")});
+    EXPECT_EQ(chat.ChatSendMemo->toPlainText(), QStringLiteral("Name: Anna Muster\nEndnote: 7.250"));
+    EXPECT_TRUE(chat.istOffen());
+    EXPECT_GT(chat.splChatListe->sizes().value(0), 0);
+    EXPECT_GT(chat.splChatSend->sizes().value(0), 0);
+}

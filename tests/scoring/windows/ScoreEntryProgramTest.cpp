@@ -1,0 +1,364 @@
+// Score entry in the whole program, on a private server with scripted stations: what a scorer
+// types reaches the database, the stations and the ranking; two stations never overwrite one
+// judge row; the workplace roles restrict the window.
+#include "Connection.h"
+#include "DataGrid.h"
+#include "DataMod.h"
+#include "EntryScoreReader.h"
+#include "Field.h"
+#include "RecordSet.h"
+#include "RefreshRegistry.h"
+#include "RunningProgram.h"
+#include "Statement.h"
+#include "TfrmMain.h"
+#include "TfrmNoteneingabeLPODoppel.h"
+#include "TfrmNoteneingabeLPOEinzel.h"
+#include "TfrmNoteneingabeLPOGruppe.h"
+#include "Transaction.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Message texts as the boxes show them ("||" is a line break).
+QString shown(QString text)
+{
+    return text.replace(QStringLiteral("||"), QStringLiteral("\r\n"));
+}
+
+const QString msgSperre = shown(QStringLiteral(
+    "Dieser Datensatz ist in einem anderen Fenster||oder von einem anderen Anweder in Bearbeitung."));
+
+// A station's own connection to the program's database.
+class StationDb {
+public:
+    explicit StationDb(RunningProgram& p)
+    {
+        m_db.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
+    }
+    ~StationDb() { m_db.close(); }
+
+    void exec(const QString& sql, const QList<Value>& values = {})
+    {
+        Transaction tr(m_db);
+        Statement st(tr, sql);
+        for (int i = 0; i < values.size(); ++i)
+            st.param(QStringLiteral("P%1").arg(i + 1)) = values[i];
+        st.execute();
+        tr.commit();
+    }
+
+    QVariant scalar(const QString& sql)
+    {
+        Transaction tr(m_db, TransactionParams::reader());
+        Statement st(tr, sql);
+        st.execute();
+        QVariant v;
+        if (st.next())
+            v = st.field(0).isNull() ? QVariant() : QVariant(st.field(0).toString());
+        tr.commit();
+        return v;
+    }
+
+    // A competition on a sheet with judges; judge A carries a name.
+    void competition(int id, int sheet, int art, int judges, const QString& istLpo = QStringLiteral("1"),
+                     const QString& pferdeRichterA = QStringLiteral("0"))
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                 "RICHTERANZAHL, ISTLPO, RICHTERA, PFERDERICHTER, PFERDERICHTERA) "
+                 "VALUES (:P1, :P1, 1, :P2, :P3, :P4, :P5, 'Erna Weiß', :P6, :P7)"),
+             {Value(id), Value(art), Value(sheet), Value(judges), Value(istLpo),
+              Value(pferdeRichterA == QLatin1String("1") ? 1 : 0), Value(pferdeRichterA)});
+    }
+
+    void entry(qint64 id, int art, const QString& name, int pruefung)
+    {
+        exec(QStringLiteral("INSERT INTO DATEN (ID, ART_ID, VEREIN, GRUPPE, NAME, VORNAME, NAME2, VORNAME2) "
+                            "VALUES (:P1, :P2, 'RV Nord', :P3, :P3, 'Anna', 'Zweite', 'Zoe')"),
+             {Value(static_cast<std::int64_t>(id)), Value(art), Value(name)});
+        exec(QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(:P1, :P2, 0)"),
+             {Value(static_cast<std::int64_t>(id)), Value(pruefung)});
+    }
+
+    // The final score the ranking computes from the stored judge rows.
+    double rankingScore(qint64 id, int pruefung, int art, int judges, int voltis)
+    {
+        Transaction tr(m_db, TransactionParams::reader());
+        const double v = RichterNotenRechnen(voltis, pruefung, id, 0, art, judges, 0, tr).finalScore;
+        tr.commit();
+        return v;
+    }
+
+    Connection& db() { return m_db; }
+
+private:
+    Connection m_db;
+};
+
+template <typename Window> Window* openWindow(RunningProgram& p)
+{
+    for (QMdiSubWindow* sub : p.Main().mdiArea()->subWindowList())
+        if (auto* w = qobject_cast<Window*>(sub->widget()))
+            return w;
+    return nullptr;
+}
+
+QLineEdit* edit(QWidget* w, const QString& name)
+{
+    auto* e = w->findChild<QLineEdit*>(name);
+    EXPECT_NE(e, nullptr) << name.toStdString();
+    return e;
+}
+
+// Types text into an input as a scorer would and leaves it with Enter.
+void typeInto(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+double stored(StationDb& db, const QString& column, qint64 id, int pruefung, int richter)
+{
+    return db
+        .scalar(QStringLiteral("SELECT %1 FROM NOTENRICHTER WHERE DATEN_ID = %2 AND PRUEFUNG_ID = %3 AND "
+                               "RICHTER = %4")
+                    .arg(column)
+                    .arg(id)
+                    .arg(pruefung)
+                    .arg(richter))
+        .toDouble();
+}
+
+// NUVIK_SCREENSHOTS=<folder> keeps a picture of the window for a look at it.
+void screenshot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("NUVIK_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    if (sub)
+        sub->showMaximized();
+    QTest::qWait(50);
+    (sub ? static_cast<QWidget*>(sub) : w)
+        ->grab()
+        .save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+double shownResult(TfrmBasisFensterNoteneingabe* w)
+{
+    QString t = w->pnlErgebnis()->text();
+    t.remove(QStringLiteral("Ergebnis: "));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t.toDouble();
+}
+
+} // namespace
+
+TEST(ScoreEntryProgram, TypedScoresAreSavedCommittedAndReachTheStations)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    db.competition(1, 1, 1, 2); // groups, national sheet with 7 exercises and parts, 2 judges
+    db.entry(500, 1, QStringLiteral("Team Nord"), 1);
+    db.exec(
+        QStringLiteral("UPDATE NOTEN SET VOLTIS = 4, N1 = 'Alpha', N2 = 'Beta', N3 = 'Gamma', N4 = 'Delta' "
+                       "WHERE DATEN_ID = 500"));
+    ScriptedStation& station = p.Station(QStringLiteral("Richterturm"));
+
+    p.Trigger(QStringLiteral("miLPOGruppe"));
+    auto* w = openWindow<TfrmNoteneingabeLPOGruppe>(p);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Noteneingabe - Gruppen"));
+    EXPECT_FALSE(p.Main().DatenSindNeu());
+    ASSERT_EQ(w->tcRichter()->count(), 2);
+    EXPECT_EQ(w->tcRichter()->tabText(0), QStringLiteral("Erna Weiß (A)"));
+    EXPECT_EQ(w->tcRichter()->tabText(1), QStringLiteral("Richter B"));
+    EXPECT_FALSE(w->miRichter(3)->isVisible());
+    EXPECT_EQ(w->SichtbarePanels(), QStringList{QStringLiteral("pnlStandard")});
+    // 4 vaulters on 7 exercises: the grid's rows and columns follow.
+    EXPECT_TRUE(edit(w, QStringLiteral("dbedStdN74"))->isEnabled());
+    EXPECT_FALSE(edit(w, QStringLiteral("dbedStdN75"))->isEnabled());
+    EXPECT_FALSE(edit(w, QStringLiteral("dbedStdN81"))->isEnabled());
+    EXPECT_EQ(w->Control(QStringLiteral("pnlPflichtMain"))->height(), 4 * 21 + 49);
+    EXPECT_EQ(w->Control(QStringLiteral("pnlPflichtLinks"))->width(), 7 * 45 + 105);
+
+    // Judge A: the first key stroke locks the row; Enter walks on; Ctrl+PgDn saves.
+    typeInto(edit(w, QStringLiteral("dbedStdN11")), QStringLiteral("8,57"));
+    EXPECT_TRUE(w->tblRichter(1)->isEditing());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(),
+              QStringLiteral("dbedStdN12")); // "vertikal" by default
+    typeInto(edit(w, QStringLiteral("dbedSchw")), QStringLiteral("7"));
+    typeInto(edit(w, QStringLiteral("dbedGest")), QStringLiteral("6,5"));
+    typeInto(edit(w, QStringLiteral("dbedAusf")), QStringLiteral("7,2"));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT NOTE11 FROM NOTENRICHTER WHERE DATEN_ID = 500 AND RICHTER = 1")),
+        QVariant()); // not saved yet
+    const QString mitten = w->Control(QStringLiteral("lblEndnoteStd"))->property("text").toString();
+    QTest::keyClick(w->tcRichter(), Qt::Key_PageDown, Qt::ControlModifier); // saves, stays on the last entry
+    ASSERT_TRUE(station.WaitForJob(DataJob::NotenGruppen).has_value());
+    EXPECT_FALSE(w->tblRichter(1)->isEditing());
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("NOTE11"), 500, 1, 1), 8.5); // cut, not rounded
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("GEST"), 500, 1, 1), 6.5);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SPERRE || FERTIG FROM NOTENRICHTER WHERE DATEN_ID = 500 AND "
+                                       "RICHTER = 1")),
+              QVariant(QStringLiteral("00")));
+    EXPECT_FALSE(mitten.isEmpty());
+
+    // Judge B by Ctrl+B, then the result the window shows is the ranking's.
+    QTest::keyClick(w, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(w->tcRichter()->currentIndex(), 1);
+    EXPECT_EQ(w->dsRNoten(), w->tblRichter(2));
+    typeInto(edit(w, QStringLiteral("dbedGest")), QStringLiteral("5"));
+    typeInto(edit(w, QStringLiteral("dbedAusf")), QStringLiteral("6"));
+    QTest::keyClick(w->tcRichter(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("AUSF"), 500, 1, 2), 6.0);
+    const double ranking = db.rankingScore(500, 1, 1, 2, 4);
+    EXPECT_GT(ranking, 0);
+    EXPECT_NEAR(shownResult(w), ranking, 0.0005);
+    screenshot(w, QStringLiteral("gruppe"));
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ScoreEntryProgram, ASecondStationOnTheSameJudgeRowGetsTheLockMessage)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    db.competition(1, 4, 2, 1, QStringLiteral("0"));
+    db.entry(600, 2, QStringLiteral("Berg"), 1);
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    auto* w = openWindow<TfrmNoteneingabeLPOEinzel>(p);
+    ASSERT_NE(w, nullptr);
+
+    // Another station edits judge A's row: the first key stroke here is refused.
+    {
+        Transaction other(db.db(), TransactionParams::window());
+        other.executeImmediate(QStringLiteral(
+            "UPDATE NOTENRICHTER SET SPERRE = 1 WHERE DATEN_ID = 600 AND PRUEFUNG_ID = 1 AND RICHTER = 1"));
+        QLineEdit* e = edit(w, QStringLiteral("dbedSchw"));
+        e->setFocus();
+        QTest::keyClicks(e, QStringLiteral("7"));
+        EXPECT_FALSE(w->tblRichter(1)->isEditing());
+        EXPECT_EQ(p.MessageTexts(), QStringList{msgSperre});
+        EXPECT_EQ(e->text(), QString());
+        other.rollback();
+    }
+
+    // Now this window holds the row: the other station fails at once, until this one saved.
+    typeInto(edit(w, QStringLiteral("dbedSchw")), QStringLiteral("7"));
+    ASSERT_TRUE(w->tblRichter(1)->isEditing());
+    {
+        Transaction other(db.db(), TransactionParams::window());
+        EXPECT_THROW(
+            other.executeImmediate(QStringLiteral("UPDATE NOTENRICHTER SET SCHW = 1 WHERE DATEN_ID = "
+                                                  "600 AND PRUEFUNG_ID = 1 AND RICHTER = 1")),
+            FbError);
+        other.rollback();
+    }
+    w->grd()->view()->setFocus(); // entering the list saves
+    EXPECT_FALSE(w->tblRichter(1)->isEditing());
+    Transaction other(db.db(), TransactionParams::window());
+    EXPECT_NO_THROW(other.executeImmediate(QStringLiteral(
+        "UPDATE NOTENRICHTER SET ABZUG = 0 WHERE DATEN_ID = 600 AND PRUEFUNG_ID = 1 AND RICHTER = 1")));
+    other.commit();
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("SCHW"), 600, 1, 1), 7.0);
+    screenshot(w, QStringLiteral("einzel"));
+}
+
+TEST(ScoreEntryProgram, WithoutCommaTheScorerIsAskedAboutSmallValues)
+{
+    RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/chbKeinKomma/Checked"), QStringLiteral("1"));
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    db.competition(1, 6, 3, 1, QStringLiteral("0"));
+    db.entry(700, 3, QStringLiteral("Paar"), 1);
+    p.Trigger(QStringLiteral("miLPODoppel"));
+    auto* w = openWindow<TfrmNoteneingabeLPODoppel>(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Optionen().KeinKomma);
+
+    typeInto(edit(w, QStringLiteral("dbedSchw")), QStringLiteral("85"));
+    p.Answer = [](const MessageRequest& r) { return r.buttons.value(1, r.defaultButton); }; // "5": as typed
+    typeInto(edit(w, QStringLiteral("dbedGest")), QStringLiteral("5"));
+    p.Answer = {};
+    typeInto(edit(w, QStringLiteral("dbedAusf")), QStringLiteral("5")); // first button: 0,5
+    typeInto(edit(w, QStringLiteral("dbedPferdenote")), QStringLiteral("100"));
+    QTest::keyClick(w->tcRichter(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("SCHW"), 700, 1, 1), 8.5);
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("GEST"), 700, 1, 1), 5.0);
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("AUSF"), 700, 1, 1), 0.5);
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("PFERDENOTE"), 700, 1, 1), 10.0);
+    screenshot(w, QStringLiteral("doppel"));
+    const QString frage = shown(QStringLiteral("Soll die Note tatsächlich 0,5 ||oder eher 5 betragen?"));
+    EXPECT_EQ(p.MessageTexts(), (QStringList{frage, frage}));
+}
+
+TEST(ScoreEntryProgram, ARefreshFromAnotherStationWaitsUntilTheRowIsSaved)
+{
+    RunningProgram p;
+    // "Keine automatische Aktualisierung übers Netzwerk" is on by default.
+    p.SetSetting(QStringLiteral("frmOptionen/chbNoteneingabeKeinAutoRefresh/Checked"), QStringLiteral("0"));
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    db.competition(1, 4, 2, 1, QStringLiteral("0"));
+    db.entry(800, 2, QStringLiteral("Adler"), 1);
+    ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    auto* w = openWindow<TfrmNoteneingabeLPOEinzel>(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->qry()->rowCount(), 1);
+
+    QLineEdit* e = edit(w, QStringLiteral("dbedSchw"));
+    e->setFocus();
+    QTest::keyClicks(e, QStringLiteral("6,"));
+    db.entry(801, 2, QStringLiteral("Biber"), 1); // a station adds an entry and tells everyone
+    station.Send(DataJob::NotenEinzel);
+    QTest::qWait(TfrmBasisFensterData::RefreshIntervalMs + 700);
+    EXPECT_EQ(w->qry()->rowCount(), 1); // not while the scorer types
+    QTest::keyClicks(e, QStringLiteral("5"));
+    EXPECT_EQ(e->text(), QStringLiteral("6,5"));
+    QTest::keyClick(e, Qt::Key_Return);
+    w->grd()->view()->setFocus();
+    EXPECT_TRUE(WaitUntil([&] { return w->qry()->rowCount() == 2; }, 9000));
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("SCHW"), 800, 1, 1), 6.5);
+}
+
+TEST(ScoreEntryProgram, AJudgeTableSeesOnlyItsOwnPosition)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    db.competition(1, 4, 2, 3, QStringLiteral("0"));
+    db.competition(2, 4, 2, 1, QStringLiteral("0"));
+    db.entry(900, 2, QStringLiteral("Drei"), 1);
+    db.entry(901, 2, QStringLiteral("Einer"), 2);
+    p.Trigger(QStringLiteral("miRichterTisch2"));
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    auto* w = openWindow<TfrmNoteneingabeLPOEinzel>(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->qry()->rowCount(), 1); // the competition with one judge is not listed
+    EXPECT_EQ(w->tcRichter()->count(), 3);
+    EXPECT_EQ(w->tcRichter()->currentIndex(), 1);
+    EXPECT_FALSE(w->tcRichter()->isTabEnabled(0));
+    EXPECT_FALSE(w->tcRichter()->isTabEnabled(2));
+    EXPECT_FALSE(w->miRichter(1)->isEnabled());
+    EXPECT_TRUE(w->miRichter(2)->isEnabled());
+    EXPECT_TRUE(w->pnlErgebnis()->isHidden());
+    typeInto(edit(w, QStringLiteral("dbedSchw")), QStringLiteral("9"));
+    QTest::keyClick(w->tcRichter(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("SCHW"), 900, 1, 2), 9.0);
+}
