@@ -108,8 +108,9 @@ QStringList RankingDefinition::Geschlechter(const QList<int>& pruefungen)
 bool RankingDefinition::Ueberschneidung(const Parameter& p)
 {
     const QString sql =
-        QStringLiteral("SELECT FIRST 1 R.ID FROM RANGFOLGEN R WHERE R.TEMP = '0' AND R.ART_ID = :ART"
-                       " AND EXISTS (SELECT 1 FROM RANGFOLGENLK L WHERE L.RANGFOLGEN_ID = R.ID AND L.LK IN ") +
+        QStringLiteral(
+            "SELECT FIRST 1 R.ID FROM RANGFOLGEN R WHERE R.TEMP = '0' AND R.ART_ID = :ART"
+            " AND EXISTS (SELECT 1 FROM RANGFOLGENLK L WHERE L.RANGFOLGEN_ID = R.ID AND L.LK IN ") +
         klassenIn() +
         QStringLiteral(") AND EXISTS (SELECT 1 FROM RANGFOLGENPR X WHERE X.RANGFOLGEN_ID = R.ID"
                        " AND X.PRUEFUNG_ID IN ") +
@@ -140,10 +141,14 @@ bool RankingDefinition::Ueberschneidung(const Parameter& p)
 
 int RankingDefinition::Anlegen(const Parameter& p, const std::function<void(int)>& calculate)
 {
-    QStringList params = {QStringLiteral(":IPRUEFUNGSART"), QStringLiteral(":IABTEILUNGEN"),
-                          QStringLiteral(":IRICHTERANZAHL"), QStringLiteral(":IPFERDERICHTER"),
-                          QStringLiteral(":IPFLICHT"), QStringLiteral(":IKUER"),
-                          QStringLiteral(":IGETEILTESRICHTEN"), QStringLiteral(":ISUMMEBILDEN"),
+    QStringList params = {QStringLiteral(":IPRUEFUNGSART"),
+                          QStringLiteral(":IABTEILUNGEN"),
+                          QStringLiteral(":IRICHTERANZAHL"),
+                          QStringLiteral(":IPFERDERICHTER"),
+                          QStringLiteral(":IPFLICHT"),
+                          QStringLiteral(":IKUER"),
+                          QStringLiteral(":IGETEILTESRICHTEN"),
+                          QStringLiteral(":ISUMMEBILDEN"),
                           QStringLiteral(":ITITEL")};
     for (int i = 1; i <= MaxPruefungen; ++i)
         params << QStringLiteral(":PR%1").arg(i);

@@ -87,9 +87,9 @@ struct Parameter {
 struct Auswahl {
     int art = 0;
     bool temporaer = false;
-    QList<Pruefung> pruefungen;    // in the order chosen
-    QStringList klassen;           // the chosen classes, in list order
-    QStringList geschlechter;      // the chosen genders (individual rankings)
+    QList<Pruefung> pruefungen; // in the order chosen
+    QStringList klassen;        // the chosen classes, in list order
+    QStringList geschlechter;   // the chosen genders (individual rankings)
     QString titel;
     int abteilungen = 1;
     bool pflicht = true, kuer = true, summe = false, selektiv = false;

@@ -74,10 +74,10 @@ TEST(RankingWizardRules, SelectiveJudgingIsRecognisedByTheSheets)
         bool selektiv;
     };
     const Case cases[] = {
-        {{251, 349}, true},  {{349, 251}, true},       {{251, 350}, false},      {{250, 350}, true},
-        {{339, 439}, true},  {{340, 440}, false},      {{257, 346}, true},       {{349, 351}, true},
-        {{346, 357}, true},  {{251, 349, 351}, true},  {{357, 257, 346}, true},  {{251, 349, 350}, false},
-        {{251}, false},      {{4, 4}, false},
+        {{251, 349}, true}, {{349, 251}, true},      {{251, 350}, false},     {{250, 350}, true},
+        {{339, 439}, true}, {{340, 440}, false},     {{257, 346}, true},      {{349, 351}, true},
+        {{346, 357}, true}, {{251, 349, 351}, true}, {{357, 257, 346}, true}, {{251, 349, 350}, false},
+        {{251}, false},     {{4, 4}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SelektivesRichten(c.boegen), c.selektiv) << c.boegen.size() << " " << c.boegen.first();

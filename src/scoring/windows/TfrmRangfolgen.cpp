@@ -60,7 +60,9 @@ QString nameText(const QVariant& name, const QVariant& vorname)
 class RowStyle : public QStyledItemDelegate {
 public:
     using Style = std::function<void(QStyleOptionViewItem&, int sourceRow, const QString& field)>;
-    RowStyle(DataGrid* grid, Style style) : QStyledItemDelegate(grid), m_grid(grid), m_style(std::move(style)) {}
+    RowStyle(DataGrid* grid, Style style) : QStyledItemDelegate(grid), m_grid(grid), m_style(std::move(style))
+    {
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -94,12 +96,12 @@ QStringList judgeColumns()
 
 QList<RowView> rowViews()
 {
-    const QStringList tail = QStringList{QStringLiteral("ENDNOTE")} + judgeColumns() + QStringList{"STATUS_TEXT"};
+    const QStringList tail =
+        QStringList{QStringLiteral("ENDNOTE")} + judgeColumns() + QStringList{"STATUS_TEXT"};
     return {
-        {"viewGruppe",
-         QStringList{"ABTEILUNG", "PlatzText", "GRUPPE", "FN_NUMMER", "VEREIN", "LANDESVERBAND", "LK", "LONGE",
-                     "FN_NUMMER_LF", "PFERD", "EINTRAGUNGSNR"} +
-             tail},
+        {"viewGruppe", QStringList{"ABTEILUNG", "PlatzText", "GRUPPE", "FN_NUMMER", "VEREIN", "LANDESVERBAND",
+                                   "LK", "LONGE", "FN_NUMMER_LF", "PFERD", "EINTRAGUNGSNR"} +
+                           tail},
         {"viewEinzel",
          QStringList{"ABTEILUNG", "PlatzText", "Druckname", "STARTNR", "FN_NUMMER", "VEREIN", "LANDESVERBAND",
                      "GEBJAHR", "GESCHLECHT", "LONGE", "FN_NUMMER_LF", "PFERD", "EINTRAGUNGSNR"} +
@@ -108,14 +110,12 @@ QList<RowView> rowViews()
          QStringList{"ABTEILUNG", "PlatzText", "Druckname", "FN_NUMMER", "Druckname2", "FN_NUMMER2", "VEREIN",
                      "VEREIN2", "LANDESVERBAND", "LONGE", "FN_NUMMER_LF", "PFERD", "EINTRAGUNGSNR"} +
              tail},
-        {"viewBestePflicht",
-         QStringList{"ABTEILUNG", "PlatzText", "Druckname", "VEREIN", "LANDESVERBAND", "calcJahrgang", "LONGE",
-                     "FN_NUMMER_LF", "PFERD", "EINTRAGUNGSNR"} +
-             tail},
-        {"viewBestesPferd",
-         QStringList{"ABTEILUNG", "PlatzText", "Druckname", "VEREIN", "LANDESVERBAND", "LONGE", "FN_NUMMER_LF",
-                     "EINTRAGUNGSNR"} +
-             tail},
+        {"viewBestePflicht", QStringList{"ABTEILUNG", "PlatzText", "Druckname", "VEREIN", "LANDESVERBAND",
+                                         "calcJahrgang", "LONGE", "FN_NUMMER_LF", "PFERD", "EINTRAGUNGSNR"} +
+                                 tail},
+        {"viewBestesPferd", QStringList{"ABTEILUNG", "PlatzText", "Druckname", "VEREIN", "LANDESVERBAND",
+                                        "LONGE", "FN_NUMMER_LF", "EINTRAGUNGSNR"} +
+                                tail},
     };
 }
 
@@ -132,23 +132,25 @@ public:
 
 } // namespace
 
-const QString TfrmRangfolgen::SqlKopf = QStringLiteral(
-    "SELECT R.*, R.ID RowID,"
-    " (SELECT COUNT(*) FROM RANGFOLGENDETAIL D WHERE D.RANGFOLGEN_ID = R.ID) DetailCount"
-    " FROM RANGFOLGEN R WHERE R.ART_ID = :Art_ID ORDER BY R.TEMP, R.TITEL");
+const QString TfrmRangfolgen::SqlKopf =
+    QStringLiteral("SELECT R.*, R.ID RowID,"
+                   " (SELECT COUNT(*) FROM RANGFOLGENDETAIL D WHERE D.RANGFOLGEN_ID = R.ID) DetailCount"
+                   " FROM RANGFOLGEN R WHERE R.ART_ID = :Art_ID ORDER BY R.TEMP, R.TITEL");
 
-const QString TfrmRangfolgen::SqlVoltis = QStringLiteral(
-    "SELECT DATEN_ID, PRUEFUNG_ID, POS, NACHNAME, VORNAME, JAHRGANG FROM GRUPPENVOLTIS"
-    " WHERE DATEN_ID = :DATEN_ID AND PRUEFUNG_ID = :PRUEFUNG_ID ORDER BY 1, 2, 3");
+const QString TfrmRangfolgen::SqlVoltis =
+    QStringLiteral("SELECT DATEN_ID, PRUEFUNG_ID, POS, NACHNAME, VORNAME, JAHRGANG FROM GRUPPENVOLTIS"
+                   " WHERE DATEN_ID = :DATEN_ID AND PRUEFUNG_ID = :PRUEFUNG_ID ORDER BY 1, 2, 3");
 
 QString TfrmRangfolgen::SqlDetail(bool startnummerProPruefung)
 {
     QStringList judges;
     for (int i = 0; i < 6; ++i)
-        judges << QStringLiteral("R.") + judgeField("RICHTER", i) << QStringLiteral("R.") + judgeField("PLATZ", i)
+        judges << QStringLiteral("R.") + judgeField("RICHTER", i)
+               << QStringLiteral("R.") + judgeField("PLATZ", i)
                << QStringLiteral("R.") + judgeField("STREICHEN", i);
     return QStringLiteral(
-               "SELECT R.ID, R.ID RowID, R.RANGFOLGEN_ID, R.DATEN_ID, R.PRUEFUNG_ID, R.POS, R.ABTEILUNG, R.PLATZ,"
+               "SELECT R.ID, R.ID RowID, R.RANGFOLGEN_ID, R.DATEN_ID, R.PRUEFUNG_ID, R.POS, R.ABTEILUNG, "
+               "R.PLATZ,"
                " R.ENDNOTE, R.GEAENDERT, %1,"
                " D.NAME, D.VORNAME, D.NAME2, D.VORNAME2, D.VEREIN, D.VEREIN2, D.GRUPPE, D.LANDESVERBAND,"
                " D.GEBJAHR, D.GESCHLECHT, D.LK, D.FN_NUMMER, D.FN_NUMMER2, %2.STARTNR, N.STATUS_ID,"
@@ -164,8 +166,9 @@ QString TfrmRangfolgen::SqlDetail(bool startnummerProPruefung)
                " WHERE R.RANGFOLGEN_ID = :ID AND N.STATUS_ID IN (0, 6)"
                " AND (N.GEMELDET = '1' OR R.ENDNOTE > 0 OR R.GEAENDERT = '1')"
                " ORDER BY N.STATUS_ID, R.ABTEILUNG, R.PLATZ NULLS LAST, R.ENDNOTE DESC")
-        .arg(judges.join(QStringLiteral(", ")), startnummerProPruefung ? QStringLiteral("N") : QStringLiteral("D"),
-             sqlPositionen("N"), sqlPositionen("V"), sqlPositionen("J"));
+        .arg(judges.join(QStringLiteral(", ")),
+             startnummerProPruefung ? QStringLiteral("N") : QStringLiteral("D"), sqlPositionen("N"),
+             sqlPositionen("V"), sqlPositionen("J"));
 }
 
 QString TfrmRangfolgen::Vorlage(int art, int richteranzahl)
@@ -174,25 +177,30 @@ QString TfrmRangfolgen::Vorlage(int art, int richteranzahl)
            QString::number(richteranzahl) + QStringLiteral(".rtm");
 }
 
-TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent, std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisFensterData3TabControl(parent, DataJob::Rangfolgen, WindowKind::Rankings, std::move(transaction)),
+TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent,
+                               std::unique_ptr<QuerySource> transaction)
+    : TfrmBasisFensterData3TabControl(parent, DataJob::Rangfolgen, WindowKind::Rankings,
+                                      std::move(transaction)),
       m_umgebung(std::move(umgebung)), m_ansichten(new QStackedWidget(this)),
       m_qryDetail(new RecordSet(FBTransaction(), this)), m_qryVoltis(new RecordSet(FBTransaction(), this))
 {
     setObjectName(QStringLiteral("frmRangfolgen"));
     setWindowTitle(QStringLiteral("Rangfolgen"));
     MitDrucken = MitSeitenvorschau = MitDesigner = MitExport = true;
-    setTips({QStringLiteral("Bei den Rangfolgen sehen Sie die Rangfolgen, die Sie unter \"Turniervorbereitung / "
-                            "Platzierung festlegen\" definiert haben."),
-             QStringLiteral("Bei den Gruppen können Sie sich die Voltigierer anzeigen lassen, indem Sie auf das "
-                            "Plus-Zeichen neben der Gruppe klicken."),
-             QStringLiteral("Wenn ein Teilnehmer farbig hinterlegt ist, ist das Ergebnis nicht mehr aktuell. Drücken "
-                            "Sie F5, damit die Ergebnisse neu gerechnet werden."),
-             QStringLiteral("Wenn Sie ein Fenster mit Rangfolgen geöffnet lassen, werden die Ergebnisse automatisch "
-                            "neu gerechnet, wenn Sie Noten neu eingeben. Wenn Sie dies nicht wünschen, können Sie "
-                            "dies in den Optionen ausschalten."),
-             QStringLiteral("Auf der linken Seite wählen Sie die gewünschte Rangfolge, rechts sehen Sie dann die "
-                            "Ergebnisse.")});
+    setTips(
+        {QStringLiteral("Bei den Rangfolgen sehen Sie die Rangfolgen, die Sie unter \"Turniervorbereitung / "
+                        "Platzierung festlegen\" definiert haben."),
+         QStringLiteral("Bei den Gruppen können Sie sich die Voltigierer anzeigen lassen, indem Sie auf das "
+                        "Plus-Zeichen neben der Gruppe klicken."),
+         QStringLiteral(
+             "Wenn ein Teilnehmer farbig hinterlegt ist, ist das Ergebnis nicht mehr aktuell. Drücken "
+             "Sie F5, damit die Ergebnisse neu gerechnet werden."),
+         QStringLiteral(
+             "Wenn Sie ein Fenster mit Rangfolgen geöffnet lassen, werden die Ergebnisse automatisch "
+             "neu gerechnet, wenn Sie Noten neu eingeben. Wenn Sie dies nicht wünschen, können Sie "
+             "dies in den Optionen ausschalten."),
+         QStringLiteral("Auf der linken Seite wählen Sie die gewünschte Rangfolge, rechts sehen Sie dann die "
+                        "Ergebnisse.")});
 
     // Five kinds: the base's three tabs with the rankings' captions and two more.
     tc()->setTabText(0, QStringLiteral("Gruppen (Strg+G)"));
@@ -224,7 +232,9 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent, std
     q->fieldDef(QStringLiteral("DURCHGANG")).setDisplayLabel(QStringLiteral("Durchgang"));
     const QMap<QString, QString> jaNein = {{QStringLiteral("1"), QStringLiteral("ja")},
                                            {QStringLiteral("0"), QStringLiteral("nein")}};
-    q->fieldDef(QStringLiteral("PFLICHT")).setDisplayLabel(QStringLiteral("Pflicht")).setDisplayValues(jaNein);
+    q->fieldDef(QStringLiteral("PFLICHT"))
+        .setDisplayLabel(QStringLiteral("Pflicht"))
+        .setDisplayValues(jaNein);
     q->fieldDef(QStringLiteral("KUER")).setDisplayLabel(QStringLiteral("Kür")).setDisplayValues(jaNein);
     q->fieldDef(QStringLiteral("RICHTERANZAHL"), QMetaType::Int)
         .setDisplayLabel(QStringLiteral("Anzahl der Richter"));
@@ -237,27 +247,29 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent, std
         .setDisplayValues(jaNein);
     q->fieldDef(QStringLiteral("TEMP"))
         .setDisplayLabel(QStringLiteral("Endgültig"))
-        .setDisplayValues({{QStringLiteral("0"), QStringLiteral("ja")}, {QStringLiteral("1"), QStringLiteral("nein")}});
+        .setDisplayValues(
+            {{QStringLiteral("0"), QStringLiteral("ja")}, {QStringLiteral("1"), QStringLiteral("nein")}});
     q->fieldDef(QStringLiteral("DETAILCOUNT"), QMetaType::Int);
     m_grdKopf = new DataGrid(q, QStringLiteral("viewKopf"), this);
     m_grdKopf->setColumns({QStringLiteral("TEMP"), QStringLiteral("TITEL"), QStringLiteral("DATUM"),
                            QStringLiteral("LEISTUNGSKLASSEN"), QStringLiteral("PRUEFUNGEN"),
                            QStringLiteral("DURCHGANG"), QStringLiteral("PFLICHT"), QStringLiteral("KUER"),
-                           QStringLiteral("RICHTERANZAHL"), QStringLiteral("ABTEILUNGEN"), QStringLiteral("DAMEN"),
-                           QStringLiteral("HERREN")});
+                           QStringLiteral("RICHTERANZAHL"), QStringLiteral("ABTEILUNGEN"),
+                           QStringLiteral("DAMEN"), QStringLiteral("HERREN")});
     m_grdKopf->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // "Endgültig" shows in the group rows; the further columns are there for the user to show.
     m_grdKopf->view()->setColumnHidden(0, true);
     for (int c = 4; c < 12; ++c)
         m_grdKopf->view()->setColumnHidden(c, true);
     m_grdKopf->setGroupFields({QStringLiteral("TEMP")});
-    m_grdKopf->view()->setItemDelegate(new RowStyle(m_grdKopf, [this](QStyleOptionViewItem& o, int row, const QString&) {
-        const int f = qry()->fieldIndex(QStringLiteral("DETAILCOUNT"));
-        if (f >= 0 && qry()->valueAt(row, f).toInt() == 0) {
-            o.font = SharedStyles::instance().cxStyleInaktiv;
-            o.palette.setColor(QPalette::Text, SharedStyles::instance().cxStyleInaktivText);
-        }
-    }));
+    m_grdKopf->view()->setItemDelegate(
+        new RowStyle(m_grdKopf, [this](QStyleOptionViewItem& o, int row, const QString&) {
+            const int f = qry()->fieldIndex(QStringLiteral("DETAILCOUNT"));
+            if (f >= 0 && qry()->valueAt(row, f).toInt() == 0) {
+                o.font = SharedStyles::instance().cxStyleInaktiv;
+                o.palette.setColor(QPalette::Text, SharedStyles::instance().cxStyleInaktivText);
+            }
+        }));
 
     // The rows of the chosen ranking.
     RecordSet* d = m_qryDetail;
@@ -287,7 +299,8 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent, std
     d->addCalculatedField(QStringLiteral("Druckname"), QMetaType::QString, [this](const RecordSet& s) {
         switch (Art()) {
         case 4:
-            return QVariant(nameText(s.value(QStringLiteral("VOLTINAME")), s.value(QStringLiteral("VOLTIVORNAME"))));
+            return QVariant(
+                nameText(s.value(QStringLiteral("VOLTINAME")), s.value(QStringLiteral("VOLTIVORNAME"))));
         case 5:
             return s.value(QStringLiteral("PFERD"));
         default:
@@ -322,20 +335,20 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent, std
         grid->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->view()->setSortingEnabled(false);
         grid->setFooterVisible(true);
-        grid->view()->setItemDelegate(
-            new RowStyle(grid, [this, &styles](QStyleOptionViewItem& o, int row, const QString& field) {
-                const RecordSet* s = m_qryDetail;
-                const int g = s->fieldIndex(QStringLiteral("GEAENDERT"));
-                if (g >= 0 && s->valueAt(row, g).toString() == QStringLiteral("1"))
-                    o.backgroundBrush = styles.cxStyleGeaendert;
-                for (int i = 0; i < 6; ++i) {
-                    if (field != judgeField("RICHTER", i) && field != QStringLiteral("PlatzText") + Letters[i])
-                        continue;
-                    const int f = s->fieldIndex(judgeField("STREICHEN", i));
-                    if (f >= 0 && s->valueAt(row, f).toString() == QStringLiteral("1"))
-                        o.font.setStrikeOut(true);
-                }
-            }));
+        grid->view()->setItemDelegate(new RowStyle(grid, [this, &styles](QStyleOptionViewItem& o, int row,
+                                                                         const QString& field) {
+            const RecordSet* s = m_qryDetail;
+            const int g = s->fieldIndex(QStringLiteral("GEAENDERT"));
+            if (g >= 0 && s->valueAt(row, g).toString() == QStringLiteral("1"))
+                o.backgroundBrush = styles.cxStyleGeaendert;
+            for (int i = 0; i < 6; ++i) {
+                if (field != judgeField("RICHTER", i) && field != QStringLiteral("PlatzText") + Letters[i])
+                    continue;
+                const int f = s->fieldIndex(judgeField("STREICHEN", i));
+                if (f >= 0 && s->valueAt(row, f).toString() == QStringLiteral("1"))
+                    o.font.setStrikeOut(true);
+            }
+        }));
         m_ansichten->addWidget(grid);
         m_views << grid;
     }
@@ -354,8 +367,8 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent, std
     FGruppenQueries << m_qryVoltis;
     RegisterQuery(m_qryVoltis, FDetailQueries);
     m_grdVoltis = new DataGrid(m_qryVoltis, QStringLiteral("viewVoltis"), this);
-    m_grdVoltis->setColumns(
-        {QStringLiteral("POS"), QStringLiteral("NACHNAME"), QStringLiteral("VORNAME"), QStringLiteral("JAHRGANG")});
+    m_grdVoltis->setColumns({QStringLiteral("POS"), QStringLiteral("NACHNAME"), QStringLiteral("VORNAME"),
+                             QStringLiteral("JAHRGANG")});
     m_grdVoltis->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     if (m_umgebung.Schrift) {
@@ -400,7 +413,7 @@ void TfrmRangfolgen::ArtAnwenden()
                          : art == 2 ? QStringLiteral("Personennr.")
                                     : QStringLiteral("Personennr. (1. Voltigierer)"));
     d->fieldDef(QStringLiteral("Druckname"))
-        .setDisplayLabel(art == 5   ? QStringLiteral("Pferd")
+        .setDisplayLabel(art == 5               ? QStringLiteral("Pferd")
                          : art == 2 || art == 4 ? QStringLiteral("Voltigierer")
                                                 : QStringLiteral("1. Voltigierer"));
     d->fieldDef(QStringLiteral("VEREIN"))
@@ -437,7 +450,8 @@ void TfrmRangfolgen::RangfolgeAnwenden()
         }
     }
     ReportFileName = Vorlage(Art(), richter);
-    setWindowTitle(row ? QStringLiteral("Rangfolgen (") + q->value(QStringLiteral("TITEL")).toString() + QLatin1Char(')')
+    setWindowTitle(row ? QStringLiteral("Rangfolgen (") + q->value(QStringLiteral("TITEL")).toString() +
+                             QLatin1Char(')')
                        : QStringLiteral("Rangfolgen"));
 }
 
@@ -517,11 +531,17 @@ void TfrmRangfolgen::BerichtDaten()
     const int abteilungen = q->value(QStringLiteral("ABTEILUNGEN")).toInt();
 
     ReportData kopf;
-    kopf.fields = {QStringLiteral("Titel"),           QStringLiteral("Veranstalter"), QStringLiteral("Prüfungen"),
-                   QStringLiteral("Datum"),           QStringLiteral("Leistungsklassen"),
-                   QStringLiteral("In der Prüfung"),  QStringLiteral("Durchgang"),
-                   QStringLiteral("Anzahl der Richter"), QStringLiteral("Abteilungen"),
-                   QStringLiteral("Summe bilden"), QStringLiteral("MitAbteilungen")};
+    kopf.fields = {QStringLiteral("Titel"),
+                   QStringLiteral("Veranstalter"),
+                   QStringLiteral("Prüfungen"),
+                   QStringLiteral("Datum"),
+                   QStringLiteral("Leistungsklassen"),
+                   QStringLiteral("In der Prüfung"),
+                   QStringLiteral("Durchgang"),
+                   QStringLiteral("Anzahl der Richter"),
+                   QStringLiteral("Abteilungen"),
+                   QStringLiteral("Summe bilden"),
+                   QStringLiteral("MitAbteilungen")};
     QStringList k;
     for (const char* f : {"TITEL", "VERANSTALTER", "PRUEFUNGEN", "DATUM", "LEISTUNGSKLASSEN", "INDERPRUEFUNG",
                           "DURCHGANG", "RICHTERANZAHL", "ABTEILUNGEN"})
@@ -596,7 +616,8 @@ void TfrmRangfolgen::BerichtDaten()
         for (const Column& c : columns)
             values << shown(c.field);
         for (int i = 0; i < 6; ++i)
-            values << (d->valueAt(row, d->fieldIndex(judgeField("STREICHEN", i))).toString() == QStringLiteral("1")
+            values << (d->valueAt(row, d->fieldIndex(judgeField("STREICHEN", i))).toString() ==
+                               QStringLiteral("1")
                            ? QStringLiteral("1")
                            : QString());
         values << (abteilungen > 1 ? QStringLiteral("1") : QString());

@@ -12,9 +12,10 @@
 
 #include <algorithm>
 
-const QString TfrmRangfolgenAuswahl::SqlRangfolgen = QStringLiteral(
-    "SELECT R.* FROM RANGFOLGEN R WHERE R.TEMP = '0' ORDER BY"
-    " DECODE(R.ART_ID, 1, 'Gruppe', 2, 'Einzel', 3, 'Doppel', 4, 'Beste Pflicht', 5, 'Bestes Pferd'), R.TITEL");
+const QString TfrmRangfolgenAuswahl::SqlRangfolgen =
+    QStringLiteral("SELECT R.* FROM RANGFOLGEN R WHERE R.TEMP = '0' ORDER BY"
+                   " DECODE(R.ART_ID, 1, 'Gruppe', 2, 'Einzel', 3, 'Doppel', 4, 'Beste Pflicht', 5, 'Bestes "
+                   "Pferd'), R.TITEL");
 
 namespace {
 const QMap<QString, QString> jaNein = {{QStringLiteral("1"), QStringLiteral("ja")},
@@ -53,7 +54,9 @@ TfrmRangfolgenAuswahl::TfrmRangfolgenAuswahl(RangfolgenRechner rechner, QWidget*
     q->fieldDef(QStringLiteral("HERREN"))
         .setDisplayLabel(QStringLiteral("Herren (nur bei Einzel)"))
         .setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("PFLICHT")).setDisplayLabel(QStringLiteral("Pflicht")).setDisplayValues(jaNein);
+    q->fieldDef(QStringLiteral("PFLICHT"))
+        .setDisplayLabel(QStringLiteral("Pflicht"))
+        .setDisplayValues(jaNein);
     q->fieldDef(QStringLiteral("KUER")).setDisplayLabel(QStringLiteral("Kür")).setDisplayValues(jaNein);
     q->fieldDef(QStringLiteral("RICHTERANZAHL"), QMetaType::Int).setDisplayLabel(QStringLiteral("Richter"));
     q->fieldDef(QStringLiteral("ABTEILUNGEN"), QMetaType::Int).setDisplayLabel(QStringLiteral("Abteilungen"));
@@ -104,7 +107,8 @@ void TfrmRangfolgenAuswahl::auswahlGeaendert()
     const RecordSet* q = qry();
     const int idField = q->fieldIndex(QStringLiteral("ID"));
     QModelIndexList rows = grd()->view()->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     for (const QModelIndex& i : rows) {
         const int row = grd()->sourceRowOf(i.row());
         if (row >= 0 && idField >= 0)

@@ -51,24 +51,29 @@ TfrmRangfolgenDef::TfrmRangfolgenDef(RangfolgenRechner rechner, QWidget* parent,
     setObjectName(QStringLiteral("frmRangfolgenDef"));
     setWindowTitle(QStringLiteral("Platzierung festlegen"));
     setTips({
-        QStringLiteral("Sie können bereits vor dem eigentlichen Turnier festlegen, wie Sie platzieren möchten. "
-                       "Das spart Zeit am Turnier."),
+        QStringLiteral(
+            "Sie können bereits vor dem eigentlichen Turnier festlegen, wie Sie platzieren möchten. "
+            "Das spart Zeit am Turnier."),
         QStringLiteral("Eine angelegte Rangfolge kann nur eingeschränkt geändert werden. Wenn Sie Änderungen "
                        "wünschen, die nicht mehr möglich sind, löschen Sie bitte die falsche Rangfolge und "
                        "erstellen eine neue Rangfolge."),
-        QStringLiteral("Bitte geben Sie zunächst die Teilnehmer ein, bevor Sie die Platzierung festlegen. Sonst "
-                       "kann das Programm nicht alle möglichen Kombinationen anbieten."),
-        QStringLiteral("Es gibt \"endgültige\" und \"temporäre\" Rangfolgen. Die endgültigen Rangfolgen sind für "
-                       "die Platzierung gedacht und tauchen in den Ergebnis-Listen auf (FN-Meldebögen und "
-                       "Presse). Die temporären Rangfolgen können Sie für interne Zwecke verwenden, z.B. um den "
-                       "Stand nach der Pflicht festzustellen, falls Pflicht und Kür getrennt geturnt werden."),
-        QStringLiteral("Sie können mehrere Prüfungen zusammen platzieren, z.B. A- und B-Gruppen. Halten Sie "
-                       "hierfür bei der entsprechenden Auswahl die Strg-Taste gedrückt und klicken Sie auf die "
-                       "Prüfungen, die Sie auswählen wollen. Eine Kombination ist allerdings nur möglich, wenn "
-                       "die Anzahl der Richter identisch ist."),
-        QStringLiteral("Sie können eine Prüfung auch unterschiedlich platzieren, z.B. getrennt nach "
-                       "Leistungsklasse oder Damen und Herren. Ändern Sie hierfür die Auswahl in den Boxen unter "
-                       "zu Hilfenahme der Strg-Taste."),
+        QStringLiteral(
+            "Bitte geben Sie zunächst die Teilnehmer ein, bevor Sie die Platzierung festlegen. Sonst "
+            "kann das Programm nicht alle möglichen Kombinationen anbieten."),
+        QStringLiteral(
+            "Es gibt \"endgültige\" und \"temporäre\" Rangfolgen. Die endgültigen Rangfolgen sind für "
+            "die Platzierung gedacht und tauchen in den Ergebnis-Listen auf (FN-Meldebögen und "
+            "Presse). Die temporären Rangfolgen können Sie für interne Zwecke verwenden, z.B. um den "
+            "Stand nach der Pflicht festzustellen, falls Pflicht und Kür getrennt geturnt werden."),
+        QStringLiteral(
+            "Sie können mehrere Prüfungen zusammen platzieren, z.B. A- und B-Gruppen. Halten Sie "
+            "hierfür bei der entsprechenden Auswahl die Strg-Taste gedrückt und klicken Sie auf die "
+            "Prüfungen, die Sie auswählen wollen. Eine Kombination ist allerdings nur möglich, wenn "
+            "die Anzahl der Richter identisch ist."),
+        QStringLiteral(
+            "Sie können eine Prüfung auch unterschiedlich platzieren, z.B. getrennt nach "
+            "Leistungsklasse oder Damen und Herren. Ändern Sie hierfür die Auswahl in den Boxen unter "
+            "zu Hilfenahme der Strg-Taste."),
         QStringLiteral("Sie können mehrere Abteilungen erstellen lassen. Dabei landet 1. Platz gesamt auf 1. "
                        "Platz Abteilung 1, 2. Platz gesamt auf 1. Platz Abteilung 2 usw. Die Anzahl der "
                        "Abteilungen können Sie nachträglich verändern."),
@@ -86,7 +91,8 @@ TfrmRangfolgenDef::TfrmRangfolgenDef(RangfolgenRechner rechner, QWidget* parent,
                          QStringLiteral("ONLINE"), QStringLiteral("ANONYM")});
     q->fieldDef(QStringLiteral("TEMP"))
         .setDisplayLabel(QStringLiteral("Endgültig"))
-        .setDisplayValues({{QStringLiteral("0"), QStringLiteral("ja")}, {QStringLiteral("1"), QStringLiteral("nein")}});
+        .setDisplayValues(
+            {{QStringLiteral("0"), QStringLiteral("ja")}, {QStringLiteral("1"), QStringLiteral("nein")}});
     q->fieldDef(QStringLiteral("TITEL")).setDisplayLabel(QStringLiteral("Titel der Rangfolge")).setSize(100);
     q->fieldDef(QStringLiteral("DATUM")).setDisplayLabel(QStringLiteral("Datum")).setSize(50);
     q->fieldDef(QStringLiteral("PRUEFUNGEN")).setDisplayLabel(QStringLiteral("Prüfungen"));
@@ -98,7 +104,9 @@ TfrmRangfolgenDef::TfrmRangfolgenDef(RangfolgenRechner rechner, QWidget* parent,
     q->fieldDef(QStringLiteral("HERREN"))
         .setDisplayLabel(QStringLiteral("Herren (nur bei Einzel)"))
         .setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("PFLICHT")).setDisplayLabel(QStringLiteral("Pflicht")).setDisplayValues(jaNein);
+    q->fieldDef(QStringLiteral("PFLICHT"))
+        .setDisplayLabel(QStringLiteral("Pflicht"))
+        .setDisplayValues(jaNein);
     q->fieldDef(QStringLiteral("KUER")).setDisplayLabel(QStringLiteral("Kür")).setDisplayValues(jaNein);
     q->fieldDef(QStringLiteral("RICHTERANZAHL"), QMetaType::Int).setDisplayLabel(QStringLiteral("Richter"));
     // As many divisions as the wizard offers.
@@ -116,10 +124,10 @@ TfrmRangfolgenDef::TfrmRangfolgenDef(RangfolgenRechner rechner, QWidget* parent,
     };
 
     grd()->setColumns({QStringLiteral("TEMP"), QStringLiteral("Art"), QStringLiteral("TITEL"),
-                       QStringLiteral("PRUEFUNGEN"), QStringLiteral("LEISTUNGSKLASSEN"), QStringLiteral("DAMEN"),
-                       QStringLiteral("HERREN"), QStringLiteral("PFLICHT"), QStringLiteral("KUER"),
-                       QStringLiteral("RICHTERANZAHL"), QStringLiteral("ABTEILUNGEN"), QStringLiteral("DATUM"),
-                       QStringLiteral("DURCHGANG")});
+                       QStringLiteral("PRUEFUNGEN"), QStringLiteral("LEISTUNGSKLASSEN"),
+                       QStringLiteral("DAMEN"), QStringLiteral("HERREN"), QStringLiteral("PFLICHT"),
+                       QStringLiteral("KUER"), QStringLiteral("RICHTERANZAHL"), QStringLiteral("ABTEILUNGEN"),
+                       QStringLiteral("DATUM"), QStringLiteral("DURCHGANG")});
     grd()->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grd()->view()->setColumnHidden(11, true);
     grd()->view()->setColumnWidth(2, 260);
@@ -192,12 +200,13 @@ TfrmRangfolgenDef::TfrmRangfolgenDef(RangfolgenRechner rechner, QWidget* parent,
             FesteFelder();
     });
 
-    auto* info = new QLabel(QStringLiteral("Eine Rangfolge kann nachträglich nur sehr eingeschränkt bearbeitet "
-                                           "werden.\n\nWenn Sie Änderungen an den Einstellungen vornehmen "
-                                           "möchten, z.B. eine Prüfung hinzufügen oder entfernen, dann löschen "
-                                           "Sie bitte die betroffene(n) Rangfolge(n) und legen Sie eine neue "
-                                           "Rangfolge an."),
-                            this);
+    auto* info =
+        new QLabel(QStringLiteral("Eine Rangfolge kann nachträglich nur sehr eingeschränkt bearbeitet "
+                                  "werden.\n\nWenn Sie Änderungen an den Einstellungen vornehmen "
+                                  "möchten, z.B. eine Prüfung hinzufügen oder entfernen, dann löschen "
+                                  "Sie bitte die betroffene(n) Rangfolge(n) und legen Sie eine neue "
+                                  "Rangfolge an."),
+                   this);
     info->setObjectName(QStringLiteral("lblInfo"));
     info->setWordWrap(true);
     auto* body = static_cast<QVBoxLayout*>(Body()->layout());
@@ -227,8 +236,8 @@ void TfrmRangfolgenDef::qryAfterScroll()
 void TfrmRangfolgenDef::FesteFelder()
 {
     // What the wizard settled is shown, not edited (the field links enable their editors).
-    for (QWidget* w : std::initializer_list<QWidget*>{m_edKlassen, m_edDurchgang, m_edPruefungen, m_chbPflicht,
-                                                     m_chbKuer, m_chbDamen, m_chbHerren})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_edKlassen, m_edDurchgang, m_edPruefungen,
+                                                      m_chbPflicht, m_chbKuer, m_chbDamen, m_chbHerren})
         w->setEnabled(false);
 }
 

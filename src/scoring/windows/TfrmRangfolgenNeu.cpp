@@ -73,8 +73,9 @@ TfrmRangfolgenNeu::TfrmRangfolgenNeu(Transaction& transaction, RangfolgenRechner
     auto* gbArt = new QGroupBox(QStringLiteral("Bitte wählen Sie die Prüfungsart aus"), seite1);
     auto* artLayout = new QGridLayout(gbArt);
     m_rgArt = new QButtonGroup(this);
-    const QStringList arten = {QStringLiteral("&Gruppe"), QStringLiteral("&Einzel"), QStringLiteral("&Doppel"),
-                               QStringLiteral("&Beste Pflicht"), QStringLiteral("Bestes &Pferd")};
+    const QStringList arten = {QStringLiteral("&Gruppe"), QStringLiteral("&Einzel"),
+                               QStringLiteral("&Doppel"), QStringLiteral("&Beste Pflicht"),
+                               QStringLiteral("Bestes &Pferd")};
     for (int i = 0; i < arten.size(); ++i) {
         auto* rb = new QRadioButton(arten[i], gbArt);
         rb->setObjectName(QStringLiteral("rbArt%1").arg(i + 1));
@@ -85,7 +86,8 @@ TfrmRangfolgenNeu::TfrmRangfolgenNeu(Transaction& transaction, RangfolgenRechner
     auto* tempLayout = new QVBoxLayout(gbTemp);
     m_rgTemp = new QButtonGroup(this);
     auto* rbEndgueltig = new QRadioButton(QStringLiteral("E&ndgültige Rangfolge"), gbTemp);
-    auto* rbTemporaer = new QRadioButton(QStringLiteral("&Temporäre Rangfolge (nur für interne Zwecke)"), gbTemp);
+    auto* rbTemporaer =
+        new QRadioButton(QStringLiteral("&Temporäre Rangfolge (nur für interne Zwecke)"), gbTemp);
     rbEndgueltig->setObjectName(QStringLiteral("rbEndgueltig"));
     rbTemporaer->setObjectName(QStringLiteral("rbTemporaer"));
     m_rgTemp->addButton(rbEndgueltig, 0);

@@ -136,9 +136,10 @@ protected:
     }
     void competition(int id, int art, int bogen, int richter, int pferderichter = 0)
     {
-        exec(QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID,"
-                            " RICHTERANZAHL, PFERDERICHTER, ISTLPO, TITEL, DATUM)"
-                            " VALUES (:id, :id, 1, :art, :b, :n, :p, '1', 'Prüfung', DATE '2025-07-05')"),
+        exec(QStringLiteral(
+                 "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID,"
+                 " RICHTERANZAHL, PFERDERICHTER, ISTLPO, TITEL, DATUM)"
+                 " VALUES (:id, :id, 1, :art, :b, :n, :p, '1', 'Prüfung', DATE '2025-07-05')"),
              {{"id", id}, {"art", art}, {"b", bogen}, {"n", richter}, {"p", pferderichter}});
     }
     void participant(qint64 id, int art, const QString& lk, const QString& geschlecht)

@@ -94,15 +94,17 @@ public:
     // A sheet whose judge score is the typed difficulty mark: the final score is the judges' mean.
     void sheet(int id)
     {
-        exec(QStringLiteral("INSERT INTO BEWERTUNGSBOEGEN (ID, PRUEFUNGSART_ID, NAME, TITEL, END_FAKTOR, SCHW_FAKTOR,"
-                            " GEWICHTUNG, LPO) VALUES (:id, 2, 'Test', 'Test', 1, 1, 0, '1')"),
+        exec(QStringLiteral(
+                 "INSERT INTO BEWERTUNGSBOEGEN (ID, PRUEFUNGSART_ID, NAME, TITEL, END_FAKTOR, SCHW_FAKTOR,"
+                 " GEWICHTUNG, LPO) VALUES (:id, 2, 'Test', 'Test', 1, 1, 0, '1')"),
              {{"id", id}});
     }
     void competition(int id, int sheetId, int richter = 2)
     {
-        exec(QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID,"
-                            " RICHTERANZAHL, ISTLPO, TITEL, DATUM) VALUES (:id, :id, 1, 2, :b, :n, '1', 'Einzel',"
-                            " DATE '2025-07-05')"),
+        exec(QStringLiteral(
+                 "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID,"
+                 " RICHTERANZAHL, ISTLPO, TITEL, DATUM) VALUES (:id, :id, 1, 2, :b, :n, '1', 'Einzel',"
+                 " DATE '2025-07-05')"),
              {{"id", id}, {"b", sheetId}, {"n", richter}});
     }
     void vaulter(qint64 id, const QString& name, int pruefung)
@@ -209,10 +211,13 @@ TEST(RankingsProgram, ARankingMadeThroughTheDefinitionReachesTheStationsCalculat
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TITEL FROM RANGFOLGEN")).toString(),
               QStringLiteral("Rangfolge der A-Einzelvoltigierer"));
     // Calculated and placed at once: Arnold 7.5 first, Berger 6 second.
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT LIST(CAST(ENDNOTE AS NUMERIC(9, 3)) || '/' || PLATZ, ' ') FROM (SELECT ENDNOTE, PLATZ"
-                                       " FROM RANGFOLGENDETAIL ORDER BY PLATZ)"))
-                  .toString(),
-              QStringLiteral("7.500/1 6.000/2"));
+    EXPECT_EQ(
+        db
+            .scalar(QStringLiteral(
+                "SELECT LIST(CAST(ENDNOTE AS NUMERIC(9, 3)) || '/' || PLATZ, ' ') FROM (SELECT ENDNOTE, PLATZ"
+                " FROM RANGFOLGENDETAIL ORDER BY PLATZ)"))
+            .toString(),
+        QStringLiteral("7.500/1 6.000/2"));
     EXPECT_FALSE(p.Main().DatenSindNeu());
     EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
 }
@@ -262,9 +267,11 @@ TEST(RankingsProgram, TheWindowRecalculatesWhatAStationChangedBeforeItPrints)
     // Printing recalculates first, commits and tells the stations.
     TempDir tmp;
     const QString pdf = tmp.file(QStringLiteral("rangfolge.pdf"));
-    ASSERT_TRUE(UserAction([&] { w->DruckenAlsPdf(pdf); })) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(UserAction([&] { w->DruckenAlsPdf(pdf); }))
+        << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(station.WaitForJob(DataJob::Rangfolgen).has_value());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM RANGFOLGENDETAIL WHERE GEAENDERT = '1'")).toInt(), 0);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM RANGFOLGENDETAIL WHERE GEAENDERT = '1'")).toInt(), 0);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Einzel A"))) << text.toStdString();
     const int berger = static_cast<int>(text.indexOf(QStringLiteral("Berger, Anna")));
@@ -300,8 +307,8 @@ TEST(RankingsProgram, ARankingThatCannotBeCalculatedIsReportedWhenItPrintsAndRef
     station.Send(DataJob::NotenEinzel);
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return db.scalar(QStringLiteral("SELECT ENDNOTE FROM RANGFOLGENDETAIL WHERE DATEN_ID = 2")).toDouble() ==
-                   9.0;
+            return db.scalar(QStringLiteral("SELECT ENDNOTE FROM RANGFOLGENDETAIL WHERE DATEN_ID = 2"))
+                       .toDouble() == 9.0;
         },
         10000));
     EXPECT_FALSE(station.WaitForJob(DataJob::Rangfolgen, 300).has_value());
