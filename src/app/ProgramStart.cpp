@@ -19,6 +19,7 @@
 #include "NeonCommand.h"
 #include "NetworkServer.h"
 #include "Optionen.h"
+#include "ProgramCommands.h"
 #include "ProgramIcons.h"
 #include "SettingsStore.h"
 #include "SharedStyles.h"
@@ -140,6 +141,7 @@ struct ProgramStart::Impl {
     std::unique_ptr<TournamentCommands> tournament;
     std::unique_ptr<StationHandOver> stationHandOver;
     std::unique_ptr<NeonCommand> neon;
+    std::unique_ptr<ProgramCommands> programCommands;
 
     Impl(QApplication& a, QStringList args) : app(a), arguments(std::move(args)) {}
 
@@ -295,6 +297,8 @@ struct ProgramStart::Impl {
             QObject::connect(a, &QAction::triggered, m,
                              [this, argument = argument] { datenExport(argument); });
         }
+        programCommands = std::make_unique<ProgramCommands>(*m, *database.dataModule());
+        programCommands->connectAll();
         neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
         neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
         neon->competitionsDialog = [this] {
@@ -587,6 +591,7 @@ struct ProgramStart::Impl {
         stopNetwork();
         releaseSplash();
         neon.reset();
+        programCommands.reset();
         windows.reset();
         if (tournament)
             tournament->setHandOver(nullptr);

@@ -68,11 +68,9 @@ const QStringList notYetAvailable = {
     QStringLiteral("miMeisterschaften"),
     QStringLiteral("miPresse"),
     QStringLiteral("miNenngeldUebersicht"),
-    QStringLiteral("miReparieren"),
     QStringLiteral("miKassenvorbereitung"),
     QStringLiteral("miBewertungsbogen"),
     QStringLiteral("miSerienEmail"),
-    QStringLiteral("miEmailAlle"),
     QStringLiteral("miNeu"),
     QStringLiteral("miNetzwerkUebersicht"), // enabled once the network server exists
 };

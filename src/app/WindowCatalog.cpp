@@ -117,6 +117,27 @@ bool KeineNoteneingabeAmRichtertisch(const WindowContext& c)
     return true;
 }
 
+const QString msgErstPruefung = QStringLiteral("Bitte richten Sie erst eine Prüfung ein!");
+
+// Participants are entered in competitions: without any competition the competitions dialog
+// opens instead of the participants window.
+bool PruefungVorhanden(const WindowContext& c)
+{
+    bool vorhanden = false;
+    if (!UserAction([&] {
+            const auto tx = FormsHost::current().NewTransaction();
+            tx->startTransaction();
+            vorhanden = !tx->select(QStringLiteral("SELECT 1 FROM Pruefungen"), {}).rows.isEmpty();
+            tx->rollback();
+        }))
+        return false;
+    if (vorhanden)
+        return true;
+    ShowWarning(msgErstPruefung);
+    c.main.action(QStringLiteral("miPruefungen"))->trigger();
+    return false;
+}
+
 // The score-entry windows read the options, the workplace role and the main window's status
 // items of the running program.
 NoteneingabeUmgebung NoteneingabeUmgebungVon(const WindowContext& c)
@@ -202,6 +223,7 @@ const QList<WindowEntry>& WindowCatalog()
             .create = TeilnehmerFenster,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Teilnehmern "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = PruefungVorhanden,
             .marksUnsaved = true,
         },
         {
@@ -341,9 +363,9 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::Rangfolgen,
             .opening = Opening::Mdi,
             .create = RangfolgenFenster,
+            .beforeQuestion = KeineNoteneingabeAmRichtertisch,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Rangfolgen "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
-            .precondition = KeineNoteneingabeAmRichtertisch,
             .marksUnsaved = true,
         },
         {

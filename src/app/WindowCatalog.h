@@ -42,6 +42,9 @@ struct WindowEntry {
     // Makes the window. Working windows are made without parent (the frame takes them);
     // dialogs get context.parent.
     std::function<QWidget*(const WindowContext&)> create = {};
+    // Runs first, before the question of a window of the kind (the judge-table check of the
+    // results); false: the command stops.
+    std::function<bool(const WindowContext&)> beforeQuestion = {};
     // Opening::Mdi: the question when a window of the class is open.
     QString switchQuestion = {};
     // Runs before a new window is made or a dialog shown; false: the command stops.

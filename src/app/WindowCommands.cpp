@@ -87,6 +87,8 @@ QWidget* WindowCommands::openEntry(const WindowEntry& entry)
 QWidget* WindowCommands::openWorkingWindow(const WindowEntry& entry)
 {
     QMdiArea* frame = m_context.main.mdiArea();
+    if (entry.beforeQuestion && !entry.beforeQuestion(m_context))
+        return nullptr;
     if (entry.opening == Opening::Mdi) {
         const QByteArray className = entry.windowClass.toLatin1();
         for (QMdiSubWindow* sub : frame->subWindowList()) {

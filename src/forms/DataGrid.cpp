@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
@@ -90,6 +91,9 @@ DataGrid::DataGrid(RecordSet* set, const QString& viewName, QWidget* parent)
         if (!message.isEmpty())
             ShowError(message);
     });
+    m_view->installEventFilter(this);
+    connect(m_view->verticalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int row) { toggleDetails(row); });
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (m_view->model() == m_groups && m_groups->isGroupRow(index.row()))
             toggleGroup(index.row());
@@ -188,8 +192,95 @@ QMap<QString, QString> DataGrid::filters() const
 
 void DataGrid::setGroupFields(const QStringList& fieldNames)
 {
-    const bool grouped = !fieldNames.isEmpty();
     m_groups->setGroupFields(fieldNames);
+    chooseModel();
+}
+
+int DataGrid::setRowOfProxy(int proxyRow) const
+{
+    return m_proxy->mapToSource(m_proxy->index(proxyRow, 0)).row();
+}
+
+int DataGrid::columnOf(const QString& fieldName) const
+{
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (m_model->fieldName(c) == fieldName)
+            return c;
+    return -1;
+}
+
+void DataGrid::setGroupFooter(GroupFooter footer)
+{
+    if (!footer) {
+        m_groups->setGroupFooter({});
+        return;
+    }
+    m_groups->setGroupFooter([this, footer](int column, const QList<int>& proxyRows) {
+        QList<int> rows;
+        rows.reserve(proxyRows.size());
+        for (int r : proxyRows)
+            rows << setRowOfProxy(r);
+        return footer(m_model->fieldName(column), rows);
+    });
+}
+
+void DataGrid::setRowDetails(RowDetails details)
+{
+    if (!details) {
+        m_groups->setDetails({}, {});
+    }
+    else {
+        m_groups->setDetails(
+            [this, details](int proxyRow) {
+                QList<QMap<int, QVariant>> rows;
+                for (const QMap<QString, QVariant>& byName : details(setRowOfProxy(proxyRow))) {
+                    QMap<int, QVariant> byColumn;
+                    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+                        const int c = columnOf(it.key());
+                        if (c >= 0)
+                            byColumn.insert(c, it.value());
+                    }
+                    rows << byColumn;
+                }
+                return rows;
+            },
+            [this](int proxyRow) {
+                const int row = setRowOfProxy(proxyRow);
+                QStringList key;
+                for (const QString& f : m_set->keyFields())
+                    key << m_set->valueAt(row, m_set->fieldIndex(f)).toString();
+                return key.join(QLatin1Char('.'));
+            });
+        // Room for the plus sign in the rows' headers.
+        m_view->verticalHeader()->setMinimumWidth(m_view->fontMetrics().horizontalAdvance(QLatin1Char('+')) *
+                                                  3);
+        m_view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    }
+    chooseModel();
+}
+
+bool DataGrid::toggleDetails(int viewRow)
+{
+    return m_view->model() == m_groups && m_groups->toggleDetails(viewRow);
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress && m_groups->hasDetailProvider()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Plus || key == Qt::Key_Minus) {
+            const int row = m_view->currentIndex().row();
+            if (m_groups->detailsOpen(row) == (key == Qt::Key_Minus))
+                toggleDetails(row);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::chooseModel()
+{
+    const bool grouped = !m_groups->groupFields().isEmpty() || m_groups->hasDetailProvider();
     if (grouped == (m_view->model() == m_groups))
         return;
     // The view takes the other model; the header keeps the user's columns and sorting.

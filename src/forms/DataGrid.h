@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QMenu;
 class QTableView;
@@ -50,8 +52,20 @@ public:
     // Folds a group row's rows away, or shows them again (a double click on it does this).
     // Regrouping shows every group open.
     void toggleGroup(int viewRow);
-    // The set's row of a row of the view; -1 for a group row.
+    // The set's row of a row of the view; -1 for a group, footer or detail row.
     int sourceRowOf(int viewRow) const;
+
+    // A footer row after every group: its cell of a field from the set's rows of the group (an
+    // empty value leaves the cell empty), such as the group's sums.
+    using GroupFooter = std::function<QVariant(const QString& fieldName, const QList<int>& setRows)>;
+    void setGroupFooter(GroupFooter footer);
+    // Rows under a row that the user opens with "+" or a click on the row's header and closes with
+    // "-": each a map of field name to value. A grid with details keeps its group rows model even
+    // without groups.
+    using RowDetails = std::function<QList<QMap<QString, QVariant>>(int setRow)>;
+    void setRowDetails(RowDetails details);
+    // Opens or closes a view row's detail rows; false when it has none.
+    bool toggleDetails(int viewRow);
 
     // The footer's summary of a field; Kind::None removes it. Shown in the order added.
     void setSummary(const QString& fieldName, GridSummary::Kind kind);
@@ -89,7 +103,13 @@ public:
 signals:
     void cellDoubleClicked(int sourceRow, const QString& fieldName);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void chooseModel();
+    int setRowOfProxy(int proxyRow) const;
+    int columnOf(const QString& fieldName) const;
     void followView(const QModelIndex& current);
     void followSet(int row);
     void updateFooter();

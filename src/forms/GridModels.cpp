@@ -1,5 +1,7 @@
 #include "GridModels.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QFont>
 #include <QRegularExpression>
 
@@ -240,11 +242,50 @@ QVariantList GroupedRowsModel::keyOf(int sourceRow, const QList<int>& columns) c
     return key;
 }
 
+void GroupedRowsModel::setGroupFooter(FooterValue footer)
+{
+    m_footer = std::move(footer);
+    regroup();
+}
+
+void GroupedRowsModel::setDetails(Details details, DetailKey key)
+{
+    m_details = std::move(details);
+    m_detailKey = std::move(key);
+    m_opened.clear();
+    regroup();
+}
+
+bool GroupedRowsModel::rowHasDetails(int sourceRow) const
+{
+    return m_details && sourceRow >= 0 && !m_details(sourceRow).isEmpty();
+}
+
+bool GroupedRowsModel::toggleDetails(int row)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows[row].kind != Kind::Data || !m_detailKey ||
+        !rowHasDetails(m_rows[row].sourceRow))
+        return false;
+    const QString key = m_detailKey(m_rows[row].sourceRow);
+    if (!m_opened.remove(key))
+        m_opened.insert(key);
+    regroup();
+    return true;
+}
+
+bool GroupedRowsModel::detailsOpen(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_rows[row].kind == Kind::Data && m_detailKey &&
+           m_opened.contains(m_detailKey(m_rows[row].sourceRow));
+}
+
 void GroupedRowsModel::rebuild()
 {
     m_rows.clear();
     m_rowOfSource.clear();
     m_keys.clear();
+    m_footerRows.clear();
+    m_detailValues.clear();
     const QAbstractItemModel* src = sourceModel();
     if (!src)
         return;
@@ -273,11 +314,13 @@ void GroupedRowsModel::rebuild()
         return true;
     };
     m_rowOfSource.fill(-1, count);
+    QList<qsizetype> groupStart(columns.size(), 0);
     for (qsizetype i = 0; i < order.size(); ++i) {
         const int r = order[i];
         for (qsizetype level = 0; level < columns.size(); ++level) {
             if (i > 0 && sameUpTo(order[i - 1], r, level))
                 continue;
+            groupStart[level] = i;
             qsizetype end = i + 1;
             while (end < order.size() && sameUpTo(order[end], r, level))
                 ++end;
@@ -287,16 +330,43 @@ void GroupedRowsModel::rebuild()
                               src->headerData(columns[level], Qt::Horizontal).toString() +
                               QStringLiteral(": ") + cell.data(Qt::DisplayRole).toString() +
                               QStringLiteral(" (") + GridRowCountText(static_cast<int>(end - i)) +
-                              QLatin1Char(')')};
+                              QLatin1Char(')'),
+                          Kind::Header};
         }
         m_rowOfSource[r] = static_cast<int>(m_rows.size());
         m_rows << Row{r, -1, {}};
+        if (m_details && m_detailKey && m_opened.contains(m_detailKey(r))) {
+            for (const QMap<int, QVariant>& values : m_details(r)) {
+                m_rows << Row{-1, detailLevel, {}, Kind::Detail, static_cast<int>(m_detailValues.size())};
+                m_detailValues << values;
+            }
+        }
+        if (!m_footer)
+            continue;
+        // The groups that end here, innermost first.
+        for (qsizetype level = columns.size() - 1; level >= 0; --level) {
+            if (i + 1 < order.size() && sameUpTo(order[i + 1], r, level))
+                break;
+            m_rows << Row{
+                -1, static_cast<int>(level) + 1, {}, Kind::Footer, static_cast<int>(m_footerRows.size())};
+            m_footerRows << order.mid(groupStart[level], i + 1 - groupStart[level]);
+        }
     }
 }
 
 bool GroupedRowsModel::isGroupRow(int row) const
 {
-    return row >= 0 && row < m_rows.size() && m_rows[row].sourceRow < 0;
+    return row >= 0 && row < m_rows.size() && m_rows[row].kind == Kind::Header;
+}
+
+bool GroupedRowsModel::isFooterRow(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_rows[row].kind == Kind::Footer;
+}
+
+bool GroupedRowsModel::isDetailRow(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_rows[row].kind == Kind::Detail;
 }
 
 int GroupedRowsModel::groupEnd(int row) const
@@ -333,7 +403,7 @@ int GroupedRowsModel::columnCount(const QModelIndex& parent) const
 
 QModelIndex GroupedRowsModel::mapToSource(const QModelIndex& proxyIndex) const
 {
-    if (!proxyIndex.isValid() || isGroupRow(proxyIndex.row()) || proxyIndex.row() >= m_rows.size())
+    if (!proxyIndex.isValid() || proxyIndex.row() >= m_rows.size() || m_rows[proxyIndex.row()].sourceRow < 0)
         return {};
     return sourceModel()->index(m_rows[proxyIndex.row()].sourceRow, proxyIndex.column());
 }
@@ -352,16 +422,44 @@ QVariant GroupedRowsModel::data(const QModelIndex& index, int role) const
         return {};
     const Row& row = m_rows[index.row()];
     if (role == GroupLevelRole)
-        return row.level;
-    if (row.sourceRow >= 0)
+        return row.kind == Kind::Header ? row.level : -1;
+    switch (row.kind) {
+    case Kind::Data:
         return QAbstractProxyModel::data(index, role);
-    if (role == Qt::FontRole) {
-        QFont bold;
-        bold.setBold(true);
-        return bold;
+    case Kind::Header:
+        if (role == Qt::FontRole) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        if (index.column() == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return row.caption;
+        return {};
+    case Kind::Footer:
+        if (role == Qt::FontRole) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        if (role == Qt::BackgroundRole)
+            return QBrush(QColor(0xe8, 0xe8, 0xe8));
+        if (role == Qt::TextAlignmentRole)
+            return sourceModel()->index(0, index.column()).data(role); // as the column's values
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_footer(index.column(), m_footerRows[row.extra]);
+        return {};
+    case Kind::Detail:
+        if (role == Qt::FontRole) {
+            QFont italic;
+            italic.setItalic(true);
+            return italic;
+        }
+        if (role == Qt::TextAlignmentRole)
+            return sourceModel()->index(0, index.column()).data(role);
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_detailValues[row.extra].value(index.column());
+        return {};
     }
-    if (index.column() == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
-        return row.caption;
     return {};
 }
 
@@ -369,15 +467,29 @@ Qt::ItemFlags GroupedRowsModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (isGroupRow(index.row()))
+    switch (m_rows[index.row()].kind) {
+    case Kind::Data:
+        return QAbstractProxyModel::flags(index);
+    case Kind::Header:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return QAbstractProxyModel::flags(index);
+    case Kind::Footer:
+    case Kind::Detail:
+        break;
+    }
+    return Qt::ItemIsEnabled;
 }
 
 QVariant GroupedRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (!sourceModel() || orientation != Qt::Horizontal)
+    if (!sourceModel())
         return {};
+    if (orientation == Qt::Vertical) {
+        // The plus sign of a row that has detail rows, the minus sign once they are shown.
+        if (role != Qt::DisplayRole || !m_details || section < 0 || section >= m_rows.size() ||
+            m_rows[section].kind != Kind::Data || !rowHasDetails(m_rows[section].sourceRow))
+            return {};
+        return detailsOpen(section) ? QStringLiteral("-") : QStringLiteral("+");
+    }
     return sourceModel()->headerData(section, orientation, role);
 }
 

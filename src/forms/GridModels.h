@@ -2,6 +2,7 @@
 
 #include <QAbstractProxyModel>
 #include <QMap>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
@@ -56,18 +57,37 @@ struct GridSummary {
 // ("<caption>: <value> (<n> Einträge)", in column 0, level in GroupLevelRole) and the rows
 // themselves. Header rows map to no source row. Every structural change of the source
 // regroups; a change of values regroups only when a group value changed.
+//
+// Two kinds of rows more, when their owner asks for them: a footer row after each group (its
+// cells from a function of the group's source rows, such as the group's sums), and detail rows
+// under a row the user has opened (the row's header shows "+" or "-"). Neither maps to a source
+// row either.
 class GroupedRowsModel : public QAbstractProxyModel {
     Q_OBJECT
 public:
     static constexpr int GroupLevelRole = Qt::UserRole + 40; // -1 on data rows
+    // A cell of a group's footer row: column of the source, the group's source rows.
+    using FooterValue = std::function<QVariant(int column, const QList<int>& sourceRows)>;
+    // The detail rows of a source row, each a map of source column to value; and the key by
+    // which an opened row is found again after the rows were read anew.
+    using Details = std::function<QList<QMap<int, QVariant>>(int sourceRow)>;
+    using DetailKey = std::function<QString(int sourceRow)>;
 
     GroupedRowsModel(int fieldNameRole, QObject* parent = nullptr);
 
     void setSourceModel(QAbstractItemModel* source) override;
     void setGroupFields(const QStringList& fieldNames);
     const QStringList& groupFields() const { return m_groupFields; }
+    void setGroupFooter(FooterValue footer);
+    void setDetails(Details details, DetailKey key);
+    bool hasDetailProvider() const { return static_cast<bool>(m_details); }
     bool isGroupRow(int row) const;
-    // The row after the last row of a group row's group (its rows and subgroups).
+    bool isFooterRow(int row) const;
+    bool isDetailRow(int row) const;
+    // Opens or closes the detail rows of a data row; false when the row has none.
+    bool toggleDetails(int row);
+    bool detailsOpen(int row) const;
+    // The row after the last row of a group row's group (its rows, details, subgroups and footer).
     int groupEnd(int row) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -82,15 +102,21 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
+    enum class Kind { Data, Header, Footer, Detail };
+    // Detail rows lie inside every group, footers inside their own group only.
+    static constexpr int detailLevel = 1 << 20;
     struct Row {
         int sourceRow = -1;
         int level = -1;
         QString caption;
+        Kind kind = Kind::Data;
+        int extra = -1; // footer: index into m_footerRows; detail: index into m_detailValues
     };
     void rebuild();
     void regroup();
     QList<int> groupColumns() const;
     QVariantList keyOf(int sourceRow, const QList<int>& columns) const;
+    bool rowHasDetails(int sourceRow) const;
 
     int m_fieldNameRole;
     QStringList m_groupFields;
@@ -98,4 +124,10 @@ private:
     QList<int> m_rowOfSource;
     QList<QVariantList> m_keys; // per source row
     QList<QMetaObject::Connection> m_connections;
+    FooterValue m_footer;
+    QList<QList<int>> m_footerRows;
+    Details m_details;
+    DetailKey m_detailKey;
+    QSet<QString> m_opened;
+    QList<QMap<int, QVariant>> m_detailValues;
 };

@@ -6,10 +6,12 @@
 #include "DataMod.h"
 #include "DataModLookups.h"
 #include "RecordSet.h"
+#include "RecordTableModel.h"
 #include "RefreshRegistry.h"
 #include "RunningProgram.h"
 #include "Statement.h"
 #include "TfrmAlleNenngelder.h"
+#include "TfrmKassenvorbereitung.h"
 #include "TfrmLongenfuehrer.h"
 #include "TfrmMain.h"
 #include "TfrmNochZuZahlen.h"
@@ -17,6 +19,7 @@
 #include "Transaction.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -122,4 +125,87 @@ TEST(FeesProgram, FeeListsOpenFromTheRibbonAndFollowAStationsParticipants)
     EXPECT_TRUE(WaitUntil([&] { return rowsNamed(*list->qry(), QStringLiteral("Tamara")) == 1; }, 9000));
     EXPECT_TRUE(WaitUntil([&] { return rowsNamed(*overview->qry(), QStringLiteral("Tamara")) == 1; }, 9000));
     EXPECT_EQ(list->Summen().noch, Money::fromCents(2050));
+
+    // Her club's sums stand below it; from the keyboard "+" opens her fee items under her row.
+    stationWrites(p, QStringLiteral("UPDATE NENNGELD SET ANZAHL = 0, ZUZAHLEN = 20.5 "
+                                    "WHERE DATEN_ID = 4711 AND KASSEN_ID = 1"));
+    station.Send(DataJob::Teilnehmer);
+    DataGrid* g = list->grd();
+    const QAbstractItemModel* m = g->view()->model();
+    const auto cell = [&](int row, const char* field) {
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (g->model()->fieldName(c) == QLatin1String(field))
+                return m->index(row, c).data().toString();
+        return QString();
+    };
+    const auto tamaraRow = [&] {
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (g->sourceRowOf(r) >= 0 && cell(r, "NAME") == QLatin1String("Tamara"))
+                return r;
+        return -1;
+    };
+    ASSERT_TRUE(
+        WaitUntil([&] { return m->headerData(tamaraRow(), Qt::Vertical) == QStringLiteral("+"); }, 9000));
+    const int row = tamaraRow();
+    EXPECT_TRUE(g->groups()->isFooterRow(row + 1));
+    EXPECT_EQ(cell(row + 1, "NochZuZahlen"), QStringLiteral("20,50 €"));
+    p.Main().mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(list->parentWidget()));
+    g->view()->setFocus();
+    g->view()->setCurrentIndex(m->index(row, 1));
+    QTest::keyClick(g->view(), Qt::Key_Plus);
+    EXPECT_TRUE(g->groups()->isDetailRow(row + 1));
+    EXPECT_EQ(cell(row + 1, "ZUZAHLEN"), QStringLiteral("20,50"));
+    const QString shots = qEnvironmentVariable("NUVIK_TEST_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        p.Main().resize(1600, 900);
+        list->parentWidget()->showMaximized();
+        QApplication::processEvents();
+        p.Main().grab().save(shots + QStringLiteral("/noch-zu-zahlen.png"));
+    }
+    QTest::keyClick(g->view(), Qt::Key_Minus);
+    EXPECT_TRUE(g->groups()->isFooterRow(row + 1));
+}
+
+TEST(FeesProgram, AFeeItemTypedIntoKassenvorbereitungIsStoredWithoutAJob)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    ScriptedStation& station = p.Station(QStringLiteral("Kasse"));
+    p.Main().setDatenSindNeu(true);
+    p.WhenModal([](QWidget* w) {
+        auto* d = qobject_cast<TfrmKassenvorbereitung*>(w);
+        if (!d) {
+            ADD_FAILURE() << "not the fee-item editor: " << w->metaObject()->className();
+            w->close();
+            return;
+        }
+        // Typed into the active dialog, as on a desktop.
+        QApplication::setActiveWindow(d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        QTest::keyClick(d->grd()->view(), Qt::Key_Insert, Qt::ControlModifier);
+        EXPECT_EQ(d->edBetrag()->text(), QStringLiteral("0,00"));
+        QTest::keyClicks(d->edBezeichnung(), QStringLiteral("Paddock"));
+        d->edBetrag()->selectAll();
+        QTest::keyClicks(d->edBetrag(), QStringLiteral("12,5"));
+        QTest::keyClick(d->edBetrag(), Qt::Key_S, Qt::ControlModifier);
+        d->btnOK()->click(); // "&Schließen"
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the fee-item editor stayed open";
+            static_cast<QDialog*>(d)->reject();
+        }
+    });
+    p.Trigger(QStringLiteral("miKassenvorbereitung"));
+    Transaction tr(p.DataModule().FBConnection);
+    tr.start();
+    Statement q(tr, QStringLiteral("select BETRAG from KASSE where BEZEICHNUNG = 'Paddock'"));
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.field(0).toString(), QStringLiteral("12.50"));
+    tr.commit();
+    EXPECT_FALSE(p.Main().DatenSindNeu());
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    // No change job: the fee items concern no other window.
+    QTest::qWait(300);
+    for (const auto& line : station.Received())
+        EXPECT_LT(line.job, 54) << line.job;
 }

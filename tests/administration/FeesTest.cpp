@@ -7,6 +7,7 @@
 #include "FirebirdHost.h"
 #include "MessageUi.h"
 #include "RecordSet.h"
+#include "RecordTableModel.h"
 #include "Statement.h"
 #include "TestFirebird.h"
 #include "TfrmAlleNenngelder.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -247,6 +249,40 @@ TEST_F(FeeLists, StillToPayListsWhatDueAndPaidDifferWithExactSumsAndPrintsThem)
     EXPECT_EQ(w.FooterText(),
               QStringLiteral("Zu zahlen: 50,30 €    Gezahlt: 10,10 €    Noch zu zahlen: 40,20 €"));
     EXPECT_EQ(w.grd()->groupFields(), QStringList{QStringLiteral("VEREIN")});
+
+    // Below every club its sums, exact to the cent; Anton's fee items open under his row with "+".
+    DataGrid* g = w.grd();
+    const QAbstractItemModel* m = g->view()->model();
+    const auto cell = [&](int row, const char* field) {
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (g->model()->fieldName(c) == QLatin1String(field))
+                return m->index(row, c).data().toString();
+        return QStringLiteral("<no column>");
+    };
+    const auto footers = [&] {
+        QStringList texts;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (g->groups()->isFooterRow(r))
+                texts << cell(r, "Art") + QLatin1Char(' ') + cell(r, "ZUZAHLEN") + QLatin1Char(' ') +
+                             cell(r, "GEZAHLT") + QLatin1Char(' ') + cell(r, "NochZuZahlen");
+        return texts;
+    };
+    EXPECT_EQ(footers(), (QStringList{QStringLiteral("Summe 50,00 € 0,00 € 50,00 €"),
+                                      QStringLiteral("Summe 0,30 € 10,10 € -9,80 €")}));
+    int anton = -1;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (g->sourceRowOf(r) >= 0 && cell(r, "NAME") == QLatin1String("Anton"))
+            anton = r;
+    ASSERT_GE(anton, 0);
+    EXPECT_EQ(m->headerData(anton, Qt::Vertical).toString(), QStringLiteral("+"));
+    g->view()->setCurrentIndex(m->index(anton, 1));
+    QTest::keyClick(g->view(), Qt::Key_Plus);
+    EXPECT_EQ(cell(anton + 1, "NAME") + QLatin1Char(' ') + cell(anton + 1, "ZUZAHLEN"),
+              QStringLiteral("Boxen 16,00"));
+    EXPECT_EQ(cell(anton + 2, "NAME") + QLatin1Char(' ') + cell(anton + 2, "ZUZAHLEN"),
+              QStringLiteral("Nenngeld 34,00"));
+    EXPECT_TRUE(g->groups()->isFooterRow(anton + 3));
+    EXPECT_EQ(footers().size(), 2);
 
     // The fee items of the current participant, above 0 only.
     ASSERT_TRUE(q->locate(QStringLiteral("NAME"), QStringLiteral("Anton")));

@@ -21,61 +21,40 @@
 #include <gtest/gtest.h>
 
 namespace {
-void execSql(RunningProgram& p, const QStringList& statements)
-{
-    Connection db;
-    db.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
-    Transaction tr(db);
-    for (const QString& sql : statements) {
-        Statement q(tr, sql);
-        q.execute();
-    }
-    tr.commit();
-    db.close();
-}
-
 // Three competitions, individual vaulters (one in three competitions, one without horse and
 // lunger, one whose club looks like a formula), one pas de deux, no group.
 void fillTournament(RunningProgram& p)
 {
-    execSql(
-        p,
-        {
-            QStringLiteral("INSERT INTO PFERDE (ID, NAME, FN_NUMMER) VALUES (901, 'Donnerhall', 'DE 431')"),
-            QStringLiteral(
-                "INSERT INTO LONGENFUEHRER (ID, NAME, FN_NUMMER) VALUES (902, 'Lotte Longe', 4711)"),
-            QStringLiteral(
-                "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
-                "RICHTERANZAHL, ISTLPO) VALUES (9001, 2, 1, 2, 4, 2, '0')"),
-            QStringLiteral(
-                "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
-                "RICHTERANZAHL, ISTLPO) VALUES (9002, 1, 2, 2, 4, 2, '0')"),
-            QStringLiteral(
-                "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
-                "RICHTERANZAHL, ISTLPO) VALUES (9003, 1, 1, 2, 4, 2, '0')"),
-            QStringLiteral(
-                "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
-                "RICHTERANZAHL, ISTLPO) VALUES (9004, 5, 1, 3, 6, 2, '0')"),
-            QStringLiteral(
-                "INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, FN_NUMMER, STARTNR, GEBJAHR, "
-                "GESCHLECHT, EMAIL) VALUES (801, 2, 'Adler', 'Zoe', 'RV \"Nord\"', 10001, 12, '2010', "
-                "'Damen', 'zoe@example.org')"),
-            QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, STARTNR) VALUES "
-                           "(802, 2, 'Ärger', 'Bea', '=SUMME(1;2)', 13)"),
-            QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, STARTNR) VALUES "
-                           "(803, 2, 'Adler', 'Anna', 'RV Süd', 14)"),
-            QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, NAME2, VORNAME2, VEREIN2, "
-                           "FN_NUMMER2, STARTNR) VALUES (804, 3, 'Berg', 'Carla', 'RV Ost', 'Tal', 'Dora', "
-                           "'RV West', 20002, 3)"),
-            QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9001, 0)"),
-            QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9002, 0)"),
-            QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9003, 0)"),
-            QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(802, 9003, 0)"),
-            QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(803, 9003, 0)"),
-            QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(804, 9004, 0)"),
-            QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 901, LONGENFUEHRER_ID = 902 WHERE DATEN_ID = 803"),
-            QStringLiteral("UPDATE NOTEN SET STARTNR = 7 WHERE DATEN_ID = 803"),
-        });
+    p.ExecSql({
+        QStringLiteral("INSERT INTO PFERDE (ID, NAME, FN_NUMMER) VALUES (901, 'Donnerhall', 'DE 431')"),
+        QStringLiteral("INSERT INTO LONGENFUEHRER (ID, NAME, FN_NUMMER) VALUES (902, 'Lotte Longe', 4711)"),
+        QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                       "RICHTERANZAHL, ISTLPO) VALUES (9001, 2, 1, 2, 4, 2, '0')"),
+        QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                       "RICHTERANZAHL, ISTLPO) VALUES (9002, 1, 2, 2, 4, 2, '0')"),
+        QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                       "RICHTERANZAHL, ISTLPO) VALUES (9003, 1, 1, 2, 4, 2, '0')"),
+        QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                       "RICHTERANZAHL, ISTLPO) VALUES (9004, 5, 1, 3, 6, 2, '0')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, FN_NUMMER, STARTNR, GEBJAHR, "
+                       "GESCHLECHT, EMAIL) VALUES (801, 2, 'Adler', 'Zoe', 'RV \"Nord\"', 10001, 12, '2010', "
+                       "'Damen', 'zoe@example.org')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, STARTNR) VALUES "
+                       "(802, 2, 'Ärger', 'Bea', '=SUMME(1;2)', 13)"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, STARTNR) VALUES "
+                       "(803, 2, 'Adler', 'Anna', 'RV Süd', 14)"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, VORNAME, VEREIN, NAME2, VORNAME2, VEREIN2, "
+                       "FN_NUMMER2, STARTNR) VALUES (804, 3, 'Berg', 'Carla', 'RV Ost', 'Tal', 'Dora', "
+                       "'RV West', 20002, 3)"),
+        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9001, 0)"),
+        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9002, 0)"),
+        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9003, 0)"),
+        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(802, 9003, 0)"),
+        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(803, 9003, 0)"),
+        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(804, 9004, 0)"),
+        QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 901, LONGENFUEHRER_ID = 902 WHERE DATEN_ID = 803"),
+        QStringLiteral("UPDATE NOTEN SET STARTNR = 7 WHERE DATEN_ID = 803"),
+    });
 }
 
 // The next save dialog gets this file; proposed receives the name it proposed.

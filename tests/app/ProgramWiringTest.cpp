@@ -92,6 +92,11 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
         tr.start();
         Statement s(tr, QStringLiteral("update CONF set VNR = '312345678'"));
         s.execute();
+        // A competition, so the participants window opens rather than the competitions dialog.
+        Statement c(tr, QStringLiteral(
+                            "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, "
+                            "BEWERTUNGSBOGEN_ID, RICHTERANZAHL, ISTLPO) VALUES (9001, 1, 1, 2, 4, 2, '0')"));
+        c.execute();
         Statement r(tr, QStringLiteral("insert into RANGFOLGEN (TITEL, ART_ID) values ('Gruppen', 1)"));
         r.execute();
         tr.commit();

@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,81 @@ TEST(DataGrid, GroupsShowHeaderRowsAndAChildSelectsItsRecord)
     grid.setGroupFields({});
     EXPECT_EQ(grid.view()->model()->rowCount(), 3);
     EXPECT_EQ(grid.view()->model(), grid.proxy());
+}
+
+TEST(DataGrid, GroupFootersFollowTheirGroupAndDetailRowsOpenWithThePlusSign)
+{
+    Horses h;
+    DataGrid grid(&h.set);
+    grid.setGroupFields({QStringLiteral("VEREIN")});
+    grid.setGroupFooter([&h](const QString& field, const QList<int>& rows) -> QVariant {
+        if (field != QLatin1String("AGE"))
+            return {};
+        int sum = 0;
+        for (int r : rows)
+            sum += h.set.valueAt(r, h.set.fieldIndex(QStringLiteral("AGE"))).toInt();
+        return sum;
+    });
+    // Only Cäsar has details.
+    grid.setRowDetails([&h](int row) {
+        QList<QMap<QString, QVariant>> rows;
+        if (h.set.valueAt(row, h.set.fieldIndex(QStringLiteral("NAME"))).toString() ==
+            QStringLiteral("Cäsar"))
+            rows << QMap<QString, QVariant>{{QStringLiteral("NAME"), QStringLiteral("Sattel")}}
+                 << QMap<QString, QVariant>{{QStringLiteral("NAME"), QStringLiteral("Decke")},
+                                            {QStringLiteral("AGE"), 3}};
+        return rows;
+    });
+    const QAbstractItemModel* m = grid.view()->model();
+    const int age = h.set.fieldIndex(QStringLiteral("AGE"));
+    // Header, Amadeus, Cäsar, footer 27; header, Bella, footer 9.
+    ASSERT_EQ(m->rowCount(), 7);
+    EXPECT_TRUE(grid.groups()->isFooterRow(3));
+    EXPECT_EQ(m->index(3, age).data().toInt(), 27);
+    EXPECT_EQ(m->index(6, age).data().toInt(), 9);
+    EXPECT_EQ(grid.sourceRowOf(3), -1);
+    EXPECT_EQ(grid.reportData().rows.size(), 3); // neither footers nor details are rows of the set
+    EXPECT_EQ(m->headerData(2, Qt::Vertical).toString(), QStringLiteral("+"));
+    EXPECT_FALSE(m->headerData(1, Qt::Vertical).isValid());
+
+    // "+" on a row without details does nothing; on Cäsar it opens two rows under it.
+    selectViewRow(grid, 1);
+    QTest::keyClick(grid.view(), Qt::Key_Plus);
+    EXPECT_EQ(m->rowCount(), 7);
+    selectViewRow(grid, 2);
+    QTest::keyClick(grid.view(), Qt::Key_Plus);
+    ASSERT_EQ(m->rowCount(), 9);
+    const int name = h.set.fieldIndex(QStringLiteral("NAME"));
+    EXPECT_EQ(m->index(3, name).data().toString(), QStringLiteral("Sattel"));
+    EXPECT_EQ(m->index(4, name).data().toString(), QStringLiteral("Decke"));
+    EXPECT_EQ(m->index(4, age).data().toInt(), 3);
+    EXPECT_TRUE(grid.groups()->isDetailRow(3));
+    EXPECT_EQ(m->index(5, age).data().toInt(), 27); // the footer sums the club's horses only
+    EXPECT_EQ(m->headerData(2, Qt::Vertical).toString(), QStringLiteral("-"));
+    EXPECT_EQ(h.set.value(QStringLiteral("NAME")).toString(), QStringLiteral("Cäsar"));
+    // Folding the club hides its details and its footer; the other club stays.
+    EXPECT_EQ(grid.groups()->groupEnd(0), 6);
+    grid.toggleGroup(0);
+    for (int r = 1; r < 6; ++r)
+        EXPECT_TRUE(grid.view()->isRowHidden(r)) << r;
+    EXPECT_FALSE(grid.view()->isRowHidden(6));
+    grid.toggleGroup(0);
+
+    // The details stay open when the rows are read again, and "-" closes them; a click on the
+    // row's header opens them too.
+    h.set.refresh();
+    EXPECT_EQ(m->rowCount(), 9);
+    selectViewRow(grid, 2);
+    QTest::keyClick(grid.view(), Qt::Key_Minus);
+    EXPECT_EQ(m->rowCount(), 7);
+    emit grid.view()->verticalHeader()->sectionClicked(2);
+    EXPECT_EQ(m->rowCount(), 9);
+
+    // Without groups the details remain, the footers go.
+    grid.setGroupFields({});
+    EXPECT_EQ(grid.view()->model(), grid.groups());
+    ASSERT_EQ(m->rowCount(), 5);
+    EXPECT_EQ(grid.view()->model()->index(3, name).data().toString(), QStringLiteral("Sattel"));
 }
 
 TEST(DataGrid, LayoutKeepsGroupingFilterAndSummaries)

@@ -1,6 +1,7 @@
 #include "RunningProgram.h"
 
 #include "ChangeJobs.h"
+#include "Connection.h"
 #include "DataMod.h"
 #include "DataModLookups.h"
 #include "NetProtocol.h"
@@ -8,8 +9,10 @@
 #include "Optionen.h"
 #include "ProgramStart.h"
 #include "SettingsStore.h"
+#include "Statement.h"
 #include "TestFirebird.h"
 #include "TfrmMain.h"
+#include "Transaction.h"
 #include "WindowCommands.h"
 
 #include <QAction>
@@ -160,6 +163,32 @@ ScriptedStation& RunningProgram::Station(const QString& name, bool withDatabase)
     // What the sign-on brought (nicknames, login data) is not what the test looks for.
     s.ClearReceived();
     return s;
+}
+
+void RunningProgram::ExecSql(const QStringList& statements)
+{
+    Connection db;
+    db.open(DataModule().ConnectionParams(TDataMod::LocalServer, DataModule().Port()));
+    Transaction tr(db);
+    for (const QString& sql : statements) {
+        Statement q(tr, sql);
+        q.execute();
+    }
+    tr.commit();
+    db.close();
+}
+
+QVariant RunningProgram::Scalar(const QString& sql)
+{
+    Connection db;
+    db.open(DataModule().ConnectionParams(TDataMod::LocalServer, DataModule().Port()));
+    Transaction tr(db, TransactionParams::reader());
+    Statement q(tr, sql);
+    q.execute();
+    const QVariant v = q.next() ? q.field(0).toVariant() : QVariant();
+    tr.commit();
+    db.close();
+    return v;
 }
 
 void RunningProgram::Trigger(const QString& command)

@@ -67,6 +67,11 @@ public:
     // A station on 127.0.0.1 that signed on with the program's version and the nickname name;
     // withDatabase: it reports the database open (job 4). Owned by the fixture.
     ScriptedStation& Station(const QString& name, bool withDatabase = true);
+    // Statements over a connection of their own, as a station writes (committed together), and
+    // the first value of a query.
+    void ExecSql(const QStringList& statements);
+    QVariant Scalar(const QString& sql);
+
     // Runs a ribbon command as a click would (the command must be enabled).
     void Trigger(const QString& command);
     // Runs act on the next modal dialog once it is shown (call before what shows it).

@@ -7,7 +7,6 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -113,10 +112,13 @@ TfrmNochZuZahlen::TfrmNochZuZahlen(QWidget* parent, std::unique_ptr<QuerySource>
         .setDisplayFormat(fmtBetrag);
     m_qryDetail->setMaster(q, {{QStringLiteral("ID"), QStringLiteral("ID")}});
     RegisterQuery(m_qryDetail, FDetailQueries);
-    m_grdDetail = new DataGrid(m_qryDetail, QStringLiteral("viewKassenposten"), this);
-    m_grdDetail->setColumns({QStringLiteral("BEZEICHNUNG"), QStringLiteral("ZUZAHLEN")});
-    m_grdDetail->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grdDetail->sortBy(QStringLiteral("BEZEICHNUNG"));
+    // The same fee items under the participant's row in the list, and every club's sums below it.
+    MyGrid->setRowDetails([this](int row) {
+        return m_kassenposten.value(
+            qry()->valueAt(row, qry()->fieldIndex(QStringLiteral("ID"))).toLongLong());
+    });
+    MyGrid->setGroupFooter(
+        [this](const QString& field, const QList<int>& rows) { return Vereinssumme(field, rows); });
 
     m_lblSummen->setObjectName(QStringLiteral("lblSummen"));
     QFont bold = m_lblSummen->font();
@@ -125,12 +127,7 @@ TfrmNochZuZahlen::TfrmNochZuZahlen(QWidget* parent, std::unique_ptr<QuerySource>
 
     auto* teilnehmer = new QWidget;
     auto* tl = new QVBoxLayout(teilnehmer);
-    auto* split = new QSplitter(Qt::Vertical, teilnehmer);
-    split->addWidget(MyGrid);
-    split->addWidget(m_grdDetail);
-    split->setStretchFactor(0, 4);
-    split->setStretchFactor(1, 1);
-    tl->addWidget(split, 1);
+    tl->addWidget(MyGrid, 1);
     tl->addWidget(m_lblSummen);
 
     auto* layout = new QVBoxLayout(this);
@@ -190,6 +187,39 @@ TfrmNochZuZahlen::TfrmNochZuZahlen(QWidget* parent, std::unique_ptr<QuerySource>
     SummenAktualisieren();
 }
 
+void TfrmNochZuZahlen::KassenpostenLesen()
+{
+    m_kassenposten.clear();
+    const QueryResult alle = FBTransaction()->select(SqlAlleKassenposten, {});
+    for (const QVariantList& row : alle.rows)
+        m_kassenposten[row.value(2).toLongLong()] << QMap<QString, QVariant>{
+            {QStringLiteral("NAME"), row.value(0)},
+            {QStringLiteral("ZUZAHLEN"), Money::fromVariant(row.value(1)).toPlainText()}};
+}
+
+QVariant TfrmNochZuZahlen::Vereinssumme(const QString& field, const QList<int>& rows) const
+{
+    if (field == QLatin1String("Art"))
+        return QStringLiteral("Summe");
+    const bool zu = field == QLatin1String("ZUZAHLEN");
+    const bool bez = field == QLatin1String("GEZAHLT");
+    if (!zu && !bez && field != QLatin1String("NochZuZahlen"))
+        return {};
+    const RecordSet* q = qry();
+    const int zuIndex = q->fieldIndex(QStringLiteral("ZUZAHLEN"));
+    const int bezIndex = q->fieldIndex(QStringLiteral("GEZAHLT"));
+    NenngeldListen::Summen s;
+    for (int row : rows)
+        s.add(q->valueAt(row, zuIndex), q->valueAt(row, bezIndex));
+    return (zu ? s.zuZahlen : bez ? s.gezahlt : s.noch).toText();
+}
+
+void TfrmNochZuZahlen::qryBeforeOpen()
+{
+    TfrmBasisFensterData::qryBeforeOpen();
+    KassenpostenLesen();
+}
+
 void TfrmNochZuZahlen::qryAfterOpen()
 {
     TfrmBasisFensterData::qryAfterOpen();
@@ -227,17 +257,11 @@ QString TfrmNochZuZahlen::FooterText() const
 void TfrmNochZuZahlen::CommitAndRefresh(bool blRefresh, bool /*blSubmit*/, const QString& RowID,
                                         bool MitSpeichern, bool MitOpen)
 {
-    // The fee items below the list wait until the list is read again. The list itself changes
-    // nothing, so no job goes out.
-    m_grdDetail->setUpdatesEnabled(false);
-    try {
-        TfrmBasisFensterData::CommitAndRefresh(blRefresh, false, RowID, MitSpeichern, MitOpen);
-    }
-    catch (...) {
-        m_grdDetail->setUpdatesEnabled(true);
-        throw;
-    }
-    m_grdDetail->setUpdatesEnabled(true);
+    // The fee items are read before the list, so the rows under the plus signs are the list's. The
+    // list itself changes nothing, so no job goes out.
+    if (blRefresh && FBTransaction()->inTransaction())
+        KassenpostenLesen();
+    TfrmBasisFensterData::CommitAndRefresh(blRefresh, false, RowID, MitSpeichern, MitOpen);
     SummenAktualisieren();
 }
 

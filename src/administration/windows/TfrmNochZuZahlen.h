@@ -3,14 +3,17 @@
 #include "NenngeldListen.h"
 #include "TfrmBasisFensterData.h"
 
+#include <QHash>
+#include <QMap>
+
 class DataGrid;
 class QLabel;
 class QTabWidget;
 
 // "Noch zu zahlen ...": the participants who still owe (or were paid too much), grouped by
-// club, with the sums of what is due, paid and outstanding, and below the list the fee items of
-// the current participant. A working window; the main window opens a new one each time. It
-// only reads, so it sends no job; a change of the participants refreshes it.
+// club with the sums of what is due, paid and outstanding below every club and below the list;
+// a participant's fee items open under its row with the plus sign. A working window; the main window opens a
+// new one each time. It only reads, so it sends no job; a change of the participants refreshes it.
 class TfrmNochZuZahlen : public TfrmBasisFensterData {
     Q_OBJECT
 public:
@@ -19,7 +22,6 @@ public:
     explicit TfrmNochZuZahlen(QWidget* parent = nullptr, std::unique_ptr<QuerySource> transaction = {});
 
     DataGrid* grd() const { return MyGrid; }
-    DataGrid* grdKassenposten() const { return m_grdDetail; }
     RecordSet* qryKassenposten() const { return m_qryDetail; }
     // The sums of the rows the list shows, as the footer shows them.
     const NenngeldListen::Summen& Summen() const { return m_summen; }
@@ -34,6 +36,7 @@ protected:
     TfrmNochZuZahlen(QWidget* parent, std::unique_ptr<QuerySource> transaction, Liste liste);
 
     void BerichtDaten() override;
+    void qryBeforeOpen() override;
     void qryAfterOpen() override;
 
     QTabWidget* m_tabs = nullptr;
@@ -43,10 +46,13 @@ protected:
 
 private:
     void SummenAktualisieren();
+    void KassenpostenLesen();
+    QVariant Vereinssumme(const QString& fieldName, const QList<int>& rows) const;
 
     Liste m_liste;
     RecordSet* m_qryDetail;
-    DataGrid* m_grdDetail;
+    // Every participant's fee items above 0, by participant: the rows under the plus sign.
+    QHash<qint64, QList<QMap<QString, QVariant>>> m_kassenposten;
     QLabel* m_lblSummen;
     NenngeldListen::Summen m_summen;
 };

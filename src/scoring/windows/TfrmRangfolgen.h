@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Aktualisierbar.h"
 #include "RangfolgenRechner.h"
 #include "TfrmBasisFensterData3.h"
 
@@ -27,7 +28,7 @@ struct RangfolgenUmgebung {
 // compulsory, best horse), on the left the rankings, on the right the rows of the chosen one.
 // It keeps the rows current through the ranking calculation: on every refresh when the option
 // asks for it, before printing, and on the main window's refresh command.
-class TfrmRangfolgen : public TfrmBasisFensterData3TabControl {
+class TfrmRangfolgen : public TfrmBasisFensterData3TabControl, public Aktualisierbar {
     Q_OBJECT
 public:
     static const QString SqlKopf;
@@ -51,7 +52,7 @@ public:
 
     // The main window's refresh command: the current ranking recalculated, then committed,
     // re-read and announced to the others.
-    void Aktualisieren();
+    void Aktualisieren() override;
 
     // Printing recalculates first when rows are flagged as changed.
     void DruckenAuf(Report::Device device) override;

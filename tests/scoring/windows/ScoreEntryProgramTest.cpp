@@ -362,3 +362,111 @@ TEST(ScoreEntryProgram, AJudgeTableSeesOnlyItsOwnPosition)
     QTest::keyClick(w->tcRichter(), Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("SCHW"), 900, 1, 2), 9.0);
 }
+
+TEST(ScoreEntryProgram, TheRankingGivesTheScoreTheWindowShowedForEverySheetFamily)
+{
+    struct Case {
+        int sheet;
+        int judges;
+        bool horseJudgeA;
+        QList<QPair<QString, QString>> typed; // input, text
+        QString panel;
+    };
+    const QList<Case> cases = {
+        {4,
+         1,
+         false,
+         {{"dbedStdN11", "8"},
+          {"dbedStdN21", "7,5"},
+          {"dbedSchw", "7"},
+          {"dbedGest", "6,5"},
+          {"dbedAusf", "7"}},
+         "pnlStandard"},
+        {4,
+         2,
+         true,
+         {{"dbedPN11", "7"}, {"dbedPN21", "6,5"}, {"dbedPN71", "6"}, {"dbedPN12", "0,5"}, {"dbedPN81", "7"}},
+         "pnlHorseScore"},
+        {351, 3, false, {{"dbedN11", "7,5"}, {"dbedN21", "6,8"}, {"dbedN31", "7"}}, "pnlCompScore"},
+        {250,
+         3,
+         false,
+         {{"edANZAHLS", "2"}, {"edANZAHLM", "3"}, {"edANZAHLL", "1"}, {"edTechAusf", "4"}},
+         "pnlTechniqueScore"},
+        {344,
+         3,
+         false,
+         {{"dbedTNZ", "7"}, {"dbedTNO", "6"}, {"dbedTNP", "8"}, {"edTAusf", "3"}, {"edTAnzahlL", "4"}},
+         "pnlTechScore"},
+    };
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    for (int i = 0; i < cases.size(); ++i) {
+        db.competition(i + 1, cases[i].sheet, 2, cases[i].judges, QStringLiteral("1"),
+                       cases[i].horseJudgeA ? QStringLiteral("1") : QStringLiteral("0"));
+        db.entry(1000 + i, 2, QStringLiteral("Voltigierer %1").arg(i), i + 1);
+    }
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    auto* w = openWindow<TfrmNoteneingabeLPOEinzel>(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->qry()->rowCount(), cases.size());
+    for (int i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].sheet);
+        ASSERT_EQ(w->qry()->value(QStringLiteral("ID")).toLongLong(), 1000 + i);
+        EXPECT_EQ(w->SichtbarePanels(), QStringList{cases[i].panel});
+        for (const auto& [input, text] : cases[i].typed)
+            typeInto(edit(w, input), text);
+        const double judgeA = w->RichterNote(1);
+        EXPECT_GT(judgeA, 0);
+        screenshot(w, QStringLiteral("einzel_%1").arg(cases[i].sheet));
+        QTest::keyClick(w->tcRichter(), Qt::Key_PageDown, Qt::ControlModifier); // saves, next entry
+    }
+    for (int i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].sheet);
+        w->qry()->moveTo(i);
+        EXPECT_NEAR(w->Ergebnis(), db.rankingScore(1000 + i, i + 1, 2, cases[i].judges, 1), 0.0005);
+    }
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ScoreEntryProgram, TheTechniqueCheckMarksMoreThanThreeOfFiveScores)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    db.competition(1, 344, 2, 1);
+    db.entry(1100, 2, QStringLiteral("Technik"), 1);
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    auto* w = openWindow<TfrmNoteneingabeLPOEinzel>(p);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("lblTechDivisor"))->text(), QStringLiteral("/ 4 ="));
+    typeInto(edit(w, QStringLiteral("dbedTNZ")), QStringLiteral("7"));
+    typeInto(edit(w, QStringLiteral("dbedTNO")), QStringLiteral("6"));
+    typeInto(edit(w, QStringLiteral("dbedTNP")), QStringLiteral("8"));
+    EXPECT_FALSE(w->TechnikRot());
+    typeInto(edit(w, QStringLiteral("dbedTNA")), QStringLiteral("5"));
+    EXPECT_TRUE(w->TechnikRot());
+    EXPECT_EQ(p.MessageTexts(), QStringList{shown(TfrmNoteneingabeLPOEinzel::msgTechnikUebungen)});
+    typeInto(edit(w, QStringLiteral("dbedTNA")), QStringLiteral("0"));
+    EXPECT_FALSE(w->TechnikRot());
+    QTest::keyClick(w->tcRichter(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("NOTE31"), 1100, 1, 1), 8.0);
+}
+
+TEST(ScoreEntryProgram, StartNumbersGivenPerCompetitionAreTheEntrysOwn)
+{
+    RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/rgStartnummern/ItemIndex"), QStringLiteral("1"));
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    db.competition(1, 4, 2, 1, QStringLiteral("0"));
+    db.entry(1200, 2, QStringLiteral("Nummer"), 1);
+    db.exec(QStringLiteral("UPDATE DATEN SET STARTNR = 5 WHERE ID = 1200"));
+    db.exec(QStringLiteral("UPDATE NOTEN SET STARTNR = 17 WHERE DATEN_ID = 1200"));
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    auto* w = openWindow<TfrmNoteneingabeLPOEinzel>(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Optionen().StartnummerProPruefung);
+    EXPECT_EQ(w->qry()->value(QStringLiteral("STARTNR")).toInt(), 17);
+}

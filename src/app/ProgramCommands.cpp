@@ -1,0 +1,182 @@
+#include "ProgramCommands.h"
+
+#include "Aktualisierbar.h"
+#include "CommonRoutines.h"
+#include "DataGrid.h"
+#include "DataMod.h"
+#include "EmailAnAlle.h"
+#include "FormsRoutines.h"
+#include "Ribbon.h"
+#include "Statement.h"
+#include "TfrmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+
+const QString ProgramCommands::SqlReparieren = QStringLiteral("UPDATE NOTENRICHTER SET FERTIG = 0");
+const QString ProgramCommands::NoteneingabeRepariert =
+    QStringLiteral("Die Noteneingabe sollte jetzt wieder ohne Fehler funktionieren.");
+
+namespace {
+// The hourglass while a command works; back to normal however it ends.
+struct Sanduhr {
+    Sanduhr() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Sanduhr() { QApplication::restoreOverrideCursor(); }
+    Sanduhr(const Sanduhr&) = delete;
+    Sanduhr& operator=(const Sanduhr&) = delete;
+};
+
+QWidget* aktiverInhalt(const TfrmMain& main)
+{
+    QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+} // namespace
+
+ProgramCommands::ProgramCommands(TfrmMain& main, TDataMod& dataMod) : m_main(main), m_dataMod(dataMod) {}
+
+bool ProgramCommands::istNoteneingabe(const QWidget* window)
+{
+    return window && (window->inherits("TfrmBasisFensterNoteneingabe") ||
+                      QString::fromLatin1(window->metaObject()->className())
+                          .startsWith(QStringLiteral("TfrmNoteneingabe")));
+}
+
+void ProgramCommands::connectAll()
+{
+    TfrmMain* m = &m_main;
+    QObject::connect(m->action(QStringLiteral("miAktualisieren")), &QAction::triggered, m,
+                     [this] { Aktualisieren(); });
+    QAction* reparieren = m->action(QStringLiteral("miReparieren"));
+    reparieren->setEnabled(true);
+    QObject::connect(reparieren, &QAction::triggered, m, [this] { NoteneingabeReparieren(); });
+    QAction* email = m->action(QStringLiteral("miEmailAlle"));
+    email->setEnabled(true);
+    QObject::connect(email, &QAction::triggered, m, [this] { EmailAnAlleAnsprechpartner(); });
+
+    // "Aktualisieren" belongs to the rankings and championships windows: enabled while one of
+    // them is the active window (after the window bound its own commands).
+    QObject::connect(m->mdiArea(), &QMdiArea::subWindowActivated, m, [m](QMdiSubWindow* sub) {
+        m->action(QStringLiteral("miAktualisieren"))
+            ->setEnabled(sub && dynamic_cast<Aktualisierbar*>(sub->widget()) != nullptr);
+    });
+    fontCommands();
+}
+
+void ProgramCommands::Aktualisieren()
+{
+    if (m_aktualisierenLaeuft)
+        return; // F5 held down: one recalculation at a time
+    auto* fenster = dynamic_cast<Aktualisierbar*>(aktiverInhalt(m_main));
+    if (!fenster)
+        return;
+    m_aktualisierenLaeuft = true;
+    struct Ende {
+        bool& laeuft;
+        ~Ende() { laeuft = false; }
+    } ende{m_aktualisierenLaeuft};
+    Sanduhr sanduhr;
+    // A failed recalculation is shown (and F5 works again afterwards): a silent end would leave
+    // the user believing the list is up to date.
+    UserAction([fenster] { fenster->Aktualisieren(); });
+}
+
+void ProgramCommands::NoteneingabeReparieren()
+{
+    {
+        Sanduhr sanduhr;
+        for (QMdiSubWindow* sub : m_main.mdiArea()->subWindowList())
+            if (istNoteneingabe(sub->widget()))
+                sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!UserAction([this] {
+                Transaction& tr = m_dataMod.FBExecTransaction;
+                if (!tr.isActive())
+                    tr.start();
+                Statement q(tr, SqlReparieren);
+                q.execute();
+                tr.commit();
+            }))
+            return;
+    }
+    ShowInfo(NoteneingabeRepariert);
+}
+
+void ProgramCommands::EmailAnAlleAnsprechpartner()
+{
+    QStringList gespeichert;
+    if (!UserAction([this, &gespeichert] {
+            Transaction& tr = m_dataMod.FBExecTransaction;
+            if (!tr.isActive())
+                tr.start();
+            Statement q(tr, EmailAnAlle::Sql);
+            q.execute();
+            while (q.next())
+                gespeichert << q.field(0).toVariant().toString();
+            tr.commit();
+        }))
+        return;
+    // The user's mail program; without one nothing happens.
+    QDesktopServices::openUrl(EmailAnAlle::MailtoUrl(EmailAnAlle::Adressen(gespeichert)));
+}
+
+void ProgramCommands::fontCommands()
+{
+    TfrmMain* m = &m_main;
+    auto* name = m->ribbon()->findChild<QFontComboBox*>(QStringLiteral("Schriftart"));
+    auto* size = m->ribbon()->findChild<QComboBox*>(QStringLiteral("Schriftgröße"));
+    const auto grid = [m]() -> QTableView* {
+        TfrmBasisFensterData* w = m->attachedDataWindow();
+        return w && w->MitContextTabelle() && w->MyGrid ? w->MyGrid->view() : nullptr;
+    };
+    const auto change = [grid](const std::function<void(QFont&)>& edit) {
+        if (QTableView* v = grid()) {
+            QFont f = v->font();
+            edit(f);
+            v->setFont(f);
+        }
+    };
+    QObject::connect(name, &QFontComboBox::currentFontChanged, m, [change](const QFont& font) {
+        change([&font](QFont& f) { f.setFamily(font.family()); });
+    });
+    const auto takeSize = [change](const QString& text) {
+        bool ok = false;
+        const int points = text.trimmed().toInt(&ok);
+        if (ok && points > 0) // a text that is no whole number is ignored
+            change([points](QFont& f) { f.setPointSize(points); });
+    };
+    QObject::connect(size, &QComboBox::textActivated, m, takeSize);
+    QObject::connect(size->lineEdit(), &QLineEdit::editingFinished, m,
+                     [size, takeSize] { takeSize(size->currentText()); });
+    for (const auto& [command, apply] :
+         {std::pair<const char*, void (*)(QFont&, bool)>{"miFett", [](QFont&f, bool on) { f.setBold(on); }},
+          std::pair<const char*, void (*)(QFont&, bool)>{"miKursiv",
+                                                         [](QFont&f, bool on) { f.setItalic(on); }},
+          std::pair<const char*, void (*)(QFont&, bool)>{"miUnterstrichen",
+                                                         [](QFont&f, bool on) { f.setUnderline(on); }}}) {
+        QObject::connect(m->action(QLatin1String(command)), &QAction::triggered, m,
+                         [change, apply = apply](bool on) { change([&](QFont& f) { apply(f, on); }); });
+    }
+    // The controls show the font of the grid that becomes active.
+    QObject::connect(m->mdiArea(), &QMdiArea::subWindowActivated, m, [m, name, size, grid] {
+        QTableView* v = grid();
+        name->setEnabled(v != nullptr);
+        size->setEnabled(v != nullptr);
+        if (!v)
+            return;
+        const QFont f = v->font();
+        const QSignalBlocker b1(name), b2(size);
+        name->setCurrentFont(f);
+        size->setEditText(QString::number(f.pointSize()));
+        m->action(QStringLiteral("miFett"))->setChecked(f.bold());
+        m->action(QStringLiteral("miKursiv"))->setChecked(f.italic());
+        m->action(QStringLiteral("miUnterstrichen"))->setChecked(f.underline());
+    });
+}

@@ -1,0 +1,174 @@
+// The main window's own commands in the running program: participants before competitions,
+// the repair of the score entry, the mail to all contact persons, "Aktualisieren" (F5) and the
+// font commands of the context "Tabelle".
+#include "Aktualisierbar.h"
+#include "Connection.h"
+#include "DataGrid.h"
+#include "DataMod.h"
+#include "ProgramCommands.h"
+#include "Ribbon.h"
+#include "RunningProgram.h"
+#include "Statement.h"
+#include "TfrmMain.h"
+#include "TfrmNochZuZahlen.h"
+#include "Transaction.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+// Stands in for the user's mail program.
+class MailProgram : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+// A working window that F5 recalculates; the first recalculation fails.
+class Recalculated : public QWidget, public Aktualisierbar {
+public:
+    int runs = 0;
+    void Aktualisieren() override
+    {
+        if (++runs == 1)
+            throw std::runtime_error("Rangfolge nicht berechenbar");
+    }
+};
+} // namespace
+
+TEST(CommandsProgram, ParticipantsWithoutAnyCompetitionOpenTheCompetitionsFirst)
+{
+    RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmPruefungen/Checked"), QStringLiteral("0"));
+    ASSERT_TRUE(p.Start());
+    p.ExecSql({QStringLiteral("update CONF set VNR = '312345678'")});
+    QString shown;
+    p.WhenModal([&shown](QWidget* w) {
+        shown = QString::fromLatin1(w->metaObject()->className());
+        w->close();
+    });
+    p.Trigger(QStringLiteral("miTeilnehmer"));
+    EXPECT_EQ(p.MessageTexts(), QStringList{QStringLiteral("Bitte richten Sie erst eine Prüfung ein!")});
+    EXPECT_EQ(shown, QStringLiteral("TfrmPruefungen"));
+    EXPECT_TRUE(p.Main().mdiArea()->subWindowList().isEmpty());
+}
+
+TEST(CommandsProgram, RepairMarksEveryJudgesRowAsNotDone)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    p.ExecSql({
+        QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, "
+                       "BEWERTUNGSBOGEN_ID, RICHTERANZAHL, ISTLPO) VALUES (9001, 1, 1, 2, 4, 3, '0')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME) VALUES (801, 2, 'Adler')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME) VALUES (802, 2, 'Berg')"),
+        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(801, 9001, 0)"),
+        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(802, 9001, 0)"),
+        QStringLiteral("UPDATE NOTENRICHTER SET FERTIG = '1'"),
+    });
+    ASSERT_GT(p.Scalar(QStringLiteral("SELECT COUNT(*) FROM NOTENRICHTER WHERE FERTIG = '1'")).toInt(), 1);
+    p.Trigger(QStringLiteral("miReparieren"));
+    EXPECT_EQ(
+        p.Scalar(QStringLiteral("SELECT COUNT(*) FROM NOTENRICHTER WHERE FERTIG <> '0' OR FERTIG IS NULL"))
+            .toInt(),
+        0);
+    EXPECT_EQ(p.MessageTexts(), QStringList{ProgramCommands::NoteneingabeRepariert});
+}
+
+TEST(CommandsProgram, MailToAllContactsListsEachValidAddressOnceInAnEncodedLink)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    MailProgram mail;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mail, "open");
+    p.ExecSql({
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (801, 2, 'anna@example.org')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (802, 2, 'anna@example.org')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (803, 2, 'mailto:bob@example.org')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (804, 2, 'kein Mail')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (805, 2, "
+                       "'eve@example.org?subject=x&body=y')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (806, 2, 'zoe+verein@example.org')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (807, 2, '')"),
+    });
+    p.Trigger(QStringLiteral("miEmailAlle"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    ASSERT_EQ(mail.opened.size(), 1);
+    const QUrl url = mail.opened.first();
+    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+    EXPECT_TRUE(url.query().isEmpty());
+    QStringList addresses = url.path(QUrl::FullyDecoded).split(QStringLiteral("; "));
+    addresses.sort();
+    EXPECT_EQ(addresses, (QStringList{QStringLiteral("anna@example.org"), QStringLiteral("bob@example.org"),
+                                      QStringLiteral("zoe+verein@example.org")}));
+    EXPECT_TRUE(url.toEncoded().contains("%3B%20")) << url.toEncoded().toStdString();
+}
+
+TEST(CommandsProgram, RefreshShowsItsErrorAndWorksAgainWithF5)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    QAction* refresh = p.Main().action(QStringLiteral("miAktualisieren"));
+    EXPECT_FALSE(refresh->isEnabled());
+    auto* window = new Recalculated;
+    QMdiSubWindow* sub = p.Main().mdiArea()->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    p.Main().mdiArea()->setActiveSubWindow(sub);
+    ASSERT_TRUE(refresh->isEnabled());
+    p.Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.Main()));
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key_F5);
+    ASSERT_EQ(window->runs, 1);
+    ASSERT_EQ(p.MessageTexts().size(), 1);
+    EXPECT_TRUE(p.MessageTexts().first().contains(QStringLiteral("Rangfolge nicht berechenbar")));
+    QTest::keyClick(window, Qt::Key_F5);
+    EXPECT_EQ(window->runs, 2);
+    EXPECT_EQ(p.MessageTexts().size(), 1);
+    sub->close();
+}
+
+TEST(CommandsProgram, FontCommandsChangeTheActiveGrid)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    p.Trigger(QStringLiteral("miNochZuZahlen"));
+    QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    auto* w = qobject_cast<TfrmNochZuZahlen*>(sub->widget());
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->MyGrid, nullptr);
+    QTableView* grid = w->MyGrid->view();
+    QAction* bold = p.Main().action(QStringLiteral("miFett"));
+    ASSERT_TRUE(bold->isEnabled());
+    const bool wasBold = grid->font().bold();
+    bold->trigger();
+    EXPECT_NE(grid->font().bold(), wasBold);
+    p.Main().action(QStringLiteral("miUnterstrichen"))->trigger();
+    EXPECT_TRUE(grid->font().underline());
+
+    auto* size = p.Main().ribbon()->findChild<QComboBox*>(QStringLiteral("Schriftgröße"));
+    ASSERT_NE(size, nullptr);
+    size->setEditText(QStringLiteral("14"));
+    emit size->lineEdit()->editingFinished();
+    EXPECT_EQ(grid->font().pointSize(), 14);
+    size->setEditText(QStringLiteral("12,5")); // no whole number: ignored
+    emit size->lineEdit()->editingFinished();
+    EXPECT_EQ(grid->font().pointSize(), 14);
+    sub->close();
+}
+
+#include "CommandsProgramTest.moc"
