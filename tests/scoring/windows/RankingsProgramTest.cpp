@@ -342,4 +342,10 @@ TEST(RankingsProgram, ARankingThatCannotBeCalculatedIsReportedWhenItPrintsAndRef
     ASSERT_FALSE(p.MessageTexts().isEmpty());
     EXPECT_TRUE(p.MessageTexts().last().contains(QStringLiteral("Division durch 0")))
         << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+
+    // The main window's refresh command (F5) reports it too.
+    const auto before = p.MessageTexts().size();
+    p.Trigger(QStringLiteral("miAktualisieren"));
+    ASSERT_GT(p.MessageTexts().size(), before);
+    EXPECT_TRUE(p.MessageTexts().last().contains(QStringLiteral("Division durch 0")));
 }
