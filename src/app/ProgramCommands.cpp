@@ -4,8 +4,13 @@
 #include "CommonRoutines.h"
 #include "DataGrid.h"
 #include "DataMod.h"
+#include "DataModLookups.h"
 #include "EmailAnAlle.h"
+#include "FNMeldeboegen.h"
 #include "FormsRoutines.h"
+#include "QuerySource.h"
+#include "RecordSet.h"
+#include "Report.h"
 #include "Ribbon.h"
 #include "Statement.h"
 #include "TfrmMain.h"
@@ -40,7 +45,14 @@ QWidget* aktiverInhalt(const TfrmMain& main)
 }
 } // namespace
 
-ProgramCommands::ProgramCommands(TfrmMain& main, TDataMod& dataMod) : m_main(main), m_dataMod(dataMod) {}
+const QString msgRichter =
+    QStringLiteral("Bitte haben Sie Verständnis, dass Sie als Richter||während der "
+                   "Noteneingabe nicht auf Ergebnisse||anderer Richter zugreifen können.");
+
+ProgramCommands::ProgramCommands(TfrmMain& main, TDataMod& dataMod, DataModLookups& lookups)
+    : m_main(main), m_dataMod(dataMod), m_lookups(lookups)
+{
+}
 
 bool ProgramCommands::istNoteneingabe(const QWidget* window)
 {
@@ -67,7 +79,49 @@ void ProgramCommands::connectAll()
         m->action(QStringLiteral("miAktualisieren"))
             ->setEnabled(sub && dynamic_cast<Aktualisierbar*>(sub->widget()) != nullptr);
     });
+    QAction* fn = m->action(QStringLiteral("miFNMeldeboegen"));
+    fn->setEnabled(static_cast<bool>(rangfolgenWaehlen));
+    QObject::connect(fn, &QAction::triggered, m, [this] { FNMeldeboegenDrucken(); });
     fontCommands();
+}
+
+void ProgramCommands::setRangfolgenWaehlen(RangfolgenAuswahl waehlen)
+{
+    rangfolgenWaehlen = std::move(waehlen);
+    m_main.action(QStringLiteral("miFNMeldeboegen"))->setEnabled(static_cast<bool>(rangfolgenWaehlen));
+}
+
+bool ProgramCommands::RichterTischPruefung() const
+{
+    if (!m_main.istRichterTisch())
+        return true;
+    for (const QMdiSubWindow* sub : m_main.mdiArea()->subWindowList())
+        if (istNoteneingabe(sub->widget())) {
+            ShowWarning(msgRichter);
+            return false;
+        }
+    return true;
+}
+
+void ProgramCommands::FNMeldeboegenDrucken()
+{
+    if (!RichterTischPruefung() || !rangfolgenWaehlen)
+        return;
+    const std::optional<QList<int>> ids = rangfolgenWaehlen();
+    if (!ids)
+        return;
+    // A report that cannot be made says why (rather than showing nothing at all).
+    UserAction([this, &ids] {
+        Report report;
+        if (QuerySource* tx = m_lookups.qryGruppe->source(); tx && tx->inTransaction())
+            tx->commitRetaining(); // what was saved meanwhile, here or at a station, is read
+        FNMeldeboegen::Fuellen(report, *m_lookups.qryGruppe->source(), *ids);
+        report.loadTemplate(AppPath() + QStringLiteral("Templates/") + FNMeldeboegen::Vorlage);
+        report.setObjectText(QStringLiteral("pplblFusszeile"),
+                             QStringLiteral("Erstellt mit ") + TfrmMain::Titel);
+        report.setDocumentName(FNMeldeboegen::Dokumentname);
+        report.show(Report::Device::Screen, &m_main);
+    });
 }
 
 void ProgramCommands::Aktualisieren()

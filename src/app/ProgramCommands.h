@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
+class DataModLookups;
 class TDataMod;
 class TfrmMain;
 class QWidget;
@@ -14,7 +19,12 @@ public:
     static const QString SqlReparieren;
     static const QString NoteneingabeRepariert;
 
-    ProgramCommands(TfrmMain& main, TDataMod& dataMod);
+    ProgramCommands(TfrmMain& main, TDataMod& dataMod, DataModLookups& lookups);
+
+    // The ranking selection: the chosen rankings (it recalculates them), none when cancelled.
+    // "FN-Meldebögen" is enabled while there is one.
+    using RangfolgenAuswahl = std::function<std::optional<QList<int>>()>;
+    void setRangfolgenWaehlen(RangfolgenAuswahl waehlen);
     ProgramCommands(const ProgramCommands&) = delete;
     ProgramCommands& operator=(const ProgramCommands&) = delete;
 
@@ -24,6 +34,9 @@ public:
     void Aktualisieren();
     void NoteneingabeReparieren();
     void EmailAnAlleAnsprechpartner();
+    void FNMeldeboegenDrucken();
+    // At a judge's table no results are opened while a score-entry window is open (warning).
+    bool RichterTischPruefung() const;
 
     // Score-entry windows (national and FEI).
     static bool istNoteneingabe(const QWidget* window);
@@ -32,5 +45,7 @@ private:
     void fontCommands();
     TfrmMain& m_main;
     TDataMod& m_dataMod;
+    DataModLookups& m_lookups;
+    RangfolgenAuswahl rangfolgenWaehlen;
     bool m_aktualisierenLaeuft = false;
 };

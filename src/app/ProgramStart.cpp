@@ -297,7 +297,7 @@ struct ProgramStart::Impl {
             QObject::connect(a, &QAction::triggered, m,
                              [this, argument = argument] { datenExport(argument); });
         }
-        programCommands = std::make_unique<ProgramCommands>(*m, *database.dataModule());
+        programCommands = std::make_unique<ProgramCommands>(*m, *database.dataModule(), *lookups);
         programCommands->connectAll();
         neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
         neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
@@ -674,6 +674,11 @@ ChangeJobs* ProgramStart::changeJobs() const
 NetworkServer* ProgramStart::server() const
 {
     return d->server.get();
+}
+
+ProgramCommands* ProgramStart::commands() const
+{
+    return d->programCommands.get();
 }
 
 WindowCommands* ProgramStart::windows() const

@@ -7,6 +7,7 @@
 class ChangeJobs;
 class DataModLookups;
 class NetworkServer;
+class ProgramCommands;
 class QApplication;
 class TDataMod;
 class TfrmMain;
@@ -40,6 +41,7 @@ public:
     ChangeJobs* changeJobs() const;
     NetworkServer* server() const;
     WindowCommands* windows() const;
+    ProgramCommands* commands() const;
 
 private:
     struct Impl;

@@ -64,7 +64,6 @@ const QStringList notYetAvailable = {
     QStringLiteral("miFEIEinzel"),
     QStringLiteral("miFEIDoppel"),
     QStringLiteral("miRangfolgen"),
-    QStringLiteral("miFNMeldeboegen"),
     QStringLiteral("miMeisterschaften"),
     QStringLiteral("miPresse"),
     QStringLiteral("miNenngeldUebersicht"),

@@ -2,23 +2,32 @@
 // the repair of the score entry, the mail to all contact persons, "Aktualisieren" (F5) and the
 // font commands of the context "Tabelle".
 #include "Aktualisierbar.h"
+#include "CommonRoutines.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DataMod.h"
 #include "ProgramCommands.h"
+#include "ProgramStart.h"
 #include "Ribbon.h"
 #include "RunningProgram.h"
 #include "Statement.h"
+#include "TempDir.h"
 #include "TfrmMain.h"
 #include "TfrmNochZuZahlen.h"
+#include "TournamentGenerator.h"
 #include "Transaction.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QTableView>
 #include <QTest>
 
@@ -169,6 +178,112 @@ TEST(CommandsProgram, FontCommandsChangeTheActiveGrid)
     emit size->lineEdit()->editingFinished();
     EXPECT_EQ(grid->font().pointSize(), 14);
     sub->close();
+}
+
+TEST(CommandsProgram, ResultFormsOfTheChosenRankingsAreRenderedWithTheirPlacedEntries)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR)); // the staged program folder with its templates
+    TournamentGenerator(p.DataModule().FBConnection).generate({3, 12, 18}, 7);
+    // Two rankings as the selection dialog hands them over, recalculated.
+    QList<int> ids;
+    {
+        Transaction tr(p.DataModule().FBConnection, TransactionParams::reader());
+        Statement q(tr, QStringLiteral("SELECT FIRST 2 ID FROM RANGFOLGEN ORDER BY ID"));
+        q.execute();
+        while (q.next())
+            ids << q.field(0).toVariant().toInt();
+    }
+    ASSERT_EQ(ids.size(), 2);
+    for (int id : ids)
+        p.DataModule().RangfolgeRechnen(id, true);
+    const QString titel =
+        p.Scalar(QStringLiteral("SELECT TITEL FROM RANGFOLGEN WHERE ID = %1").arg(ids[0])).toString();
+    const QString pferd =
+        p.Scalar(QStringLiteral("SELECT FIRST 1 pf.NAME FROM RANGFOLGENDETAIL rd JOIN NOTEN n ON "
+                                "n.DATEN_ID = rd.DATEN_ID AND n.PRUEFUNG_ID = rd.PRUEFUNG_ID JOIN "
+                                "PFERDE pf ON pf.ID = n.PFERDE_ID WHERE rd.RANGFOLGEN_ID = %1")
+                     .arg(ids[0]))
+            .toString();
+    QAction* fn = p.Main().action(QStringLiteral("miFNMeldeboegen"));
+    int asked = 0;
+    p.Program().commands()->setRangfolgenWaehlen([&]() -> std::optional<QList<int>> {
+        ++asked;
+        return asked == 1 ? std::nullopt : std::optional(ids); // cancelled first, then two chosen
+    });
+    ASSERT_TRUE(fn->isEnabled());
+    p.Trigger(QStringLiteral("miFNMeldeboegen"));
+    EXPECT_EQ(asked, 1); // cancelled: no preview, nothing shown
+
+    // The preview prints its pages into a PDF, as the print button of the preview does.
+    TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("fn.pdf"));
+    QString docName;
+    p.WhenModal([&](QWidget* w) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
+        ASSERT_NE(preview, nullptr);
+        docName = preview->printer()->docName();
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(pdf);
+        preview->findChild<QPrintPreviewWidget*>()->print();
+        preview->close();
+    });
+    p.Trigger(QStringLiteral("miFNMeldeboegen"));
+    EXPECT_EQ(docName, QStringLiteral("FN-Ergebnismeldebögen"));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(out.count(QStringLiteral("Ergebnismeldebogen")), 2) << out.toStdString();
+    EXPECT_TRUE(out.contains(titel)) << out.toStdString();
+    EXPECT_TRUE(out.contains(pferd)) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Erstellt mit NUVIK 2025")));
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(u'\n').toStdString();
+
+    // At a judge's table with a score-entry window open the forms stay closed.
+    p.Main().action(QStringLiteral("miRichterTisch1"))->trigger();
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    ASSERT_NE(p.Main().mdiArea()->activeSubWindow(), nullptr);
+    asked = 0;
+    p.Trigger(QStringLiteral("miFNMeldeboegen"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(p.MessageTexts().last().toStdString(),
+              ExpandLineBreaks(QStringLiteral("Bitte haben Sie Verständnis, dass Sie als Richter||während "
+                                              "der Noteneingabe nicht auf Ergebnisse||anderer Richter "
+                                              "zugreifen können."))
+                  .toStdString());
+    p.Main().AlleSchliessen();
+    SetAppPath(QString());
+}
+
+TEST(CommandsProgram, F1OpensTheUserGuideOfTheProgramFolder)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    MailProgram viewer; // stands in for the PDF viewer
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+    p.Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.Main()));
+    QTest::keyClick(&p.Main(), Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    SetAppPath(QString());
+    ASSERT_EQ(viewer.opened.size(), 1);
+    const QString pdf = viewer.opened.first().toLocalFile();
+    EXPECT_EQ(QFileInfo(pdf).fileName(), QStringLiteral("Dokumentation.pdf"));
+    // The guide made at build time: German text and the pictures of the main windows.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* heading :
+         {"Das Hauptfenster", "Ein Turnier vorbereiten", "Noten eingeben", "Chat", "Daten-Export"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(heading))) << heading;
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_TRUE(images.waitForFinished(20000));
+    EXPECT_GE(QString::fromUtf8(images.readAllStandardOutput()).count(QStringLiteral("image")), 3);
 }
 
 #include "CommandsProgramTest.moc"
