@@ -446,10 +446,16 @@ void TfrmMain::buildActions()
         });
     }
     // The working window that becomes active binds the commands it serves.
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
-        if (auto* f = w ? qobject_cast<TfrmBasisFenster*>(w->widget()) : nullptr)
-            f->FormActivate();
-    });
+    // The one that was active before lets go first (a score-entry window saves its typed row).
+    connect(m_mdi, &QMdiArea::subWindowActivated, this,
+            [previous = QPointer<QMdiSubWindow>()](QMdiSubWindow* w) mutable {
+                if (previous && previous != w)
+                    if (auto* f = qobject_cast<TfrmBasisFenster*>(previous->widget()))
+                        f->FormDeactivate();
+                previous = w;
+                if (auto* f = w ? qobject_cast<TfrmBasisFenster*>(w->widget()) : nullptr)
+                    f->FormActivate();
+            });
 
     // Window commands.
     connect(action(QStringLiteral("miVorheriges")), &QAction::triggered, m_mdi,

@@ -164,6 +164,19 @@ NoteneingabeUmgebung NoteneingabeUmgebungVon(const WindowContext& c)
     return u;
 }
 
+// At a judge's table the results of the other judges are closed before the scores are entered.
+bool ErgebnisseSchliessen(const WindowContext& c)
+{
+    if (c.main.RichterTisch() > 0)
+        for (QMdiSubWindow* sub : c.main.mdiArea()->subWindowList()) {
+            const QString cls =
+                sub->widget() ? QString::fromLatin1(sub->widget()->metaObject()->className()) : QString();
+            if (cls == QLatin1String("TfrmRangfolgen") || cls == QLatin1String("TfrmMeisterschaften"))
+                sub->close();
+        }
+    return true;
+}
+
 template <typename Window> std::function<QWidget*(const WindowContext&)> noteneingabe()
 {
     return [](const WindowContext& c) -> QWidget* { return new Window(nullptr, NoteneingabeUmgebungVon(c)); };
@@ -374,8 +387,9 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenGruppen,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeLPOGruppe>(),
-            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Gruppe "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = ErgebnisseSchliessen,
             .marksUnsaved = true,
         },
         {
@@ -384,8 +398,9 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenEinzel,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeLPOEinzel>(),
-            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Einzel "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = ErgebnisseSchliessen,
             .marksUnsaved = true,
         },
         {
@@ -394,8 +409,9 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenPdD,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeLPODoppel>(),
-            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit der Noteneingabe "
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Doppel "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = ErgebnisseSchliessen,
             .marksUnsaved = true,
         },
     };

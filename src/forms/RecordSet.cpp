@@ -135,6 +135,7 @@ Field& RecordSet::fieldDef(const QString& name, QMetaType::Type type)
     if (i >= 0)
         return m_fields[i];
     m_fields.append(Field(name, type));
+    m_fieldIndex.clear();
     m_columnOfField.append(-1);
     return m_fields.last();
 }
@@ -148,11 +149,12 @@ Field& RecordSet::addCalculatedField(const QString& name, QMetaType::Type type, 
 
 int RecordSet::fieldIndex(const QString& name) const
 {
-    for (qsizetype i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i].name().compare(name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
+    if (m_fieldIndex.isEmpty() && !m_fields.isEmpty()) {
+        for (qsizetype i = m_fields.size() - 1; i >= 0; --i)
+            m_fieldIndex.insert(m_fields[i].name().toUpper(),
+                                static_cast<int>(i)); // the first of a name wins
     }
-    return -1;
+    return m_fieldIndex.value(name.toUpper(), -1);
 }
 
 const Field& RecordSet::field(const QString& name) const
@@ -206,6 +208,7 @@ void RecordSet::fillFromResult(const QueryResult& result)
         }
     }
     m_fields = fields;
+    m_fieldIndex.clear();
     m_columnOfField = columns;
     m_columnCount = static_cast<int>(result.columns.size());
     m_rows = result.rows;

@@ -3,6 +3,7 @@
 #include "Field.h"
 #include "QuerySource.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -184,6 +185,9 @@ private:
     QStringList m_indexFields;
 
     QList<Field> m_fields;
+    // Field positions by upper-case name, built on first use after the fields changed: the
+    // score-entry windows look up hundreds of fields per key stroke.
+    mutable QHash<QString, int> m_fieldIndex;
     QList<int> m_columnOfField; // per field: index in a row, or -1 for calculated fields
     int m_columnCount = 0;
     QList<Row> m_rows;

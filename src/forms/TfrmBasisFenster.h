@@ -25,6 +25,8 @@ public:
 
     // The main window calls it when the window becomes the active MDI child.
     virtual void FormActivate();
+    // The main window calls it when another working window (or none) becomes active.
+    virtual void FormDeactivate() {}
 
     virtual void EinstellungenSpeichern();
     virtual void EinstellungenLaden();

@@ -601,6 +601,7 @@ void TfrmBasisFensterNoteneingabe::PanelsZeigen(const QStringList& names)
         p->setVisible(true);
     }
     TabOrderSetzen();
+    ZeigeWerte();
 }
 
 QStringList TfrmBasisFensterNoteneingabe::SichtbarePanels() const
@@ -826,6 +827,10 @@ void TfrmBasisFensterNoteneingabe::ZeigeWerte()
     const bool aufZeile = set && set->isOpen() && set->recNo() >= 0;
     const bool lesend = m_umgebung.IstAnsage();
     for (Bindung& b : m_bindungen) {
+        // Panels that are not shown are filled when they are (PanelsZeigen).
+        QWidget* widget = b.edit ? static_cast<QWidget*>(b.edit.data()) : b.label.data();
+        if (!widget || !widget->isVisibleTo(this))
+            continue;
         switch (b.art) {
         case Bindung::Note:
         case Bindung::Text:
@@ -1411,6 +1416,13 @@ void TfrmBasisFensterNoteneingabe::FormActivate()
     if (m_erstellt && m_dsRNoten)
         FokusInsPanel();
     StatusTextSetzen();
+}
+
+void TfrmBasisFensterNoteneingabe::FormDeactivate()
+{
+    if (m_erstellt && !blKeineLayoutAnpassungen)
+        UserAction([this] { SpeichernPruefen(false); });
+    FormsHost::current().StatusTextReset(1);
 }
 
 bool TfrmBasisFensterNoteneingabe::FormClose()

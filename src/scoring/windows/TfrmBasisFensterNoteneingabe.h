@@ -172,6 +172,7 @@ public:
     NotenProtokoll* Protokoll() const { return m_protokoll.get(); }
 
     void FormActivate() override;
+    void FormDeactivate() override;
     void RefreshNow() override;
     bool SpeichernPruefen(bool NoCommit) override;
     bool SpeichernPruefenDetails() override;

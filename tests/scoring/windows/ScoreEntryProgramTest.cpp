@@ -470,3 +470,22 @@ TEST(ScoreEntryProgram, StartNumbersGivenPerCompetitionAreTheEntrysOwn)
     ASSERT_TRUE(w->Optionen().StartnummerProPruefung);
     EXPECT_EQ(w->qry()->value(QStringLiteral("STARTNR")).toInt(), 17);
 }
+
+TEST(ScoreEntryProgram, TurningToAnotherWindowSavesTheTypedRow)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    db.competition(1, 4, 2, 1, QStringLiteral("0"));
+    db.entry(1300, 2, QStringLiteral("Wechsel"), 1);
+    ScriptedStation& station = p.Station(QStringLiteral("Richterturm"));
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    auto* w = openWindow<TfrmNoteneingabeLPOEinzel>(p);
+    ASSERT_NE(w, nullptr);
+    typeInto(edit(w, QStringLiteral("dbedGest")), QStringLiteral("6,4"));
+    ASSERT_TRUE(w->tblRichter(1)->isEditing());
+    p.Trigger(QStringLiteral("miNochZuZahlen")); // another working window becomes active
+    EXPECT_TRUE(station.WaitForJob(DataJob::NotenEinzel).has_value());
+    EXPECT_FALSE(w->tblRichter(1)->isEditing());
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("GEST"), 1300, 1, 1), 6.4);
+}
