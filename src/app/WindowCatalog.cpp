@@ -27,6 +27,8 @@
 #include "TfrmPferde.h"
 #include "TfrmPrintPos.h"
 #include "TfrmPruefungen.h"
+#include "TfrmRangfolgen.h"
+#include "TfrmRangfolgenDef.h"
 #include "TfrmSerienEmail.h"
 #include "TfrmStartfolgen.h"
 #include "TfrmTeilnehmer.h"
@@ -112,6 +114,47 @@ bool PruefungenVorhanden(const WindowContext&)
     if (!vorhanden)
         ShowWarning(msgErstPruefungen);
     return vorhanden;
+}
+
+// The ranking windows calculate with the data module's RangfolgeRechnen.
+RangfolgenRechner RechnerDes(TDataMod& dataMod)
+{
+    return [&dataMod](int FolgenID, bool Silent, Transaction* MyTransaction) {
+        dataMod.RangfolgeRechnen(FolgenID, Silent, MyTransaction);
+    };
+}
+
+// The rankings window reads the options of the running program.
+QWidget* RangfolgenFenster(const WindowContext& c)
+{
+    const Optionen& o = Optionen::current();
+    RangfolgenUmgebung u;
+    u.Rechnen = RechnerDes(c.dataMod);
+    u.AutomatischAktualisieren = [] { return Optionen::current().checked(Opt::RangfolgenAutoRefresh); };
+    u.StartnummerProPruefung = o.Startnummern == 1;
+    QFont schrift(o.FontRangfolgen.name, o.FontRangfolgen.size);
+    schrift.setBold(o.FontRangfolgen.bold);
+    schrift.setItalic(o.FontRangfolgen.italic);
+    schrift.setUnderline(o.FontRangfolgen.underline);
+    schrift.setStrikeOut(o.FontRangfolgen.strikeOut);
+    u.Schrift = schrift;
+    return new TfrmRangfolgen(std::move(u));
+}
+
+// A judge's workplace sees no results of the other judges while a score-entry window is open.
+bool KeineNoteneingabeAmRichtertisch(const WindowContext& c)
+{
+    if (!c.main.istRichterTisch())
+        return true;
+    for (QMdiSubWindow* sub : c.main.mdiArea()->subWindowList()) {
+        const auto* w = qobject_cast<TfrmBasisFensterData*>(sub->widget());
+        if (w && w->Kind() == WindowKind::ScoreEntry) {
+            ShowInfo(QStringLiteral("Bitte haben Sie Verständnis, dass Sie als Richter||während der "
+                                    "Noteneingabe nicht auf Ergebnisse||anderer Richter zugreifen können."));
+            return false;
+        }
+    }
+    return true;
 }
 
 const QString msgErstPruefung = QStringLiteral("Bitte richten Sie erst eine Prüfung ein!");
@@ -403,6 +446,26 @@ const QList<WindowEntry>& WindowCatalog()
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Meisterschaften "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .precondition = [](const WindowContext& c) { return TeilnehmerPruefung(c, 0, 0); },
+            .marksUnsaved = true,
+        },
+        {
+            .command = QStringLiteral("miRangfolgenDef"),
+            .windowClass = QStringLiteral("TfrmRangfolgenDef"),
+            .job = DataJob::Rangfolgen,
+            .opening = Opening::Dialog,
+            .create = [](const WindowContext& c) -> QWidget* {
+                return new TfrmRangfolgenDef(RechnerDes(c.dataMod), c.parent);
+            },
+        },
+        {
+            .command = QStringLiteral("miRangfolgen"),
+            .windowClass = QStringLiteral("TfrmRangfolgen"),
+            .job = DataJob::Rangfolgen,
+            .opening = Opening::Mdi,
+            .create = RangfolgenFenster,
+            .beforeQuestion = KeineNoteneingabeAmRichtertisch,
+            .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Rangfolgen "
+                                             "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .marksUnsaved = true,
         },
         {

@@ -107,7 +107,7 @@ public:
     // writes nothing. Returns whether a file was written.
     bool ExportTo(const QString& fileName);
     // The report as a PDF file (the print path without a printer).
-    void DruckenAlsPdf(const QString& fileName);
+    virtual void DruckenAlsPdf(const QString& fileName);
 
     void FormActivate() override;
 

@@ -83,7 +83,8 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
     // No tips window comes between a command and its dialog.
     p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmPruefungen/Checked"), QStringLiteral("0"));
     ASSERT_TRUE(p.Start());
-    // The event has its number, so the competitions open without the organiser dialog first.
+    // The event has its number, so the competitions open without the organiser dialog first;
+    // a ranking exists, so the ranking definition opens without its wizard first.
     {
         Connection db;
         db.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
@@ -99,6 +100,8 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
         // A participant entered in it: the championships window opens on entries.
         tr.executeImmediate(QStringLiteral("insert into DATEN (ID, ART_ID, NAME) values (1, 2, 'Adler')"));
         tr.executeImmediate(QStringLiteral("execute procedure ENABLEPRUEFUNG(1, 9001, 0)"));
+        Statement r(tr, QStringLiteral("insert into RANGFOLGEN (TITEL, ART_ID) values ('Gruppen', 1)"));
+        r.execute();
         tr.commit();
         db.close();
     }

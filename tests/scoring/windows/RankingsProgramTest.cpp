@@ -1,0 +1,351 @@
+// Rankings in the whole program, on a private server with scripted stations: a ranking made through
+// the ribbon's definition reaches the stations, the rankings window shows it, recalculates what a
+// station changed before it prints, and tells the user when a ranking cannot be calculated.
+#include "Calculations.h"
+#include "CommonRoutines.h"
+#include "Connection.h"
+#include "DataGrid.h"
+#include "DataMod.h"
+#include "FormsRoutines.h"
+#include "RankingDefinition.h"
+#include "RecordSet.h"
+#include "RecordTableModel.h"
+#include "RefreshRegistry.h"
+#include "RunningProgram.h"
+#include "Statement.h"
+#include "TempDir.h"
+#include "TfrmMain.h"
+#include "TfrmRangfolgen.h"
+#include "TfrmRangfolgenDef.h"
+#include "TfrmRangfolgenNeu.h"
+#include "Transaction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+void SaveScreenshot(QWidget& w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("NUVIK_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+template <typename T> QPointer<QTimer> WhenModal(std::function<void(T*)> act)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        // The dialog may already have shown one of its own on top of it.
+        T* d = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<T*>(w); t && t->isVisible() && t->isModal())
+                d = t;
+        if (!d)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(d);
+    });
+    timer->start(10);
+    return timer;
+}
+
+// A station's own connection to the program's database.
+class StationDb {
+public:
+    explicit StationDb(RunningProgram& p)
+    {
+        db.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
+    }
+    ~StationDb() { db.close(); }
+    void exec(const QString& sql, const std::map<QString, Value>& params = {})
+    {
+        Transaction tr(db);
+        Statement q(tr, sql);
+        for (const auto& [name, value] : params)
+            q.param(name) = value;
+        q.execute();
+        tr.commit();
+    }
+    QVariant scalar(const QString& sql)
+    {
+        Transaction tr(db, TransactionParams::reader());
+        Statement q(tr, sql);
+        q.execute();
+        return q.next() ? q.field(0).toVariant() : QVariant();
+    }
+    // A sheet whose judge score is the typed difficulty mark: the final score is the judges' mean.
+    void sheet(int id)
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO BEWERTUNGSBOEGEN (ID, PRUEFUNGSART_ID, NAME, TITEL, END_FAKTOR, SCHW_FAKTOR,"
+                 " GEWICHTUNG, LPO) VALUES (:id, 2, 'Test', 'Test', 1, 1, 0, '1')"),
+             {{"id", id}});
+    }
+    void competition(int id, int sheetId, int richter = 2)
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID,"
+                 " RICHTERANZAHL, ISTLPO, TITEL, DATUM) VALUES (:id, :id, 1, 2, :b, :n, '1', 'Einzel',"
+                 " DATE '2025-07-05')"),
+             {{"id", id}, {"b", sheetId}, {"n", richter}});
+    }
+    void vaulter(qint64 id, const QString& name, int pruefung)
+    {
+        exec(QStringLiteral("INSERT INTO DATEN (ID, ART_ID, VEREIN, NAME, VORNAME, LK, GESCHLECHT)"
+                            " VALUES (:id, 2, 'RV Nord', :name, 'Anna', 'A', 'D')"),
+             {{"id", Value(static_cast<std::int64_t>(id))}, {"name", name}});
+        exec(QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(:d, :p, 0)"),
+             {{"d", Value(static_cast<std::int64_t>(id))}, {"p", pruefung}});
+        exec(QStringLiteral("UPDATE NOTEN SET GEMELDET = '1' WHERE DATEN_ID = :d"),
+             {{"d", Value(static_cast<std::int64_t>(id))}});
+    }
+    // What a score-entry window writes: a judge's mark.
+    void score(qint64 id, int pruefung, int richter, double schw)
+    {
+        exec(QStringLiteral("UPDATE NOTENRICHTER SET SCHW = :s WHERE DATEN_ID = :d AND PRUEFUNG_ID = :p"
+                            " AND RICHTER = :r"),
+             {{"s", schw}, {"d", Value(static_cast<std::int64_t>(id))}, {"p", pruefung}, {"r", richter}});
+    }
+    // A final ranking of one competition, made and calculated as the wizard does.
+    int ranking(int pruefung, const QString& titel)
+    {
+        Transaction tr(db);
+        RankingWizardRules::Parameter p;
+        p.IPRUEFUNGSART = 2;
+        p.IRICHTERANZAHL = 2;
+        p.ITITEL = titel;
+        p.PR[0] = pruefung;
+        p.LK[0] = QStringLiteral("A");
+        const int id = RankingDefinition(tr).Anlegen(p, [&](int folgenId) {
+            NoStatusBar status;
+            RangfolgeRechnen(db, folgenId, true, &tr, false, status);
+        });
+        tr.commit();
+        return id;
+    }
+
+    Connection db;
+};
+
+// Two vaulters in competition 601 (judges' marks 7 and 8, 6 and 6); one in 602, whose judge count
+// was never set.
+void tournament(StationDb& s)
+{
+    s.sheet(1000);
+    s.competition(601, 1000);
+    s.competition(602, 1000, 0);
+    s.vaulter(1, QStringLiteral("Arnold"), 601);
+    s.vaulter(2, QStringLiteral("Berger"), 601);
+    s.vaulter(3, QStringLiteral("Conrad"), 602);
+    s.score(1, 601, 1, 7);
+    s.score(1, 601, 2, 8);
+    s.score(2, 601, 1, 6);
+    s.score(2, 601, 2, 6);
+    s.score(3, 602, 1, 5);
+}
+
+TfrmRangfolgen* rankingsWindow(RunningProgram& p)
+{
+    for (QMdiSubWindow* sub : p.Main().mdiArea()->subWindowList())
+        if (auto* w = qobject_cast<TfrmRangfolgen*>(sub->widget()))
+            return w;
+    return nullptr;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    pdftotext.waitForFinished(30000);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(RankingsProgram, ARankingMadeThroughTheDefinitionReachesTheStationsCalculated)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    tournament(db);
+    ScriptedStation& station = p.Station(QStringLiteral("Ansage"));
+
+    bool finished = false;
+    WhenModal<TfrmRangfolgenDef>([&](TfrmRangfolgenDef* def) {
+        // No ranking yet: the wizard comes at once.
+        WhenModal<TfrmRangfolgenNeu>([&, def](TfrmRangfolgenNeu* w) {
+            w->rgArt()->button(2)->click();
+            w->rgTemp()->button(0)->click();
+            QTest::keyClick(w, Qt::Key_Return);
+            w->grdPruefungen()->selectRow(0); // 601
+            QTest::keyClick(w, Qt::Key_Return);
+            QTest::keyClick(w, Qt::Key_Return); // "&Fertig"
+            finished = w->FolgenID > 0;
+            if (w->isVisible())
+                w->reject();
+            QTimer::singleShot(0, def, [def] { def->btnOK()->click(); });
+        });
+    });
+    p.Trigger(QStringLiteral("miRangfolgenDef"));
+    ASSERT_TRUE(WaitUntil([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(station.WaitForJob(DataJob::Rangfolgen).has_value());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TITEL FROM RANGFOLGEN")).toString(),
+              QStringLiteral("Rangfolge der A-Einzelvoltigierer"));
+    // Calculated and placed at once: Arnold 7.5 first, Berger 6 second.
+    EXPECT_EQ(
+        db
+            .scalar(QStringLiteral(
+                "SELECT LIST(CAST(ENDNOTE AS NUMERIC(9, 3)) || '/' || PLATZ, ' ') FROM (SELECT ENDNOTE, PLATZ"
+                " FROM RANGFOLGENDETAIL ORDER BY PLATZ)"))
+            .toString(),
+        QStringLiteral("7.500/1 6.000/2"));
+    EXPECT_FALSE(p.Main().DatenSindNeu());
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(RankingsProgram, TheWindowRecalculatesWhatAStationChangedBeforeItPrints)
+{
+    // The templates of the staged program folder.
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    RunningProgram p;
+    // Without the automatic refresh a change only re-reads the rows.
+    p.SetSetting(QStringLiteral("frmOptionen/chbRangfolgenAutoRefresh/Checked"), QStringLiteral("0"));
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    tournament(db);
+    const int id = db.ranking(601, QStringLiteral("Einzel A"));
+    ScriptedStation& station = p.Station(QStringLiteral("Ansage"));
+
+    p.Trigger(QStringLiteral("miRangfolgen"));
+    TfrmRangfolgen* w = rankingsWindow(p);
+    ASSERT_NE(w, nullptr) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier); // "Einzel (Strg+E)"
+    ASSERT_EQ(w->tc()->currentIndex(), 1);
+    ASSERT_EQ(w->FolgenID(), id);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Rangfolgen (Einzel A)"));
+    ASSERT_EQ(w->qryDetail()->rowCount(), 2);
+    // Two judges: A and B with their places, C to F hidden.
+    DataGrid* g = w->grdDetail();
+    EXPECT_FALSE(g->view()->isColumnHidden(g->model()->columnOf(QStringLiteral("RICHTERB"))));
+    EXPECT_TRUE(g->view()->isColumnHidden(g->model()->columnOf(QStringLiteral("RICHTERC"))));
+    EXPECT_TRUE(g->view()->isColumnHidden(g->model()->columnOf(QStringLiteral("PlatzTextF"))));
+    EXPECT_EQ(w->qryDetail()->displayText(QStringLiteral("PlatzText")), QStringLiteral("1."));
+    EXPECT_EQ(w->qryDetail()->displayText(QStringLiteral("Druckname")), QStringLiteral("Arnold, Anna"));
+    SaveScreenshot(*w, QStringLiteral("TfrmRangfolgen"));
+
+    // A station raises Berger's marks; the database flags the row, the window shows it flagged.
+    db.score(2, 601, 1, 9);
+    db.score(2, 601, 2, 9);
+    station.Send(DataJob::NotenEinzel);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return w->qryDetail()->locate(QStringLiteral("DATEN_ID"), 2) &&
+                   w->qryDetail()->value(QStringLiteral("GEAENDERT")).toString() == QStringLiteral("1");
+        },
+        10000));
+    EXPECT_FALSE(station.HasJob(DataJob::Rangfolgen));
+
+    // Printing recalculates first, commits and tells the stations.
+    TempDir tmp;
+    const QString pdf = tmp.file(QStringLiteral("rangfolge.pdf"));
+    ASSERT_TRUE(UserAction([&] { w->DruckenAlsPdf(pdf); }))
+        << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(station.WaitForJob(DataJob::Rangfolgen).has_value());
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM RANGFOLGENDETAIL WHERE GEAENDERT = '1'")).toInt(), 0);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Einzel A"))) << text.toStdString();
+    const int berger = static_cast<int>(text.indexOf(QStringLiteral("Berger, Anna")));
+    const int arnold = static_cast<int>(text.indexOf(QStringLiteral("Arnold, Anna")));
+    EXPECT_GE(berger, 0);
+    EXPECT_LT(berger, arnold); // now first
+    EXPECT_TRUE(text.contains(QStringLiteral("9,000"))) << text.toStdString();
+
+    // Nothing flagged: printing again recalculates nothing and sends no job.
+    ASSERT_TRUE(UserAction([&] { w->DruckenAlsPdf(pdf); }));
+    EXPECT_FALSE(station.WaitForJob(DataJob::Rangfolgen, 500).has_value());
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(RankingsProgram, ARankingThatCannotBeCalculatedIsReportedWhenItPrintsAndRefreshesItselfWhenAsked)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    tournament(db);
+    db.ranking(601, QStringLiteral("Einzel A"));
+    db.exec(QStringLiteral("UPDATE RANGFOLGEN SET TEMP = '1'")); // listed first below
+    ScriptedStation& station = p.Station(QStringLiteral("Ansage"));
+
+    p.Trigger(QStringLiteral("miRangfolgen"));
+    TfrmRangfolgen* w = rankingsWindow(p);
+    ASSERT_NE(w, nullptr) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    w->miEinzel()->trigger();
+
+    // With the automatic refresh (the default) a station's change is recalculated silently.
+    db.score(2, 601, 1, 9);
+    db.score(2, 601, 2, 9);
+    station.Send(DataJob::NotenEinzel);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return db.scalar(QStringLiteral("SELECT ENDNOTE FROM RANGFOLGENDETAIL WHERE DATEN_ID = 2"))
+                       .toDouble() == 9.0;
+        },
+        10000));
+    EXPECT_FALSE(station.WaitForJob(DataJob::Rangfolgen, 300).has_value());
+
+    // The ranking of 602 without judges: the preview command reports it and shows nothing.
+    StationDb(p).exec(QStringLiteral("UPDATE RANGFOLGEN SET TEMP = '0'"));
+    Transaction tr(db.db);
+    {
+        RankingWizardRules::Parameter par;
+        par.IPRUEFUNGSART = 2;
+        par.IRICHTERANZAHL = 0;
+        par.ITITEL = QStringLiteral("Einzel B");
+        par.PR[0] = 602;
+        par.LK[0] = QStringLiteral("A");
+        RankingDefinition(tr).Anlegen(par, [](int) {});
+        tr.commit();
+    }
+    w->CommitAndRefresh(true, false, QString(), true, true);
+    ASSERT_TRUE(w->qry()->locate(QStringLiteral("TITEL"), QStringLiteral("Einzel B")));
+    w->activateWindow();
+    p.Main().mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+    bool previewShown = false;
+    QPointer<QTimer> waiting = WhenModal<QDialog>([&](QDialog* d) {
+        previewShown = true;
+        d->reject();
+    });
+    p.Trigger(QStringLiteral("miSeitenvorschau"));
+    QTest::qWait(200);
+    delete waiting.data();
+    EXPECT_FALSE(previewShown);
+    ASSERT_FALSE(p.MessageTexts().isEmpty());
+    EXPECT_TRUE(p.MessageTexts().last().contains(QStringLiteral("Division durch 0")))
+        << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+
+    // The main window's refresh command (F5) reports it too.
+    const auto before = p.MessageTexts().size();
+    p.Trigger(QStringLiteral("miAktualisieren"));
+    ASSERT_GT(p.MessageTexts().size(), before);
+    EXPECT_TRUE(p.MessageTexts().last().contains(QStringLiteral("Division durch 0")));
+}
