@@ -34,6 +34,7 @@
 #include "TfrmNetzwerkServer.h"
 #include "TfrmOptionen.h"
 #include "TfrmPrintPos.h"
+#include "TfrmRangfolgenAuswahl.h"
 #include "TfrmStartUp.h"
 #include "TournamentCommands.h"
 #include "TournamentFileDialogs.h"
@@ -299,6 +300,18 @@ struct ProgramStart::Impl {
         }
         programCommands = std::make_unique<ProgramCommands>(*m, *database.dataModule(), *lookups);
         programCommands->connectAll();
+        // "FN-Meldebögen" prints the rankings chosen in the ranking selection (which recalculates them).
+        programCommands->setRangfolgenWaehlen(
+            [m, dataMod = database.dataModule()]() -> std::optional<QList<int>> {
+                TfrmRangfolgenAuswahl auswahl(
+                    [dataMod](int FolgenID, bool Silent, Transaction* MyTransaction) {
+                        dataMod->RangfolgeRechnen(FolgenID, Silent, MyTransaction);
+                    },
+                    m);
+                if (auswahl.exec() != QDialog::Accepted)
+                    return std::nullopt;
+                return auswahl.Gewaehlt();
+            });
         neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
         neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
         neon->competitionsDialog = [this] {

@@ -207,6 +207,15 @@ TEST(CommandsProgram, ResultFormsOfTheChosenRankingsAreRenderedWithTheirPlacedEn
                      .arg(ids[0]))
             .toString();
     QAction* fn = p.Main().action(QStringLiteral("miFNMeldeboegen"));
+    // The program's own choice is the ranking selection; closing it prints nothing.
+    ASSERT_TRUE(fn->isEnabled());
+    QString gezeigt;
+    p.WhenModal([&gezeigt](QWidget* d) {
+        gezeigt = QString::fromLatin1(d->metaObject()->className());
+        d->close();
+    });
+    p.Trigger(QStringLiteral("miFNMeldeboegen"));
+    EXPECT_EQ(gezeigt, QStringLiteral("TfrmRangfolgenAuswahl"));
     int asked = 0;
     p.Program().commands()->setRangfolgenWaehlen([&]() -> std::optional<QList<int>> {
         ++asked;
