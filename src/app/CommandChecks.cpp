@@ -22,13 +22,14 @@ const QString msgRichter =
     QStringLiteral("Bitte haben Sie Verständnis, dass Sie als Richter||während der "
                    "Noteneingabe nicht auf Ergebnisse||anderer Richter zugreifen können.");
 
-bool istNoteneingabe(const QWidget* w)
+} // namespace
+
+bool IstNoteneingabe(const QWidget* w)
 {
     return w &&
            (w->inherits("TfrmBasisFensterNoteneingabe") ||
             QString::fromLatin1(w->metaObject()->className()).startsWith(QStringLiteral("TfrmNoteneingabe")));
 }
-} // namespace
 
 bool TeilnehmerPruefung(const WindowContext& c, int art, int istLpo)
 {
@@ -58,11 +59,16 @@ bool TeilnehmerPruefung(const WindowContext& c, int art, int istLpo)
 
 bool RichterTischPruefung(const WindowContext& c)
 {
-    if (!c.main.istRichterTisch())
+    return RichterTischPruefungAm(c.main);
+}
+
+bool RichterTischPruefungAm(const TfrmMain& main)
+{
+    if (!main.istRichterTisch())
         return true;
-    const auto windows = c.main.mdiArea()->subWindowList();
+    const auto windows = main.mdiArea()->subWindowList();
     if (std::none_of(windows.cbegin(), windows.cend(),
-                     [](const QMdiSubWindow* sub) { return istNoteneingabe(sub->widget()); }))
+                     [](const QMdiSubWindow* sub) { return IstNoteneingabe(sub->widget()); }))
         return true;
     ShowWarning(msgRichter);
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+class TfrmMain;
 struct WindowContext;
 
 // The checks the main window's commands run before they open a results or working window.
@@ -14,3 +16,7 @@ bool TeilnehmerPruefung(const WindowContext& c, int art, int istLpo);
 // The judge-table check: at a judge's table no results are opened while a score-entry window
 // is open (false, with the warning).
 bool RichterTischPruefung(const WindowContext& c);
+bool RichterTischPruefungAm(const TfrmMain& main);
+
+// Is the window one of the score-entry windows (national or FEI)?
+bool IstNoteneingabe(const QWidget* w);

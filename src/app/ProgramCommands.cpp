@@ -1,5 +1,7 @@
 #include "ProgramCommands.h"
 
+#include "CommandChecks.h"
+
 #include "Aktualisierbar.h"
 #include "CommonRoutines.h"
 #include "DataGrid.h"
@@ -45,20 +47,9 @@ QWidget* aktiverInhalt(const TfrmMain& main)
 }
 } // namespace
 
-const QString msgRichter =
-    QStringLiteral("Bitte haben Sie Verständnis, dass Sie als Richter||während der "
-                   "Noteneingabe nicht auf Ergebnisse||anderer Richter zugreifen können.");
-
 ProgramCommands::ProgramCommands(TfrmMain& main, TDataMod& dataMod, DataModLookups& lookups)
     : m_main(main), m_dataMod(dataMod), m_lookups(lookups)
 {
-}
-
-bool ProgramCommands::istNoteneingabe(const QWidget* window)
-{
-    return window && (window->inherits("TfrmBasisFensterNoteneingabe") ||
-                      QString::fromLatin1(window->metaObject()->className())
-                          .startsWith(QStringLiteral("TfrmNoteneingabe")));
 }
 
 void ProgramCommands::connectAll()
@@ -93,14 +84,7 @@ void ProgramCommands::setRangfolgenWaehlen(RangfolgenAuswahl waehlen)
 
 bool ProgramCommands::RichterTischPruefung() const
 {
-    if (!m_main.istRichterTisch())
-        return true;
-    for (const QMdiSubWindow* sub : m_main.mdiArea()->subWindowList())
-        if (istNoteneingabe(sub->widget())) {
-            ShowWarning(msgRichter);
-            return false;
-        }
-    return true;
+    return RichterTischPruefungAm(m_main);
 }
 
 void ProgramCommands::FNMeldeboegenDrucken()
@@ -147,7 +131,7 @@ void ProgramCommands::NoteneingabeReparieren()
     {
         Sanduhr sanduhr;
         for (QMdiSubWindow* sub : m_main.mdiArea()->subWindowList())
-            if (istNoteneingabe(sub->widget()))
+            if (IstNoteneingabe(sub->widget()))
                 sub->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!UserAction([this] {

@@ -39,7 +39,6 @@ public:
     bool RichterTischPruefung() const;
 
     // Score-entry windows (national and FEI).
-    static bool istNoteneingabe(const QWidget* window);
 
 private:
     void fontCommands();

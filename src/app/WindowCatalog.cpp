@@ -141,22 +141,6 @@ QWidget* RangfolgenFenster(const WindowContext& c)
     return new TfrmRangfolgen(std::move(u));
 }
 
-// A judge's workplace sees no results of the other judges while a score-entry window is open.
-bool KeineNoteneingabeAmRichtertisch(const WindowContext& c)
-{
-    if (!c.main.istRichterTisch())
-        return true;
-    for (QMdiSubWindow* sub : c.main.mdiArea()->subWindowList()) {
-        const auto* w = qobject_cast<TfrmBasisFensterData*>(sub->widget());
-        if (w && w->Kind() == WindowKind::ScoreEntry) {
-            ShowInfo(QStringLiteral("Bitte haben Sie Verständnis, dass Sie als Richter||während der "
-                                    "Noteneingabe nicht auf Ergebnisse||anderer Richter zugreifen können."));
-            return false;
-        }
-    }
-    return true;
-}
-
 const QString msgErstPruefung = QStringLiteral("Bitte richten Sie erst eine Prüfung ein!");
 
 // Participants are entered in competitions: without any competition the competitions dialog
@@ -463,7 +447,7 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::Rangfolgen,
             .opening = Opening::Mdi,
             .create = RangfolgenFenster,
-            .beforeQuestion = KeineNoteneingabeAmRichtertisch,
+            .beforeQuestion = RichterTischPruefung,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Rangfolgen "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
             .marksUnsaved = true,
