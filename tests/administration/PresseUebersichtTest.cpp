@@ -199,3 +199,18 @@ TEST_F(PresseUebersichtDb, ARankingInSectionsGetsOneBlockPerSectionWithItsOwnPla
     EXPECT_EQ(bloecke, (QStringList{QStringLiteral("%1/1 Abteilung 1").arg(id),
                                     QStringLiteral("%1/2 Abteilung 2").arg(id)}));
 }
+
+TEST_F(PresseUebersichtDb, TheTemplateSaysSoWhenNothingIsPlaced)
+{
+    Report report;
+    report.loadTemplate(QStringLiteral(NUVIK_STAGE_DIR) + QStringLiteral("Templates/") + Vorlage);
+    Fuellen(report, lesen({}, 3));
+    const QString leer = report.renderHtml();
+    EXPECT_TRUE(leer.contains(QStringLiteral("keine platzierten Teilnehmer"))) << leer.toStdString();
+
+    report.clearData();
+    Fuellen(report, lesen({ids.last()}, std::nullopt));
+    const QString voll = report.renderHtml();
+    EXPECT_FALSE(voll.contains(QStringLiteral("keine platzierten Teilnehmer")));
+    EXPECT_TRUE(voll.contains(QStringLiteral("<td valign=\"top\">1.</td>"))) << voll.toStdString();
+}
