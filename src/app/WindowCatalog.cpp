@@ -461,6 +461,7 @@ const QList<WindowEntry>& WindowCatalog()
             .beforeQuestion = ErgebnisseSchliessen,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Gruppe "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = [](const WindowContext& c) { return TeilnehmerPruefung(c, 1, 1); },
             .marksUnsaved = true,
         },
         {
@@ -472,6 +473,7 @@ const QList<WindowEntry>& WindowCatalog()
             .beforeQuestion = ErgebnisseSchliessen,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Einzel "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = [](const WindowContext& c) { return TeilnehmerPruefung(c, 2, 1); },
             .marksUnsaved = true,
         },
         {
@@ -483,6 +485,7 @@ const QList<WindowEntry>& WindowCatalog()
             .beforeQuestion = ErgebnisseSchliessen,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Doppel "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = [](const WindowContext& c) { return TeilnehmerPruefung(c, 3, 1); },
             .marksUnsaved = true,
         },
         {
@@ -491,9 +494,10 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenGruppen,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeFEIGruppe>(),
+            .beforeQuestion = ErgebnisseSchliessen,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Gruppe (FEI) "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
-            .precondition = ErgebnisseSchliessen,
+            .precondition = [](const WindowContext& c) { return TeilnehmerPruefung(c, 1, 2); },
             .marksUnsaved = true,
         },
         {
@@ -502,9 +506,10 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenEinzel,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeFEIEinzel>(),
+            .beforeQuestion = ErgebnisseSchliessen,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Einzel (FEI) "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
-            .precondition = ErgebnisseSchliessen,
+            .precondition = [](const WindowContext& c) { return TeilnehmerPruefung(c, 2, 2); },
             .marksUnsaved = true,
         },
         {
@@ -513,9 +518,10 @@ const QList<WindowEntry>& WindowCatalog()
             .job = DataJob::NotenPdD,
             .opening = Opening::Mdi,
             .create = noteneingabe<TfrmNoteneingabeFEIDoppel>(),
+            .beforeQuestion = ErgebnisseSchliessen,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Doppel (FEI) "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
-            .precondition = ErgebnisseSchliessen,
+            .precondition = [](const WindowContext& c) { return TeilnehmerPruefung(c, 3, 2); },
             .marksUnsaved = true,
         },
     };
