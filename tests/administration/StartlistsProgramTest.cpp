@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -198,6 +199,21 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     EXPECT_TRUE(out.contains(w->qry()->value(QStringLiteral("TITEL")).toString())) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Name20"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("10:01:00"))) << out.toStdString();
+
+    // The designer offers the header and the fields of the individual vaulters' rows.
+    QStringList offered;
+    RunningProgram::WhenModal([&offered](QWidget* m) {
+        auto* felder = m->findChild<QListWidget*>(QStringLiteral("lbFelder"));
+        ASSERT_NE(felder, nullptr);
+        for (int i = 0; i < felder->count(); ++i)
+            offered << felder->item(i)->data(Qt::UserRole).toString();
+        m->close();
+    });
+    p.Trigger(QStringLiteral("miDesigner"));
+    for (const char* tag : {"{{Titel}}", "{{STARTPLATZ}}", "{{STARTZEIT}}", "{{NAME}}", "{{PFERD}}"})
+        EXPECT_TRUE(offered.contains(QString::fromLatin1(tag))) << tag;
+    for (const char* tag : {"{{DATEN_ID}}", "{{PRUEFUNG_ID}}", "{{NAME2}}"})
+        EXPECT_FALSE(offered.contains(QString::fromLatin1(tag))) << tag;
 
     if (qEnvironmentVariableIsSet("NUVIK_SCREENSHOTS"))
         p.Main().grab().save(qEnvironmentVariable("NUVIK_SCREENSHOTS") + QStringLiteral("/startfolgen.png"));

@@ -1040,13 +1040,23 @@ void TfrmStartfolgen::BerichtDaten()
                              q->value(QStringLiteral("VOLTISDRUCKEN")).toString(),
                              q->value(QStringLiteral("RICHTERDRUCKEN")).toString()};
     r.setDataSource(QStringLiteral("Kopfdaten"), kopf);
+    QList<QPair<QString, QString>> kopfFelder;
+    for (const QString& f : kopf.fields)
+        kopfFelder << qMakePair(f, f);
+    r.setOfferedFields(QStringLiteral("Kopfdaten"), kopfFelder);
     // The rows in start order, every column and calculated field, the field titles of the kind.
     ReportData liste = ActiveDetailView()->reportData();
-    auto alias = [&liste](const QString& field, const QString& name) {
+    // The designer offers the fields of the rows that belong to the kind, and the aliases.
+    QList<QPair<QString, QString>> zeilenFelder;
+    for (const Field& f : m_qryDetail->fields())
+        if (ImDesignerAngeboten(Art(), f.name()))
+            zeilenFelder << qMakePair(f.name(), DesignerTitel(Art(), f.name(), f.displayLabel()));
+    auto alias = [&liste, &zeilenFelder](const QString& field, const QString& name) {
         const qsizetype i = liste.fields.indexOf(field);
         if (i < 0)
             return;
         liste.fields << name;
+        zeilenFelder << qMakePair(name, name);
         for (QStringList& row : liste.rows)
             row << row.value(i);
     };
@@ -1060,6 +1070,7 @@ void TfrmStartfolgen::BerichtDaten()
         alias(QStringLiteral("RICHTER") + QLatin1Char(c), QStringLiteral("Richter ") + QLatin1Char(c));
     alias(QStringLiteral("RICHTERANZAHL"), QStringLiteral("Anzahl der Richter"));
     r.setDataSource(QStringLiteral("Starterliste"), liste);
+    r.setOfferedFields(QStringLiteral("Starterliste"), zeilenFelder);
     for (const auto& [object, on] :
          {std::pair{QStringLiteral("pplblStartzeit"), flag(QStringLiteral("ZEITDRUCKEN"))},
           std::pair{QStringLiteral("pplblVoltigierer"), flag(QStringLiteral("VOLTISDRUCKEN"))},
