@@ -103,6 +103,16 @@ QPoint rowCentre(QTableView* v, int row)
 {
     return v->visualRect(v->model()->index(row, 2)).center();
 }
+
+// A double click as the system delivers it: a click, then a second press that comes with the
+// double-click event, then the release.
+void doubleClick(QWidget* viewport, const QPoint& pos)
+{
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pos);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pos, 50);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pos);
+}
 } // namespace
 
 TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStation)
@@ -459,7 +469,7 @@ TEST(StartlistsProgram, ARowIsCheckedInByKeyOrMouseAndADoubleClickOpensItsPartic
     // A double click on the fourth row: a new participants window on that entry.
     p.Main().setDatenSindNeu(true);
     const QVariant datenId = rowValue(w, 3, QStringLiteral("DATEN_ID"));
-    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, rowCentre(v, 3));
+    doubleClick(v->viewport(), rowCentre(v, 3));
     auto* t = qobject_cast<TfrmTeilnehmer*>(p.Main().mdiArea()->activeSubWindow()->widget());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Art(), 2);
@@ -495,7 +505,7 @@ TEST(StartlistsProgram, ClicksOnTheRowsAreIgnoredWhileAStationsJobIsHandedRound)
         mouse(v->viewport(), QEvent::MouseButtonPress, rowCentre(v, 3), Qt::LeftButton);
         cutDuringJob = w->CutList();
         mouse(v->viewport(), QEvent::MouseButtonRelease, rowCentre(v, 3), Qt::NoButton);
-        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, rowCentre(v, 3));
+        doubleClick(v->viewport(), rowCentre(v, 3));
         handled = true;
     });
     station.Send(DataJob::Startfolgen);
@@ -509,4 +519,57 @@ TEST(StartlistsProgram, ClicksOnTheRowsAreIgnoredWhileAStationsJobIsHandedRound)
     mouse(v->viewport(), QEvent::MouseButtonPress, rowCentre(v, 3), Qt::LeftButton);
     EXPECT_EQ(w->CutList().size(), 2);
     mouse(v->viewport(), QEvent::MouseButtonRelease, rowCentre(v, 3), Qt::NoButton);
+}
+
+TEST(StartlistsProgram, PrePrintTicksItsFlagsInTheGridAndADoubleClickOpensTheParticipant)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    sixVaulters(p);
+    ScriptedStation& station = p.Station(QStringLiteral("Richterturm"));
+    p.Trigger(QStringLiteral("miVordruck"));
+    auto* w = qobject_cast<TfrmVordruck*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+    QTableView* v = w->ActiveView()->view();
+    ASSERT_EQ(v->model()->rowCount(), 7); // the competition's group row and six entries
+    const int gemeldetCol = w->ActiveView()->model()->columnOf(QStringLiteral("GEMELDET"));
+    const int gedrucktCol = w->ActiveView()->model()->columnOf(QStringLiteral("GEDRUCKT"));
+    auto datenId = [&](int viewRow) {
+        return w->qry()->valueAt(w->ActiveView()->sourceRowOf(viewRow),
+                                 w->qry()->fieldIndex(QStringLiteral("DATEN_ID")));
+    };
+    auto flag = [&](const char* column, int viewRow) {
+        return p
+            .Scalar(QStringLiteral("SELECT %1 FROM NOTEN WHERE PRUEFUNG_ID = 2 AND DATEN_ID = %2")
+                        .arg(QString::fromLatin1(column))
+                        .arg(datenId(viewRow).toLongLong()))
+            .toString()
+            .trimmed();
+    };
+
+    // A click on an entry's "Gemeldet" box saves it at once with job 78.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, checkBoxAt(v, v->model()->index(1, gemeldetCol)));
+    ASSERT_TRUE(station.WaitForJob(DataJob::Vordruck).has_value());
+    EXPECT_EQ(flag("GEMELDET", 1), QStringLiteral("1"));
+    EXPECT_EQ(v->model()->index(1, gemeldetCol).data(Qt::CheckStateRole), int(Qt::Checked));
+
+    // Space in the row ticks "Gedruckt".
+    v->setFocus();
+    v->setCurrentIndex(v->model()->index(2, w->ActiveView()->model()->columnOf(QStringLiteral("NAME"))));
+    QTest::keyClick(v, Qt::Key_Space);
+    ASSERT_TRUE(station.WaitForJob(DataJob::Vordruck).has_value());
+    EXPECT_EQ(flag("GEDRUCKT", 2), QStringLiteral("1"));
+    EXPECT_EQ(v->model()->index(2, gedrucktCol).data(Qt::CheckStateRole), int(Qt::Checked));
+
+    // A double click on the third entry: the participants window on it.
+    const QVariant third = datenId(3);
+    const int nameCol = w->ActiveView()->model()->columnOf(QStringLiteral("NAME"));
+    doubleClick(v->viewport(), v->visualRect(v->model()->index(3, nameCol)).center());
+    auto* t = qobject_cast<TfrmTeilnehmer*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Art(), 2);
+    EXPECT_EQ(t->qry()->value(QStringLiteral("ID")).toLongLong(), third.toLongLong());
+    EXPECT_EQ(t->qry()->value(QStringLiteral("PR_ID")).toInt(), 2);
 }
