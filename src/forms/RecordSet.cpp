@@ -442,8 +442,12 @@ void RecordSet::setValue(const QString& name, const QVariant& value)
             throw std::logic_error("record set is not in edit mode");
         edit();
     }
+    // A copy: the handler may post and refresh the set, which can rebuild its fields.
+    const Field::Change change = fld.onChange();
     m_rows[m_current][m_columnOfField[f]] = v;
     emit rowChanged(m_current);
+    if (change)
+        change(v);
 }
 
 void RecordSet::setText(const QString& name, const QString& text)
