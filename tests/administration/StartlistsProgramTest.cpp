@@ -104,6 +104,15 @@ QPoint rowCentre(QTableView* v, int row)
     return v->visualRect(v->model()->index(row, 2)).center();
 }
 
+// Selects the entries at these rows of the view (group rows come first in their groups).
+void selectRows(QTableView* v, const QList<int>& rows)
+{
+    v->selectionModel()->clearSelection();
+    for (int r : rows)
+        v->selectionModel()->select(v->model()->index(r, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 // A double click as the system delivers it: a click, then a second press that comes with the
 // double-click event, then the release.
 void doubleClick(QWidget* viewport, const QPoint& pos)
@@ -225,19 +234,21 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     for (const char* tag : {"{{DATEN_ID}}", "{{PRUEFUNG_ID}}", "{{NAME2}}"})
         EXPECT_FALSE(offered.contains(QString::fromLatin1(tag))) << tag;
 
+    // Two selected rows go together; the places close up behind them.
+    const QStringList vorher = order(*d);
+    selectRows(v, {1, 2});
+    QTest::keyClick(v, Qt::Key_Delete);
+    ASSERT_TRUE(station.WaitForJob(DataJob::Startfolgen).has_value());
+    EXPECT_EQ(p.MessageTexts().last(), TfrmStartfolgen::msgZeilenLoeschen);
+    EXPECT_EQ(order(*d), (QStringList{vorher[0], vorher[3], vorher[4], vorher[5]}));
+    for (int r = 0; r < d->rowCount(); ++r)
+        EXPECT_EQ(d->valueAt(r, d->fieldIndex(QStringLiteral("STARTPLATZ"))).toInt(), r + 1);
+
     if (qEnvironmentVariableIsSet("NUVIK_SCREENSHOTS"))
         p.Main().grab().save(qEnvironmentVariable("NUVIK_SCREENSHOTS") + QStringLiteral("/startfolgen.png"));
 }
 
 namespace {
-// Selects the entries at these rows of the view (group rows come first in their groups).
-void selectRows(QTableView* v, const QList<int>& rows)
-{
-    v->selectionModel()->clearSelection();
-    for (int r : rows)
-        v->selectionModel()->select(v->model()->index(r, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
 
 QString gedruckt(RunningProgram& p, const QVariant& datenId)
 {
