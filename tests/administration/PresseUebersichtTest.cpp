@@ -105,6 +105,14 @@ protected:
         return d;
     }
 
+    static int zahl(const QString& sql)
+    {
+        Transaction tr(*db, TransactionParams::reader());
+        Statement q(tr, sql);
+        q.execute();
+        return q.next() ? q.field(0).toVariant().toInt() : -1;
+    }
+
     static inline std::unique_ptr<TestFirebird> fb;
     static inline std::unique_ptr<Connection> db;
     static inline QList<int> ids;
@@ -164,4 +172,45 @@ TEST_F(PresseUebersichtDb, AnEntryWithoutHorseIsNotListedAndNothingChosenListsNo
     EXPECT_TRUE(leer.kopf.rows.isEmpty());
     for (const Art& a : leer.arten)
         EXPECT_TRUE(a.bloecke.rows.isEmpty() && a.zeilen.rows.isEmpty());
+}
+
+TEST_F(PresseUebersichtDb, ARankingInSectionsGetsOneBlockPerSectionWithItsOwnPlaces)
+{
+    const int id = ids[1];
+    // The second half of the ranking becomes section 2, placed from 1 again.
+    const int n =
+        zahl(QStringLiteral("SELECT COUNT(*) FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = %1").arg(id));
+    ASSERT_GE(n, 4);
+    {
+        Transaction tr(*db);
+        tr.executeImmediate(QStringLiteral("UPDATE RANGFOLGEN SET ABTEILUNGEN = 2 WHERE ID = %1").arg(id));
+        tr.executeImmediate(QStringLiteral("UPDATE RANGFOLGENDETAIL SET ABTEILUNG = 2, PLATZ = PLATZ - %2 "
+                                           "WHERE RANGFOLGEN_ID = %1 AND PLATZ > %2")
+                                .arg(id)
+                                .arg(n / 2));
+        tr.commit();
+    }
+    const Daten d = lesen({id}, 1);
+    EXPECT_EQ(gelesen(d), erwartet({id}, 1));
+    QStringList bloecke;
+    for (const Art& a : d.arten)
+        for (const QStringList& b : a.bloecke.rows)
+            bloecke << b[0] + u' ' + b[3];
+    EXPECT_EQ(bloecke, (QStringList{QStringLiteral("%1/1 Abteilung 1").arg(id),
+                                    QStringLiteral("%1/2 Abteilung 2").arg(id)}));
+}
+
+TEST_F(PresseUebersichtDb, TheTemplateSaysSoWhenNothingIsPlaced)
+{
+    Report report;
+    report.loadTemplate(QStringLiteral(NUVIK_STAGE_DIR) + QStringLiteral("Templates/") + Vorlage);
+    Fuellen(report, lesen({}, 3));
+    const QString leer = report.renderHtml();
+    EXPECT_TRUE(leer.contains(QStringLiteral("keine platzierten Teilnehmer"))) << leer.toStdString();
+
+    report.clearData();
+    Fuellen(report, lesen({ids.last()}, std::nullopt));
+    const QString voll = report.renderHtml();
+    EXPECT_FALSE(voll.contains(QStringLiteral("keine platzierten Teilnehmer")));
+    EXPECT_TRUE(voll.contains(QStringLiteral("<td valign=\"top\">1.</td>"))) << voll.toStdString();
 }
