@@ -19,6 +19,7 @@
 #include "Transaction.h"
 #include "Vordruck.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -138,7 +139,9 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     EXPECT_FALSE(p.Main().DatenSindNeu());
     EXPECT_EQ(w->Tage(), (QStringList{QStringLiteral("-- bitte auswählen --"), QStringLiteral("10.07.2025"),
                                       QStringLiteral("11.07.2025")}));
-    EXPECT_FALSE(w->btnPause()->isEnabled());           // no list yet
+    EXPECT_FALSE(w->btnPause()->isEnabled()); // no list yet, nothing to print
+    EXPECT_FALSE(p.Main().action(QStringLiteral("miDrucken"))->isEnabled());
+    EXPECT_FALSE(p.Main().action(QStringLiteral("miDesigner"))->isEnabled());
     QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier); // individual vaulters
     ASSERT_EQ(w->tc()->currentIndex(), 1);
 
@@ -160,6 +163,8 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     EXPECT_EQ(w->qry()->value(QStringLiteral("DATEVALUE")).toDate(), QDate(2025, 7, 11));
     EXPECT_EQ(w->lblAnzTeilnehmer()->text(), QStringLiteral("(6 Einzel)"));
     EXPECT_TRUE(w->btnPause()->isEnabled());
+    EXPECT_TRUE(p.Main().action(QStringLiteral("miDrucken"))->isEnabled());
+    EXPECT_TRUE(p.Main().action(QStringLiteral("miSeitenvorschau"))->isEnabled());
     const QStringList start = order(*d);
 
     // Rows 4 to 6 dragged with the mouse onto row 2.

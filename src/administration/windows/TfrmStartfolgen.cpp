@@ -574,6 +574,12 @@ void TfrmStartfolgen::EnableHeaderControls()
     const bool has = qry()->isOpen() && !qry()->isEmpty();
     for (QWidget* w : m_kopfControls)
         w->setEnabled(has);
+    // Without a list there is nothing to print.
+    if (MitDrucken != has) {
+        MitDrucken = MitSeitenvorschau = MitDesigner = has;
+        if (FormsHost::current().ActiveMdiChild() == this)
+            FormsHost::current().AttachDataWindow(this);
+    }
     KopfAnzeigen();
 }
 
