@@ -138,11 +138,15 @@ int main(int argc, char** argv)
         auto* w = new TfrmTeilnehmer(nullptr, env);
         PaintWatch watch;
         w->grid(1)->view()->viewport()->installEventFilter(&watch);
-        w->resize(1600, 900);
-        if (in)
-            in->addSubWindow(w)->setAttribute(Qt::WA_DeleteOnClose);
-        else
+        if (in) {
+            QMdiSubWindow* sub = in->addSubWindow(w);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->resize(1600, 900);
+        }
+        else {
             w->setAttribute(Qt::WA_DeleteOnClose);
+            w->resize(1600, 900);
+        }
         w->show();
         while (!watch.painted)
             QApplication::processEvents();

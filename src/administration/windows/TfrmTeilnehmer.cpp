@@ -1879,6 +1879,7 @@ void TfrmTeilnehmer::StammdatenEinlesen()
         m_pferdeListe->setzen(std::move(zeilen), std::move(ids));
         m_longenListe->setzen(std::move(longenZeilen), std::move(longenIds));
     }
+    std::optional<QueryResult> status; // the start states, read once for the pages
     for (Seite& s : m_seiten) {
         if (!s.cbPferd)
             continue;
@@ -1890,7 +1891,9 @@ void TfrmTeilnehmer::StammdatenEinlesen()
         }
         if (s.lbStatus->count() == 0) {
             const QSignalBlocker block(s.lbStatus);
-            for (const QVariantList& r : FBTransaction()->select(kSqlStatus, {}).rows) {
+            if (!status)
+                status = FBTransaction()->select(kSqlStatus, {});
+            for (const QVariantList& r : std::as_const(status->rows)) {
                 auto* item = new QListWidgetItem(text(r.value(1)), s.lbStatus);
                 item->setData(Qt::UserRole, r.value(0).toInt());
             }
