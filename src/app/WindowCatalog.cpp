@@ -316,8 +316,9 @@ const QList<WindowEntry>& WindowCatalog()
             .windowClass = QStringLiteral("TfrmVordruck"),
             .job = DataJob::Vordruck,
             .opening = Opening::Mdi,
-            .create = [](const WindowContext&) -> QWidget* {
-                return new TfrmVordruck(nullptr, Optionen::current().Startnummern == 1);
+            .create = [](const WindowContext& c) -> QWidget* {
+                return new TfrmVordruck(nullptr, Optionen::current().Startnummern == 1,
+                                        TeilnehmerAufEintrag(c));
             },
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für den Vordruck "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),

@@ -19,8 +19,10 @@
 #include "Transaction.h"
 #include "Vordruck.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -102,6 +104,25 @@ QPoint rowCentre(QTableView* v, int row)
 {
     return v->visualRect(v->model()->index(row, 2)).center();
 }
+
+// Selects the entries at these rows of the view (group rows come first in their groups).
+void selectRows(QTableView* v, const QList<int>& rows)
+{
+    v->selectionModel()->clearSelection();
+    for (int r : rows)
+        v->selectionModel()->select(v->model()->index(r, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+// A double click as the system delivers it: a click, then a second press that comes with the
+// double-click event, then the release.
+void doubleClick(QWidget* viewport, const QPoint& pos)
+{
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pos);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pos, 50);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pos);
+}
 } // namespace
 
 TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStation)
@@ -118,7 +139,9 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     EXPECT_FALSE(p.Main().DatenSindNeu());
     EXPECT_EQ(w->Tage(), (QStringList{QStringLiteral("-- bitte auswählen --"), QStringLiteral("10.07.2025"),
                                       QStringLiteral("11.07.2025")}));
-    EXPECT_FALSE(w->btnPause()->isEnabled());           // no list yet
+    EXPECT_FALSE(w->btnPause()->isEnabled()); // no list yet, nothing to print
+    EXPECT_FALSE(p.Main().action(QStringLiteral("miDrucken"))->isEnabled());
+    EXPECT_FALSE(p.Main().action(QStringLiteral("miDesigner"))->isEnabled());
     QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier); // individual vaulters
     ASSERT_EQ(w->tc()->currentIndex(), 1);
 
@@ -140,6 +163,8 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     EXPECT_EQ(w->qry()->value(QStringLiteral("DATEVALUE")).toDate(), QDate(2025, 7, 11));
     EXPECT_EQ(w->lblAnzTeilnehmer()->text(), QStringLiteral("(6 Einzel)"));
     EXPECT_TRUE(w->btnPause()->isEnabled());
+    EXPECT_TRUE(p.Main().action(QStringLiteral("miDrucken"))->isEnabled());
+    EXPECT_TRUE(p.Main().action(QStringLiteral("miSeitenvorschau"))->isEnabled());
     const QStringList start = order(*d);
 
     // Rows 4 to 6 dragged with the mouse onto row 2.
@@ -199,19 +224,36 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     EXPECT_TRUE(out.contains(QStringLiteral("Name20"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("10:01:00"))) << out.toStdString();
 
+    // The designer offers the header and the fields of the individual vaulters' rows.
+    QStringList offered;
+    RunningProgram::WhenModal([&offered](QWidget* m) {
+        auto* felder = m->findChild<QListWidget*>(QStringLiteral("lbFelder"));
+        ASSERT_NE(felder, nullptr);
+        for (int i = 0; i < felder->count(); ++i)
+            offered << felder->item(i)->data(Qt::UserRole).toString();
+        m->close();
+    });
+    p.Trigger(QStringLiteral("miDesigner"));
+    for (const char* tag : {"{{Titel}}", "{{STARTPLATZ}}", "{{STARTZEIT}}", "{{NAME}}", "{{PFERD}}"})
+        EXPECT_TRUE(offered.contains(QString::fromLatin1(tag))) << tag;
+    for (const char* tag : {"{{DATEN_ID}}", "{{PRUEFUNG_ID}}", "{{NAME2}}"})
+        EXPECT_FALSE(offered.contains(QString::fromLatin1(tag))) << tag;
+
+    // Two selected rows go together; the places close up behind them.
+    const QStringList vorher = order(*d);
+    selectRows(v, {1, 2});
+    QTest::keyClick(v, Qt::Key_Delete);
+    ASSERT_TRUE(station.WaitForJob(DataJob::Startfolgen).has_value());
+    EXPECT_EQ(p.MessageTexts().last(), TfrmStartfolgen::msgZeilenLoeschen);
+    EXPECT_EQ(order(*d), (QStringList{vorher[0], vorher[3], vorher[4], vorher[5]}));
+    for (int r = 0; r < d->rowCount(); ++r)
+        EXPECT_EQ(d->valueAt(r, d->fieldIndex(QStringLiteral("STARTPLATZ"))).toInt(), r + 1);
+
     if (qEnvironmentVariableIsSet("NUVIK_SCREENSHOTS"))
         p.Main().grab().save(qEnvironmentVariable("NUVIK_SCREENSHOTS") + QStringLiteral("/startfolgen.png"));
 }
 
 namespace {
-// Selects the entries at these rows of the view (group rows come first in their groups).
-void selectRows(QTableView* v, const QList<int>& rows)
-{
-    v->selectionModel()->clearSelection();
-    for (int r : rows)
-        v->selectionModel()->select(v->model()->index(r, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
 
 QString gedruckt(RunningProgram& p, const QVariant& datenId)
 {
@@ -443,7 +485,7 @@ TEST(StartlistsProgram, ARowIsCheckedInByKeyOrMouseAndADoubleClickOpensItsPartic
     // A double click on the fourth row: a new participants window on that entry.
     p.Main().setDatenSindNeu(true);
     const QVariant datenId = rowValue(w, 3, QStringLiteral("DATEN_ID"));
-    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, rowCentre(v, 3));
+    doubleClick(v->viewport(), rowCentre(v, 3));
     auto* t = qobject_cast<TfrmTeilnehmer*>(p.Main().mdiArea()->activeSubWindow()->widget());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Art(), 2);
@@ -479,7 +521,7 @@ TEST(StartlistsProgram, ClicksOnTheRowsAreIgnoredWhileAStationsJobIsHandedRound)
         mouse(v->viewport(), QEvent::MouseButtonPress, rowCentre(v, 3), Qt::LeftButton);
         cutDuringJob = w->CutList();
         mouse(v->viewport(), QEvent::MouseButtonRelease, rowCentre(v, 3), Qt::NoButton);
-        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, rowCentre(v, 3));
+        doubleClick(v->viewport(), rowCentre(v, 3));
         handled = true;
     });
     station.Send(DataJob::Startfolgen);
@@ -493,4 +535,57 @@ TEST(StartlistsProgram, ClicksOnTheRowsAreIgnoredWhileAStationsJobIsHandedRound)
     mouse(v->viewport(), QEvent::MouseButtonPress, rowCentre(v, 3), Qt::LeftButton);
     EXPECT_EQ(w->CutList().size(), 2);
     mouse(v->viewport(), QEvent::MouseButtonRelease, rowCentre(v, 3), Qt::NoButton);
+}
+
+TEST(StartlistsProgram, PrePrintTicksItsFlagsInTheGridAndADoubleClickOpensTheParticipant)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    sixVaulters(p);
+    ScriptedStation& station = p.Station(QStringLiteral("Richterturm"));
+    p.Trigger(QStringLiteral("miVordruck"));
+    auto* w = qobject_cast<TfrmVordruck*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+    QTableView* v = w->ActiveView()->view();
+    ASSERT_EQ(v->model()->rowCount(), 7); // the competition's group row and six entries
+    const int gemeldetCol = w->ActiveView()->model()->columnOf(QStringLiteral("GEMELDET"));
+    const int gedrucktCol = w->ActiveView()->model()->columnOf(QStringLiteral("GEDRUCKT"));
+    auto datenId = [&](int viewRow) {
+        return w->qry()->valueAt(w->ActiveView()->sourceRowOf(viewRow),
+                                 w->qry()->fieldIndex(QStringLiteral("DATEN_ID")));
+    };
+    auto flag = [&](const char* column, int viewRow) {
+        return p
+            .Scalar(QStringLiteral("SELECT %1 FROM NOTEN WHERE PRUEFUNG_ID = 2 AND DATEN_ID = %2")
+                        .arg(QString::fromLatin1(column))
+                        .arg(datenId(viewRow).toLongLong()))
+            .toString()
+            .trimmed();
+    };
+
+    // A click on an entry's "Gemeldet" box saves it at once with job 78.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, checkBoxAt(v, v->model()->index(1, gemeldetCol)));
+    ASSERT_TRUE(station.WaitForJob(DataJob::Vordruck).has_value());
+    EXPECT_EQ(flag("GEMELDET", 1), QStringLiteral("1"));
+    EXPECT_EQ(v->model()->index(1, gemeldetCol).data(Qt::CheckStateRole), int(Qt::Checked));
+
+    // Space in the row ticks "Gedruckt".
+    v->setFocus();
+    v->setCurrentIndex(v->model()->index(2, w->ActiveView()->model()->columnOf(QStringLiteral("NAME"))));
+    QTest::keyClick(v, Qt::Key_Space);
+    ASSERT_TRUE(station.WaitForJob(DataJob::Vordruck).has_value());
+    EXPECT_EQ(flag("GEDRUCKT", 2), QStringLiteral("1"));
+    EXPECT_EQ(v->model()->index(2, gedrucktCol).data(Qt::CheckStateRole), int(Qt::Checked));
+
+    // A double click on the third entry: the participants window on it.
+    const QVariant third = datenId(3);
+    const int nameCol = w->ActiveView()->model()->columnOf(QStringLiteral("NAME"));
+    doubleClick(v->viewport(), v->visualRect(v->model()->index(3, nameCol)).center());
+    auto* t = qobject_cast<TfrmTeilnehmer*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Art(), 2);
+    EXPECT_EQ(t->qry()->value(QStringLiteral("ID")).toLongLong(), third.toLongLong());
+    EXPECT_EQ(t->qry()->value(QStringLiteral("PR_ID")).toInt(), 2);
 }
