@@ -509,3 +509,52 @@ TEST_F(CalculationTest, BestCompulsoryWithSplitJudgingJoinsEachVaultersOwnRounds
     marks(602, 8.0, 9.9);
     EXPECT_EQ(calculate(f).rowsComputed, 2);
 }
+
+TEST_F(CalculationTest, AParticipantLeftWithoutAnEntryInAChangedRoundLosesThatRoundsOldResult)
+{
+    // Round 1 is competition A, round 2 competition B; vaulter 3 has no entry in B.
+    exec(QStringLiteral("INSERT INTO MEISTERSCHAFTEN (ID, PRUEFUNGSART_ID, TITEL, ANZ_VORNOTEN, ANZ_UMLAEUFE,"
+                        " UMLAUF1_PR1, UMLAUF2_PR1) VALUES (8, 2, 'Test', 0, 2, :a, :b)"),
+         {{"a", CompA}, {"b", CompB}});
+    exec(QStringLiteral("EXECUTE PROCEDURE MEISTERSCHAFTAKTIVIEREN(8)"));
+    for (qint64 v : {1, 2, 3})
+        for (int r : {1, 2})
+            score(v, CompA, r, 6.0 + static_cast<double>(v));
+    for (qint64 v : {1, 2})
+        for (int r : {1, 2})
+            score(v, CompB, r, 8.0);
+    MeisterschaftRechnen(db, 8, true, nullptr, false, statusBar);
+    auto roundTwo = [&](qint64 datenId) {
+        return scalar(
+                   QStringLiteral("SELECT PRUEFUNG2 FROM MEISTERSCHAFTENDETAIL WHERE MEISTERSCHAFTEN_ID = 8"
+                                  " AND DATEN_ID = :d"),
+                   {{"d", Value(static_cast<std::int64_t>(datenId))}})
+            .toDouble();
+    };
+    const double before = roundTwo(1);
+    ASSERT_GT(before, 0.0);
+
+    // Round 2 now takes competition C, where only vaulter 2 is entered: vaulter 1's result of B no
+    // longer belongs to the championship, and the other rows are left as they are computed.
+    enter(2, CompC);
+    score(2, CompC, 1, 9.0);
+    score(2, CompC, 2, 9.0);
+    exec(QStringLiteral("UPDATE MEISTERSCHAFTEN SET UMLAUF2_PR1 = :c WHERE ID = 8"), {{"c", CompC}});
+    MeisterschaftRechnen(db, 8, true, nullptr, false, statusBar);
+
+    EXPECT_DOUBLE_EQ(roundTwo(1), 0.0);
+    EXPECT_GT(roundTwo(2), before); // competition C's result
+    EXPECT_DOUBLE_EQ(roundTwo(3), 0.0);
+    const double first = scalar(QStringLiteral("SELECT PRUEFUNG1 FROM MEISTERSCHAFTENDETAIL WHERE"
+                                               " MEISTERSCHAFTEN_ID = 8 AND DATEN_ID = 1"))
+                             .toDouble();
+    EXPECT_GT(first, 0.0); // round 1 is untouched
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT ENDERGEBNIS FROM MEISTERSCHAFTENDETAIL WHERE"
+                                           " MEISTERSCHAFTEN_ID = 8 AND DATEN_ID = 1"))
+                         .toDouble(),
+                     first / 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PLATZ FROM MEISTERSCHAFTENDETAIL WHERE MEISTERSCHAFTEN_ID = 8"
+                                    " AND DATEN_ID = 2"))
+                  .toInt(),
+              1);
+}
