@@ -10,12 +10,14 @@
 #include "EmailAnAlle.h"
 #include "FNMeldeboegen.h"
 #include "FormsRoutines.h"
+#include "PresseUebersicht.h"
 #include "QuerySource.h"
 #include "RecordSet.h"
 #include "Report.h"
 #include "Ribbon.h"
 #include "Statement.h"
 #include "TfrmMain.h"
+#include "TfrmPresseVorauswahl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,6 +75,9 @@ void ProgramCommands::connectAll()
     QAction* fn = m->action(QStringLiteral("miFNMeldeboegen"));
     fn->setEnabled(static_cast<bool>(rangfolgenWaehlen));
     QObject::connect(fn, &QAction::triggered, m, [this] { FNMeldeboegenDrucken(); });
+    QAction* presse = m->action(QStringLiteral("miPresse"));
+    presse->setEnabled(static_cast<bool>(rangfolgenWaehlen));
+    QObject::connect(presse, &QAction::triggered, m, [this] { PresseDrucken(); });
     fontCommands();
 }
 
@@ -80,6 +85,7 @@ void ProgramCommands::setRangfolgenWaehlen(RangfolgenAuswahl waehlen)
 {
     rangfolgenWaehlen = std::move(waehlen);
     m_main.action(QStringLiteral("miFNMeldeboegen"))->setEnabled(static_cast<bool>(rangfolgenWaehlen));
+    m_main.action(QStringLiteral("miPresse"))->setEnabled(static_cast<bool>(rangfolgenWaehlen));
 }
 
 bool ProgramCommands::RichterTischPruefung() const
@@ -87,23 +93,55 @@ bool ProgramCommands::RichterTischPruefung() const
     return RichterTischPruefungAm(m_main);
 }
 
-void ProgramCommands::FNMeldeboegenDrucken()
+std::optional<QList<int>> ProgramCommands::ErgebnisRangfolgen()
 {
     if (!RichterTischPruefung() || !rangfolgenWaehlen)
-        return;
-    const std::optional<QList<int>> ids = rangfolgenWaehlen();
+        return std::nullopt;
+    return rangfolgenWaehlen();
+}
+
+QuerySource& ProgramCommands::AktuelleLookups()
+{
+    QuerySource* tx = m_lookups.qryGruppe->source();
+    if (tx->inTransaction())
+        tx->commitRetaining(); // what was saved meanwhile, here or at a station, is read
+    return *tx;
+}
+
+void ProgramCommands::FNMeldeboegenDrucken()
+{
+    const std::optional<QList<int>> ids = ErgebnisRangfolgen();
     if (!ids)
         return;
     // A report that cannot be made says why (rather than showing nothing at all).
     UserAction([this, &ids] {
         Report report;
-        if (QuerySource* tx = m_lookups.qryGruppe->source(); tx && tx->inTransaction())
-            tx->commitRetaining(); // what was saved meanwhile, here or at a station, is read
-        FNMeldeboegen::Fuellen(report, *m_lookups.qryGruppe->source(), *ids);
+        FNMeldeboegen::Fuellen(report, AktuelleLookups(), *ids);
         report.loadTemplate(AppPath() + QStringLiteral("Templates/") + FNMeldeboegen::Vorlage);
         report.setObjectText(QStringLiteral("pplblFusszeile"),
                              QStringLiteral("Erstellt mit ") + TfrmMain::Titel);
         report.setDocumentName(FNMeldeboegen::Dokumentname);
+        report.show(Report::Device::Screen, &m_main);
+    });
+}
+
+void ProgramCommands::PresseDrucken()
+{
+    const std::optional<QList<int>> ids = ErgebnisRangfolgen();
+    if (!ids)
+        return;
+    TfrmPresseVorauswahl plaetze(&m_main);
+    if (m_main.ShowModalDialog(plaetze) != QDialog::Accepted)
+        return;
+    const std::optional<int> platzBis = plaetze.PlatzBis();
+    // A missing or broken template, or a failed query, is shown: the user would otherwise wait
+    // for a preview that never comes.
+    UserAction([this, &ids, platzBis] {
+        Report report;
+        report.loadTemplate(AppPath() + QStringLiteral("Templates/") + PresseUebersicht::Vorlage);
+        PresseUebersicht::Fuellen(report, PresseUebersicht::Lesen(AktuelleLookups(), *ids, platzBis));
+        report.setObjectText(QString::fromLatin1(Report::FooterObjectName), Report::FooterLine());
+        report.setDocumentName(PresseUebersicht::Dokumentname);
         report.show(Report::Device::Screen, &m_main);
     });
 }

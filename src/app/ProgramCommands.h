@@ -7,6 +7,7 @@
 #include <optional>
 
 class DataModLookups;
+class QuerySource;
 class TDataMod;
 class TfrmMain;
 class QWidget;
@@ -22,7 +23,7 @@ public:
     ProgramCommands(TfrmMain& main, TDataMod& dataMod, DataModLookups& lookups);
 
     // The ranking selection: the chosen rankings (it recalculates them), none when cancelled.
-    // "FN-Meldebögen" is enabled while there is one.
+    // "FN-Meldebögen" and "Presse-Übersicht" are enabled while there is one.
     using RangfolgenAuswahl = std::function<std::optional<QList<int>>()>;
     void setRangfolgenWaehlen(RangfolgenAuswahl waehlen);
     ProgramCommands(const ProgramCommands&) = delete;
@@ -35,6 +36,8 @@ public:
     void NoteneingabeReparieren();
     void EmailAnAlleAnsprechpartner();
     void FNMeldeboegenDrucken();
+    // "Presse-Übersicht": the chosen rankings' first places in the preview.
+    void PresseDrucken();
     // At a judge's table no results are opened while a score-entry window is open (warning).
     bool RichterTischPruefung() const;
 
@@ -42,6 +45,11 @@ public:
 
 private:
     void fontCommands();
+    // The rankings chosen for a result printout (after the judge-table check); none when refused
+    // or cancelled.
+    std::optional<QList<int>> ErgebnisRangfolgen();
+    // The lookup transaction, committed with retaining so that it reads what was saved meanwhile.
+    QuerySource& AktuelleLookups();
     TfrmMain& m_main;
     TDataMod& m_dataMod;
     DataModLookups& m_lookups;

@@ -61,7 +61,6 @@ const QStringList notYetAvailable = {
     QStringLiteral("miRangfolgenDef"),
     QStringLiteral("miRangfolgen"),
     QStringLiteral("miMeisterschaften"),
-    QStringLiteral("miPresse"),
     QStringLiteral("miNenngeldUebersicht"),
     QStringLiteral("miKassenvorbereitung"),
     QStringLiteral("miBewertungsbogen"),

@@ -100,6 +100,21 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
         // A participant entered in it: the championships window opens on entries.
         tr.executeImmediate(QStringLiteral("insert into DATEN (ID, ART_ID, NAME) values (1, 2, 'Adler')"));
         tr.executeImmediate(QStringLiteral("execute procedure ENABLEPRUEFUNG(1, 9001, 0)"));
+        // A group and a pair too, and competitions of every kind under both rule sets with each
+        // kind entered: every score-entry command finds entries of its kind and rule set.
+        tr.executeImmediate(
+            QStringLiteral("insert into DATEN (ID, ART_ID, NAME, GRUPPE) values (2, 1, 'Falken', 'Falken')"));
+        tr.executeImmediate(
+            QStringLiteral("insert into DATEN (ID, ART_ID, NAME, NAME2) values (3, 3, 'Berg', 'Tal')"));
+        for (const char* pr :
+             {"9002, 1, '0', 2", "9003, 3, '0', 3", "9004, 1, '2', 4", "9005, 2, '2', 5", "9006, 3, '2', 6"})
+            tr.executeImmediate(QStringLiteral("INSERT INTO PRUEFUNGEN (ID, PRUEFUNGSART_ID, ISTLPO, NUMMER, "
+                                               "DURCHGANG, BEWERTUNGSBOGEN_ID, RICHTERANZAHL) "
+                                               "VALUES (%1, 1, 1, 2)")
+                                    .arg(QLatin1String(pr)));
+        for (const char* e : {"2, 9002", "3, 9003", "2, 9004", "1, 9005", "3, 9006"})
+            tr.executeImmediate(
+                QStringLiteral("execute procedure ENABLEPRUEFUNG(%1, 0)").arg(QLatin1String(e)));
         Statement r(tr, QStringLiteral("insert into RANGFOLGEN (TITEL, ART_ID) values ('Gruppen', 1)"));
         r.execute();
         tr.commit();

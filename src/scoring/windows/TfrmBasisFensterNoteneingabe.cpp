@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
@@ -930,8 +932,16 @@ bool TfrmBasisFensterNoteneingabe::EingabeSpeichern(Bindung& b)
 bool TfrmBasisFensterNoteneingabe::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_grd->view()) {
-        if (event->type() == QEvent::FocusIn)
+        // In the list the row typed is saved, and the ribbon offers the table's commands (not
+        // while Enter walks through the inputs); a menu opened over the list does not leave it.
+        if (event->type() == QEvent::FocusIn) {
             UserAction([this] { SpeichernPruefen(false); });
+            if (!FNoContext)
+                SetMitContextTabelle(true);
+        }
+        else if (event->type() == QEvent::FocusOut &&
+                 static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            SetMitContextTabelle(false);
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
@@ -969,6 +979,9 @@ void TfrmBasisFensterNoteneingabe::ReturnTab()
     const QList<QLineEdit*> folge = Eingaben();
     if (folge.isEmpty())
         return;
+    const bool noContext = FNoContext;
+    FNoContext = true;
+    const auto restore = qScopeGuard([this, noContext] { FNoContext = noContext; });
     auto* jetzt = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     const int i = folge.indexOf(jetzt);
     if (i >= 0 && i + 1 < folge.size()) {

@@ -8,15 +8,18 @@
 #include "Field.h"
 #include "RecordSet.h"
 #include "RefreshRegistry.h"
+#include "Ribbon.h"
 #include "RunningProgram.h"
 #include "Statement.h"
 #include "TfrmMain.h"
+#include "TfrmNoteneingabeFEIEinzel.h"
 #include "TfrmNoteneingabeLPODoppel.h"
 #include "TfrmNoteneingabeLPOEinzel.h"
 #include "TfrmNoteneingabeLPOGruppe.h"
 #include "Transaction.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -488,4 +491,121 @@ TEST(ScoreEntryProgram, TurningToAnotherWindowSavesTheTypedRow)
     EXPECT_TRUE(station.WaitForJob(DataJob::NotenEinzel).has_value());
     EXPECT_FALSE(w->tblRichter(1)->isEditing());
     EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("GEST"), 1300, 1, 1), 6.4);
+}
+
+TEST(ScoreEntryProgram, ANewWindowNeedsAnEntryOfItsKindAndRuleSetForThisJudgeTable)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    db.competition(1, 4, 2, 4, QStringLiteral("1"));   // individuals, national, 4 judges
+    db.competition(2, 1, 1, 6, QStringLiteral("0"));   // groups, other competition, 6 judges
+    db.competition(3, 119, 3, 5, QStringLiteral("2")); // pas de deux, FEI, 5 judges
+    db.entry(1400, 2, QStringLiteral("Einzeln"), 1);
+    db.entry(1401, 1, QStringLiteral("Gruppe"), 2);
+    db.entry(1402, 3, QStringLiteral("Paar"), 3);
+    const QString refusal =
+        QStringLiteral("Bitte erfassen Sie zunächst mindestens einen Teilnehmer für diese Kategorie!");
+    struct Case {
+        const char* role;
+        const char* command;
+        const char* window; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"miNormal", "miLPOEinzel", "TfrmNoteneingabeLPOEinzel"},
+        {"miNormal", "miFEIEinzel", nullptr},
+        {"miNormal", "miLPOGruppe", "TfrmNoteneingabeLPOGruppe"}, // "other" counts as national
+        {"miNormal", "miFEIGruppe", nullptr},
+        {"miNormal", "miLPODoppel", nullptr},
+        {"miNormal", "miFEIDoppel", "TfrmNoteneingabeFEIDoppel"},
+        {"miAnsage", "miLPOEinzel", "TfrmNoteneingabeLPOEinzel"},
+        {"miRichterTisch4", "miLPOEinzel", "TfrmNoteneingabeLPOEinzel"},
+        {"miRichterTisch5", "miLPOEinzel", nullptr}, // only 4 judges there
+        {"miRichterTisch5", "miLPOGruppe", "TfrmNoteneingabeLPOGruppe"},
+        {"miRichterTisch5", "miFEIDoppel", "TfrmNoteneingabeFEIDoppel"},
+        {"miRichterTisch6", "miFEIDoppel", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.role) + " " + c.command);
+        p.Main().AlleSchliessen();
+        p.Trigger(QString::fromLatin1(c.role));
+        const qsizetype messages = p.MessageTexts().size();
+        p.Trigger(QString::fromLatin1(c.command));
+        QMdiSubWindow* active = p.Main().mdiArea()->activeSubWindow();
+        ASSERT_NE(active, nullptr);
+        const QString shownClass = QString::fromLatin1(active->widget()->metaObject()->className());
+        if (c.window) {
+            EXPECT_EQ(shownClass, QString::fromLatin1(c.window));
+            EXPECT_EQ(p.MessageTexts().size(), messages);
+        }
+        else {
+            // The participants window comes up instead, so the missing entry can be made.
+            EXPECT_EQ(shownClass, QStringLiteral("TfrmTeilnehmer"));
+            EXPECT_EQ(p.Main().mdiArea()->subWindowList().size(), 1);
+            ASSERT_EQ(p.MessageTexts().size(), messages + 1);
+            EXPECT_EQ(p.MessageTexts().last(), refusal);
+        }
+    }
+
+    // An open participants window is brought to the front rather than opened a second time.
+    p.Main().AlleSchliessen();
+    p.Trigger(QStringLiteral("miNormal"));
+    p.Trigger(QStringLiteral("miLPODoppel"));
+    p.Trigger(QStringLiteral("miNochZuZahlen"));
+    ASSERT_EQ(p.Main().mdiArea()->subWindowList().size(), 2);
+    p.Trigger(QStringLiteral("miFEIEinzel"));
+    EXPECT_EQ(p.Main().mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(QString::fromLatin1(p.Main().mdiArea()->activeSubWindow()->widget()->metaObject()->className()),
+              QStringLiteral("TfrmTeilnehmer"));
+
+    // A station's new entry counts at once.
+    db.entry(1403, 2, QStringLiteral("Spaet"), 3);
+    p.Trigger(QStringLiteral("miFEIEinzel"));
+    EXPECT_NE(openWindow<TfrmNoteneingabeFEIEinzel>(p), nullptr);
+    p.Main().AlleSchliessen();
+}
+
+TEST(ScoreEntryProgram, TheTableTabShowsWhileTheListHasTheFocus)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    db.competition(1, 4, 2, 2, QStringLiteral("1"));
+    db.entry(1500, 2, QStringLiteral("Liste"), 1);
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    auto* w = openWindow<TfrmNoteneingabeLPOEinzel>(p);
+    ASSERT_NE(w, nullptr);
+    // Focus moves only in the active window, as on a desktop.
+    QApplication::setActiveWindow(&p.Main());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.Main()));
+    const auto tab = [&p] { return p.Main().ribbon()->isContextVisible(QStringLiteral("Tabelle")); };
+    QAction* fett = p.Main().action(QStringLiteral("miFett"));
+
+    // Enter walks through the inputs without the table's commands.
+    typeInto(edit(w, QStringLiteral("dbedSchw")), QStringLiteral("7,5"));
+    EXPECT_FALSE(tab());
+    EXPECT_FALSE(fett->isEnabled());
+    ASSERT_TRUE(w->tblRichter(1)->isEditing());
+
+    // A click into the list saves the typed row and offers the table's commands.
+    QTableView* list = w->grd()->view();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_FALSE(w->tblRichter(1)->isEditing());
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("SCHW"), 1500, 1, 1), 7.5);
+    EXPECT_TRUE(tab());
+    ASSERT_TRUE(fett->isEnabled());
+    fett->trigger();
+    EXPECT_TRUE(list->font().bold());
+    if (const QString dir = qEnvironmentVariable("NUVIK_SCREENSHOTS"); !dir.isEmpty()) {
+        p.Main().resize(1500, 800);
+        p.Main().grab().save(dir + QStringLiteral("/score-entry-table-tab.png"));
+    }
+
+    // Enter in the list takes the scorer back into the judge's inputs; the tab goes.
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    EXPECT_FALSE(tab());
+    EXPECT_FALSE(fett->isEnabled());
 }

@@ -1,0 +1,188 @@
+// The press overview in the running program: the ranking selection, the places dialog from the
+// keyboard, the preview printed to a PDF and read back, and what the user is told when the
+// template is missing or broken.
+#include "CommonRoutines.h"
+#include "DataMod.h"
+#include "ProgramCommands.h"
+#include "ProgramStart.h"
+#include "RunningProgram.h"
+#include "TempDir.h"
+#include "TfrmMain.h"
+#include "TfrmPresseVorauswahl.h"
+#include "TournamentGenerator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Runs act on the modal dialog of this class once it is the active one (dialogs shown one after
+// the other: the next one's act is set up before the first closes).
+void WhenModalOf(const QString& className, const std::function<void(QWidget*)>& act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, className, act] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || QLatin1String(w->metaObject()->className()) != className)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
+
+void SaveScreenshot(QWidget& w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("NUVIK_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QString PdfText(const QString& pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished(20000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+} // namespace
+
+TEST(PressProgram, TheFirstPlacesOfTheChosenRankingsArePrintedFromThePreview)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR)); // the staged program folder with its templates
+    TournamentGenerator(p.DataModule().FBConnection).generate({3, 24, 30}, 5);
+    QAction* presse = p.Main().action(QStringLiteral("miPresse"));
+    ASSERT_TRUE(presse->isEnabled());
+
+    // The office keeps every ranking chosen (Enter), picks "Plätze 1 bis" with Alt+B, types 2
+    // and confirms with Enter; the preview is printed into a PDF as its print button does.
+    TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("presse.pdf"));
+    QString docName;
+    bool spinEnabledBefore = true;
+    int platzBis = 0;
+    WhenModalOf(QStringLiteral("TfrmRangfolgenAuswahl"), [&](QWidget* auswahl) {
+        WhenModalOf(QStringLiteral("TfrmPresseVorauswahl"), [&](QWidget* w) {
+            auto* d = static_cast<TfrmPresseVorauswahl*>(w);
+            spinEnabledBefore = d->spedPlatzManuell()->isEnabled();
+            EXPECT_TRUE(d->rbErstenDrei()->isChecked());
+            d->activateWindow(); // the keys go to the active window
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            QTest::keyClick(d, Qt::Key_B, Qt::AltModifier);
+            QTest::qWait(250); // the radio button's click follows its mnemonic with a delay
+            EXPECT_TRUE(d->rbManuell()->isChecked());
+            EXPECT_TRUE(d->spedPlatzManuell()->isEnabled());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+            SaveScreenshot(*d, QStringLiteral("TfrmPresseVorauswahl"));
+            WhenModalOf(QStringLiteral("QPrintPreviewDialog"), [&](QWidget* v) {
+                auto* preview = static_cast<QPrintPreviewDialog*>(v);
+                docName = preview->printer()->docName();
+                preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+                preview->printer()->setOutputFileName(pdf);
+                preview->findChild<QPrintPreviewWidget*>()->print();
+                preview->close();
+            });
+            platzBis = d->PlatzBis().value_or(0);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : auswahl, Qt::Key_Return);
+    });
+    p.Trigger(QStringLiteral("miPresse"));
+    EXPECT_FALSE(spinEnabledBefore);
+    EXPECT_EQ(platzBis, 2);
+    EXPECT_EQ(docName, QStringLiteral("Ergebnis-Übersicht"));
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(u'\n').toStdString();
+    const QString out = PdfText(pdf);
+    if (const QString shots = qEnvironmentVariable("NUVIK_SCREENSHOT_DIR"); !shots.isEmpty())
+        QFile::copy(pdf, shots + QStringLiteral("/Presse.pdf"));
+    EXPECT_TRUE(out.contains(QStringLiteral("Ergebnis-Übersicht"))) << out.toStdString();
+
+    // The groups' ranking, recalculated by the selection: its first two places are listed in
+    // order, the others are not.
+    const QString sql = QStringLiteral(
+        "SELECT LIST(d.GRUPPE, '|') FROM (SELECT d.GRUPPE FROM RANGFOLGENDETAIL rd JOIN RANGFOLGEN r ON "
+        "r.ID = rd.RANGFOLGEN_ID JOIN DATEN d ON d.ID = rd.DATEN_ID WHERE r.ART_ID = 1 AND rd.PLATZ %1 "
+        "ORDER BY rd.PLATZ) d");
+    const QStringList vorn = p.Scalar(sql.arg(QStringLiteral("<= 2"))).toString().split(u'|');
+    const QStringList hinten = p.Scalar(sql.arg(QStringLiteral("> 2"))).toString().split(u'|');
+    ASSERT_EQ(vorn.size(), 2);
+    ASSERT_FALSE(hinten.first().isEmpty()) << "the fixture needs a ranking of more than two groups";
+    const qsizetype erster = out.indexOf(vorn[0]), zweiter = out.indexOf(vorn[1]);
+    EXPECT_GE(erster, 0) << vorn[0].toStdString() << "\n" << out.toStdString();
+    EXPECT_GT(zweiter, erster) << vorn[1].toStdString();
+    for (const QString& g : hinten)
+        EXPECT_FALSE(out.contains(g)) << g.toStdString();
+    SetAppPath(QString());
+}
+
+TEST(PressProgram, AMissingOrBrokenTemplateIsReportedAndCancellingPrintsNothing)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TempDir programm;
+    ASSERT_TRUE(QDir().mkpath(programm.file(QStringLiteral("Templates"))));
+    SetAppPath(programm.path() + u'/');
+    TournamentGenerator(p.DataModule().FBConnection).generate({3, 12, 18}, 7);
+    int asked = 0;
+    p.Program().commands()->setRangfolgenWaehlen([&]() -> std::optional<QList<int>> {
+        ++asked;
+        return QList<int>{1, 2};
+    });
+    bool preview = false;
+    const auto printAnswering = [&](bool ok) {
+        WhenModalOf(QStringLiteral("TfrmPresseVorauswahl"), [&, ok](QWidget* w) {
+            WhenModalOf(QStringLiteral("QPrintPreviewDialog"), [&](QWidget* v) {
+                preview = true;
+                v->close();
+            });
+            QTest::keyClick(w, ok ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        p.Trigger(QStringLiteral("miPresse"));
+    };
+
+    printAnswering(false); // the places dialog cancelled: nothing at all
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(p.MessageTexts().isEmpty());
+
+    printAnswering(true); // no template in the program folder
+    ASSERT_EQ(p.MessageTexts().size(), 1);
+    EXPECT_TRUE(p.MessageTexts().last().contains(QStringLiteral("Presse.rtm")))
+        << p.MessageTexts().last().toStdString();
+
+    QFile broken(programm.file(QStringLiteral("Templates/Presse.rtm")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{{#Gruppen}}<h3>{{TITEL}}</h3>"); // a section that is never closed
+    broken.close();
+    printAnswering(true);
+    ASSERT_EQ(p.MessageTexts().size(), 2);
+    EXPECT_TRUE(p.MessageTexts().last().startsWith(QStringLiteral("Die Vorlage ist fehlerhaft")))
+        << p.MessageTexts().last().toStdString();
+    EXPECT_FALSE(preview);
+
+    // At a judge's table with a score-entry window open the overview stays closed.
+    p.Main().action(QStringLiteral("miRichterTisch1"))->trigger();
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    ASSERT_NE(p.Main().mdiArea()->activeSubWindow(), nullptr);
+    asked = 0;
+    p.Trigger(QStringLiteral("miPresse"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(p.MessageTexts().last().startsWith(QStringLiteral("Bitte haben Sie Verständnis")));
+    p.Main().AlleSchliessen();
+    SetAppPath(QString());
+}
