@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 namespace {
@@ -557,4 +558,72 @@ TEST_F(CalculationTest, AParticipantLeftWithoutAnEntryInAChangedRoundLosesThatRo
                                     " AND DATEN_ID = 2"))
                   .toInt(),
               1);
+}
+
+TEST_F(CalculationTest, DropRuleOneStrikesTheHighestAndTheLowestJudgeOfTheRowsItPlaces)
+{
+    // Four judges, drop rule 1; the ranking counts the four judges.
+    constexpr int CompD = 504;
+    competition(CompD, SheetC, 4);
+    exec(QStringLiteral("UPDATE PRUEFUNGEN SET STREICHUNG_ID = 1 WHERE ID = :id"), {{"id", CompD}});
+    for (qint64 v : {1, 2, 3})
+        enter(v, CompD);
+    const int f = ranking(2, false, CompD);
+    exec(QStringLiteral("UPDATE RANGFOLGEN SET RICHTERANZAHL = 4 WHERE ID = :id"), {{"id", f}});
+    const std::map<qint64, std::array<double, 4>> marks = {
+        {1, {7.0, 8.0, 6.5, 7.5}}, // B highest, C lowest
+        {2, {7.0, 7.0, 7.0, 7.0}}, // all alike: the first is the highest, the last the lowest
+        {3, {5.0, 9.0, 9.0, 5.0}}, // the first of the highest, the last of the lowest
+    };
+    for (const auto& [v, m] : marks)
+        for (int r = 1; r <= 4; ++r)
+            score(v, CompD, r, m[static_cast<std::size_t>(r - 1)]);
+
+    struct Expected {
+        double endnote;
+        QString struck; // STREICHENA .. STREICHEND
+        int platz;
+    };
+    std::map<qint64, Expected> expected = {
+        {1, {7.25, QStringLiteral("0110"), 1}},
+        {2, {7.0, QStringLiteral("1001"), 2}},
+        {3, {7.0, QStringLiteral("0101"), 2}},
+    };
+    auto check = [&](const char* when) {
+        Transaction tr(db, TransactionParams::reader());
+        Statement q(tr, QStringLiteral("SELECT DATEN_ID, ENDNOTE, STREICHENA || STREICHENB || STREICHENC ||"
+                                       " STREICHEND || STREICHENE || STREICHENF, PLATZ, RICHTERB"
+                                       " FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = :f"));
+        q.param(QStringLiteral("f")) = f;
+        q.execute();
+        int n = 0;
+        while (q.next()) {
+            const Expected& e = expected.at(q.field(0).toInt64());
+            EXPECT_DOUBLE_EQ(q.field(1).toDouble(), e.endnote) << when << " " << q.field(0).toInt64();
+            EXPECT_EQ(q.field(2).toString(), e.struck + QStringLiteral("00"))
+                << when << " " << q.field(0).toInt64();
+            EXPECT_EQ(q.field(3).toInt(), e.platz) << when << " " << q.field(0).toInt64();
+            ++n;
+        }
+        EXPECT_EQ(n, 3) << when;
+    };
+    calculate(f);
+    check("first calculation");
+
+    // Judge A raises vaulter 1's mark: only that row is recomputed; the others are placed as they
+    // stand and keep their drops.
+    score(1, CompD, 1, 7.5);
+    EXPECT_EQ(calculate(f).rowsComputed, 1);
+    expected[1].endnote = 7.5;
+    check("second calculation");
+
+    // The placing alone leaves the rows as they are.
+    {
+        Transaction tr(db);
+        Statement place(tr, QStringLiteral("EXECUTE PROCEDURE PLATZIEREN(:f)"));
+        place.param(QStringLiteral("f")) = f;
+        place.execute();
+        tr.commit();
+    }
+    check("placing again");
 }
