@@ -3,9 +3,11 @@
 #include "NetProtocol.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <deque>
 
 #include <poll.h>
 
@@ -16,25 +18,46 @@ constexpr int closeGraceMs = 5000;
 // lines go on in the next turn. A wave of stations signing on at once then does not hold up the
 // heartbeat of one that comes after them.
 constexpr qint64 turnBudgetMs = 20;
+// Bytes handed to the sockets in one turn; the system copies them when the sockets write, so
+// this bounds how long one turn spends copying relayed data jobs into a few hundred sockets.
+constexpr qint64 turnWriteBytes = 2 * 1024 * 1024;
+} // namespace
 
-struct Turn {
+struct StationConnection::TurnState {
     QElapsedTimer since;
     bool running = false;
+    qint64 written = 0; // bytes handed to sockets in this turn
+    // Stations with lines waiting that did not get their share, in the order they waited.
+    std::deque<QPointer<StationConnection>> waiting;
 };
-thread_local Turn turn;
 
-// True once the lines handled in this turn of the event loop have had their time.
-bool TurnUsedUp()
+StationConnection::TurnState& StationConnection::CurrentTurn()
 {
+    thread_local TurnState turn;
     if (!turn.running) {
         turn.running = true;
         turn.since.start();
-        // Posted calls run when the event loop comes round: the turn is over then.
-        QTimer::singleShot(0, [] { turn.running = false; });
+        // Posted calls run when the event loop comes round: the turn is over then, and the
+        // stations that waited for their share are served first, in order.
+        QTimer::singleShot(0, [] {
+            turn.running = false;
+            turn.written = 0;
+            auto waiting = std::move(turn.waiting);
+            turn.waiting.clear();
+            for (const QPointer<StationConnection>& guarded : waiting)
+                if (StationConnection* c = guarded.data(); c != nullptr) {
+                    c->m_inTurnQueue = false;
+                    c->Feed(false);
+                }
+        });
     }
-    return turn.since.elapsed() >= turnBudgetMs;
+    return turn;
 }
-} // namespace
+
+bool StationConnection::TurnUsedUp()
+{
+    return CurrentTurn().since.elapsed() >= turnBudgetMs;
+}
 
 StationConnection::StationConnection(QTcpSocket* socket, int maxLineBytes, qint64 maxUnsentBytes, int stallMs,
                                      UnsentTotal* total, QObject* parent)
@@ -172,12 +195,23 @@ void StationConnection::Feed(bool afterWrite)
         }
         m_socket->flush();
     }
+    TurnState& turn = CurrentTurn();
     while (!m_waiting.empty() && m_socket->bytesToWrite() < feedBytes && IsOpen()) {
+        if (turn.written >= turnWriteBytes && m_aheadCount == 0) {
+            // The others have had this turn's share: this station is served first next turn
+            // (a line sent ahead is never held back for it).
+            if (!m_inTurnQueue) {
+                m_inTurnQueue = true;
+                turn.waiting.emplace_back(this);
+            }
+            return;
+        }
         const QByteArray next = std::move(m_waiting.front());
         m_waiting.pop_front();
         m_waitingBytes -= next.size();
         if (m_aheadCount > 0)
             --m_aheadCount;
+        turn.written += next.size();
         m_socket->write(next);
     }
 }

@@ -73,6 +73,12 @@ public:
     bool TakesBytes();
 
 private:
+    // What one turn of the event loop has done for all connections of this thread: lines
+    // handled for a while, bytes handed to the sockets up to a budget.
+    struct TurnState;
+    static TurnState& CurrentTurn();
+    static bool TurnUsedUp();
+
     bool Send(const QByteArray& bytes, bool ahead);
     // Hands waiting lines to the socket while it holds little; afterWrite: the socket has just
     // written what it held.
@@ -94,6 +100,7 @@ private:
     QStringList m_queue;              // received lines not yet handled
     std::deque<QByteArray> m_waiting; // lines to send not yet handed to the socket
     qint64 m_waitingBytes = 0;
-    size_t m_aheadCount = 0; // lines at the front of m_waiting that were sent ahead
+    size_t m_aheadCount = 0;    // lines at the front of m_waiting that were sent ahead
+    bool m_inTurnQueue = false; // waits for its share of the next turn
     bool m_continuePending = false;
 };
