@@ -271,6 +271,24 @@ int main(int argc, char** argv)
         line("floor: one UPDATE of one row + commit", floorUpdate);
         line("floor: the list read once", floorRead);
     }
+    // The procedure alone: the same move on a connection of its own, with its commit.
+    QList<double> procedure;
+    for (int i = 0; i < moves; ++i) {
+        FbQuerySource s(connection);
+        s.startTransaction();
+        const QueryResult last = s.select(
+            QStringLiteral("SELECT FIRST 1 ID, STARTPLATZ FROM STARTFOLGENDETAIL WHERE STARTFOLGEN_ID = :ID "
+                           "ORDER BY STARTPLATZ DESC"),
+            {{QStringLiteral("ID"), folgeId}});
+        t.restart();
+        Startfolgen::Verschieben(
+            s, folgeId, {{last.rows.value(0).value(1).toInt(), 1, last.rows.value(0).value(0).toInt()}},
+            nullptr);
+        s.commit();
+        procedure << t.nsecsElapsed() / 1e6;
+    }
+    std::printf("%d moves of the last row to the top without the window:\n", moves);
+    line("floor: the procedure + commit", procedure);
     std::printf("target: a move (with its commit and the refresh) < 100 ms\n");
     w.close();
     return 0;

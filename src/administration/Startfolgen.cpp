@@ -1,5 +1,6 @@
 #include "Startfolgen.h"
 
+#include <QHash>
 #include <QTime>
 
 namespace Startfolgen {
@@ -326,6 +327,26 @@ void GemeldetSetzen(QuerySource& source, const QVariant& datenId, const QVariant
                    {{QStringLiteral("GEMELDET"), gemeldet ? QStringLiteral("1") : QStringLiteral("0")},
                     {QStringLiteral("DATEN_ID"), datenId},
                     {QStringLiteral("PRUEFUNG_ID"), pruefungId}});
+}
+
+bool ImDesignerAngeboten(int art, const QString& field)
+{
+    static const QHash<QString, QList<int>> nurFuer = {
+        {QStringLiteral("DATEN_ID"), {1}},   {QStringLiteral("PRUEFUNG_ID"), {3}},
+        {QStringLiteral("NAME2"), {3}},      {QStringLiteral("PAUSEN_ID"), {2}},
+        {QStringLiteral("STARTPLATZ"), {2}}, {QStringLiteral("STARTZEIT"), {2, 3}},
+        {QStringLiteral("NAME"), {2, 3}}};
+    const auto it = nurFuer.constFind(field.toUpper());
+    return it == nurFuer.cend() || it->contains(art);
+}
+
+QString DesignerTitel(int art, const QString& field, const QString& label)
+{
+    if (field.compare(QLatin1String("VEREIN"), Qt::CaseInsensitive) == 0)
+        return art == 1 ? QStringLiteral("Gruppe") : QStringLiteral("Verein");
+    if (field.compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0)
+        return art == 2 ? QStringLiteral("Voltigierer") : QStringLiteral("1. Voltigierer");
+    return label;
 }
 
 bool AutoZeit(QuerySource& source, int folgeId)

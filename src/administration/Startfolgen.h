@@ -51,6 +51,14 @@ QString AnzTeilnehmerText(int art, int anzahl);
 QString PruefungDurchgang(const QVariant& nummer, const QVariant& durchgang);
 // "Ja", "Nein", or empty when the value is null or no number.
 QString GemeldetText(const QVariant& gemeldet);
+// Whether the report designer offers a field of the rows on the tab of the kind: the group's
+// participant id only for groups, the competition and the second vaulter only for pas de
+// deux, pause id and start place only for individual vaulters, start time and name for
+// individual vaulters and pas de deux.
+bool ImDesignerAngeboten(int art, const QString& field);
+// The title under which the designer offers a field of the rows: the club is the group on the
+// groups' tab, the name the vaulter's on the individual tab and the first vaulter's otherwise.
+QString DesignerTitel(int art, const QString& field, const QString& label);
 
 // --- A new list ---
 class ZuVielePruefungen : public std::runtime_error {

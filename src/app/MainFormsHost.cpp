@@ -84,6 +84,11 @@ void MainFormsHost::AttachDataWindow(TfrmBasisFensterData* window)
     m_main.AttachDataWindow(window);
 }
 
+bool MainFormsHost::SendJobInArbeit() const
+{
+    return m_changeJobs.SendJobInArbeit();
+}
+
 QWidget* MainFormsHost::ActiveMdiChild() const
 {
     QMdiSubWindow* w = m_main.mdiArea()->activeSubWindow();

@@ -85,6 +85,24 @@ QWidget* TeilnehmerFenster(const WindowContext& c)
     return new TfrmTeilnehmer(nullptr, std::move(umgebung));
 }
 
+// A double click on an entry in a list opens a new participants window on that entry.
+TeilnehmerZeigen TeilnehmerAufEintrag(const WindowContext& c)
+{
+    return [c](int art, const QVariant& datenId, const QVariant& pruefungId) {
+        QWidget* made = nullptr;
+        if (!UserAction([&] { made = TeilnehmerFenster(c); }) || !made)
+            return;
+        c.main.setDatenSindNeu(false);
+        auto* w = static_cast<TfrmTeilnehmer*>(made);
+        QMdiSubWindow* sub = c.main.mdiArea()->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        UserAction([&] { w->pgc()->setCurrentIndex(art - 1); });
+        w->show();
+        c.main.mdiArea()->setActiveSubWindow(sub);
+        UserAction([&] { w->Locate(datenId.toString() + QLatin1Char('.') + pruefungId.toString()); });
+    };
+}
+
 // The championships window calculates with the data module and follows the options.
 QWidget* MeisterschaftenFenster(const WindowContext& c)
 {
@@ -284,11 +302,13 @@ const QList<WindowEntry>& WindowCatalog()
             .windowClass = QStringLiteral("TfrmStartfolgen"),
             .job = DataJob::Startfolgen,
             .opening = Opening::Mdi,
-            .create = [](const WindowContext&) -> QWidget* {
-                return new TfrmStartfolgen(nullptr, Optionen::current().Startnummern == 1);
+            .create = [](const WindowContext& c) -> QWidget* {
+                return new TfrmStartfolgen(nullptr, Optionen::current().Startnummern == 1,
+                                           TeilnehmerAufEintrag(c));
             },
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Starterlisten "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = [](const WindowContext& c) { return TeilnehmerPruefung(c, 0, 0); },
             .marksUnsaved = true,
         },
         {
@@ -296,8 +316,9 @@ const QList<WindowEntry>& WindowCatalog()
             .windowClass = QStringLiteral("TfrmVordruck"),
             .job = DataJob::Vordruck,
             .opening = Opening::Mdi,
-            .create = [](const WindowContext&) -> QWidget* {
-                return new TfrmVordruck(nullptr, Optionen::current().Startnummern == 1);
+            .create = [](const WindowContext& c) -> QWidget* {
+                return new TfrmVordruck(nullptr, Optionen::current().Startnummern == 1,
+                                        TeilnehmerAufEintrag(c));
             },
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster für den Vordruck "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),

@@ -71,6 +71,19 @@ Field& Field::setDisplayValues(const QMap<QString, QString>& texts)
     return *this;
 }
 
+Field& Field::setCheckValues(const QString& on, const QString& off)
+{
+    m_checkOn = on;
+    m_checkOff = off;
+    return *this;
+}
+
+Field& Field::setOnChange(Change onChange)
+{
+    m_onChange = std::move(onChange);
+    return *this;
+}
+
 Field& Field::setRange(double minValue, double maxValue)
 {
     m_min = minValue;

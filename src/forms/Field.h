@@ -50,6 +50,16 @@ public:
     Field& setEditFormat(const QString& format);
     // Texts shown for stored values ("1" -> "Ja", "0" -> "Nein"); other values show as they are.
     Field& setDisplayValues(const QMap<QString, QString>& texts);
+    // A flag field: the grid shows it as a check box that stores on or off; a row whose value is
+    // null has no check box.
+    Field& setCheckValues(const QString& on, const QString& off);
+    bool isCheckBox() const { return !m_checkOn.isEmpty(); }
+    QString checkOn() const { return m_checkOn; }
+    QString checkOff() const { return m_checkOff; }
+    // Runs after a new value was put into the field of the current row (the set is in edit).
+    using Change = std::function<void(const QVariant& value)>;
+    Field& setOnChange(Change onChange);
+    const Change& onChange() const { return m_onChange; }
     // The allowed range of a numeric field; both zero means no range.
     Field& setRange(double minValue, double maxValue);
     double minValue() const { return m_min; }
@@ -81,6 +91,9 @@ private:
     QString m_displayFormat;
     QString m_editFormat;
     QMap<QString, QString> m_displayValues;
+    QString m_checkOn;
+    QString m_checkOff;
+    Change m_onChange;
     double m_min = 0;
     double m_max = 0;
     Calc m_calc;

@@ -45,6 +45,8 @@ public:
     virtual void RegisterDialog(QObject* dialog, const QSet<int>& jobs, Refresh refresh) = 0;
     // Ends the registrations of target (a window that is being taken down).
     virtual void Unregister(QObject* target) = 0;
+    // True while a change job is being handed to the windows it concerns.
+    virtual bool SendJobInArbeit() const = 0;
 
     // The main window.
     virtual void SetDatenSindNeu(bool value) = 0;

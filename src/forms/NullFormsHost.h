@@ -13,6 +13,7 @@ public:
     void RegisterWindow(QObject* /*window*/, const QSet<int>& /*jobs*/, Refresh /*refresh*/) override {}
     void RegisterDialog(QObject* /*dialog*/, const QSet<int>& /*jobs*/, Refresh /*refresh*/) override {}
     void Unregister(QObject* /*target*/) override {}
+    bool SendJobInArbeit() const override { return false; }
     void SetDatenSindNeu(bool /*value*/) override {}
     void StatusTextSet(int /*slot*/, const QString& /*text*/) override {}
     void StatusTextReset(int /*slot*/) override {}

@@ -179,7 +179,7 @@ void RecordSet::setState(State s)
     emit stateChanged();
 }
 
-void RecordSet::fillFromResult(const QueryResult& result)
+void RecordSet::fillFromResult(QueryResult result)
 {
     // Keep the owner's field definitions; columns of the result are the physical fields.
     QList<Field> fields;
@@ -211,10 +211,13 @@ void RecordSet::fillFromResult(const QueryResult& result)
     m_fieldIndex.clear();
     m_columnOfField = columns;
     m_columnCount = static_cast<int>(result.columns.size());
-    m_rows = result.rows;
+    // Taken over, not copied: a shared row would be copied value by value on its first change.
+    m_rows = std::move(result.rows);
     ++m_generation;
-    for (Row& r : m_rows)
-        r.resize(m_columnCount);
+    for (Row& r : m_rows) {
+        if (r.size() != m_columnCount)
+            r.resize(m_columnCount);
+    }
     sortRows();
 }
 
@@ -247,8 +250,7 @@ void RecordSet::open()
     if (events.beforeOpen)
         events.beforeOpen();
     followMaster();
-    const QueryResult result = m_source->select(m_sql, m_params);
-    fillFromResult(result);
+    fillFromResult(m_source->select(m_sql, m_params));
     m_current = m_rows.isEmpty() ? -1 : 0;
     setState(State::Browse);
     emit reset();
@@ -283,8 +285,7 @@ void RecordSet::refresh()
         events.beforeRefresh();
     const QString key = rowKey();
     const int oldIndex = m_current;
-    const QueryResult result = m_source->select(m_sql, m_params);
-    fillFromResult(result);
+    fillFromResult(m_source->select(m_sql, m_params));
     m_current = m_rows.isEmpty() ? -1 : std::clamp(oldIndex, 0, rowCount() - 1);
     emit reset();
     if (const int found = findRowKey(key); found >= 0)
@@ -441,8 +442,12 @@ void RecordSet::setValue(const QString& name, const QVariant& value)
             throw std::logic_error("record set is not in edit mode");
         edit();
     }
+    // A copy: the handler may post and refresh the set, which can rebuild its fields.
+    const Field::Change change = fld.onChange();
     m_rows[m_current][m_columnOfField[f]] = v;
     emit rowChanged(m_current);
+    if (change)
+        change(v);
 }
 
 void RecordSet::setText(const QString& name, const QString& text)

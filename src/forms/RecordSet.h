@@ -164,7 +164,7 @@ private:
     using Row = QVariantList;
     template <class F> void guarded(Operation op, F&& f);
     QVariantMap rowParams(const Row& row, const Row& old) const;
-    void fillFromResult(const QueryResult& result);
+    void fillFromResult(QueryResult result);
     void sortRows();
     void setState(State s);
     void requireOpen() const;

@@ -119,6 +119,10 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const
         return v;
     case Qt::TextAlignmentRole:
         return field.isNumeric() ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::CheckStateRole:
+        if (!field.isCheckBox() || v.isNull())
+            return {};
+        return int(v.toString().trimmed() == field.checkOn() ? Qt::Checked : Qt::Unchecked);
     default:
         return {};
     }
@@ -126,17 +130,21 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const
 
 bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid())
+    if ((role != Qt::EditRole && role != Qt::CheckStateRole) || !index.isValid())
         return false;
     const int f = m_fieldOfColumn.value(index.column(), -1);
     if (f < 0)
         return false;
-    const Field& field = m_set->fields()[f];
+    const Field field = m_set->fields()[f];
+    if (role == Qt::CheckStateRole && !field.isCheckBox())
+        return false;
     try {
         m_set->moveTo(index.row());
         if (m_set->recNo() != index.row())
             return false;
-        if (value.typeId() == QMetaType::QString && field.type() != QMetaType::QString)
+        if (role == Qt::CheckStateRole)
+            m_set->setValue(field.name(), value.toInt() == Qt::Checked ? field.checkOn() : field.checkOff());
+        else if (value.typeId() == QMetaType::QString && field.type() != QMetaType::QString)
             m_set->setText(field.name(), value.toString());
         else
             m_set->setValue(field.name(), value);
@@ -168,7 +176,12 @@ Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags fl = QAbstractTableModel::flags(index);
     const int f = m_fieldOfColumn.value(index.column(), -1);
-    if (f >= 0 && !m_set->fields()[f].readOnly())
+    if (f < 0 || m_set->fields()[f].readOnly())
+        return fl;
+    const Field& field = m_set->fields()[f];
+    if (!field.isCheckBox())
         fl |= Qt::ItemIsEditable;
+    else if (!m_set->valueAt(index.row(), f).isNull())
+        fl |= Qt::ItemIsUserCheckable;
     return fl;
 }

@@ -58,6 +58,32 @@ TEST(StartfolgenLogic, TextsOfTheWindow)
     EXPECT_EQ(DauerText(45), QStringLiteral("45 min"));
 }
 
+TEST(StartfolgenLogic, TheDesignerOffersEachKindItsOwnFields)
+{
+    // field, offered on the tabs groups / individual / pas de deux
+    const struct {
+        const char* field;
+        bool gruppe, einzel, doppel;
+    } cases[] = {{"DATEN_ID", true, false, false},   {"PRUEFUNG_ID", false, false, true},
+                 {"NAME2", false, false, true},      {"PAUSEN_ID", false, true, false},
+                 {"STARTPLATZ", false, true, false}, {"STARTZEIT", false, true, true},
+                 {"NAME", false, true, true},        {"PFERD", true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QString f = QString::fromLatin1(c.field);
+        EXPECT_EQ(ImDesignerAngeboten(1, f), c.gruppe);
+        EXPECT_EQ(ImDesignerAngeboten(2, f), c.einzel);
+        EXPECT_EQ(ImDesignerAngeboten(3, f), c.doppel);
+    }
+    EXPECT_EQ(DesignerTitel(1, QStringLiteral("VEREIN"), QStringLiteral("Verein")), QStringLiteral("Gruppe"));
+    EXPECT_EQ(DesignerTitel(3, QStringLiteral("VEREIN"), QStringLiteral("Verein")), QStringLiteral("Verein"));
+    EXPECT_EQ(DesignerTitel(2, QStringLiteral("NAME"), QStringLiteral("Name")),
+              QStringLiteral("Voltigierer"));
+    EXPECT_EQ(DesignerTitel(3, QStringLiteral("NAME"), QStringLiteral("Name")),
+              QStringLiteral("1. Voltigierer"));
+    EXPECT_EQ(DesignerTitel(2, QStringLiteral("PFERD"), QStringLiteral("Pferd")), QStringLiteral("Pferd"));
+}
+
 class StartfolgenDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()

@@ -6,18 +6,22 @@
 #include "DataGrid.h"
 #include "DataMod.h"
 #include "FbQuerySource.h"
+#include "FormsHost.h"
 #include "RecordSet.h"
+#include "RecordTableModel.h"
 #include "RefreshRegistry.h"
 #include "RunningProgram.h"
 #include "TfrmMain.h"
 #include "TfrmStartfolgen.h"
 #include "TfrmStartfolgenVorauswahl.h"
+#include "TfrmTeilnehmer.h"
 #include "TfrmVordruck.h"
 #include "Transaction.h"
 #include "Vordruck.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -25,6 +29,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -96,6 +102,16 @@ void mouse(QWidget* viewport, QEvent::Type type, const QPoint& pos, Qt::MouseBut
 QPoint rowCentre(QTableView* v, int row)
 {
     return v->visualRect(v->model()->index(row, 2)).center();
+}
+
+// A double click as the system delivers it: a click, then a second press that comes with the
+// double-click event, then the release.
+void doubleClick(QWidget* viewport, const QPoint& pos)
+{
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pos);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pos, 50);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pos);
 }
 } // namespace
 
@@ -193,6 +209,21 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     EXPECT_TRUE(out.contains(w->qry()->value(QStringLiteral("TITEL")).toString())) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Name20"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("10:01:00"))) << out.toStdString();
+
+    // The designer offers the header and the fields of the individual vaulters' rows.
+    QStringList offered;
+    RunningProgram::WhenModal([&offered](QWidget* m) {
+        auto* felder = m->findChild<QListWidget*>(QStringLiteral("lbFelder"));
+        ASSERT_NE(felder, nullptr);
+        for (int i = 0; i < felder->count(); ++i)
+            offered << felder->item(i)->data(Qt::UserRole).toString();
+        m->close();
+    });
+    p.Trigger(QStringLiteral("miDesigner"));
+    for (const char* tag : {"{{Titel}}", "{{STARTPLATZ}}", "{{STARTZEIT}}", "{{NAME}}", "{{PFERD}}"})
+        EXPECT_TRUE(offered.contains(QString::fromLatin1(tag))) << tag;
+    for (const char* tag : {"{{DATEN_ID}}", "{{PRUEFUNG_ID}}", "{{NAME2}}"})
+        EXPECT_FALSE(offered.contains(QString::fromLatin1(tag))) << tag;
 
     if (qEnvironmentVariableIsSet("NUVIK_SCREENSHOTS"))
         p.Main().grab().save(qEnvironmentVariable("NUVIK_SCREENSHOTS") + QStringLiteral("/startfolgen.png"));
@@ -300,4 +331,245 @@ TEST(StartlistsProgram, PrePrintedSheetsComeOnePagePerJudgeAndFlagTheEntriesPrin
         WaitUntil([&] { return w->VorschauSeiten() == 3; });
         p.Main().grab().save(qEnvironmentVariable("NUVIK_SCREENSHOTS") + QStringLiteral("/vordruck.png"));
     }
+}
+
+TEST(StartlistsProgram, WithoutEntriesTheCommandSendsTheUserToTheParticipantsFirst)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    p.ExecSql({QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, "
+                              "BEWERTUNGSBOGEN_ID, TITEL, RICHTERANZAHL, ISTLPO) VALUES (1, 1, 1, 1, 4, "
+                              "'Gruppe L', 1, '1')")});
+    auto openWindows = [&p](const char* className) {
+        int n = 0;
+        for (QMdiSubWindow* sub : p.Main().mdiArea()->subWindowList())
+            n += sub->widget() && sub->widget()->inherits(className) ? 1 : 0;
+        return n;
+    };
+
+    // A competition but nobody entered: the warning, then the participants window instead.
+    p.Trigger(QStringLiteral("miStartfolgen"));
+    EXPECT_EQ(p.MessageTexts(), QStringList{QStringLiteral("Bitte erfassen Sie zunächst die Teilnehmer!")});
+    EXPECT_EQ(openWindows("TfrmStartfolgen"), 0);
+    ASSERT_EQ(openWindows("TfrmTeilnehmer"), 1);
+    EXPECT_TRUE(p.Main().mdiArea()->activeSubWindow()->widget()->inherits("TfrmTeilnehmer"));
+
+    // A station enters participants meanwhile: the command opens the start lists.
+    sixVaulters(p);
+    p.Trigger(QStringLiteral("miStartfolgen"));
+    EXPECT_EQ(p.MessageTexts().size(), 1);
+    EXPECT_EQ(openWindows("TfrmStartfolgen"), 1);
+    EXPECT_EQ(openWindows("TfrmTeilnehmer"), 1);
+}
+
+namespace {
+// The start lists window on a new list of competition 2, made from the keyboard.
+TfrmStartfolgen* listOfSix(RunningProgram& p, ScriptedStation& station)
+{
+    p.Trigger(QStringLiteral("miStartfolgen"));
+    auto* w = qobject_cast<TfrmStartfolgen*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    if (!w)
+        return nullptr;
+    QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+    RunningProgram::WhenModal([](QWidget* m) {
+        auto* d = qobject_cast<TfrmStartfolgenVorauswahl*>(m);
+        ASSERT_NE(d, nullptr);
+        QTest::keyClick(d->grid()->view(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d->btnOK(), Qt::Key_Return);
+    });
+    QTest::keyClick(w->grdKopf()->view(), Qt::Key_Insert, Qt::ControlModifier);
+    if (!station.WaitForJob(DataJob::Startfolgen).has_value() || w->qryDetail()->rowCount() != 6)
+        return nullptr;
+    w->show();
+    return w;
+}
+
+QVariant rowValue(TfrmStartfolgen* w, int viewRow, const QString& field)
+{
+    const RecordSet* d = w->qryDetail();
+    return d->valueAt(w->ActiveDetailView()->sourceRowOf(viewRow), d->fieldIndex(field));
+}
+
+QString gemeldet(RunningProgram& p, const QVariant& datenId)
+{
+    return p
+        .Scalar(QStringLiteral("SELECT GEMELDET FROM NOTEN WHERE PRUEFUNG_ID = 2 AND DATEN_ID = %1")
+                    .arg(datenId.toLongLong()))
+        .toString()
+        .trimmed();
+}
+
+// The middle of the check box in a cell, where the mouse ticks it.
+QPoint checkBoxAt(QTableView* v, const QModelIndex& index)
+{
+    QStyleOptionViewItem opt;
+    opt.initFrom(v);
+    opt.rect = v->visualRect(index);
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    return v->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, v).center();
+}
+} // namespace
+
+TEST(StartlistsProgram, ARowIsCheckedInByKeyOrMouseAndADoubleClickOpensItsParticipant)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    sixVaulters(p);
+    ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
+    TfrmStartfolgen* w = listOfSix(p, station);
+    ASSERT_NE(w, nullptr);
+    QTableView* v = w->ActiveDetailView()->view();
+    const int col = w->ActiveDetailView()->model()->columnOf(QStringLiteral("GEMELDET"));
+    ASSERT_GE(col, 0);
+    EXPECT_EQ(v->model()->headerData(col, Qt::Horizontal).toString(), QStringLiteral("Gemeldet"));
+    auto box = [&](int row) { return v->model()->index(row, col).data(Qt::CheckStateRole); };
+
+    // Space on the cell ticks the box, writes the entry's check-in and tells the station; again
+    // clears it.
+    v->setFocus();
+    v->setCurrentIndex(v->model()->index(0, col));
+    ASSERT_EQ(box(0), int(Qt::Unchecked));
+    QTest::keyClick(v, Qt::Key_Space);
+    ASSERT_TRUE(station.WaitForJob(DataJob::Startfolgen).has_value());
+    EXPECT_EQ(gemeldet(p, rowValue(w, 0, QStringLiteral("DATEN_ID"))), QStringLiteral("1"));
+    EXPECT_EQ(box(0), int(Qt::Checked));
+    EXPECT_EQ(v->model()->index(0, col).data().toString(), QStringLiteral("Ja"));
+    QTest::keyClick(v, Qt::Key_Space);
+    ASSERT_TRUE(station.WaitForJob(DataJob::Startfolgen).has_value());
+    EXPECT_EQ(gemeldet(p, rowValue(w, 0, QStringLiteral("DATEN_ID"))), QStringLiteral("0"));
+
+    // A click on the box of a selected row ticks it rather than starting a drag.
+    selectRows(v, {1});
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, checkBoxAt(v, v->model()->index(1, col)));
+    ASSERT_TRUE(station.WaitForJob(DataJob::Startfolgen).has_value());
+    EXPECT_EQ(gemeldet(p, rowValue(w, 1, QStringLiteral("DATEN_ID"))), QStringLiteral("1"));
+    EXPECT_TRUE(w->CutList().isEmpty());
+
+    // A station holds the entry of the third row: the lock message, the box stays as it was.
+    {
+        Connection other;
+        other.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
+        FbQuerySource lock(other);
+        lock.startTransaction();
+        lock.select(QStringLiteral("SELECT GEMELDET FROM NOTEN WHERE DATEN_ID = :D AND PRUEFUNG_ID = 2 FOR "
+                                   "UPDATE WITH LOCK"),
+                    {{QStringLiteral("D"), rowValue(w, 2, QStringLiteral("DATEN_ID"))}});
+        v->setCurrentIndex(v->model()->index(2, col));
+        QTest::keyClick(v, Qt::Key_Space);
+        lock.rollback();
+    }
+    ASSERT_FALSE(p.MessageTexts().isEmpty());
+    EXPECT_TRUE(
+        p.MessageTexts().last().startsWith(QStringLiteral("Dieser Datensatz ist in einem anderen Fenster")))
+        << p.MessageTexts().last().toStdString();
+    EXPECT_EQ(box(2), int(Qt::Unchecked));
+    EXPECT_FALSE(w->qryDetail()->isEditing());
+    EXPECT_EQ(gemeldet(p, rowValue(w, 2, QStringLiteral("DATEN_ID"))), QStringLiteral("0"));
+
+    // A double click on the fourth row: a new participants window on that entry.
+    p.Main().setDatenSindNeu(true);
+    const QVariant datenId = rowValue(w, 3, QStringLiteral("DATEN_ID"));
+    doubleClick(v->viewport(), rowCentre(v, 3));
+    auto* t = qobject_cast<TfrmTeilnehmer*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Art(), 2);
+    EXPECT_EQ(t->qry()->value(QStringLiteral("ID")).toLongLong(), datenId.toLongLong());
+    EXPECT_EQ(t->qry()->value(QStringLiteral("PR_ID")).toInt(), 2);
+    EXPECT_FALSE(p.Main().DatenSindNeu());
+
+    if (qEnvironmentVariableIsSet("NUVIK_SCREENSHOTS")) {
+        p.Main().mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        p.Main().grab().save(qEnvironmentVariable("NUVIK_SCREENSHOTS") +
+                             QStringLiteral("/startfolgen-gemeldet.png"));
+    }
+}
+
+TEST(StartlistsProgram, ClicksOnTheRowsAreIgnoredWhileAStationsJobIsHandedRound)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    sixVaulters(p);
+    ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
+    TfrmStartfolgen* w = listOfSix(p, station);
+    ASSERT_NE(w, nullptr);
+    QTableView* v = w->ActiveDetailView()->view();
+    selectRows(v, {3, 4});
+    const int windows = static_cast<int>(p.Main().mdiArea()->subWindowList().size());
+
+    // While the station's job is handed round, a press on the selected rows prepares no drag
+    // and a double click opens nothing.
+    QObject probe;
+    bool handled = false;
+    QStringList cutDuringJob{QStringLiteral("-")};
+    FormsHost::current().RegisterDialog(&probe, {DataJob::Startfolgen}, [&](int) {
+        mouse(v->viewport(), QEvent::MouseButtonPress, rowCentre(v, 3), Qt::LeftButton);
+        cutDuringJob = w->CutList();
+        mouse(v->viewport(), QEvent::MouseButtonRelease, rowCentre(v, 3), Qt::NoButton);
+        doubleClick(v->viewport(), rowCentre(v, 3));
+        handled = true;
+    });
+    station.Send(DataJob::Startfolgen);
+    ASSERT_TRUE(WaitUntil([&] { return handled; }));
+    FormsHost::current().Unregister(&probe);
+    EXPECT_TRUE(cutDuringJob.isEmpty()) << cutDuringJob.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(v->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(p.Main().mdiArea()->subWindowList().size(), windows);
+
+    // Afterwards the same press takes both rows for a drag.
+    mouse(v->viewport(), QEvent::MouseButtonPress, rowCentre(v, 3), Qt::LeftButton);
+    EXPECT_EQ(w->CutList().size(), 2);
+    mouse(v->viewport(), QEvent::MouseButtonRelease, rowCentre(v, 3), Qt::NoButton);
+}
+
+TEST(StartlistsProgram, PrePrintTicksItsFlagsInTheGridAndADoubleClickOpensTheParticipant)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    sixVaulters(p);
+    ScriptedStation& station = p.Station(QStringLiteral("Richterturm"));
+    p.Trigger(QStringLiteral("miVordruck"));
+    auto* w = qobject_cast<TfrmVordruck*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+    QTableView* v = w->ActiveView()->view();
+    ASSERT_EQ(v->model()->rowCount(), 7); // the competition's group row and six entries
+    const int gemeldetCol = w->ActiveView()->model()->columnOf(QStringLiteral("GEMELDET"));
+    const int gedrucktCol = w->ActiveView()->model()->columnOf(QStringLiteral("GEDRUCKT"));
+    auto datenId = [&](int viewRow) {
+        return w->qry()->valueAt(w->ActiveView()->sourceRowOf(viewRow),
+                                 w->qry()->fieldIndex(QStringLiteral("DATEN_ID")));
+    };
+    auto flag = [&](const char* column, int viewRow) {
+        return p
+            .Scalar(QStringLiteral("SELECT %1 FROM NOTEN WHERE PRUEFUNG_ID = 2 AND DATEN_ID = %2")
+                        .arg(QString::fromLatin1(column))
+                        .arg(datenId(viewRow).toLongLong()))
+            .toString()
+            .trimmed();
+    };
+
+    // A click on an entry's "Gemeldet" box saves it at once with job 78.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, checkBoxAt(v, v->model()->index(1, gemeldetCol)));
+    ASSERT_TRUE(station.WaitForJob(DataJob::Vordruck).has_value());
+    EXPECT_EQ(flag("GEMELDET", 1), QStringLiteral("1"));
+    EXPECT_EQ(v->model()->index(1, gemeldetCol).data(Qt::CheckStateRole), int(Qt::Checked));
+
+    // Space in the row ticks "Gedruckt".
+    v->setFocus();
+    v->setCurrentIndex(v->model()->index(2, w->ActiveView()->model()->columnOf(QStringLiteral("NAME"))));
+    QTest::keyClick(v, Qt::Key_Space);
+    ASSERT_TRUE(station.WaitForJob(DataJob::Vordruck).has_value());
+    EXPECT_EQ(flag("GEDRUCKT", 2), QStringLiteral("1"));
+    EXPECT_EQ(v->model()->index(2, gedrucktCol).data(Qt::CheckStateRole), int(Qt::Checked));
+
+    // A double click on the third entry: the participants window on it.
+    const QVariant third = datenId(3);
+    const int nameCol = w->ActiveView()->model()->columnOf(QStringLiteral("NAME"));
+    doubleClick(v->viewport(), v->visualRect(v->model()->index(3, nameCol)).center());
+    auto* t = qobject_cast<TfrmTeilnehmer*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Art(), 2);
+    EXPECT_EQ(t->qry()->value(QStringLiteral("ID")).toLongLong(), third.toLongLong());
+    EXPECT_EQ(t->qry()->value(QStringLiteral("PR_ID")).toInt(), 2);
 }

@@ -1,5 +1,7 @@
 #include "MarkierteTabBar.h"
 
+#include <QEvent>
+#include <QPaintEvent>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 
@@ -58,6 +60,29 @@ void MarkierteTabBar::clearMarkierungen()
 
 QSize MarkierteTabBar::tabSizeHint(int index) const
 {
+    if (!tabIcon(index).isNull() || tabButton(index, LeftSide) || tabButton(index, RightSide))
+        return groesseMessen(index);
+    if (shape() != m_groessenForm) {
+        m_groessen.clear();
+        m_groessenForm = shape();
+    }
+    const QString text = tabText(index);
+    if (const auto it = m_groessen.constFind(text); it != m_groessen.constEnd())
+        return *it;
+    const QSize size = groesseMessen(index);
+    m_groessen.insert(text, size);
+    return size;
+}
+
+void MarkierteTabBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_groessen.clear();
+    QTabBar::changeEvent(event);
+}
+
+QSize MarkierteTabBar::groesseMessen(int index) const
+{
     // Room for the bold text, so a tab does not change its size when it is marked.
     QSize size = QTabBar::tabSizeHint(index);
     QFont bold = font();
@@ -84,6 +109,9 @@ void MarkierteTabBar::paintEvent(QPaintEvent* event)
     auto draw = [&](int i) {
         QStyleOptionTab opt;
         initStyleOption(&opt, i);
+        // Only the tabs in sight: a bar of many competitions shows a few of them.
+        if (!opt.rect.intersects(event->rect()))
+            return;
         QFont f = font();
         f.setBold(isMarkiert(i));
         p.setFont(f);

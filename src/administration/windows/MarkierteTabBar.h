@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QTabBar>
 
@@ -25,7 +26,15 @@ public:
 protected:
     QSize tabSizeHint(int index) const override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    QSize groesseMessen(int index) const;
+
     QSet<int> m_markiert;
+    // Tab sizes by text: the bar lays out every tab again on each insert and removal, and
+    // measuring a text is slow, so a bar of some hundred competitions would take a moment to
+    // fill. Kept while font and style stay (tabs with an icon or buttons are measured each time).
+    mutable QHash<QString, QSize> m_groessen;
+    mutable Shape m_groessenForm = RoundedNorth;
 };

@@ -53,6 +53,8 @@ public:
 const QString fID = QStringLiteral("ID");
 const QString fStartplatz = QStringLiteral("STARTPLATZ");
 const QString fAutoZeit = QStringLiteral("AUTOZEIT");
+const QString fGemeldet = QStringLiteral("GEMELDET");
+const QString fPruefungId = QStringLiteral("PRUEFUNG_ID");
 
 QString text(const RecordSet& s, const QString& field)
 {
@@ -67,12 +69,12 @@ void hideFields(DataGrid* grid, const QStringList& fields)
 }
 } // namespace
 
-TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung,
+TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, TeilnehmerZeigen teilnehmerZeigen,
                                  std::unique_ptr<QuerySource> transaction)
     : TfrmBasisFensterData3TabControl(parent, DataJob::Startfolgen, WindowKind::StartLists,
                                       std::move(transaction)),
-      m_startnrProPruefung(startnrProPruefung), m_qryDetail(new RecordSet(FBTransaction(), this)),
-      m_qryVoltis(new RecordSet(FBTransaction(), this))
+      m_startnrProPruefung(startnrProPruefung), m_teilnehmerZeigen(std::move(teilnehmerZeigen)),
+      m_qryDetail(new RecordSet(FBTransaction(), this)), m_qryVoltis(new RecordSet(FBTransaction(), this))
 {
     setObjectName(QStringLiteral("frmStartfolgen"));
     setWindowTitle(Caption);
@@ -167,6 +169,13 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung,
     label(QStringLiteral("NAME"), QStringLiteral("Name"));
     label(QStringLiteral("VORNAME"), QStringLiteral("Vorname"));
     label(QStringLiteral("GESCHLECHT"), QStringLiteral("Damen / Herren"));
+    // The check-in of the entry, a check box in the grid; pause rows have none.
+    m_qryDetail->fieldDef(fGemeldet)
+        .setDisplayLabel(QStringLiteral("Gemeldet"))
+        .setDisplayValues(
+            {{QStringLiteral("1"), QStringLiteral("Ja")}, {QStringLiteral("0"), QStringLiteral("Nein")}})
+        .setCheckValues(QStringLiteral("1"), QStringLiteral("0"))
+        .setOnChange([this](const QVariant& value) { GemeldetGeaendert(value); });
     m_qryDetail
         ->addCalculatedField(QStringLiteral("Calc_Pruef"), QMetaType::QString,
                              [](const RecordSet& s) {
@@ -451,7 +460,7 @@ DataGrid* TfrmStartfolgen::baueView(int art)
                 QStringLiteral("PFERD"),
                 QStringLiteral("KOPFNUMMER"),
                 QStringLiteral("Calc_Pruef"),
-                QStringLiteral("CalcGemeldet"),
+                fGemeldet,
                 QStringLiteral("VOLTIS"),
                 QStringLiteral("STATUS")};
         hidden << QStringLiteral("VEREIN") << QStringLiteral("LANDESVERBAND") << QStringLiteral("KOPFNUMMER")
@@ -472,7 +481,7 @@ DataGrid* TfrmStartfolgen::baueView(int art)
                 QStringLiteral("PFERD"),
                 QStringLiteral("KOPFNUMMER"),
                 QStringLiteral("Calc_Pruef"),
-                QStringLiteral("CalcGemeldet"),
+                fGemeldet,
                 QStringLiteral("STATUS")};
         hidden << QStringLiteral("LANDESVERBAND") << QStringLiteral("GESCHLECHT")
                << QStringLiteral("KOPFNUMMER") << QStringLiteral("STATUS");
@@ -491,7 +500,7 @@ DataGrid* TfrmStartfolgen::baueView(int art)
                 QStringLiteral("PFERD"),
                 QStringLiteral("KOPFNUMMER"),
                 QStringLiteral("Calc_Pruef"),
-                QStringLiteral("CalcGemeldet"),
+                fGemeldet,
                 QStringLiteral("STATUS")};
         hidden << QStringLiteral("LANDESVERBAND") << QStringLiteral("LK") << QStringLiteral("KOPFNUMMER")
                << QStringLiteral("STATUS");
@@ -837,6 +846,40 @@ void TfrmStartfolgen::MoveCutRows()
     F_CutList.clear();
 }
 
+void TfrmStartfolgen::GemeldetGeaendert(const QVariant& value)
+{
+    // The entry's check-in is written at once; the row's post commits it with the job.
+    try {
+        GemeldetSetzen(*FBTransaction(), m_qryDetail->value(QStringLiteral("DATEN_ID")),
+                       m_qryDetail->value(fPruefungId), value.toString() == QLatin1String("1"));
+    }
+    catch (const DatabaseError& e) {
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        m_qryDetail->cancel();
+        throw AbortOperation();
+    }
+    m_qryDetail->post();
+}
+
+void TfrmStartfolgen::viewDblClick(int viewRow)
+{
+    DataGrid* grid = ActiveDetailView();
+    const int row = viewRow >= 0 ? grid->sourceRowOf(viewRow) : -1;
+    if (row < 0 || !m_teilnehmerZeigen)
+        return;
+    const QVariant pruefung = m_qryDetail->valueAt(row, m_qryDetail->fieldIndex(fPruefungId));
+    if (pruefung.isNull() || pruefung.toInt() == 0)
+        return; // a pause or prize-giving row
+    m_teilnehmerZeigen(Art(), m_qryDetail->valueAt(row, m_qryDetail->fieldIndex(QStringLiteral("DATEN_ID"))),
+                       pruefung);
+}
+
+bool TfrmStartfolgen::aufGemeldet(DataGrid* grid, const QPoint& viewportPos) const
+{
+    const int column = grid->view()->columnAt(viewportPos.x());
+    return column >= 0 && grid->model()->fieldName(column) == fGemeldet;
+}
+
 void TfrmStartfolgen::SelectCutRows()
 {
     DataGrid* grid = ActiveDetailView();
@@ -883,12 +926,25 @@ bool TfrmStartfolgen::eventFilter(QObject* watched, QEvent* event)
     if (!grid)
         return TfrmBasisFensterData3TabControl::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(event);
         FDragStartAllowed = false;
         m_dragging = false;
+        // While a change job is handed round, its refresh may read the rows again: no click
+        // may start a drag or open a window on a row that is about to change.
+        if (FormsHost::current().SendJobInArbeit())
+            return true;
         const QPoint pos = me->position().toPoint();
+        // The check-in box takes its clicks itself.
+        if (aufGemeldet(grid, pos))
+            return false;
         const int r = viewRowAt(grid, pos);
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            if (me->button() == Qt::LeftButton)
+                UserAction([this, r] { viewDblClick(r); });
+            return true;
+        }
         const bool onSelected =
             r >= 0 && grid->view()->selectionModel()->isRowSelected(r, grid->view()->rootIndex());
         if (onSelected && (me->button() == Qt::LeftButton || me->button() == Qt::RightButton) &&
@@ -984,13 +1040,23 @@ void TfrmStartfolgen::BerichtDaten()
                              q->value(QStringLiteral("VOLTISDRUCKEN")).toString(),
                              q->value(QStringLiteral("RICHTERDRUCKEN")).toString()};
     r.setDataSource(QStringLiteral("Kopfdaten"), kopf);
+    QList<QPair<QString, QString>> kopfFelder;
+    for (const QString& f : kopf.fields)
+        kopfFelder << qMakePair(f, f);
+    r.setOfferedFields(QStringLiteral("Kopfdaten"), kopfFelder);
     // The rows in start order, every column and calculated field, the field titles of the kind.
     ReportData liste = ActiveDetailView()->reportData();
-    auto alias = [&liste](const QString& field, const QString& name) {
+    // The designer offers the fields of the rows that belong to the kind, and the aliases.
+    QList<QPair<QString, QString>> zeilenFelder;
+    for (const Field& f : m_qryDetail->fields())
+        if (ImDesignerAngeboten(Art(), f.name()))
+            zeilenFelder << qMakePair(f.name(), DesignerTitel(Art(), f.name(), f.displayLabel()));
+    auto alias = [&liste, &zeilenFelder](const QString& field, const QString& name) {
         const qsizetype i = liste.fields.indexOf(field);
         if (i < 0)
             return;
         liste.fields << name;
+        zeilenFelder << qMakePair(name, name);
         for (QStringList& row : liste.rows)
             row << row.value(i);
     };
@@ -1004,6 +1070,7 @@ void TfrmStartfolgen::BerichtDaten()
         alias(QStringLiteral("RICHTER") + QLatin1Char(c), QStringLiteral("Richter ") + QLatin1Char(c));
     alias(QStringLiteral("RICHTERANZAHL"), QStringLiteral("Anzahl der Richter"));
     r.setDataSource(QStringLiteral("Starterliste"), liste);
+    r.setOfferedFields(QStringLiteral("Starterliste"), zeilenFelder);
     for (const auto& [object, on] :
          {std::pair{QStringLiteral("pplblStartzeit"), flag(QStringLiteral("ZEITDRUCKEN"))},
           std::pair{QStringLiteral("pplblVoltigierer"), flag(QStringLiteral("VOLTISDRUCKEN"))},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TeilnehmerZeigen.h"
 #include "TfrmBasisFensterData3.h"
 
 #include <QPoint>
@@ -29,8 +30,10 @@ public:
     static const QString msgZeileLoeschen;
     static const QString msgSortierspalte;
 
-    // startnrProPruefung: the option "a number per start" (the entry's start number is shown).
+    // startnrProPruefung: the option "a number per start" (the entry's start number is shown);
+    // teilnehmerZeigen: what a double click on a participant's row opens (nothing when empty).
     explicit TfrmStartfolgen(QWidget* parent = nullptr, bool startnrProPruefung = false,
+                             TeilnehmerZeigen teilnehmerZeigen = {},
                              std::unique_ptr<QuerySource> transaction = {});
     ~TfrmStartfolgen() override;
 
@@ -64,6 +67,8 @@ public:
     void ListeLoeschen();
     // Moves the selected rows before the row at viewRow of the current view, as a drop does.
     void DropAuf(int viewRow);
+    // The double click on the row at viewRow: the participants window on its entry.
+    void viewDblClick(int viewRow);
 
     // --- Overrides of the data window bases ---
     int FolgenId() const;
@@ -96,8 +101,11 @@ private:
     void MoveCutRows();
     void CutListeAufbauen(DataGrid* grid);
     int viewRowAt(DataGrid* grid, const QPoint& viewportPos) const;
+    bool aufGemeldet(DataGrid* grid, const QPoint& viewportPos) const;
+    void GemeldetGeaendert(const QVariant& value);
 
     bool m_startnrProPruefung;
+    TeilnehmerZeigen m_teilnehmerZeigen;
     RecordSet* m_qryDetail;
     RecordSet* m_qryVoltis;
     DataGrid* m_grdKopf = nullptr;

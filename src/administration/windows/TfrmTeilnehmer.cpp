@@ -250,6 +250,36 @@ QWidget* labelled(QGridLayout* grid, int row, const QString& label, QWidget* edi
         grid->addWidget(editor, row, 1);
     return editor;
 }
+// The drop-down grid of horses or lungers. Its columns fit their contents when it opens, not
+// each time the lists are read: measuring every row of a long list takes a while, and the
+// window reads the lists for all three pages when it is made.
+class AuswahlTabelle : public QTableView {
+public:
+    using QTableView::QTableView;
+    void spaltenAnpassen()
+    {
+        m_anpassen = true;
+        if (isVisible())
+            anpassen();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        anpassen();
+        QTableView::showEvent(event);
+    }
+
+private:
+    void anpassen()
+    {
+        if (!m_anpassen)
+            return;
+        m_anpassen = false;
+        resizeColumnsToContents();
+    }
+    bool m_anpassen = false;
+};
 } // namespace
 
 TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
@@ -1707,7 +1737,7 @@ void TfrmTeilnehmer::baueEintrag(int art)
     }
     for (QComboBox* cb : {s.cbLonge, s.cbPferd}) {
         // A sizable grid as the drop-down list, searchable by typing.
-        auto* view = new QTableView(cb);
+        auto* view = new AuswahlTabelle(cb);
         view->horizontalHeader()->setStretchLastSection(true);
         view->verticalHeader()->setVisible(false);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -1836,8 +1866,8 @@ void TfrmTeilnehmer::StammdatenEinlesen()
             }
             // The field shows the name.
             cb->setModelColumn(pferd ? 1 : 0);
-            if (auto* view = qobject_cast<QTableView*>(cb->view()))
-                view->resizeColumnsToContents();
+            if (auto* view = dynamic_cast<AuswahlTabelle*>(cb->view()))
+                view->spaltenAnpassen();
         };
         fill(s.cbPferd, pferdKoepfe, pferde, true);
         fill(s.cbLonge, longeKoepfe, longen, false);

@@ -57,10 +57,12 @@ ReportData alsDaten(const RecordSet& set, const QList<int>& rows)
 }
 } // namespace
 
-TfrmVordruck::TfrmVordruck(QWidget* parent, bool startnrProPruefung, std::unique_ptr<QuerySource> transaction)
+TfrmVordruck::TfrmVordruck(QWidget* parent, bool startnrProPruefung, TeilnehmerZeigen teilnehmerZeigen,
+                           std::unique_ptr<QuerySource> transaction)
     : TfrmBasisFensterData3TabControl(parent, DataJob::Vordruck, WindowKind::PrePrint,
                                       std::move(transaction)),
-      m_startnrProPruefung(startnrProPruefung), m_qryDruck(new RecordSet(FBTransaction(), this))
+      m_startnrProPruefung(startnrProPruefung), m_teilnehmerZeigen(std::move(teilnehmerZeigen)),
+      m_qryDruck(new RecordSet(FBTransaction(), this))
 {
     setObjectName(QStringLiteral("frmVordruck"));
     setWindowTitle(Caption);
@@ -98,8 +100,23 @@ TfrmVordruck::TfrmVordruck(QWidget* parent, bool startnrProPruefung, std::unique
     q->setAutoEdit(true);
     const QMap<QString, QString> jaNein = {{QStringLiteral("1"), QStringLiteral("Ja")},
                                            {QStringLiteral("0"), QStringLiteral("Nein")}};
-    q->fieldDef(fGemeldet).setDisplayLabel(QStringLiteral("Gemeldet")).setDisplayValues(jaNein);
-    q->fieldDef(fGedruckt).setDisplayLabel(QStringLiteral("Gedruckt")).setDisplayValues(jaNein);
+    // Both flags are check boxes in the grid; a tick is saved at once. The post waits for the
+    // event loop, so code that sets a flag and posts itself (the print run) is not disturbed.
+    const auto gleichSpeichern = [this](const QVariant&) {
+        QTimer::singleShot(0, this, [this] {
+            UserAction([this] {
+                if (qry()->isEditing())
+                    qry()->post();
+            });
+        });
+    };
+    for (const auto& [field, label] :
+         {std::pair{fGemeldet, QStringLiteral("Gemeldet")}, std::pair{fGedruckt, QStringLiteral("Gedruckt")}})
+        q->fieldDef(field)
+            .setDisplayLabel(label)
+            .setDisplayValues(jaNein)
+            .setCheckValues(QStringLiteral("1"), QStringLiteral("0"))
+            .setOnChange(gleichSpeichern);
     q->fieldDef(QStringLiteral("NUMMER"), QMetaType::Int).setDisplayLabel(QStringLiteral("Nr."));
     q->fieldDef(QStringLiteral("DURCHGANG"), QMetaType::Int).setDisplayLabel(QStringLiteral("Dg."));
     q->fieldDef(QStringLiteral("DATUM"), QMetaType::QDate).setDisplayLabel(QStringLiteral("Datum"));
@@ -298,9 +315,15 @@ DataGrid* TfrmVordruck::baueView(int art)
     v->installEventFilter(this);
     connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_tiPreview.start(); });
-    connect(grid, &DataGrid::cellDoubleClicked, this, [this](int, const QString& field) {
-        if (field == fGedruckt || field == fGemeldet)
-            UserAction([this, field] { Umschalten(field); });
+    // A double click on an entry opens the participants window on it; the check boxes take
+    // their clicks themselves.
+    connect(grid, &DataGrid::cellDoubleClicked, this, [this](int row, const QString& field) {
+        if (field == fGedruckt || field == fGemeldet || !m_teilnehmerZeigen)
+            return;
+        const QVariant daten = qry()->valueAt(row, qry()->fieldIndex(QStringLiteral("DATEN_ID")));
+        const QVariant pruefung = qry()->valueAt(row, qry()->fieldIndex(QStringLiteral("PRUEFUNG_ID")));
+        if (!daten.isNull() && !pruefung.isNull())
+            m_teilnehmerZeigen(Art(), daten, pruefung);
     });
     m_views[art - 1] = grid;
     return grid;
@@ -511,7 +534,11 @@ bool TfrmVordruck::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
         for (DataGrid* g : m_views)
             if (g && watched == g->view()) {
-                UserAction([this] { Umschalten(fGedruckt); });
+                // Space ticks the flag whose column is current, "Gedruckt" elsewhere in the row.
+                const QModelIndex cur = g->view()->currentIndex();
+                const QString field =
+                    cur.isValid() && g->model()->fieldName(cur.column()) == fGemeldet ? fGemeldet : fGedruckt;
+                UserAction([this, field] { Umschalten(field); });
                 return true;
             }
     }

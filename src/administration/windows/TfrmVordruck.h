@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TeilnehmerZeigen.h"
 #include "TfrmBasisFensterData3.h"
 
 #include <QStringList>
@@ -23,7 +24,9 @@ class TfrmVordruck : public TfrmBasisFensterData3TabControl {
 public:
     static const QString Caption;
 
+    // teilnehmerZeigen: what a double click on an entry opens (nothing when empty).
     explicit TfrmVordruck(QWidget* parent = nullptr, bool startnrProPruefung = false,
+                          TeilnehmerZeigen teilnehmerZeigen = {},
                           std::unique_ptr<QuerySource> transaction = {});
     ~TfrmVordruck() override;
 
@@ -59,6 +62,7 @@ private:
     QList<int> AusgewaehlteZeilen() const;
 
     bool m_startnrProPruefung;
+    TeilnehmerZeigen m_teilnehmerZeigen;
     bool blDurchgangRelevant = false;
     RecordSet* m_qryDruck;
     std::array<DataGrid*, 3> m_views{};
