@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -67,7 +68,15 @@ public:
     std::atomic<bool> stop{false};
     std::atomic<bool> dropped{false};
     std::mutex lock;
-    std::vector<double> latencies; // ms
+    std::vector<double> latencies;          // ms
+    std::atomic<qint64> pendingSinceNs{-1}; // when the unanswered heartbeat went out
+
+    static qint64 NowNs()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 
     void run() override
     {
@@ -79,16 +88,13 @@ public:
         }
         s.write("001{soak-heartbeat}\r\n004\r\n011Zeitnehmer\r\n");
         QByteArray buffer;
-        QElapsedTimer sent;
-        bool waiting = false;
         QElapsedTimer sinceLast;
         sinceLast.start();
         while (!stop) {
-            if (!waiting && sinceLast.elapsed() >= 50) {
+            if (pendingSinceNs < 0 && sinceLast.elapsed() >= 50) {
                 s.write("007\r\n");
                 s.flush();
-                sent.start();
-                waiting = true;
+                pendingSinceNs = NowNs();
                 sinceLast.start();
             }
             if (s.state() != QAbstractSocket::ConnectedState) {
@@ -101,12 +107,12 @@ public:
             while ((nl = buffer.indexOf('\n')) >= 0) {
                 const QByteArray line = buffer.left(nl);
                 buffer.remove(0, nl + 1);
-                if (line.startsWith("008") && waiting) {
-                    waiting = false;
-                    if (measuring) {
-                        std::lock_guard g(lock);
-                        latencies.push_back(static_cast<double>(sent.nsecsElapsed()) / 1e6);
-                    }
+                const qint64 since = pendingSinceNs;
+                if (line.startsWith("008") && since >= 0) {
+                    std::lock_guard g(lock);
+                    if (measuring)
+                        latencies.push_back(static_cast<double>(NowNs() - since) / 1e6);
+                    pendingSinceNs = -1;
                 }
             }
         }
@@ -115,11 +121,15 @@ public:
         s.disconnectFromHost();
     }
 
-    std::vector<double> Take()
+    // The heartbeats answered since the last call; at the end also one still unanswered with
+    // the time it has waited so far: a server that stops answering must not look fast.
+    std::vector<double> Take(bool withUnanswered)
     {
         std::lock_guard g(lock);
         std::vector<double> v;
         v.swap(latencies);
+        if (const qint64 since = pendingSinceNs; withUnanswered && since >= 0)
+            v.push_back(static_cast<double>(NowNs() - since) / 1e6);
         return v;
     }
 
@@ -182,7 +192,7 @@ int main(int argc, char** argv)
     env.insert(QStringLiteral("NUVIK_MESSAGES"), QStringLiteral("stderr"));
     nuvik.setProcessEnvironment(env);
     nuvik.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    nuvik.setStandardErrorFile(QProcess::nullDevice());
+    nuvik.setStandardErrorFile(qEnvironmentVariable("NUVIK_SOAK_STDERR", QProcess::nullDevice()));
     nuvik.start(QStringLiteral(NUVIK_BINARY), {});
     if (!nuvik.waitForStarted(10000)) {
         std::fprintf(stderr, "nuvik did not start\n");
@@ -213,7 +223,7 @@ int main(int argc, char** argv)
     Pump(500);
     heartbeat.measuring = true;
     Pump(2000);
-    const std::vector<double> floor = heartbeat.Take();
+    const std::vector<double> floor = heartbeat.Take(false);
 
     // Stations that sign on, open the database and never read a byte.
     std::vector<std::unique_ptr<QTcpSocket>> idle;
@@ -278,7 +288,7 @@ int main(int argc, char** argv)
         }
     }
     heartbeat.measuring = false;
-    const std::vector<double> loaded = heartbeat.Take();
+    const std::vector<double> loaded = heartbeat.Take(true);
     int droppedIdle = 0;
     for (auto& s : idle) {
         // These sockets read nothing, so Qt has not seen the server close them: ask the system.
@@ -302,14 +312,19 @@ int main(int argc, char** argv)
                 startKiB / 1024.0, peakKiB / 1024.0, finalKiB / 1024.0);
     std::printf(
         "heartbeat latency: floor (no load) p50 %.2f ms p99 %.2f ms; under load p50 %.2f ms p99 %.2f ms "
-        "(%zu heartbeats; target p99 under 100 ms)\n",
+        "max %.2f ms (%zu heartbeats; target p99 under 100 ms)\n",
         Percentile(floor, 0.5), Percentile(floor, 0.99), Percentile(loaded, 0.5), Percentile(loaded, 0.99),
-        loaded.size());
+        Percentile(loaded, 1.0), loaded.size());
     std::printf(
         "dropped: well-behaved heartbeat station %s, well-behaved wave stations %d, stations that never "
         "read %d of %d\n",
         heartbeat.dropped ? "YES" : "no", droppedWellBehaved, droppedIdle, nonReaders);
 
+    if (nuvik.state() != QProcess::Running) {
+        std::printf("nuvik ENDED during the run (exit code %d, %s)\n", nuvik.exitCode(),
+                    nuvik.exitStatus() == QProcess::CrashExit ? "crashed" : "normal exit");
+        return 1;
+    }
     ::kill(static_cast<pid_t>(pid), SIGTERM);
     nuvik.waitForFinished(30000);
     return 0;

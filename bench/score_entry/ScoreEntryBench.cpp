@@ -1,16 +1,19 @@
-// Score entry on a large generated tournament: a scorer types a complete judge row into the
-// individuals' national window and saves it, 200 times. Prints the latency of one key stroke
-// and of one save (post, commit, job), each as median and 99th percentile, beside the floor of
-// the same work without the window (one UPDATE of the row and its commit) measured in the same run.
+// Score entry on a large generated tournament, in the whole program: nuvik's start in this
+// process on its private server, with client stations signed on over 127.0.0.1. A scorer opens
+// the national individuals' window from the ribbon, types a complete judge row and saves it,
+// 200 times. Prints the latency of one key stroke and of one save (post, commit and the job to
+// the other windows and every station), each as median and 99th percentile, the time until the
+// job has reached a station, and beside them the floor of the same work without the window (one
+// UPDATE of the row and its commit on a connection of its own) measured in the same run.
 //
-//     bench_score_entry [competitions participants entries]   (default 300 3000 10000)
-#include "BenchServer.h"
+//     bench_score_entry [competitions participants entries [stations]]   (default 300 3000 10000 5)
 #include "Connection.h"
-#include "FbQuerySource.h"
-#include "NullFormsHost.h"
-#include "PrivateFirebirdServer.h"
+#include "DataMod.h"
 #include "RecordSet.h"
+#include "RefreshRegistry.h"
+#include "RunningProgram.h"
 #include "Statement.h"
+#include "TfrmMain.h"
 #include "TfrmNoteneingabeLPOEinzel.h"
 #include "TournamentGenerator.h"
 #include "Transaction.h"
@@ -18,25 +21,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-class BenchHost : public NullFormsHost {
-public:
-    explicit BenchHost(Connection& db) : m_db(db), m_previous(FormsHost::install(this)) {}
-    ~BenchHost() override { FormsHost::install(m_previous); }
-    std::unique_ptr<QuerySource> NewTransaction() override { return std::make_unique<FbQuerySource>(m_db); }
-
-private:
-    Connection& m_db;
-    FormsHost* m_previous;
-};
-
 double percentile(QList<double> v, double p)
 {
     if (v.isEmpty())
@@ -63,46 +56,44 @@ int main(int argc, char** argv)
     const int competitions = a.size() > 3 ? a[1].toInt() : 300;
     const int participants = a.size() > 3 ? a[2].toInt() : 3000;
     const int entries = a.size() > 3 ? a[3].toInt() : 10000;
+    const int stationCount = a.size() > 4 ? a[4].toInt() : 5;
 
-    QTemporaryDir tmp;
-    const QString db = tmp.filePath(QStringLiteral("NUVIK.FDB"));
-    if (!CopyBaseDatabase(db))
+    RunningProgram p;
+    // After the last input the scorer stays with the judge, so the save is measured on its own.
+    p.SetSetting(QStringLiteral("frmOptionen/chbZumNaechstenRichter/Checked"), QStringLiteral("0"));
+    if (!p.Start())
         return 1;
-    ServerSettings settings;
-    settings.instanceDir = tmp.filePath(QStringLiteral("instance"));
-    PrivateFirebirdServer server(settings);
-    server.prepareInstance();
-    if (!StartBenchServer(server, 42100))
+    TournamentGenerator(p.DataModule().FBConnection).generate({competitions, participants, entries}, 4711);
+    QList<ScriptedStation*> stations;
+    for (int i = 0; i < stationCount; ++i)
+        stations << &p.Station(QStringLiteral("Station %1").arg(i + 1));
+
+    p.Trigger(QStringLiteral("miLPOEinzel"));
+    QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
+    auto* w = sub ? qobject_cast<TfrmNoteneingabeLPOEinzel*>(sub->widget()) : nullptr;
+    if (!w)
         return 1;
-    Connection connection;
-    connection.open(server.connectParams(db));
-    TournamentGenerator(connection).generate({competitions, participants, entries}, 4711);
-    BenchHost host(connection);
-
-    NoteneingabeUmgebung env;
-    env.Optionen = [] { return NoteneingabeOptionen{}; };
-    env.RichterTisch = [] { return -1; };
-    env.IstAnsage = [] { return false; };
-    env.StatusPruefung = [](const QString&, const QString&) {};
-
-    TfrmNoteneingabeLPOEinzel w(nullptr, env);
-    w.resize(1400, 900);
-    w.show();
+    sub->showMaximized();
     QApplication::processEvents();
-    const int rows = w.qry()->rowCount();
-    std::printf("%d competitions, %d participants, %d entries; %d national individual entries\n",
-                competitions, participants, entries, rows);
+    const int rows = w->qry()->rowCount();
+    std::printf(
+        "%d competitions, %d participants, %d entries; %d national individual entries; %lld stations\n",
+        competitions, participants, entries, rows, static_cast<long long>(stations.size()));
     if (rows == 0)
         return 1;
 
-    QList<double> keys, saves, floorKeys, floorSaves;
+    // The floor's own connection, as a station's.
+    Connection floorDb;
+    floorDb.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
+
+    QList<double> keys, saves, arrivals, floorKeys, floorSaves;
     QElapsedTimer t;
     const int runs = 200;
     for (int run = 0; run < runs; ++run) {
-        w.qry()->moveTo(run % rows);
-        w.tcRichter()->setCurrentIndex(0);
+        w->qry()->moveTo(run % rows);
+        w->tcRichter()->setCurrentIndex(0);
         QApplication::processEvents();
-        for (QLineEdit* e : w.Eingaben()) {
+        for (QLineEdit* e : w->Eingaben()) {
             if (e->maxLength() <= 2)
                 continue; // protocol cells take letters, not scores
             e->setFocus();
@@ -113,15 +104,23 @@ int main(int argc, char** argv)
                 keys << t.nsecsElapsed() / 1e6;
             }
         }
+        QApplication::processEvents();
+        for (ScriptedStation* s : stations)
+            s->ClearReceived();
         t.restart();
-        w.SpeichernPruefen(false); // post, commit, job
+        w->SpeichernPruefen(false); // post, commit, job
         saves << t.nsecsElapsed() / 1e6;
+        if (!stations.isEmpty()) {
+            if (!stations.last()->WaitForJob(DataJob::NotenEinzel, 5000))
+                return 1;
+            arrivals << t.nsecsElapsed() / 1e6;
+        }
 
         // The floor: the same row written and committed without a window.
-        const qint64 id = w.qry()->value(QStringLiteral("ID")).toLongLong();
-        const int pruefung = w.qry()->value(QStringLiteral("PRUEFUNG_ID")).toInt();
+        const qint64 id = w->qry()->value(QStringLiteral("ID")).toLongLong();
+        const int pruefung = w->qry()->value(QStringLiteral("PRUEFUNG_ID")).toInt();
         t.restart();
-        Transaction tr(connection, TransactionParams::window());
+        Transaction tr(floorDb, TransactionParams::window());
         Statement st(
             tr, QStringLiteral("UPDATE NOTENRICHTER SET SCHW = 7.5, SPERRE = '0' WHERE DATEN_ID = :ID AND "
                                "PRUEFUNG_ID = :P AND RICHTER = 1"));
@@ -138,7 +137,10 @@ int main(int argc, char** argv)
                 static_cast<long long>(keys.size()));
     line("key stroke", keys, floorKeys);
     line("save (post, commit, job)", saves, floorSaves);
+    if (!arrivals.isEmpty())
+        line("save until the job is at a station", arrivals, floorSaves);
     std::printf("targets: key stroke p99 < 16 ms, save p99 < 50 ms\n");
-    w.close();
+    floorDb.close();
+    p.Main().AlleSchliessen();
     return 0;
 }

@@ -65,7 +65,13 @@ TfrmNetzwerkBasis::TfrmNetzwerkBasis(QWidget* parent) : TfrmBasisDialog(parent)
     ButtonRow()->insertWidget(1, chbNoNewDataHints);
     ButtonRow()->insertWidget(3, btnResetProt);
 
-    connect(btnResetProt, &QPushButton::clicked, meProt, &QPlainTextEdit::clear);
+    connect(btnResetProt, &QPushButton::clicked, this, [this] {
+        m_ausstehend.clear();
+        meProt->clear();
+    });
+    m_protokollTimer.setSingleShot(true);
+    m_protokollTimer.setInterval(ProtokollIntervallMs);
+    connect(&m_protokollTimer, &QTimer::timeout, this, &TfrmNetzwerkBasis::ProtokollSchreiben);
     connect(edNickname, &QLineEdit::textChanged, this, [this] { UpdateSaveButton(); });
     connect(btnSaveNickname, &QPushButton::clicked, this, [this] { btnSaveNicknameClick(); });
     edNickname->installEventFilter(this);
@@ -95,7 +101,22 @@ void TfrmNetzwerkBasis::Display(const QString& message, const QString& clientNam
     QString line = LogTimePrefix();
     if (!clientName.isEmpty())
         line += clientName + QStringLiteral(": ");
-    meProt->appendPlainText(line + message);
+    // Every addition lays the log out anew, and stations come and go in waves: the lines are
+    // added together a few times a second, not one by one while the server has stations waiting.
+    m_ausstehend.append(line + message);
+    if (m_ausstehend.size() > MaxProtokollZeilen)
+        m_ausstehend.removeFirst();
+    if (!m_protokollTimer.isActive())
+        m_protokollTimer.start();
+}
+
+void TfrmNetzwerkBasis::ProtokollSchreiben()
+{
+    m_protokollTimer.stop();
+    if (m_ausstehend.isEmpty())
+        return;
+    meProt->appendPlainText(m_ausstehend.join(u'\n'));
+    m_ausstehend.clear();
     meProt->verticalScrollBar()->setValue(meProt->verticalScrollBar()->maximum());
 }
 

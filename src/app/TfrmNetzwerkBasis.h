@@ -2,6 +2,9 @@
 
 #include "TfrmBasisDialog.h"
 
+#include <QStringList>
+#include <QTimer>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -21,8 +24,13 @@ public:
     QString Nickname() const { return FNickname; }
     void setNickname(const QString& nickname);
 
+    // Log lines reach the log together, at most this long after they were written.
+    static constexpr int ProtokollIntervallMs = 100;
+
     // Appends a log line: time, the station's name when the line concerns one, the text.
     void Display(const QString& message, const QString& clientName = {});
+    // Adds the lines written since the last time to the log now.
+    void ProtokollSchreiben();
     static QString LogTimePrefix();
 
     QLabel* lblProtokoll;
@@ -46,4 +54,6 @@ protected:
 
 private:
     QVBoxLayout* m_body;
+    QStringList m_ausstehend; // lines not yet in the log
+    QTimer m_protokollTimer;
 };

@@ -116,6 +116,13 @@ qint64 FbQuerySource::execute(const QString& sql, const QVariantMap& params)
     return affected;
 }
 
+void FbQuerySource::perform(const QString& sql, const QVariantMap& params)
+{
+    Statement& st = prepared(sql, params);
+    st.execute();
+    st.close();
+}
+
 bool FbQuerySource::inTransaction() const
 {
     return m_transaction->isActive();

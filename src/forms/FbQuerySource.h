@@ -25,6 +25,7 @@ public:
 
     QueryResult select(const QString& sql, const QVariantMap& params) override;
     qint64 execute(const QString& sql, const QVariantMap& params) override;
+    void perform(const QString& sql, const QVariantMap& params) override;
 
     bool inTransaction() const override;
     void startTransaction() override;

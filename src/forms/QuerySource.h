@@ -43,6 +43,9 @@ public:
     virtual QueryResult select(const QString& sql, const QVariantMap& params) = 0;
     // Returns the number of rows the statement changed.
     virtual qint64 execute(const QString& sql, const QVariantMap& params) = 0;
+    // The same for a caller that does not read the count, which a source may then not ask for
+    // (over the network that is a round trip of its own).
+    virtual void perform(const QString& sql, const QVariantMap& params) { execute(sql, params); }
 
     virtual bool inTransaction() const = 0;
     virtual void startTransaction() = 0;

@@ -578,9 +578,10 @@ void RecordSet::post()
         const QVariantMap p = rowParams(m_rows[m_current], inserting ? Row() : m_old);
         const QString sql = inserting ? sqlInsert() : sqlUpdate();
         if (m_source && !sql.isEmpty())
-            m_source->execute(sql, p);
+            m_source->perform(sql, p);
     });
-    refreshRowFromDatabase();
+    if (m_refreshAfterPost)
+        refreshRowFromDatabase();
     m_old.clear();
     setState(State::Browse);
     emit rowChanged(m_current);
@@ -628,7 +629,7 @@ void RecordSet::deleteRow()
     const QVariantMap p = rowParams(original, original);
     guarded(Operation::Delete, [&] {
         if (m_source && !sqlDelete().isEmpty())
-            m_source->execute(sqlDelete(), p);
+            m_source->perform(sqlDelete(), p);
     });
     const int at = m_current;
     m_rows.removeAt(at);

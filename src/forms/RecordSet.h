@@ -79,6 +79,9 @@ public:
     void setSqlDelete(const QString& sql) { m_sqlDelete = sql; }
     void setSqlLock(const QString& sql) { m_sqlLock = sql; }
     void setSqlRefresh(const QString& sql) { m_sqlRefresh = sql; }
+    // A posted row is read again from the database (defaults, what triggers wrote); a set whose
+    // rows hold exactly what was written can do without that round trip.
+    void setRefreshAfterPost(bool refresh) { m_refreshAfterPost = refresh; }
     // The statements in use: the owner's, or generated ones. Key values of the row as it was
     // read are bound as ":OLD_<key>", the row's values as ":<column>".
     QString sqlInsert() const;
@@ -188,6 +191,7 @@ private:
     QStringList m_updateColumns;
     LockMode m_lockMode = LockMode::None;
     QString m_sqlInsert, m_sqlUpdate, m_sqlDelete, m_sqlLock, m_sqlRefresh;
+    bool m_refreshAfterPost = true;
     QStringList m_indexFields;
 
     QList<Field> m_fields;

@@ -35,6 +35,20 @@ bool IsDataJob(int job)
     return job >= NetJob::FirstDataJob && job <= NetJob::LastDataJob;
 }
 
+bool GoesToOtherStations(const QString& line)
+{
+    // Called for every received line: the job number is read without copying the payload.
+    if (line.size() < 3)
+        return false;
+    int job = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (line[i] < u'0' || line[i] > u'9')
+            return false;
+        job = job * 10 + (line[i].unicode() - u'0');
+    }
+    return IsDataJob(job) || job == NetJob::Chat;
+}
+
 QString JobText(int job)
 {
     switch (job) {

@@ -57,6 +57,9 @@ std::optional<JobLine> ParseJobLine(const QString& line);
 
 // Data jobs travel between stations; everything else is a job of the protocol itself.
 bool IsDataJob(int job);
+// A station's line that the server passes on to other stations (a data job or a chat message),
+// as opposed to one it answers or takes note of itself.
+bool GoesToOtherStations(const QString& line);
 // The log text of a data job; empty for jobs that have none.
 QString JobText(int job);
 

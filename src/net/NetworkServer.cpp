@@ -540,7 +540,9 @@ void NetworkServer::HandleNickname(StationConnection* c, TClient& r, const QStri
 
 void NetworkServer::HandleHeartbeat(StationConnection* c, TClient& r)
 {
-    SendJobToClient(c, NetJob::HeartbeatAck, {});
+    // The answer tells the station that the server is there: it goes ahead of the data jobs
+    // still queued for it.
+    SendAheadToClient(c, Format3(NetJob::HeartbeatAck));
     m_lastHeartbeats[c].start();
     if (r.Status == ClientStatus::Lost) {
         Log(QStringLiteral("Client ist wieder da (Heartbeat erhalten und bestätigt)"), &r);
@@ -623,17 +625,33 @@ void NetworkServer::SendToClient(StationConnection* c, const QString& line)
     SendEncodedToClient(c, NetProtocol::EncodeLine(line));
 }
 
-void NetworkServer::SendEncodedToClient(StationConnection* c, const QByteArray& bytes)
+void NetworkServer::SendAheadToClient(StationConnection* c, const QString& line)
 {
-    if (c->SendEncoded(bytes)) {
-        KeepUnsentBounded();
-        return;
-    }
+    if (!c->SendAhead(line))
+        MarkLost(c);
+}
+
+void NetworkServer::MarkLost(StationConnection* c)
+{
     TClient* r = Record(c);
     if (r && r->Status != ClientStatus::Lost) {
         r->Status = ClientStatus::Lost;
         UpdateClientLine(true);
     }
+}
+
+void NetworkServer::SendEncodedToClient(StationConnection* c, const QByteArray& bytes)
+{
+    if (c->SendEncoded(bytes)) {
+        // Checking the bound goes through every connection: it runs when the total first passes
+        // it, then on the bound timer while it stays above, not again for every single send
+        // (a data job to a few hundred stations would otherwise flush them all a few hundred
+        // times over).
+        if (m_unsentTotal.Over() && !m_boundCheck.isActive())
+            KeepUnsentBounded();
+        return;
+    }
+    MarkLost(c);
 }
 
 void NetworkServer::SendJobToClient(StationConnection* c, int job, const QString& text)
@@ -776,13 +794,13 @@ void NetworkServer::KeepUnsentBounded()
     if (m_bounding || m_unsentTotal.bytes <= m_settings.maxTotalUnsentBytes)
         return;
     m_bounding = true;
-    // First every station gets the chance to take what waits for it: a station that reads takes
-    // some and is safe. Of those that take nothing, the ones silent longest go first, down to
-    // three quarters of the bound so this does not run on every send.
+    // A station whose system buffer has room is taking what waits for it and is safe. Of those
+    // that take nothing, the ones silent longest go first, down to three quarters of the bound
+    // so this does not run on every send.
     QList<StationConnection*> idle;
     const auto connections = findChildren<StationConnection*>(Qt::FindDirectChildrenOnly);
     for (StationConnection* c : connections)
-        if (c->Unsent() > 0 && !c->Flush())
+        if (c->Unsent() > 0 && !c->TakesBytes())
             idle.append(c);
     std::sort(idle.begin(), idle.end(), [](const StationConnection* a, const StationConnection* b) {
         return a->MsSinceProgress() > b->MsSinceProgress();

@@ -178,6 +178,10 @@ private:
 
     void SendToClient(StationConnection* c, const QString& line);
     void SendEncodedToClient(StationConnection* c, const QByteArray& bytes);
+    // A line that goes ahead of what still waits for the station (see StationConnection::SendAhead).
+    void SendAheadToClient(StationConnection* c, const QString& line);
+    // A send found the connection closed: the station counts as lost.
+    void MarkLost(StationConnection* c);
     void SendJobToClient(StationConnection* c, int job, const QString& text);
     void SendLoginData(StationConnection* c);
     void UpdateClientLine(bool circulate);

@@ -7,8 +7,33 @@
 
 #include <algorithm>
 
+#include <poll.h>
+
 namespace {
 constexpr int closeGraceMs = 5000;
+
+// Lines are handled for about this long in one turn of the event loop; stations that still hold
+// lines go on in the next turn. A wave of stations signing on at once then does not hold up the
+// heartbeat of one that comes after them.
+constexpr qint64 turnBudgetMs = 20;
+
+struct Turn {
+    QElapsedTimer since;
+    bool running = false;
+};
+thread_local Turn turn;
+
+// True once the lines handled in this turn of the event loop have had their time.
+bool TurnUsedUp()
+{
+    if (!turn.running) {
+        turn.running = true;
+        turn.since.start();
+        // Posted calls run when the event loop comes round: the turn is over then.
+        QTimer::singleShot(0, [] { turn.running = false; });
+    }
+    return turn.since.elapsed() >= turnBudgetMs;
+}
 } // namespace
 
 StationConnection::StationConnection(QTcpSocket* socket, int maxLineBytes, qint64 maxUnsentBytes, int stallMs,
@@ -35,6 +60,7 @@ StationConnection::StationConnection(QTcpSocket* socket, int maxLineBytes, qint6
     connect(m_socket, &QTcpSocket::readyRead, this, &StationConnection::ReadAvailable);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         m_lastProgress.start();
+        Feed();
         Account();
     });
     connect(m_socket, &QTcpSocket::disconnected, this, &StationConnection::ReportDisconnected);
@@ -60,20 +86,25 @@ qint64 StationConnection::MsSinceProgress() const
 
 void StationConnection::Account()
 {
-    const qint64 now = m_socket->state() == QAbstractSocket::UnconnectedState ? 0 : m_socket->bytesToWrite();
+    const qint64 now = m_socket->state() == QAbstractSocket::UnconnectedState
+                           ? 0
+                           : m_socket->bytesToWrite() + m_waitingBytes;
     if (m_total)
         m_total->bytes += now - m_accounted;
     m_accounted = now;
 }
 
-bool StationConnection::Flush()
+bool StationConnection::TakesBytes()
 {
-    const qint64 before = m_socket->bytesToWrite();
-    const bool moved = before > 0 && m_socket->flush() && m_socket->bytesToWrite() < before;
-    if (moved)
+    if (m_accounted == 0 || !IsOpen())
+        return false;
+    // Room in the system's buffer means the station has taken what was handed over before;
+    // asking costs nothing, writing it all out here would hold up every other station.
+    pollfd p{static_cast<int>(m_socket->socketDescriptor()), POLLOUT, 0};
+    const bool room = ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0;
+    if (room)
         m_lastProgress.start();
-    Account();
-    return moved;
+    return room;
 }
 
 bool StationConnection::IsOpen() const
@@ -88,6 +119,16 @@ bool StationConnection::SendLine(const QString& line)
 
 bool StationConnection::SendEncoded(const QByteArray& bytes)
 {
+    return Send(bytes, false);
+}
+
+bool StationConnection::SendAhead(const QString& line)
+{
+    return Send(NetProtocol::EncodeLine(line), true);
+}
+
+bool StationConnection::Send(const QByteArray& bytes, bool ahead)
+{
     if (!IsOpen())
         return false;
     if (m_accounted == 0)
@@ -95,21 +136,58 @@ bool StationConnection::SendEncoded(const QByteArray& bytes)
     // What waits is normally written when the event loop comes round, one station at a time;
     // before a station is judged by it, it gets the chance to take it now.
     if (m_accounted > m_maxUnsentBytes)
-        Flush();
+        TakesBytes();
     if (m_accounted > m_maxUnsentBytes && m_lastProgress.elapsed() > m_stallMs) {
         // The station has not read for a long time; holding more for it would only eat memory.
         Abort();
         return false;
     }
-    const bool written = m_socket->write(bytes) >= 0;
+    if (ahead) {
+        // After the lines sent ahead before it, so those keep their order.
+        m_waiting.insert(m_waiting.begin() + static_cast<std::ptrdiff_t>(m_aheadCount), bytes);
+        ++m_aheadCount;
+    }
+    else {
+        m_waiting.push_back(bytes);
+    }
+    m_waitingBytes += bytes.size();
+    Feed();
     Account();
-    return written;
+    return IsOpen();
+}
+
+void StationConnection::Feed()
+{
+    // The socket writes what it holds one piece per turn of the event loop. It gets only a
+    // little at a time, so a line sent ahead waits behind that little, not behind every long
+    // line queued for the station.
+    constexpr qint64 feedBytes = 16 * 1024;
+    while (!m_waiting.empty() && m_socket->bytesToWrite() < feedBytes && IsOpen()) {
+        const QByteArray next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_waitingBytes -= next.size();
+        if (m_aheadCount > 0)
+            --m_aheadCount;
+        m_socket->write(next);
+    }
+}
+
+void StationConnection::DropWaiting()
+{
+    m_waiting.clear();
+    m_waitingBytes = 0;
+    m_aheadCount = 0;
 }
 
 void StationConnection::Close()
 {
     if (m_socket->state() == QAbstractSocket::UnconnectedState)
         return;
+    // What still waits (a good-bye among it) goes out before the connection is closed.
+    if (IsOpen())
+        for (const QByteArray& bytes : m_waiting)
+            m_socket->write(bytes);
+    DropWaiting();
     m_socket->disconnectFromHost();
     // A station that reads nothing would keep the connection half closed for ever.
     QTimer::singleShot(closeGraceMs, this, [this] {
@@ -120,13 +198,24 @@ void StationConnection::Close()
 
 void StationConnection::Abort()
 {
+    DropWaiting();
     m_socket->abort();
     Account();
 }
 
+bool StationConnection::WaitsForStations() const
+{
+    // While all stations together hold more than the bound, a line that goes out to other
+    // stations waits until they have taken some, and nothing behind it is read: a fast sender
+    // is slowed by TCP, not by memory. Lines the server only answers (heartbeats above all) go
+    // on, or a well-behaved station would be taken for lost because others do not read.
+    return !m_queue.isEmpty() && m_total && m_total->Over() &&
+           NetProtocol::GoesToOtherStations(m_queue.first());
+}
+
 void StationConnection::ReadAvailable()
 {
-    if (!m_total || !m_total->Over())
+    if (!WaitsForStations())
         m_queue += m_reader.Append(m_socket->readAll());
     HandleQueued(false);
 }
@@ -135,24 +224,19 @@ void StationConnection::HandleQueued(bool all)
 {
     // Long lines (a data job with a large payload goes to every station) are handled a few at a
     // time, with the event loop running in between, so other stations' heartbeats are answered.
+    // Every station gets at least one line a turn; more while the turn has time left.
     constexpr qsizetype budget = 64 * 1024;
     qsizetype handled = 0;
-    if (!all && m_queue.isEmpty() && m_total && m_total->Over() && m_socket->bytesAvailable() > 0 &&
-        !m_continuePending) {
-        m_continuePending = true;
-        QTimer::singleShot(20, this, [this] {
-            m_continuePending = false;
-            ReadAvailable();
-        });
-    }
+    int lines = 0;
     while (!m_queue.isEmpty()) {
         // Handling a line may close this connection; later lines of a closed one are not read.
         if (m_disconnectReported) {
             m_queue.clear();
             return;
         }
-        const bool waitForStations = m_total && m_total->Over();
-        if (!all && (handled >= budget || waitForStations)) {
+        const bool waitForStations = WaitsForStations();
+        const bool turnUsedUp = TurnUsedUp() && lines > 0;
+        if (!all && (handled >= budget || waitForStations || turnUsedUp)) {
             if (!m_continuePending) {
                 m_continuePending = true;
                 QTimer::singleShot(waitForStations ? 20 : 0, this, [this] {
@@ -164,6 +248,7 @@ void StationConnection::HandleQueued(bool all)
         }
         const QString line = m_queue.takeFirst();
         handled += line.size();
+        ++lines;
         emit LineReceived(this, line);
     }
 }
@@ -175,5 +260,7 @@ void StationConnection::ReportDisconnected()
     // Lines that arrived before the connection went (a good-bye among them) are handled first.
     HandleQueued(true);
     m_disconnectReported = true;
+    DropWaiting();
+    Account();
     emit Disconnected(this);
 }

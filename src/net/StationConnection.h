@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTcpSocket>
 
+#include <deque>
 #include <memory>
 
 // What all connections of a server hold unsent together; each connection keeps its share in it.
@@ -41,7 +42,10 @@ public:
     bool SendLine(const QString& line);
     // The same for a line already encoded with its line end (one encoding for every station).
     bool SendEncoded(const QByteArray& bytes);
-    // Bytes written but not yet taken by the system.
+    // Writes the line ahead of the lines still waiting for the station (never inside one): a
+    // heartbeat's answer must not wait behind the long data jobs queued for a station.
+    bool SendAhead(const QString& line);
+    // Bytes sent but not yet taken by the system.
     qint64 Unsent() const { return m_accounted; }
     // Milliseconds since the station last took bytes (0 while nothing waits for it).
     qint64 MsSinceProgress() const;
@@ -56,17 +60,23 @@ signals:
 
 private:
     void ReadAvailable();
+    // The next line goes out to other stations, and they hold more than the overall bound.
+    bool WaitsForStations() const;
     // Emits the queued lines: all of them, or as many as one turn of the event loop allows.
     void HandleQueued(bool all);
     void ReportDisconnected();
 
 public:
-    // Hands what waits to the system now, not only when the event loop comes round: a burst
-    // of sends must not make a reading station look like one that stopped reading. True when
-    // the station took some.
-    bool Flush();
+    // Whether the station is taking what waits for it: true when the system has room for more
+    // (it then counts as progress). Used before a station is judged by its backlog, so that a
+    // burst of sends does not make a reading station look like one that stopped reading.
+    bool TakesBytes();
 
 private:
+    bool Send(const QByteArray& bytes, bool ahead);
+    // Hands waiting lines to the socket while it holds little.
+    void Feed();
+    void DropWaiting();
     void Account();
 
     QTcpSocket* m_socket; // owned as a child
@@ -80,6 +90,9 @@ private:
     int m_peerPort = 0;
     QElapsedTimer m_since;
     bool m_disconnectReported = false;
-    QStringList m_queue; // received lines not yet handled
+    QStringList m_queue;              // received lines not yet handled
+    std::deque<QByteArray> m_waiting; // lines to send not yet handed to the socket
+    qint64 m_waitingBytes = 0;
+    size_t m_aheadCount = 0; // lines at the front of m_waiting that were sent ahead
     bool m_continuePending = false;
 };

@@ -19,6 +19,7 @@
 #include "Transaction.h"
 #include "Vordruck.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -104,6 +105,15 @@ QPoint rowCentre(QTableView* v, int row)
     return v->visualRect(v->model()->index(row, 2)).center();
 }
 
+// Selects the entries at these rows of the view (group rows come first in their groups).
+void selectRows(QTableView* v, const QList<int>& rows)
+{
+    v->selectionModel()->clearSelection();
+    for (int r : rows)
+        v->selectionModel()->select(v->model()->index(r, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 // A double click as the system delivers it: a click, then a second press that comes with the
 // double-click event, then the release.
 void doubleClick(QWidget* viewport, const QPoint& pos)
@@ -129,7 +139,9 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     EXPECT_FALSE(p.Main().DatenSindNeu());
     EXPECT_EQ(w->Tage(), (QStringList{QStringLiteral("-- bitte auswählen --"), QStringLiteral("10.07.2025"),
                                       QStringLiteral("11.07.2025")}));
-    EXPECT_FALSE(w->btnPause()->isEnabled());           // no list yet
+    EXPECT_FALSE(w->btnPause()->isEnabled()); // no list yet, nothing to print
+    EXPECT_FALSE(p.Main().action(QStringLiteral("miDrucken"))->isEnabled());
+    EXPECT_FALSE(p.Main().action(QStringLiteral("miDesigner"))->isEnabled());
     QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier); // individual vaulters
     ASSERT_EQ(w->tc()->currentIndex(), 1);
 
@@ -151,6 +163,8 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     EXPECT_EQ(w->qry()->value(QStringLiteral("DATEVALUE")).toDate(), QDate(2025, 7, 11));
     EXPECT_EQ(w->lblAnzTeilnehmer()->text(), QStringLiteral("(6 Einzel)"));
     EXPECT_TRUE(w->btnPause()->isEnabled());
+    EXPECT_TRUE(p.Main().action(QStringLiteral("miDrucken"))->isEnabled());
+    EXPECT_TRUE(p.Main().action(QStringLiteral("miSeitenvorschau"))->isEnabled());
     const QStringList start = order(*d);
 
     // Rows 4 to 6 dragged with the mouse onto row 2.
@@ -225,19 +239,21 @@ TEST(StartlistsProgram, AListIsMadeReorderedGivenAPausePrintedAndReachesTheStati
     for (const char* tag : {"{{DATEN_ID}}", "{{PRUEFUNG_ID}}", "{{NAME2}}"})
         EXPECT_FALSE(offered.contains(QString::fromLatin1(tag))) << tag;
 
+    // Two selected rows go together; the places close up behind them.
+    const QStringList vorher = order(*d);
+    selectRows(v, {1, 2});
+    QTest::keyClick(v, Qt::Key_Delete);
+    ASSERT_TRUE(station.WaitForJob(DataJob::Startfolgen).has_value());
+    EXPECT_EQ(p.MessageTexts().last(), TfrmStartfolgen::msgZeilenLoeschen);
+    EXPECT_EQ(order(*d), (QStringList{vorher[0], vorher[3], vorher[4], vorher[5]}));
+    for (int r = 0; r < d->rowCount(); ++r)
+        EXPECT_EQ(d->valueAt(r, d->fieldIndex(QStringLiteral("STARTPLATZ"))).toInt(), r + 1);
+
     if (qEnvironmentVariableIsSet("NUVIK_SCREENSHOTS"))
         p.Main().grab().save(qEnvironmentVariable("NUVIK_SCREENSHOTS") + QStringLiteral("/startfolgen.png"));
 }
 
 namespace {
-// Selects the entries at these rows of the view (group rows come first in their groups).
-void selectRows(QTableView* v, const QList<int>& rows)
-{
-    v->selectionModel()->clearSelection();
-    for (int r : rows)
-        v->selectionModel()->select(v->model()->index(r, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
 
 QString gedruckt(RunningProgram& p, const QVariant& datenId)
 {

@@ -96,9 +96,12 @@ TEST_F(NetworkWindowTest, TheLogKeepsTheNewestLinesUpToItsLimitAndTheServerMayRe
     TfrmNetzwerkServer w(*server);
     for (int i = 0; i < TfrmNetzwerkBasis::MaxProtokollZeilen + 100; ++i)
         w.Display(QStringLiteral("Zeile %1").arg(i));
+    // The lines reach the log together, shortly after they were written.
+    ASSERT_TRUE(WaitUntil([&] {
+        return w.meProt->toPlainText().endsWith(
+            QStringLiteral("Zeile %1").arg(TfrmNetzwerkBasis::MaxProtokollZeilen + 99));
+    }));
     EXPECT_EQ(w.meProt->blockCount(), TfrmNetzwerkBasis::MaxProtokollZeilen);
-    EXPECT_TRUE(w.meProt->toPlainText().endsWith(
-        QStringLiteral("Zeile %1").arg(TfrmNetzwerkBasis::MaxProtokollZeilen + 99)));
     EXPECT_FALSE(w.meProt->toPlainText().contains(QStringLiteral(": Zeile 99\n")));
 
     // Only the stations' names are taken; the server's own name may change its spelling.

@@ -812,3 +812,115 @@ TEST_F(NetworkServerNicknameBurstTest, NicknameListsGoOutOncePerIntervalAndOnlyW
     WaitUntil([] { return false; }, 600);
     EXPECT_FALSE(watcher.HasJob(NetJob::ChatUsers));
 }
+
+namespace {
+// A station that opens the database and reads nothing until told to (a line on its input);
+// then it sends a heartbeat, reads until it has `want` data jobs and prints how many of them
+// came before the heartbeat's answer.
+const char* slowStationScript = R"(
+import socket, sys
+port, ident, version, want = int(sys.argv[1]), sys.argv[2], sys.argv[3], int(sys.argv[4])
+s = socket.create_connection(('127.0.0.1', port))
+s.sendall(('001%s\r\n009%s\r\n004\r\n' % (ident, version)).encode())
+print('up', flush=True)
+sys.stdin.readline()
+s.sendall(b'007\r\n')
+got, before, buf = 0, -1, b''
+while got < want or before < 0:
+    data = s.recv(1 << 16)
+    if not data:
+        break
+    buf += data
+    *lines, buf = buf.split(b'\n')
+    for l in lines:
+        if l.startswith(b'071'):
+            got += 1
+        elif l.startswith(b'008') and before < 0:
+            before = got
+print(before, got, flush=True)
+)";
+} // namespace
+
+class NetworkServerQueueTest : public NetworkServerTest {
+protected:
+    void Adjust(NetServerSettings& s) override
+    {
+        s.maxLineBytes = 70000;
+        s.maxUnsentBytes = 64 * 1024 * 1024;
+        s.stallMs = 60000; // nobody is dropped here
+        s.maxTotalUnsentBytes = 2 * 1024 * 1024;
+    }
+};
+
+TEST_F(NetworkServerQueueTest, HeartbeatsAreAnsweredWhileDataJobsWaitForAStationThatDoesNotRead)
+{
+    auto idle = StationProcess(server->TcpPort(), QStringLiteral("{N}"), false, 0);
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectedDBClientsCount() == 1; }));
+    ScriptedStation& sender = SignedOn("S");
+    ScriptedStation& timekeeper = SignedOn("Zeitnehmer");
+
+    // More than the idle station's system buffers take and more than the bound: the rest waits.
+    const QString payload(60000, u'x');
+    for (int i = 0; i < 100; ++i)
+        sender.Send(71, payload);
+    ASSERT_TRUE(WaitUntil([&] { return server->UnsentBytes() > 2 * 1024 * 1024; }, 20000));
+    WaitUntil([] { return false; }, 300);
+    const qint64 held = server->UnsentBytes();
+
+    // The data jobs wait for the station that does not read; the heartbeats of the others are
+    // answered meanwhile, and the bound holds.
+    for (int i = 0; i < 3; ++i) {
+        timekeeper.Send(NetJob::Heartbeat);
+        EXPECT_TRUE(timekeeper.WaitForJob(NetJob::HeartbeatAck, 3000).has_value()) << i;
+    }
+    EXPECT_EQ(server->UnsentBytes(), held) << "no further data job went out while over the bound";
+    EXPECT_EQ(server->ConnectedClientsCount(), 3);
+    idle->closeWriteChannel();
+    idle->waitForFinished();
+}
+
+class NetworkServerLongLinesTest : public NetworkServerTest {
+protected:
+    void Adjust(NetServerSettings& s) override
+    {
+        s.maxLineBytes = 70000;
+        s.maxUnsentBytes = 64 * 1024 * 1024;
+        s.stallMs = 60000;
+    }
+};
+
+TEST_F(NetworkServerLongLinesTest, AHeartbeatIsAnsweredAheadOfTheDataJobsQueuedForTheStation)
+{
+    constexpr int jobs = 60;
+    QProcess slow;
+    slow.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"), QString::fromLatin1(slowStationScript),
+                QString::number(server->TcpPort()), QStringLiteral("{slow}"), serverVersion,
+                QString::number(jobs)});
+    ASSERT_TRUE(slow.waitForReadyRead(10000));
+    slow.readLine();
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectedDBClientsCount() == 1; }));
+    ScriptedStation& sender = SignedOn("S");
+    ScriptedStation& reader = SignedOn("R", true);
+
+    // 3.6 MB for the slow station: its system buffers take a part, the rest waits in the server.
+    const QString payload(60000, u'x');
+    for (int i = 0; i < jobs; ++i)
+        sender.Send(71, payload);
+    int relayed = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            while (reader.TakeJob(71))
+                ++relayed;
+            return relayed == jobs;
+        },
+        20000))
+        << "the server has handled every data job";
+    slow.write("go\n");
+    ASSERT_TRUE(WaitUntil([&] { return slow.state() == QProcess::NotRunning; }, 20000));
+    const QList<QByteArray> figures = slow.readAll().trimmed().split(' ');
+    ASSERT_EQ(figures.size(), 2);
+    EXPECT_EQ(figures[1].toInt(), jobs) << "every data job reached the slow station";
+    EXPECT_GE(figures[0].toInt(), 0) << "the heartbeat was answered";
+    EXPECT_LT(figures[0].toInt(), jobs / 2) << "the answer did not wait behind every queued data job";
+}

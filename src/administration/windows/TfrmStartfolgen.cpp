@@ -37,6 +37,7 @@ using namespace Startfolgen;
 const QString TfrmStartfolgen::Caption = QStringLiteral("Starterlisten");
 const QString TfrmStartfolgen::msgWirklichLoeschen = QStringLiteral("Wirklich löschen?");
 const QString TfrmStartfolgen::msgZeileLoeschen = QStringLiteral("Datensatz löschen?");
+const QString TfrmStartfolgen::msgZeilenLoeschen = QStringLiteral("Alle ausgewählten Datensätze löschen?");
 const QString TfrmStartfolgen::msgSortierspalte = QStringLiteral(
     "Soll eine fortlaufende Nummer eingetragen werden?||Ansonsten wird überall eine 0 eingetragen.");
 
@@ -573,6 +574,12 @@ void TfrmStartfolgen::EnableHeaderControls()
     const bool has = qry()->isOpen() && !qry()->isEmpty();
     for (QWidget* w : m_kopfControls)
         w->setEnabled(has);
+    // Without a list there is nothing to print.
+    if (MitDrucken != has) {
+        MitDrucken = MitSeitenvorschau = MitDesigner = has;
+        if (FormsHost::current().ActiveMdiChild() == this)
+            FormsHost::current().AttachDataWindow(this);
+    }
     KopfAnzeigen();
 }
 
@@ -755,19 +762,40 @@ void TfrmStartfolgen::ZeileLoeschen()
     const int id = FolgenId();
     if (id == 0 || !m_qryDetail->isOpen() || m_qryDetail->isEmpty())
         return;
-    if (AskYesNo(msgZeileLoeschen) != mrYes)
+    // The selected rows, or the current one; a group is deleted only on its own.
+    QList<int> zeilen;
+    DataGrid* grid = ActiveDetailView();
+    const int idField = m_qryDetail->fieldIndex(fID);
+    for (const QModelIndex& index : grid->view()->selectionModel()->selectedRows()) {
+        const int row = grid->sourceRowOf(index.row());
+        if (row >= 0)
+            zeilen << m_qryDetail->valueAt(row, idField).toInt();
+    }
+    if (Art() == 1 && zeilen.size() > 1)
+        return;
+    if (zeilen.isEmpty())
+        zeilen << m_qryDetail->value(fID).toInt();
+    if (AskYesNo(zeilen.size() == 1 ? msgZeileLoeschen : msgZeilenLoeschen) != mrYes)
         return;
     if (m_qryDetail->isEditing())
         m_qryDetail->cancel();
-    const int zeile = m_qryDetail->value(fID).toInt();
+    // Row by row, each with its gap closed; a row that cannot go stops the rest.
     bool listeWeg = false;
-    try {
-        listeWeg = Startfolgen::ZeileLoeschen(*FBTransaction(), id, zeile);
+    bool geloescht = false;
+    for (const int zeile : std::as_const(zeilen)) {
+        try {
+            listeWeg = Startfolgen::ZeileLoeschen(*FBTransaction(), id, zeile);
+            geloescht = true;
+        }
+        catch (const DatabaseError& e) {
+            FormsHost::current().FBFehlerBehandlung(e, true);
+            break;
+        }
+        if (listeWeg)
+            break;
     }
-    catch (const DatabaseError& e) {
-        FormsHost::current().FBFehlerBehandlung(e, true);
+    if (!geloescht)
         return;
-    }
     FDetailID = QVariant();
     if (listeWeg) {
         CommitMitJob();

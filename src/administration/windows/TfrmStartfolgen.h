@@ -28,6 +28,7 @@ public:
     static const QString Caption;
     static const QString msgWirklichLoeschen;
     static const QString msgZeileLoeschen;
+    static const QString msgZeilenLoeschen;
     static const QString msgSortierspalte;
 
     // startnrProPruefung: the option "a number per start" (the entry's start number is shown);
@@ -62,7 +63,8 @@ public:
     void StartzeitVergeben();
     void Sortieren();
     void btnResetSortClick();
-    // Deleting the current row of the list (with the confirmation) and the current list.
+    // Deleting the selected rows of the list, or the current one (with the confirmation; on the
+    // groups' tab one row at a time), and the current list.
     void ZeileLoeschen();
     void ListeLoeschen();
     // Moves the selected rows before the row at viewRow of the current view, as a drop does.

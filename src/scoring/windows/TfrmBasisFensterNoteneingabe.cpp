@@ -362,6 +362,9 @@ void TfrmBasisFensterNoteneingabe::RichterQueryAnlegen(int position)
     t->setUpdatingTable(QStringLiteral("NOTENRICHTER"));
     t->setKeyFields(QStringLiteral("DATEN_ID;PRUEFUNG_ID;RICHTER"));
     t->setLockMode(RecordSet::LockMode::None); // the lock is the window's own update (beforeEdit)
+    // The row is locked by this window while it is typed and no trigger writes into it, so after
+    // saving it holds exactly what was written; reading it again would only delay the save.
+    t->setRefreshAfterPost(false);
     const int maxNote = m_umgebung.Optionen().MaxNote;
     for (const QString& f : NotenFelder()) {
         Field& fd = t->fieldDef(f, QMetaType::Double)

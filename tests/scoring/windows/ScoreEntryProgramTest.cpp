@@ -598,10 +598,20 @@ TEST(ScoreEntryProgram, TheTableTabShowsWhileTheListHasTheFocus)
     ASSERT_TRUE(fett->isEnabled());
     fett->trigger();
     EXPECT_TRUE(list->font().bold());
-    if (const QString dir = qEnvironmentVariable("NUVIK_SCREENSHOTS"); !dir.isEmpty()) {
-        p.Main().resize(1500, 800);
+    // On an office screen the tab is there to be seen, not behind the tab strip's scroll arrows.
+    p.Main().resize(1500, 800);
+    QApplication::processEvents();
+    auto* tabs = p.Main().ribbon()->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(tabs, nullptr);
+    int tabelle = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QLatin1String("Tabelle"))
+            tabelle = i;
+    ASSERT_GE(tabelle, 0);
+    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(tabelle)))
+        << tabs->width() << " " << tabs->sizeHint().width();
+    if (const QString dir = qEnvironmentVariable("NUVIK_SCREENSHOTS"); !dir.isEmpty())
         p.Main().grab().save(dir + QStringLiteral("/score-entry-table-tab.png"));
-    }
 
     // Enter in the list takes the scorer back into the judge's inputs; the tab goes.
     QTest::keyClick(list, Qt::Key_Return);
