@@ -1,5 +1,6 @@
 // The participants window on a large generated tournament: the time from making the window to
-// its first painted grid, and the time of one row step with the arrow key through 1,000 rows,
+// its first painted grid (the first window of the process and the median of five more), and the
+// time of one row step with the arrow key through 1,000 rows,
 // each beside its floor measured in the same run (the same rows read in one query).
 //
 //     bench_participants [competitions participants entries]   (default 300 3000 10000)
@@ -19,12 +20,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 class BenchHost : public NullFormsHost {
@@ -73,7 +77,7 @@ qint64 floorNs(Connection& db, int art, int* rows)
 
 void line(const char* what, double ms, double floorMs)
 {
-    std::printf("%-44s %9.2f ms   floor %9.2f ms   ratio %5.2f\n", what, ms, floorMs,
+    std::printf("%-52s %9.2f ms   floor %9.2f ms   ratio %5.2f\n", what, ms, floorMs,
                 floorMs > 0 ? ms / floorMs : 0);
 }
 } // namespace
@@ -113,32 +117,94 @@ int main(int argc, char** argv)
     // Warm the server's cache the same way for both measurements.
     int groupRows = 0;
     floorNs(connection, 1, &groupRows);
-    int rows = 0;
-    const double floorOpen = floorNs(connection, 1, &rows) / 1e6;
 
-    QElapsedTimer t;
-    t.start();
-    TfrmTeilnehmer w(nullptr, env);
-    PaintWatch watch;
-    w.grid(1)->view()->viewport()->installEventFilter(&watch);
-    w.resize(1600, 900);
-    w.show();
-    while (!watch.painted)
+    // Under "perf record --control fifo:<file> -D -1" with PERF_CTL=<file>, only the windows'
+    // opening is recorded.
+    auto perfCtl = [](const char* command) {
+        if (qEnvironmentVariableIsEmpty("PERF_CTL"))
+            return;
+        QFile f(qEnvironmentVariable("PERF_CTL"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(command);
+    };
+    // The program's main window: its MDI area, painted before a working window opens in it.
+    QMdiArea area;
+    area.resize(1700, 1000);
+    // A window in the area, or on its own (nullptr): from making it to its grid's first paint.
+    auto openWindow = [&](QMdiArea* in, double* ms) {
+        perfCtl("enable\n");
+        QElapsedTimer t;
+        t.start();
+        auto* w = new TfrmTeilnehmer(nullptr, env);
+        PaintWatch watch;
+        w->grid(1)->view()->viewport()->installEventFilter(&watch);
+        if (in) {
+            QMdiSubWindow* sub = in->addSubWindow(w);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->resize(1600, 900);
+        }
+        else {
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->resize(1600, 900);
+        }
+        w->show();
+        while (!watch.painted)
+            QApplication::processEvents();
+        *ms = t.nsecsElapsed() / 1e6;
+        perfCtl("disable\n");
+        w->grid(1)->view()->viewport()->removeEventFilter(&watch);
+        return w;
+    };
+    auto closeWindow = [](TfrmTeilnehmer* w) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            sub->close();
+        else
+            w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
-    const double firstPaint = t.nsecsElapsed() / 1e6;
+    };
+    auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? 0.0 : v[v.size() / 2];
+    };
+
+    // The first window of the process, on its own, also pays for Qt loading fonts and styles and
+    // for a new window's backing store; in the program the main window has done that before. Then
+    // five more in the shown MDI area, as the program opens them, each after a floor read, so that
+    // a busy machine weighs on both alike: their medians.
+    int rows = 0;
+    const double floorFirst = floorNs(connection, 1, &rows) / 1e6;
+    double firstPaint = 0;
+    TfrmTeilnehmer* w = openWindow(nullptr, &firstPaint);
+    closeWindow(w);
+    area.show();
+    if (!QTest::qWaitForWindowExposed(&area))
+        return 1;
+    QList<double> floors;
+    QList<double> paints;
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            closeWindow(w);
+        floors << floorNs(connection, 1, &rows) / 1e6;
+        double ms = 0;
+        w = openWindow(&area, &ms);
+        paints << ms;
+    }
     std::printf("%d competitions, %d participants, %d entries; groups list %d rows\n", competitions,
                 participants, entries, rows);
-    line("first paint of the window (groups)", firstPaint, floorOpen);
+    line("first paint, first window on its own", firstPaint, floorFirst);
+    line("first paint in the program's MDI area, median of 5", median(paints), median(floors));
 
     // The individuals, the longest list: page change, then 1,000 steps down.
     int einzelRows = 0;
     const double floorEinzel = floorNs(connection, 2, &einzelRows) / 1e6;
-    t.restart();
-    QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
+    QElapsedTimer t;
+    t.start();
+    QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
     QApplication::processEvents();
     line("page change to the individuals", t.nsecsElapsed() / 1e6, floorEinzel);
 
-    QTableView* view = w.grid(2)->view();
+    QTableView* view = w->grid(2)->view();
     view->setFocus();
     const int steps = std::min(1000, einzelRows - 1);
     QList<double> times;
@@ -158,6 +224,6 @@ int main(int argc, char** argv)
     line("  median row step", times.isEmpty() ? 0 : times[times.size() / 2], perRowFloor);
     line("  slowest row step", times.isEmpty() ? 0 : times.last(), perRowFloor);
     std::printf("targets: first paint <= 2 x floor, a row step < 16 ms\n");
-    w.close();
+    closeWindow(w);
     return 0;
 }

@@ -1,7 +1,10 @@
 // Recalculates every ranking of a large generated tournament with every row flagged, and compares
 // that with the floor: reading the same rows (entries with their judge rows) in one query. Prints
-// both and their ratio. The tournament generator fills a copy of the base database through the
-// stored procedures; a private Firebird server in a temporary folder serves it.
+// both and their ratio, for the first calculation (the places are set for the first time), for a
+// recalculation with every row flagged again, and for one with drop rule 1 on every competition;
+// beside each the pages the server wrote to the database and what those forced writes cost on this
+// disk. The tournament generator fills a copy of the base database through the stored procedures
+// the program calls; a private Firebird server in a temporary folder serves it.
 //
 //     bench_ranking [competitions participants entries]
 
@@ -11,6 +14,7 @@
 #include "DbRankingStore.h"
 #include "EntryScoreReader.h"
 #include "PrivateFirebirdServer.h"
+#include "RankingFloor.h"
 #include "Statement.h"
 #include "TournamentGenerator.h"
 #include "Transaction.h"
@@ -22,6 +26,10 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,16 +119,35 @@ private:
     Timings& m_t;
 };
 
-// The floor: every entry of every ranking row with its judge rows, in one query.
-const char* const FloorFrom =
-    " FROM RANGFOLGENDETAIL P"
-    " JOIN RANGFOLGEN R ON R.ID = P.RANGFOLGEN_ID"
-    " JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.PRUEFUNG_ID"
-    " JOIN PRUEFUNGEN Pr ON Pr.ID = N.PRUEFUNG_ID"
-    " JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID"
-    " LEFT JOIN NOTENRICHTER NR ON NR.DATEN_ID = N.DATEN_ID AND NR.PRUEFUNG_ID = N.PRUEFUNG_ID"
-    "  AND NR.RICHTER BETWEEN 1 AND R.RICHTERANZAHL"
-    " WHERE P.GEAENDERT = '1' OR N.STATUS_ID > 0";
+// The pages the server has written to the database file so far. The database is written with forced
+// writes, so every page written is a synchronous write to the disk.
+qint64 pageWrites(Connection& connection)
+{
+    Transaction tr(connection, TransactionParams::reader());
+    Statement q(tr, QStringLiteral("SELECT MON$PAGE_WRITES FROM MON$IO_STATS WHERE MON$STAT_GROUP = 0"));
+    q.execute();
+    return q.next() ? q.field(0).toInt64() : 0;
+}
+
+// What one synchronous write of a database page (16 KiB) costs on this disk: the physical unit of a
+// forced page write, measured beside the database.
+double forcedPageWriteMs(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_DSYNC, 0600);
+    if (fd < 0)
+        return 0;
+    const std::vector<char> page(16384, 'x');
+    constexpr int Pages = 200;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < Pages; ++i)
+        if (::pwrite(fd, page.data(), page.size(), static_cast<off_t>(i % 16) * 16384) < 0)
+            break;
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6 / Pages;
+    ::close(fd);
+    QFile::remove(path);
+    return ms;
+}
 
 } // namespace
 
@@ -164,17 +191,10 @@ int main(int argc, char** argv)
         tr.commit();
     }
 
-    QElapsedTimer t;
     qint64 judgeRows = 0;
-    t.start();
-    {
-        Transaction tr(connection, TransactionParams::reader());
-        Statement q(tr, EntryScoreReader::selectEntries("", FloorFrom));
-        q.execute();
-        while (q.next())
-            ++judgeRows;
-    }
-    const qint64 floorMs = t.elapsed();
+    const qint64 floorMs = RankingFloorMs(connection, &judgeRows);
+    const double pageWriteMs = forcedPageWriteMs(tmp.filePath(QStringLiteral("pages.tmp")));
+    QElapsedTimer t;
 
     // Every row flagged again, committed, before each run.
     auto flagAll = [&] {
@@ -186,13 +206,16 @@ int main(int argc, char** argv)
 
     // As the windows run it: every ranking in a transaction of its own, committed as it goes.
     int computed = 0;
+    qint64 writes = pageWrites(connection);
     t.restart();
     for (int id : rankings)
         computed += RangfolgeRechnen(connection, id, true, nullptr, false, statusBar).rowsComputed;
     const qint64 ownMs = t.elapsed();
+    const qint64 ownWrites = pageWrites(connection) - writes;
 
     // The same work in one transaction of the caller: the calculation without the disk's commits.
     flagAll();
+    writes = pageWrites(connection);
     t.restart();
     {
         Transaction tr(connection, TransactionParams::window());
@@ -201,10 +224,13 @@ int main(int argc, char** argv)
         tr.commit();
     }
     const qint64 oneMs = t.elapsed();
+    const qint64 oneWrites = pageWrites(connection) - writes;
 
     // The steps of the first variant, run again.
     flagAll();
     Timings steps;
+    writes = pageWrites(connection);
+    t.restart();
     for (int id : rankings) {
         DbCalculationTransaction transaction(connection, nullptr);
         DbRankingStore store(transaction.transaction());
@@ -212,23 +238,47 @@ int main(int argc, char** argv)
         TimedTransaction timedTransaction(transaction, steps);
         RankingCalculation(timedStore, timedTransaction, statusBar).run(id, true);
     }
+    const qint64 stepsMs = t.elapsed();
+    const qint64 stepsWrites = pageWrites(connection) - writes;
+
+    // Drop rule 1 on every competition (three judges each): the placing strikes a judge in every row.
+    {
+        Transaction tr(connection);
+        tr.executeImmediate(QStringLiteral("UPDATE PRUEFUNGEN SET STREICHUNG_ID = 1"));
+        tr.commit();
+    }
+    for (int id : rankings)
+        RangfolgeRechnen(connection, id, true, nullptr, false, statusBar);
+    flagAll();
+    writes = pageWrites(connection);
+    t.restart();
+    for (int id : rankings)
+        RangfolgeRechnen(connection, id, true, nullptr, false, statusBar);
+    const qint64 dropMs = t.elapsed();
+    const qint64 dropWrites = pageWrites(connection) - writes;
 
     auto ratio = [&](qint64 ms) { return floorMs > 0 ? double(ms) / double(floorMs) : 0.0; };
     std::printf("tournament: %d competitions, %d participants, %d entries; %lld rankings with %d rows\n",
                 competitions, participants, entries, static_cast<long long>(rankings.size()), rowCount);
     std::printf("floor, the rows to recalculate read in one query (%lld entry and judge rows): %lld ms\n",
                 static_cast<long long>(judgeRows), static_cast<long long>(floorMs));
-    std::printf("recalculating and placing every ranking, each in its own transaction (%d rows): %lld ms,"
-                " %.2f x floor\n",
-                computed, static_cast<long long>(ownMs), ratio(ownMs));
+    std::printf("a forced page write (16 KiB, synchronous) on this disk: %.3f ms\n", pageWriteMs);
+    auto variant = [&](const char* what, qint64 ms, qint64 pages) {
+        std::printf("%s: %lld ms, %.2f x floor; %lld pages written (%.0f ms of forced writes)\n", what,
+                    static_cast<long long>(ms), ratio(ms), static_cast<long long>(pages),
+                    static_cast<double>(pages) * pageWriteMs);
+    };
+    std::printf("every ranking recalculated and placed (%d rows):\n", computed);
+    variant("  first calculation, each ranking in its own transaction", ownMs, ownWrites);
+    variant("  again, every row flagged, in one transaction of the caller", oneMs, oneWrites);
+    variant("  again, each in its own transaction, in steps", stepsMs, stepsWrites);
     auto ms = [](qint64 ns) { return static_cast<long long>(ns / 1000000); };
     std::printf(
-        "its steps: ranking and rows read ahead %lld ms, rows to recompute %lld ms, later rounds %lld ms,"
+        "  its steps: ranking and rows read ahead %lld ms, rows to recompute %lld ms, later rounds %lld ms,"
         " scores %lld ms, writes %lld ms, placing %lld ms, start and commits %lld ms\n",
         ms(steps.header), ms(steps.rows), ms(steps.rounds), ms(steps.scores), ms(steps.writes),
         ms(steps.place), ms(steps.commits));
-    std::printf("the same in one transaction of the caller: %lld ms, %.2f x floor\n",
-                static_cast<long long>(oneMs), ratio(oneMs));
+    variant("  again with drop rule 1 on every competition, each in its own transaction", dropMs, dropWrites);
     connection.close();
     server.stop();
     return 0;

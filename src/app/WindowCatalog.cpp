@@ -471,6 +471,7 @@ const QList<WindowEntry>& WindowCatalog()
             .beforeQuestion = RichterTischPruefung,
             .switchQuestion = QStringLiteral("Es ist bereits ein Fenster mit den Rangfolgen "
                                              "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"),
+            .precondition = [](const WindowContext& c) { return TeilnehmerPruefung(c, 0, 0); },
             .marksUnsaved = true,
         },
         {

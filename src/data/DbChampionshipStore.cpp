@@ -32,6 +32,27 @@ const char* const WriteRoundSql[4] = {
     " WHERE MEISTERSCHAFTEN_ID = :Meisterschaften_ID AND DATEN_ID = :ID",
 };
 
+// Flagged rows whose participant has no entry in any of the round's competitions. A result that is
+// already 0 or empty stays as it is.
+const char* const DropStaleRoundSql[4] = {
+    "UPDATE MEISTERSCHAFTENDETAIL P SET P.PRUEFUNG1 = 0"
+    " WHERE P.MEISTERSCHAFTEN_ID = :Meisterschaften_ID AND P.GEAENDERT = '1' AND P.PRUEFUNG1 <> 0"
+    " AND NOT EXISTS (SELECT 1 FROM NOTEN x WHERE x.DATEN_ID = P.DATEN_ID"
+    "  AND (x.PRUEFUNG_ID = :PR1 OR x.PRUEFUNG_ID = :PR2 OR x.PRUEFUNG_ID = :PR3))",
+    "UPDATE MEISTERSCHAFTENDETAIL P SET P.PRUEFUNG2 = 0"
+    " WHERE P.MEISTERSCHAFTEN_ID = :Meisterschaften_ID AND P.GEAENDERT = '1' AND P.PRUEFUNG2 <> 0"
+    " AND NOT EXISTS (SELECT 1 FROM NOTEN x WHERE x.DATEN_ID = P.DATEN_ID"
+    "  AND (x.PRUEFUNG_ID = :PR1 OR x.PRUEFUNG_ID = :PR2 OR x.PRUEFUNG_ID = :PR3))",
+    "UPDATE MEISTERSCHAFTENDETAIL P SET P.PRUEFUNG3 = 0"
+    " WHERE P.MEISTERSCHAFTEN_ID = :Meisterschaften_ID AND P.GEAENDERT = '1' AND P.PRUEFUNG3 <> 0"
+    " AND NOT EXISTS (SELECT 1 FROM NOTEN x WHERE x.DATEN_ID = P.DATEN_ID"
+    "  AND (x.PRUEFUNG_ID = :PR1 OR x.PRUEFUNG_ID = :PR2 OR x.PRUEFUNG_ID = :PR3))",
+    "UPDATE MEISTERSCHAFTENDETAIL P SET P.PRUEFUNG4 = 0"
+    " WHERE P.MEISTERSCHAFTEN_ID = :Meisterschaften_ID AND P.GEAENDERT = '1' AND P.PRUEFUNG4 <> 0"
+    " AND NOT EXISTS (SELECT 1 FROM NOTEN x WHERE x.DATEN_ID = P.DATEN_ID"
+    "  AND (x.PRUEFUNG_ID = :PR1 OR x.PRUEFUNG_ID = :PR2 OR x.PRUEFUNG_ID = :PR3))",
+};
+
 // A score without value counts 0 (its weight may well be 0).
 const char* const FinalResultsSql =
     "UPDATE MEISTERSCHAFTENDETAIL SET GEAENDERT = '0', ENDERGEBNIS ="
@@ -142,6 +163,18 @@ void DbChampionshipStore::writeRoundResult(int id, int round, qint64 datenId, do
     q.param(QStringLiteral("Meisterschaften_ID")) = Value(id);
     q.param(QStringLiteral("ID")) = Value(static_cast<std::int64_t>(datenId));
     q.execute();
+}
+
+int DbChampionshipStore::dropStaleRoundResults(int id, int round, const std::array<int, 3>& competitions)
+{
+    Statement q(m_transaction, QLatin1String(DropStaleRoundSql[static_cast<std::size_t>(round - 1)]),
+                Statement::Keep);
+    q.param(QStringLiteral("Meisterschaften_ID")) = Value(id);
+    q.param(QStringLiteral("PR1")) = competitions[0] > 0 ? Value(competitions[0]) : Value();
+    q.param(QStringLiteral("PR2")) = competitions[1] > 0 ? Value(competitions[1]) : Value();
+    q.param(QStringLiteral("PR3")) = competitions[2] > 0 ? Value(competitions[2]) : Value();
+    q.execute();
+    return static_cast<int>(q.affectedRows());
 }
 
 int DbChampionshipStore::writeFinalResults(int id, const std::optional<ChampionshipWeights>& weights)

@@ -19,6 +19,7 @@ public:
     std::vector<ChampionshipRoundRow> roundRows(int id, const std::array<int, 3>& competitions) override;
     JudgeScoresResult scores(const ChampionshipRoundRow& row, int art) override;
     void writeRoundResult(int id, int round, qint64 datenId, double ergebnis) override;
+    int dropStaleRoundResults(int id, int round, const std::array<int, 3>& competitions) override;
     int writeFinalResults(int id, const std::optional<ChampionshipWeights>& weights) override;
     void keepChanged(int id, qint64 datenId) override;
     void place(int id) override;

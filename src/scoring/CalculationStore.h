@@ -186,6 +186,10 @@ public:
     virtual JudgeScoresResult scores(const ChampionshipRoundRow& row, int art) = 0;
     // PRUEFUNG1 .. PRUEFUNG4 of one row. Throws when the write fails.
     virtual void writeRoundResult(int id, int round, qint64 datenId, double ergebnis) = 0;
+    // The rows to recompute that have no entry among the round's competitions (the round was given
+    // other competitions, or the entry is gone) lose the result they still hold for that round:
+    // PRUEFUNG1 .. PRUEFUNG4 becomes 0. Returns the rows changed.
+    virtual int dropStaleRoundResults(int id, int round, const std::array<int, 3>& competitions) = 0;
     // The weighted final result of every row, every changed flag cleared; returns the rows changed.
     // Without weights (the championship counts neither pre-scores nor rounds) the final results are 0.
     virtual int writeFinalResults(int id, const std::optional<ChampionshipWeights>& weights) = 0;

@@ -65,6 +65,9 @@ ChampionshipCalculation::Result ChampionshipCalculation::run(int folgenId, bool 
 
         for (int round = 1; round <= umlaeufe; ++round) {
             const auto competitions = championship->UMLAUF_PR[static_cast<std::size_t>(round - 1)];
+            // A result the participant no longer has an entry for would otherwise stay in the final
+            // result, since only participants with an entry are computed below.
+            m_store.dropStaleRoundResults(folgenId, round, competitions);
             const std::vector<ChampionshipRoundRow> rows = m_store.roundRows(folgenId, competitions);
             if (!Silent && !progressMaxSet) {
                 m_statusBar.StatusProgressMax(static_cast<int>(rows.size()) * umlaeufe + 1, StatusPrio);

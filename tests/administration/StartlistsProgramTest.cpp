@@ -482,6 +482,20 @@ TEST(StartlistsProgram, ARowIsCheckedInByKeyOrMouseAndADoubleClickOpensItsPartic
     EXPECT_FALSE(w->qryDetail()->isEditing());
     EXPECT_EQ(gemeldet(p, rowValue(w, 2, QStringLiteral("DATEN_ID"))), QStringLiteral("0"));
 
+    // The navigator's bookmark takes the fifth row; from the first row it leads back there.
+    auto* setzen = w->findChild<QAction*>(QStringLiteral("viewEinzelLesezeichenSetzen"));
+    auto* zum = w->findChild<QAction*>(QStringLiteral("viewEinzelZumLesezeichen"));
+    ASSERT_TRUE(setzen && zum);
+    EXPECT_FALSE(zum->isEnabled());
+    w->qryDetail()->moveTo(w->ActiveDetailView()->sourceRowOf(4));
+    const QVariant bookmarked = w->qryDetail()->value(QStringLiteral("ID"));
+    setzen->trigger();
+    w->qryDetail()->moveTo(w->ActiveDetailView()->sourceRowOf(0));
+    ASSERT_TRUE(zum->isEnabled());
+    zum->trigger();
+    EXPECT_EQ(w->qryDetail()->value(QStringLiteral("ID")), bookmarked);
+    EXPECT_EQ(v->currentIndex().row(), 4);
+
     // A double click on the fourth row: a new participants window on that entry.
     p.Main().setDatenSindNeu(true);
     const QVariant datenId = rowValue(w, 3, QStringLiteral("DATEN_ID"));

@@ -318,3 +318,50 @@ TEST(CommandsProgram, F1OpensTheUserGuideOfTheProgramFolder)
 }
 
 #include "CommandsProgramTest.moc"
+
+TEST(CommandsProgram, ResultsWindowsOpenOnlyWhenSomeoneIsEntered)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    // A competition with two judges and a participant who is not entered yet.
+    p.ExecSql(
+        {QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                        "RICHTERANZAHL, ISTLPO) VALUES (1, 1, 1, 3, 119, 2, '2')"),
+         QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, NAME2) VALUES (1, 3, 'Berg', 'Tal')")});
+    const QString refusal = QStringLiteral("Bitte erfassen Sie zunächst die Teilnehmer!");
+    const auto shown = [&p] {
+        QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
+        return sub ? QString::fromLatin1(sub->widget()->metaObject()->className()) : QString();
+    };
+    for (const char* command : {"miRangfolgen", "miMeisterschaften"}) {
+        SCOPED_TRACE(command);
+        p.Main().AlleSchliessen();
+        const qsizetype before = p.MessageTexts().size();
+        p.Trigger(QString::fromLatin1(command));
+        EXPECT_EQ(shown(), QStringLiteral("TfrmTeilnehmer")); // to enter someone
+        ASSERT_EQ(p.MessageTexts().size(), before + 1);
+        EXPECT_EQ(p.MessageTexts().last(), refusal);
+    }
+
+    // Entered in a pas-de-deux FEI competition: any kind and rule set will do.
+    p.ExecSql({QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(1, 1, 0)")});
+    struct Case {
+        const char* role;
+        const char* command;
+        const char* window;
+    };
+    const Case cases[] = {
+        {"miNormal", "miRangfolgen", "TfrmRangfolgen"},
+        {"miNormal", "miMeisterschaften", "TfrmMeisterschaften"},
+        {"miRichterTisch2", "miRangfolgen", "TfrmRangfolgen"},
+        {"miRichterTisch3", "miRangfolgen", "TfrmTeilnehmer"}, // no competition with three judges
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.role) + " " + c.command);
+        p.Main().AlleSchliessen();
+        p.Trigger(QString::fromLatin1(c.role));
+        p.Trigger(QString::fromLatin1(c.command));
+        EXPECT_EQ(shown(), QString::fromLatin1(c.window));
+    }
+    p.Main().AlleSchliessen();
+}

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 namespace {
@@ -508,4 +509,121 @@ TEST_F(CalculationTest, BestCompulsoryWithSplitJudgingJoinsEachVaultersOwnRounds
     // A round-2 score flags the vaulter rows of the group.
     marks(602, 8.0, 9.9);
     EXPECT_EQ(calculate(f).rowsComputed, 2);
+}
+
+TEST_F(CalculationTest, AParticipantLeftWithoutAnEntryInAChangedRoundLosesThatRoundsOldResult)
+{
+    // Round 1 is competition A, round 2 competition B; vaulter 3 has no entry in B.
+    exec(QStringLiteral("INSERT INTO MEISTERSCHAFTEN (ID, PRUEFUNGSART_ID, TITEL, ANZ_VORNOTEN, ANZ_UMLAEUFE,"
+                        " UMLAUF1_PR1, UMLAUF2_PR1) VALUES (8, 2, 'Test', 0, 2, :a, :b)"),
+         {{"a", CompA}, {"b", CompB}});
+    exec(QStringLiteral("EXECUTE PROCEDURE MEISTERSCHAFTAKTIVIEREN(8)"));
+    for (qint64 v : {1, 2, 3})
+        for (int r : {1, 2})
+            score(v, CompA, r, 6.0 + static_cast<double>(v));
+    for (qint64 v : {1, 2})
+        for (int r : {1, 2})
+            score(v, CompB, r, 8.0);
+    MeisterschaftRechnen(db, 8, true, nullptr, false, statusBar);
+    auto roundTwo = [&](qint64 datenId) {
+        return scalar(
+                   QStringLiteral("SELECT PRUEFUNG2 FROM MEISTERSCHAFTENDETAIL WHERE MEISTERSCHAFTEN_ID = 8"
+                                  " AND DATEN_ID = :d"),
+                   {{"d", Value(static_cast<std::int64_t>(datenId))}})
+            .toDouble();
+    };
+    const double before = roundTwo(1);
+    ASSERT_GT(before, 0.0);
+
+    // Round 2 now takes competition C, where only vaulter 2 is entered: vaulter 1's result of B no
+    // longer belongs to the championship, and the other rows are left as they are computed.
+    enter(2, CompC);
+    score(2, CompC, 1, 9.0);
+    score(2, CompC, 2, 9.0);
+    exec(QStringLiteral("UPDATE MEISTERSCHAFTEN SET UMLAUF2_PR1 = :c WHERE ID = 8"), {{"c", CompC}});
+    MeisterschaftRechnen(db, 8, true, nullptr, false, statusBar);
+
+    EXPECT_DOUBLE_EQ(roundTwo(1), 0.0);
+    EXPECT_GT(roundTwo(2), before); // competition C's result
+    EXPECT_DOUBLE_EQ(roundTwo(3), 0.0);
+    const double first = scalar(QStringLiteral("SELECT PRUEFUNG1 FROM MEISTERSCHAFTENDETAIL WHERE"
+                                               " MEISTERSCHAFTEN_ID = 8 AND DATEN_ID = 1"))
+                             .toDouble();
+    EXPECT_GT(first, 0.0); // round 1 is untouched
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT ENDERGEBNIS FROM MEISTERSCHAFTENDETAIL WHERE"
+                                           " MEISTERSCHAFTEN_ID = 8 AND DATEN_ID = 1"))
+                         .toDouble(),
+                     first / 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PLATZ FROM MEISTERSCHAFTENDETAIL WHERE MEISTERSCHAFTEN_ID = 8"
+                                    " AND DATEN_ID = 2"))
+                  .toInt(),
+              1);
+}
+
+TEST_F(CalculationTest, DropRuleOneStrikesTheHighestAndTheLowestJudgeOfTheRowsItPlaces)
+{
+    // Four judges, drop rule 1; the ranking counts the four judges.
+    constexpr int CompD = 504;
+    competition(CompD, SheetC, 4);
+    exec(QStringLiteral("UPDATE PRUEFUNGEN SET STREICHUNG_ID = 1 WHERE ID = :id"), {{"id", CompD}});
+    for (qint64 v : {1, 2, 3})
+        enter(v, CompD);
+    const int f = ranking(2, false, CompD);
+    exec(QStringLiteral("UPDATE RANGFOLGEN SET RICHTERANZAHL = 4 WHERE ID = :id"), {{"id", f}});
+    const std::map<qint64, std::array<double, 4>> marks = {
+        {1, {7.0, 8.0, 6.5, 7.5}}, // B highest, C lowest
+        {2, {7.0, 7.0, 7.0, 7.0}}, // all alike: the first is the highest, the last the lowest
+        {3, {5.0, 9.0, 9.0, 5.0}}, // the first of the highest, the last of the lowest
+    };
+    for (const auto& [v, m] : marks)
+        for (int r = 1; r <= 4; ++r)
+            score(v, CompD, r, m[static_cast<std::size_t>(r - 1)]);
+
+    struct Expected {
+        double endnote;
+        QString struck; // STREICHENA .. STREICHEND
+        int platz;
+    };
+    std::map<qint64, Expected> expected = {
+        {1, {7.25, QStringLiteral("0110"), 1}},
+        {2, {7.0, QStringLiteral("1001"), 2}},
+        {3, {7.0, QStringLiteral("0101"), 2}},
+    };
+    auto check = [&](const char* when) {
+        Transaction tr(db, TransactionParams::reader());
+        Statement q(tr, QStringLiteral("SELECT DATEN_ID, ENDNOTE, STREICHENA || STREICHENB || STREICHENC ||"
+                                       " STREICHEND || STREICHENE || STREICHENF, PLATZ, RICHTERB"
+                                       " FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = :f"));
+        q.param(QStringLiteral("f")) = f;
+        q.execute();
+        int n = 0;
+        while (q.next()) {
+            const Expected& e = expected.at(q.field(0).toInt64());
+            EXPECT_DOUBLE_EQ(q.field(1).toDouble(), e.endnote) << when << " " << q.field(0).toInt64();
+            EXPECT_EQ(q.field(2).toString(), e.struck + QStringLiteral("00"))
+                << when << " " << q.field(0).toInt64();
+            EXPECT_EQ(q.field(3).toInt(), e.platz) << when << " " << q.field(0).toInt64();
+            ++n;
+        }
+        EXPECT_EQ(n, 3) << when;
+    };
+    calculate(f);
+    check("first calculation");
+
+    // Judge A raises vaulter 1's mark: only that row is recomputed; the others are placed as they
+    // stand and keep their drops.
+    score(1, CompD, 1, 7.5);
+    EXPECT_EQ(calculate(f).rowsComputed, 1);
+    expected[1].endnote = 7.5;
+    check("second calculation");
+
+    // The placing alone leaves the rows as they are.
+    {
+        Transaction tr(db);
+        Statement place(tr, QStringLiteral("EXECUTE PROCEDURE PLATZIEREN(:f)"));
+        place.param(QStringLiteral("f")) = f;
+        place.execute();
+        tr.commit();
+    }
+    check("placing again");
 }

@@ -331,6 +331,7 @@ struct MemoryChampionshipStore : ChampionshipStore {
     int rowsInChampionship = 0;
     qint64 failFor = -1;
     std::vector<qint64> kept;
+    std::vector<int> staleDropped; // the rounds
     int placed = 0;
 
     std::optional<ChampionshipHeader> readChampionship(int) override { return header; }
@@ -347,6 +348,11 @@ struct MemoryChampionshipStore : ChampionshipStore {
         if (datenId == failFor)
             throw std::runtime_error("lock conflict");
         roundResults[{round, datenId}] = ergebnis;
+    }
+    int dropStaleRoundResults(int, int round, const std::array<int, 3>&) override
+    {
+        staleDropped.push_back(round);
+        return 0;
     }
     int writeFinalResults(int, const std::optional<ChampionshipWeights>& weights) override
     {

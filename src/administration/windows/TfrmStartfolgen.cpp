@@ -30,6 +30,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace Startfolgen;
@@ -279,7 +280,7 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, Teiln
                                      QStringLiteral("VORNAME"), QStringLiteral("JAHRGANG")});
             m_grdVoltis->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
             auto* split = new QSplitter(Qt::Vertical);
-            split->addWidget(g);
+            split->addWidget(mitNavigator(g, m_qryDetail, false));
             split->addWidget(m_grdVoltis);
             split->setStretchFactor(0, 4);
             split->setStretchFactor(1, 1);
@@ -287,14 +288,14 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, Teiln
             m_viewStack->addWidget(split);
         }
         else {
-            m_viewStack->addWidget(g);
+            m_viewStack->addWidget(mitNavigator(g, m_qryDetail, false));
         }
     }
     rl->addWidget(m_viewStack, 1);
 
     auto* split = new QSplitter(Qt::Horizontal);
     split->setObjectName(QStringLiteral("Splitter"));
-    split->addWidget(m_grdKopf);
+    split->addWidget(mitNavigator(m_grdKopf, q, true));
     split->addWidget(rechts);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
@@ -872,6 +873,68 @@ void TfrmStartfolgen::MoveCutRows()
     NachAenderung();
     SelectCutRows();
     F_CutList.clear();
+}
+
+QWidget* TfrmStartfolgen::mitNavigator(DataGrid* grid, RecordSet* set, bool kopf)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(grid, 1);
+    // A tool bar, so that buttons that do not fit go behind its extension arrow.
+    auto* bar = new QToolBar(box);
+    bar->setObjectName(grid->viewName() + QStringLiteral("Navigator"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto action = [&](const QString& name, const QString& text) {
+        QAction* a = bar->addAction(text);
+        a->setObjectName(grid->viewName() + name);
+        return a;
+    };
+    QAction* loeschen = action(QStringLiteral("Loeschen"), QStringLiteral("Löschen"));
+    QAction* setzen = action(QStringLiteral("LesezeichenSetzen"), QStringLiteral("Lesezeichen setzen"));
+    QAction* zum = action(QStringLiteral("ZumLesezeichen"), QStringLiteral("Zum Lesezeichen"));
+    zum->setEnabled(false);
+    if (kopf) {
+        QAction* filter = action(QStringLiteral("Filter"), QStringLiteral("Filter setzen"));
+        connect(filter, &QAction::triggered, this, [grid, bar] {
+            QMenu menu;
+            grid->addLayoutActions(&menu);
+            menu.exec(bar->mapToGlobal(QPoint(0, bar->height())));
+        });
+    }
+    layout->addWidget(bar);
+
+    connect(loeschen, &QAction::triggered, this, [this, kopf] {
+        UserAction([this, kopf] {
+            if (kopf)
+                ListeLoeschen();
+            else
+                ZeileLoeschen();
+        });
+    });
+    // A bookmark is the row's id; the row is found again after any refresh.
+    connect(setzen, &QAction::triggered, this, [this, grid, set, zum] {
+        if (!set->isOpen() || set->isEmpty())
+            return;
+        m_lesezeichen.insert(grid, set->value(fID));
+        zum->setEnabled(true);
+    });
+    connect(zum, &QAction::triggered, this, [this, grid, set] {
+        const QVariant id = m_lesezeichen.value(grid);
+        UserAction([set, &id] {
+            if (id.isValid() && set->isOpen())
+                set->locate(fID, id);
+        });
+    });
+    if (!kopf && grid == m_views[0]) {
+        // A group goes only on its own.
+        connect(grid->view()->selectionModel(), &QItemSelectionModel::selectionChanged, loeschen,
+                [grid, loeschen] {
+                    loeschen->setEnabled(grid->view()->selectionModel()->selectedRows().size() < 2);
+                });
+    }
+    return box;
 }
 
 void TfrmStartfolgen::GemeldetGeaendert(const QVariant& value)

@@ -3,6 +3,7 @@
 #include "TeilnehmerZeigen.h"
 #include "TfrmBasisFensterData3.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QStringList>
 
@@ -104,6 +105,9 @@ private:
     void CutListeAufbauen(DataGrid* grid);
     int viewRowAt(DataGrid* grid, const QPoint& viewportPos) const;
     bool aufGemeldet(DataGrid* grid, const QPoint& viewportPos) const;
+    // The grid with its navigator below: delete, the two bookmark buttons, and on the list of
+    // lists the filter.
+    QWidget* mitNavigator(DataGrid* grid, RecordSet* set, bool kopf);
     void GemeldetGeaendert(const QVariant& value);
 
     bool m_startnrProPruefung;
@@ -139,4 +143,5 @@ private:
     bool m_dragging = false;
     QPoint FDragStartPos;
     QVariant FDetailID;
+    QHash<const DataGrid*, QVariant> m_lesezeichen;
 };

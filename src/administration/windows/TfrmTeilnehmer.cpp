@@ -1,4 +1,5 @@
 #include "TfrmTeilnehmer.h"
+#include "AuswahlListe.h"
 
 #include "CommonRoutines.h"
 #include "DataFieldLink.h"
@@ -44,11 +45,13 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
 
 namespace {
 const QString fID = QStringLiteral("ID");
@@ -454,6 +457,15 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         m_miNeueLonge->setEnabled(longe && auswahl && s.cbLonge->isEnabled());
         m_miNeu->setEnabled(!pferd && !longe && ArtHatPruefungen(Art()) && !Ansage());
     });
+
+    m_pferdeListe =
+        new AuswahlListe({QStringLiteral("Kopfnr."), QStringLiteral("Name"), QStringLiteral("Eintragungsnr."),
+                          QStringLiteral("Verein"), QStringLiteral("Besitzer"), QStringLiteral("Alter"),
+                          QStringLiteral("Geschl."), QStringLiteral("Farbe"), QStringLiteral("Ersatz")},
+                         1, this);
+    m_longenListe = new AuswahlListe({QStringLiteral("Name"), QStringLiteral("Personennr."),
+                                      QStringLiteral("Verein"), QStringLiteral("Ersatz?")},
+                                     0, this);
 
     // Layout: the kind pages on the left, the participant grid on the right.
     m_gridStack = new QStackedWidget(this);
@@ -1742,7 +1754,7 @@ void TfrmTeilnehmer::baueEintrag(int art)
         view->verticalHeader()->setVisible(false);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setMinimumWidth(420);
-        cb->setModel(new QStandardItemModel(cb));
+        cb->setModel(cb == s.cbPferd ? m_pferdeListe : m_longenListe);
         cb->setView(view);
         cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         cb->setMinimumContentsLength(16);
@@ -1825,55 +1837,63 @@ void TfrmTeilnehmer::StammdatenEinlesen()
         m_pferde.insert(
             r.value(0).toLongLong(),
             {r.value(2).toString(), r.value(3).isNull() ? QString() : r.value(3).toString(), r.value(1)});
-    const QStringList pferdKoepfe{
-        QStringLiteral("Kopfnr."), QStringLiteral("Name"),     QStringLiteral("Eintragungsnr."),
-        QStringLiteral("Verein"),  QStringLiteral("Besitzer"), QStringLiteral("Alter"),
-        QStringLiteral("Geschl."), QStringLiteral("Farbe"),    QStringLiteral("Ersatz")};
-    const QStringList longeKoepfe{QStringLiteral("Name"), QStringLiteral("Personennr."),
-                                  QStringLiteral("Verein"), QStringLiteral("Ersatz?")};
     auto text = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
     auto jaNein = [](const QVariant& v) {
         return v.toString() == QLatin1String("1") ? QStringLiteral("Ja") : QStringLiteral("Nein");
     };
+    QList<QStringList> zeilen;
+    QList<qint64> ids;
+    zeilen.reserve(pferde.rows.size());
+    ids.reserve(pferde.rows.size());
+    for (const QVariantList& row : pferde.rows) {
+        const QString kopf = row.value(1).isNull()
+                                 ? QString()
+                                 : QStringLiteral("%1").arg(row.value(1).toInt(), 3, 10, QLatin1Char('0'));
+        zeilen << QStringList{kopf,
+                              text(row.value(2)),
+                              text(row.value(3)),
+                              text(row.value(4)),
+                              text(row.value(5)),
+                              text(row.value(6)),
+                              text(row.value(7)),
+                              text(row.value(8)),
+                              jaNein(row.value(9))};
+        ids << row.value(0).toLongLong();
+    }
+    QList<QStringList> longenZeilen;
+    QList<qint64> longenIds;
+    for (const QVariantList& row : longen.rows) {
+        longenZeilen << QStringList{text(row.value(1)), text(row.value(2)), text(row.value(3)),
+                                    jaNein(row.value(4))};
+        longenIds << row.value(0).toLongLong();
+    }
+    {
+        // The lists change under the fields; the stored ids are shown again below.
+        std::vector<std::unique_ptr<QSignalBlocker>> blocks;
+        for (Seite& s : m_seiten) {
+            for (QComboBox* cb : {s.cbPferd, s.cbLonge}) {
+                if (cb)
+                    blocks.push_back(std::make_unique<QSignalBlocker>(cb));
+            }
+        }
+        m_pferdeListe->setzen(std::move(zeilen), std::move(ids));
+        m_longenListe->setzen(std::move(longenZeilen), std::move(longenIds));
+    }
+    std::optional<QueryResult> status; // the start states, read once for the pages
     for (Seite& s : m_seiten) {
         if (!s.cbPferd)
             continue;
-        auto fill = [&](QComboBox* cb, const QStringList& koepfe, const QueryResult& r, bool pferd) {
-            auto* model = static_cast<QStandardItemModel*>(cb->model());
-            const QSignalBlocker block(cb);
-            model->clear();
-            model->setHorizontalHeaderLabels(koepfe);
-            for (const QVariantList& row : r.rows) {
-                QList<QStandardItem*> items;
-                if (pferd) {
-                    const QString kopf =
-                        row.value(1).isNull()
-                            ? QString()
-                            : QStringLiteral("%1").arg(row.value(1).toInt(), 3, 10, QLatin1Char('0'));
-                    items << new QStandardItem(kopf) << new QStandardItem(text(row.value(2)))
-                          << new QStandardItem(text(row.value(3))) << new QStandardItem(text(row.value(4)))
-                          << new QStandardItem(text(row.value(5))) << new QStandardItem(text(row.value(6)))
-                          << new QStandardItem(text(row.value(7))) << new QStandardItem(text(row.value(8)))
-                          << new QStandardItem(jaNein(row.value(9)));
-                    items[1]->setData(row.value(0).toLongLong(), Qt::UserRole);
-                }
-                else {
-                    items << new QStandardItem(text(row.value(1))) << new QStandardItem(text(row.value(2)))
-                          << new QStandardItem(text(row.value(3))) << new QStandardItem(jaNein(row.value(4)));
-                    items[0]->setData(row.value(0).toLongLong(), Qt::UserRole);
-                }
-                model->appendRow(items);
-            }
+        for (QComboBox* cb : {s.cbPferd, s.cbLonge}) {
             // The field shows the name.
-            cb->setModelColumn(pferd ? 1 : 0);
+            cb->setModelColumn(cb == s.cbPferd ? 1 : 0);
             if (auto* view = dynamic_cast<AuswahlTabelle*>(cb->view()))
                 view->spaltenAnpassen();
-        };
-        fill(s.cbPferd, pferdKoepfe, pferde, true);
-        fill(s.cbLonge, longeKoepfe, longen, false);
+        }
         if (s.lbStatus->count() == 0) {
             const QSignalBlocker block(s.lbStatus);
-            for (const QVariantList& r : FBTransaction()->select(kSqlStatus, {}).rows) {
+            if (!status)
+                status = FBTransaction()->select(kSqlStatus, {});
+            for (const QVariantList& r : std::as_const(status->rows)) {
                 auto* item = new QListWidgetItem(text(r.value(1)), s.lbStatus);
                 item->setData(Qt::UserRole, r.value(0).toInt());
             }

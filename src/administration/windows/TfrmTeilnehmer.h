@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class AuswahlListe;
 class DataFieldLink;
 class DataGrid;
 class IdFeldLink;
@@ -247,6 +248,9 @@ private:
         QVariant kopfnummer;
     };
     QMap<qint64, PferdInfo> m_pferde;
+    // The horses and the lungers of the drop-down lists, shared by the three pages.
+    AuswahlListe* m_pferdeListe = nullptr;
+    AuswahlListe* m_longenListe = nullptr;
     QVariant PferdeIDAlt;
     QVariant LFIDAlt;
     QAction* m_miAktivieren = nullptr;
