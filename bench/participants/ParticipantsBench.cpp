@@ -1,7 +1,7 @@
 // The participants window on a large generated tournament: the time from making the window to
 // its first painted grid (the first window of the process and the median of five more), and the
-// time of one row step with the arrow key through 1,000 rows,
-// each beside its floor measured in the same run (the same rows read in one query).
+// time of one row step with the arrow key through 1,000 rows, each beside its floor measured in
+// the same run (the same rows read in one query).
 //
 //     bench_participants [competitions participants entries]   (default 300 3000 10000)
 #include "BenchServer.h"

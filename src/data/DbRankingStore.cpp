@@ -14,7 +14,10 @@ namespace {
 const char* const RankingSql = "SELECT * FROM RANGFOLGEN WHERE ID = :ID";
 
 // The values of n rows, each as one select of parameters with the row number appended to the names
-// (RID1, RichterA1, ...), merged into their rows by ID: n rows in one round trip.
+// (RID1, RichterA1, ...), merged into their rows by ID: n rows in one round trip. The final score and
+// the dropped judges come through the database's drop rule (STREICHUNG, for a row of a competition
+// with drop rule 1, with the ranking's judges), so the placing finds the rows as it would leave them
+// and writes none of them a second time.
 QString writeRowsSql(std::size_t n)
 {
     QStringList selects;
@@ -25,8 +28,7 @@ QString writeRowsSql(std::size_t n)
                        "PRECISION) RICHTERC,"
                        " CAST(:RichterD%1 AS DOUBLE PRECISION) RICHTERD, CAST(:RichterE%1 AS DOUBLE "
                        "PRECISION) RICHTERE,"
-                       " CAST(:RichterF%1 AS DOUBLE PRECISION) RICHTERF, CAST(:Endnote%1 AS DOUBLE "
-                       "PRECISION) ENDNOTE,"
+                       " CAST(:RichterF%1 AS DOUBLE PRECISION) RICHTERF, X.OENDNOTE ENDNOTE,"
                        " CAST(:Pferdenote%1 AS DOUBLE PRECISION) PFERDENOTE, CAST(:Pflicht%1 AS DOUBLE "
                        "PRECISION) PFLICHT,"
                        " CAST(:PflichtA%1 AS DOUBLE PRECISION) PFLICHTA, CAST(:PflichtB%1 AS DOUBLE "
@@ -34,16 +36,25 @@ QString writeRowsSql(std::size_t n)
                        " CAST(:PflichtC%1 AS DOUBLE PRECISION) PFLICHTC, CAST(:PflichtD%1 AS DOUBLE "
                        "PRECISION) PFLICHTD,"
                        " CAST(:PflichtE%1 AS DOUBLE PRECISION) PFLICHTE, CAST(:PflichtF%1 AS DOUBLE "
-                       "PRECISION) PFLICHTF"
-                       " FROM RDB$DATABASE")
+                       "PRECISION) PFLICHTF,"
+                       " X.OSTREICHENA STREICHENA, X.OSTREICHENB STREICHENB, X.OSTREICHENC STREICHENC,"
+                       " X.OSTREICHEND STREICHEND, X.OSTREICHENE STREICHENE, X.OSTREICHENF STREICHENF"
+                       " FROM STREICHUNG((SELECT IIF(Pr.STREICHUNG_ID = 1,"
+                       " MINVALUE(COALESCE(R.RICHTERANZAHL, 0), 6), 0) FROM RANGFOLGENDETAIL Z"
+                       " JOIN RANGFOLGEN R ON R.ID = Z.RANGFOLGEN_ID JOIN PRUEFUNGEN Pr ON Pr.ID = "
+                       "Z.PRUEFUNG_ID"
+                       " WHERE Z.ID = :RID%1), :Endnote%1, :RichterA%1, :RichterB%1, :RichterC%1,"
+                       " :RichterD%1, :RichterE%1, :RichterF%1) X")
                        .arg(i);
     return QStringLiteral("MERGE INTO RANGFOLGENDETAIL D USING (") +
            selects.join(QStringLiteral(" UNION ALL ")) +
            QStringLiteral(") S ON D.ID = S.RID WHEN MATCHED THEN UPDATE SET D.RICHTERA = S.RICHTERA,"
                           " D.RICHTERB = S.RICHTERB, D.RICHTERC = S.RICHTERC, D.RICHTERD = S.RICHTERD,"
                           " D.RICHTERE = S.RICHTERE, D.RICHTERF = S.RICHTERF, D.ENDNOTE = S.ENDNOTE,"
-                          " D.PFERDENOTE = S.PFERDENOTE, D.STREICHENA = '0', D.STREICHENB = '0',"
-                          " D.STREICHENC = '0', D.STREICHEND = '0', D.STREICHENE = '0', D.STREICHENF = '0',"
+                          " D.PFERDENOTE = S.PFERDENOTE, D.STREICHENA = S.STREICHENA,"
+                          " D.STREICHENB = S.STREICHENB, D.STREICHENC = S.STREICHENC,"
+                          " D.STREICHEND = S.STREICHEND, D.STREICHENE = S.STREICHENE,"
+                          " D.STREICHENF = S.STREICHENF,"
                           " D.PFLICHT = S.PFLICHT, D.PFLICHTA = S.PFLICHTA, D.PFLICHTB = S.PFLICHTB,"
                           " D.PFLICHTC = S.PFLICHTC, D.PFLICHTD = S.PFLICHTD, D.PFLICHTE = S.PFLICHTE,"
                           " D.PFLICHTF = S.PFLICHTF, D.GEAENDERT = '0'");
