@@ -741,13 +741,18 @@ void NetworkServer::SendNicknameLists()
     auto round = std::make_shared<NicknameRound>();
     round->stations = m_connectedClientList;
     QStringList users;
-    round->quoted.append(NetProtocol::CommaText({m_nickname}));
+    // The whole line, encoded once; each station's list is this line without its own entry.
+    round->line = NetProtocol::EncodeLine(Format3(NetJob::ChatUsers) + NetProtocol::CommaText({m_nickname}));
+    round->line.chop(2); // the line end goes after the last entry
     for (StationConnection* c : round->stations) {
         const TClient* r = Record(c);
         if (r && r->Status >= 0)
             users.append(r->Name);
-        round->quoted.append(NetProtocol::CommaText({r ? r->Name : QString()}));
+        round->entryStart.append(round->line.size());
+        round->line += ',' + NetProtocol::CommaText({r ? r->Name : QString()}).toUtf8();
     }
+    round->entryStart.append(round->line.size());
+    round->line += "\r\n";
     emit ChatUsersChanged(users);
     m_listRound = true;
     SendNicknameSlice(round, 0);
@@ -765,16 +770,15 @@ void NetworkServer::SendNicknameSlice(const std::shared_ptr<NicknameRound>& roun
         const TClient* r = Record(c);
         if (!r || r->Status < 0)
             continue;
-        QString payload = round->quoted[0];
-        for (qsizetype j = 0; j < list.size(); ++j)
-            if (j != i)
-                payload += u',' + round->quoted[j + 1];
-        const size_t hash = qHash(payload);
+        const QByteArray& all = round->line;
+        const qsizetype start = round->entryStart[i];
+        const QByteArray bytes = all.left(start) + all.mid(round->entryStart[i + 1]);
+        const size_t hash = qHash(bytes);
         const auto last = m_lastNicknameList.constFind(c);
         if (last != m_lastNicknameList.cend() && *last == hash)
             continue;
         m_lastNicknameList.insert(c, hash);
-        SendJobToClient(c, NetJob::ChatUsers, payload);
+        SendEncodedToClient(c, bytes);
     }
     if (to < list.size()) {
         QTimer::singleShot(0, this, [this, round, to] { SendNicknameSlice(round, to); });
@@ -829,7 +833,9 @@ int NetworkServer::ConnectedClientsCount() const
 
 int NetworkServer::ConnectedDBClientsCount() const
 {
-    return static_cast<int>(ConnectedDBClientNames().size());
+    // Counted on every change of a station: no list of names for it.
+    return static_cast<int>(std::count_if(m_connectedClientList.begin(), m_connectedClientList.end(),
+                                          [this](StationConnection* c) { return Record(c)->Status > 0; }));
 }
 
 int NetworkServer::LostClientsCount() const

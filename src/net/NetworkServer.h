@@ -168,7 +168,10 @@ private:
     void SendNicknameLists();
     struct NicknameRound {
         QList<StationConnection*> stations;
-        QStringList quoted; // the server's name, then each station's, as comma-text entries
+        // Job 53 with the server's name and every station's, encoded; station i's entry (a comma
+        // and its name) runs from entryStart[i] to entryStart[i + 1].
+        QByteArray line;
+        QList<qsizetype> entryStart;
     };
     void SendNicknameSlice(const std::shared_ptr<NicknameRound>& round, qsizetype from);
     QString NameKey(const QString& name) const;

@@ -60,7 +60,7 @@ StationConnection::StationConnection(QTcpSocket* socket, int maxLineBytes, qint6
     connect(m_socket, &QTcpSocket::readyRead, this, &StationConnection::ReadAvailable);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         m_lastProgress.start();
-        Feed();
+        Feed(true);
         Account();
     });
     connect(m_socket, &QTcpSocket::disconnected, this, &StationConnection::ReportDisconnected);
@@ -151,17 +151,27 @@ bool StationConnection::Send(const QByteArray& bytes, bool ahead)
         m_waiting.push_back(bytes);
     }
     m_waitingBytes += bytes.size();
-    Feed();
+    Feed(false);
     Account();
     return IsOpen();
 }
 
-void StationConnection::Feed()
+void StationConnection::Feed(bool afterWrite)
 {
     // The socket writes what it holds one piece per turn of the event loop. It gets only a
     // little at a time, so a line sent ahead waits behind that little, not behind every long
     // line queued for the station.
     constexpr qint64 feedBytes = 16 * 1024;
+    if (afterWrite && m_aheadCount > 0 && m_socket->bytesToWrite() == 0 && IsOpen()) {
+        // What the socket held has just gone: the lines sent ahead go now, in this turn, not
+        // a turn later behind the next long line.
+        for (; m_aheadCount > 0; --m_aheadCount) {
+            m_waitingBytes -= m_waiting.front().size();
+            m_socket->write(m_waiting.front());
+            m_waiting.pop_front();
+        }
+        m_socket->flush();
+    }
     while (!m_waiting.empty() && m_socket->bytesToWrite() < feedBytes && IsOpen()) {
         const QByteArray next = std::move(m_waiting.front());
         m_waiting.pop_front();

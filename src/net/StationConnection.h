@@ -74,8 +74,9 @@ public:
 
 private:
     bool Send(const QByteArray& bytes, bool ahead);
-    // Hands waiting lines to the socket while it holds little.
-    void Feed();
+    // Hands waiting lines to the socket while it holds little; afterWrite: the socket has just
+    // written what it held.
+    void Feed(bool afterWrite);
     void DropWaiting();
     void Account();
 
