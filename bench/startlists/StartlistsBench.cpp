@@ -1,30 +1,38 @@
-// The start lists window on a list of 1,000 entries in 30 competitions: the time to draw up
-// the list, and the time of moving its last row to the top, as a drop does it (the procedure
-// calls, the commit, the job and the list read again into the grid), 100 times. Beside it the
-// floor, measured in the same run on a connection of its own: the same procedure call with its
-// commit, and the list's rows read once.
+// The start lists window on a generated tournament: one list is made from 30 competitions with
+// 1,000 entries through the window's new-list dialog, then the last row is dragged to the top
+// 100 times, once while the list keeps its start times and once while it assigns them after
+// every change. Each move is timed as the window does it (the procedure calls, the commit, the
+// refresh of the list and the repaint). Beside them, measured in the same run: the list made by
+// the procedure alone with its commit, one UPDATE of one row with its commit, and the list read
+// once with every value touched.
 //
-//     bench_startlists [entries competitions moves]   (default 1000 30 100)
+//     bench_startlists [moves]   (default 100)
 #include "BenchServer.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "FbQuerySource.h"
 #include "NullFormsHost.h"
+#include "PrivateFirebirdServer.h"
 #include "RecordSet.h"
 #include "Startfolgen.h"
 #include "Statement.h"
 #include "TfrmStartfolgen.h"
+#include "TfrmStartfolgenVorauswahl.h"
+#include "TournamentGenerator.h"
 #include "Transaction.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 class BenchHost : public NullFormsHost {
@@ -38,69 +46,132 @@ private:
     FormsHost* m_previous;
 };
 
-// Competitions of individual vaulters, participants each entered in one of them as the
-// participants window enters them, with horse and lunger.
-void fill(Connection& db, int entries, int competitions)
+constexpr int kCompetitions = 30;
+constexpr int kEntries = 1000;
+
+double percentile(QList<double> v, double p)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<qsizetype>(p * static_cast<double>(v.size() - 1));
+    return v[i];
+}
+
+void line(const char* what, const QList<double>& ms)
+{
+    std::printf("  %-40s median %8.2f ms  p99 %8.2f ms  max %8.2f ms\n", what, percentile(ms, 0.5),
+                percentile(ms, 0.99), percentile(ms, 1.0));
+}
+
+QList<int> ids(Connection& db, const QString& sql, int limit)
 {
     Transaction tr(db);
-    tr.start();
-    tr.executeImmediate(
-        QStringLiteral("UPDATE CONF SET DATUMVON = DATE '2025-07-10', DATUMBIS = DATE '2025-07-10'"));
-    Statement comp(tr, QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, "
-                                      "BEWERTUNGSBOGEN_ID, TITEL, RICHTERANZAHL, ISTLPO, ST_ZEIT1, ST_ZEIT2) "
-                                      "VALUES (:id, :id, 1, 2, 351, :titel, 3, '1', TIME '00:01:00', "
-                                      "TIME '00:02:00')"));
-    for (int c = 1; c <= competitions; ++c) {
-        comp.param(QStringLiteral("id")) = c;
-        comp.param(QStringLiteral("titel")) = QStringLiteral("Einzel %1").arg(c);
-        comp.execute();
-    }
-    Statement horse(tr,
-                    QStringLiteral("INSERT INTO PFERDE (ID, NAME, KOPFNUMMER, ERSATZ) VALUES (:id, :name, "
-                                   ":id, '0')"));
-    Statement lunger(tr,
-                     QStringLiteral("INSERT INTO LONGENFUEHRER (ID, NAME, ERSATZ) VALUES (:id, :name, '0')"));
-    for (int h = 1; h <= 100; ++h) {
-        horse.param(QStringLiteral("id")) = h;
-        horse.param(QStringLiteral("name")) = QStringLiteral("%1 Pferd %2").arg(QChar(u'A' + h % 26)).arg(h);
-        horse.execute();
-        lunger.param(QStringLiteral("id")) = qint64(h);
-        lunger.param(QStringLiteral("name")) = QStringLiteral("Longe %1").arg(h);
-        lunger.execute();
-    }
-    Statement vaulter(tr, QStringLiteral("INSERT INTO DATEN (ID, ART_ID, VEREIN, NAME, VORNAME, LK, STARTNR) "
-                                         "VALUES (:id, 2, :verein, :name, 'Vorname', 'M', :id)"));
-    Statement enter(tr, QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(:id, :pruefung, 0)"));
-    for (int i = 1; i <= entries; ++i) {
-        vaulter.param(QStringLiteral("id")) = qint64(i);
-        vaulter.param(QStringLiteral("verein")) = QStringLiteral("RV %1").arg(i % 40);
-        vaulter.param(QStringLiteral("name")) = QStringLiteral("Name%1").arg(i);
-        vaulter.execute();
-        enter.param(QStringLiteral("id")) = qint64(i);
-        enter.param(QStringLiteral("pruefung")) = 1 + i % competitions;
-        enter.execute();
-    }
-    tr.executeImmediate(QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 1 + MOD(DATEN_ID, 100), "
-                                       "LONGENFUEHRER_ID = 1 + MOD(DATEN_ID, 100)"));
+    Statement q(tr, sql);
+    q.execute();
+    QList<int> out;
+    while (q.next() && out.size() < limit)
+        out << int(q.field(0).toInt64());
     tr.commit();
+    return out;
 }
 
-struct Figures {
-    double median = 0, p90 = 0, slowest = 0;
-};
-Figures figures(std::vector<double> ms)
+// Every individual vaulter entered in one of the individual competitions, as the participants
+// window enters them, on one of the horses; 1 minute per change of horse, 3 per start.
+QList<int> enterVaulters(Connection& db)
 {
-    std::sort(ms.begin(), ms.end());
-    if (ms.empty())
-        return {};
-    return {ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back()};
+    const QList<int> competitions = ids(
+        db, QStringLiteral("SELECT ID FROM PRUEFUNGEN WHERE PRUEFUNGSART_ID = 2 ORDER BY ID"), kCompetitions);
+    const QList<int> vaulters =
+        ids(db, QStringLiteral("SELECT ID FROM DATEN WHERE ART_ID = 2 ORDER BY ID"), kEntries);
+    const int horses = ids(db, QStringLiteral("SELECT COUNT(*) FROM PFERDE"), 1).value(0, 1);
+    Transaction tr(db, TransactionParams::window());
+    Statement enable(tr, QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(:d, :p, 1)"));
+    Statement horse(
+        tr, QStringLiteral("UPDATE NOTEN SET PFERDE_ID = :h WHERE DATEN_ID = :d AND PRUEFUNG_ID = :p"));
+    for (int i = 0; i < vaulters.size(); ++i) {
+        const int p = competitions[(i * 7) % competitions.size()];
+        enable.param(QStringLiteral("d")) = qint64(vaulters[i]);
+        enable.param(QStringLiteral("p")) = p;
+        enable.execute();
+        horse.param(QStringLiteral("h")) = 1 + (i * 13) % horses;
+        horse.param(QStringLiteral("d")) = qint64(vaulters[i]);
+        horse.param(QStringLiteral("p")) = p;
+        horse.execute();
+    }
+    tr.executeImmediate(QStringLiteral("UPDATE PRUEFUNGEN SET ST_ZEIT1 = TIME '00:01:00', "
+                                       "ST_ZEIT2 = TIME '00:03:00' WHERE PRUEFUNGSART_ID = 2"));
+    tr.commit();
+    std::printf("%lld individual competitions, %lld entries\n", static_cast<long long>(competitions.size()),
+                static_cast<long long>(vaulters.size()));
+    return competitions;
 }
 
-void line(const char* what, const Figures& f, const Figures& floor)
+// The list read once as the window reads it, every value touched.
+double readList(Connection& db, int folgeId)
 {
-    std::printf(
-        "%-34s median %8.2f ms  p90 %8.2f ms  slowest %8.2f ms   floor median %7.2f ms  ratio %5.2f\n", what,
-        f.median, f.p90, f.slowest, floor.median, floor.median > 0 ? f.median / floor.median : 0);
+    QElapsedTimer t;
+    t.start();
+    Transaction tr(db, TransactionParams::window());
+    Statement q(tr, Startfolgen::SqlDetail(false));
+    q.param(QStringLiteral("ID")) = folgeId;
+    q.execute();
+    qint64 sink = 0;
+    while (q.next())
+        for (int c = 0; c < q.columnCount(); ++c)
+            sink += q.field(c).toString().size();
+    tr.commit();
+    return t.nsecsElapsed() / 1e6 + (sink < 0 ? 1 : 0);
+}
+
+// One row written and committed.
+double updateOneRow(Connection& db, int rowId)
+{
+    QElapsedTimer t;
+    t.start();
+    Transaction tr(db, TransactionParams::window());
+    Statement u(tr, QStringLiteral("UPDATE STARTFOLGENDETAIL SET SORTIEREN = SORTIEREN + 1 WHERE ID = :ID"));
+    u.param(QStringLiteral("ID")) = rowId;
+    u.execute();
+    tr.commit();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The start order as row ids.
+QList<int> order(const RecordSet& d)
+{
+    QList<int> out;
+    const int f = d.fieldIndex(QStringLiteral("ID"));
+    for (int r = 0; r < d.rowCount(); ++r)
+        out << d.valueAt(r, f).toInt();
+    return out;
+}
+
+// Drags the last row onto the first, `moves` times, as the window's drop does it.
+QList<double> moveLastToTop(TfrmStartfolgen& w, Connection& db, int moves, QList<double>* floorUpdate,
+                            QList<double>* floorRead, bool* orderOk)
+{
+    QTableView* v = w.ActiveDetailView()->view();
+    const QList<int> before = order(*w.qryDetail());
+    QList<double> times;
+    QElapsedTimer t;
+    for (int i = 0; i < moves; ++i) {
+        const int last = v->model()->rowCount() - 1;
+        v->selectionModel()->setCurrentIndex(v->model()->index(last, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QApplication::processEvents();
+        t.restart();
+        w.DropAuf(0);
+        v->viewport()->repaint();
+        times << t.nsecsElapsed() / 1e6;
+        *floorUpdate << updateOneRow(db, before.value(i % before.size()));
+        *floorRead << readList(db, w.FolgenId());
+    }
+    // The last `moves` rows now stand at the top in their old order, the others follow.
+    QList<int> expected = before.mid(before.size() - moves);
+    expected += before.mid(0, before.size() - moves);
+    *orderOk = order(*w.qryDetail()) == expected;
+    return times;
 }
 } // namespace
 
@@ -110,108 +181,115 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
-    const int entries = a.size() > 1 ? a[1].toInt() : 1000;
-    const int competitions = std::clamp(a.size() > 2 ? a[2].toInt() : 30, 1, Startfolgen::MaxPruefungen);
-    const int moves = a.size() > 3 ? a[3].toInt() : 100;
+    const int moves = a.size() > 1 ? qMax(1, a[1].toInt()) : 100;
 
     QTemporaryDir tmp;
-    const QString dbFile = tmp.filePath(QStringLiteral("NUVIK.FDB"));
-    if (!CopyBaseDatabase(dbFile))
+    const QString db = tmp.filePath(QStringLiteral("NUVIK.FDB"));
+    if (!CopyBaseDatabase(db))
         return 1;
     ServerSettings settings;
     settings.instanceDir = tmp.filePath(QStringLiteral("instance"));
     PrivateFirebirdServer server(settings);
     server.prepareInstance();
-    if (!StartBenchServer(server, 43000))
+    if (!StartBenchServer(server, 42200))
         return 1;
     Connection connection;
-    connection.open(server.connectParams(dbFile));
-    fill(connection, entries, competitions);
+    connection.open(server.connectParams(db));
+    // Twice the competitions (a half of them are for individual vaulters) and 1,500 participants
+    // (two thirds of them individual vaulters), without entries: those follow below.
+    TournamentGenerator(connection).generate({2 * kCompetitions, 3 * kEntries / 2, 0}, 4711);
+    const QList<int> competitions = enterVaulters(connection);
     BenchHost host(connection);
 
-    // Drawing up the list, as "Neu" does it.
-    Startfolgen::NeueListe neu{2, QLatin1Char('A'), QStringLiteral("10.07.2025"), {}};
-    for (int c = 1; c <= competitions; ++c)
-        neu.pruefungen << c;
-    int folgeId = 0;
+    TfrmStartfolgen w(nullptr, false);
+    w.resize(1600, 900);
+    w.show();
+    QApplication::processEvents();
+    w.tc()->setCurrentIndex(1); // individual vaulters
+    QApplication::processEvents();
+
+    // The new list through the dialog: every competition offered, the first day. Timed from the
+    // OK button to the refreshed window.
     QElapsedTimer t;
+    int chosen = 0;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<TfrmStartfolgenVorauswahl*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        answer.stop();
+        d->grid()->view()->selectAll();
+        chosen = static_cast<int>(d->Auswahl().size());
+        d->cbDatum()->setCurrentIndex(1);
+        t.start();
+        d->btnOK()->click();
+    });
+    answer.start();
+    w.NewStartList();
+    QApplication::processEvents();
+    const double creation = t.nsecsElapsed() / 1e6;
+    const int folgeId = w.FolgenId();
+    const int rows = w.qryDetail()->rowCount();
+    std::printf("new list of %d competitions: %d rows\n", chosen, rows);
+    if (folgeId == 0 || rows < 2)
+        return 1;
+
+    // Its floor: the same list made by the procedure alone on a transaction of its own and
+    // committed, then deleted again.
+    double creationFloor = 0;
     {
         FbQuerySource s(connection);
         s.startTransaction();
-        t.start();
-        folgeId = Startfolgen::Erstellen(s, neu);
+        t.restart();
+        const int other =
+            Startfolgen::Erstellen(s, {2, QLatin1Char('A'), QStringLiteral("04.07.2025"), competitions});
+        s.commit();
+        creationFloor = t.nsecsElapsed() / 1e6;
+        s.startTransaction();
+        Startfolgen::ListeLoeschen(s, other);
         s.commit();
     }
-    const double createMs = t.nsecsElapsed() / 1e6;
+    std::printf("creation (OK to refreshed window)          %8.2f ms   floor (procedure + commit) %8.2f ms\n",
+                creation, creationFloor);
 
-    TfrmStartfolgen w;
-    w.resize(1600, 900);
-    w.show();
-    w.tc()->setCurrentIndex(1);
-    QApplication::processEvents();
-    RecordSet* d = w.qryDetail();
-    QTableView* v = w.ActiveDetailView()->view();
-    const int rows = d->rowCount();
-    std::printf("start list of %d competitions: %d rows (made in %.1f ms)\n", competitions, rows, createMs);
-    if (w.FolgenId() != folgeId || rows < 2)
-        return 1;
-
-    // The window: select the last row, drop it on the first, as the mouse does.
-    std::vector<double> window;
-    for (int i = 0; i < moves; ++i) {
-        v->selectionModel()->clearSelection();
-        const int last = v->model()->rowCount() - 1;
-        v->selectionModel()->select(v->model()->index(last, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        t.restart();
-        w.DropAuf(0);
-        QApplication::processEvents();
-        window.push_back(t.nsecsElapsed() / 1e6);
+    for (const bool autoZeit : {false, true}) {
+        {
+            Transaction tr(connection);
+            Statement u(tr, QStringLiteral("UPDATE STARTFOLGEN SET AUTOZEIT = :A WHERE ID = :ID"));
+            u.param(QStringLiteral("A")) = autoZeit ? QStringLiteral("1") : QStringLiteral("0");
+            u.param(QStringLiteral("ID")) = folgeId;
+            u.execute();
+            tr.commit();
+        }
+        QList<double> floorUpdate, floorRead;
+        bool orderOk = false;
+        const QList<double> times = moveLastToTop(w, connection, moves, &floorUpdate, &floorRead, &orderOk);
+        std::printf("%d moves of the last row to the top, start times %s; order %s:\n", moves,
+                    autoZeit ? "assigned after every move" : "kept", orderOk ? "as expected" : "WRONG");
+        line("move (procedure, commit, refresh, paint)", times);
+        line("floor: one UPDATE of one row + commit", floorUpdate);
+        line("floor: the list read once", floorRead);
     }
-
-    // The floor on a connection of its own: the same move by the procedure with its commit,
-    // and the list read once.
-    Connection other;
-    other.open(server.connectParams(dbFile));
-    std::vector<double> procedure, reading;
+    // The procedure alone: the same move on a connection of its own, with its commit.
+    QList<double> procedure;
     for (int i = 0; i < moves; ++i) {
-        FbQuerySource s(other);
+        FbQuerySource s(connection);
         s.startTransaction();
         const QueryResult last = s.select(
             QStringLiteral("SELECT FIRST 1 ID, STARTPLATZ FROM STARTFOLGENDETAIL WHERE STARTFOLGEN_ID = :ID "
                            "ORDER BY STARTPLATZ DESC"),
             {{QStringLiteral("ID"), folgeId}});
-        const int id = last.rows.value(0).value(0).toInt();
-        const int platz = last.rows.value(0).value(1).toInt();
         t.restart();
-        s.execute(QStringLiteral("EXECUTE PROCEDURE TAUSCHESTARTPLATZ(:F, :C, 1, :I)"),
-                  {{QStringLiteral("F"), folgeId}, {QStringLiteral("C"), platz}, {QStringLiteral("I"), id}});
+        Startfolgen::Verschieben(
+            s, folgeId, {{last.rows.value(0).value(1).toInt(), 1, last.rows.value(0).value(0).toInt()}},
+            nullptr);
         s.commit();
-        procedure.push_back(t.nsecsElapsed() / 1e6);
-
-        Transaction tr(other, TransactionParams::window());
-        t.restart();
-        Statement q(tr, Startfolgen::SqlDetail(false));
-        q.param(QStringLiteral("ID")) = folgeId;
-        q.execute();
-        qint64 sink = 0;
-        while (q.next())
-            for (int c = 0; c < q.columnCount(); ++c)
-                sink += q.field(c).toString().size();
-        tr.commit();
-        reading.push_back(t.nsecsElapsed() / 1e6 + (sink < 0 ? 1 : 0));
+        procedure << t.nsecsElapsed() / 1e6;
     }
-    std::vector<double> both(procedure.size());
-    for (size_t i = 0; i < both.size(); ++i)
-        both[i] = procedure[i] + reading[i];
-
-    std::printf("%d moves of the last row to the top:\n", moves);
-    line("  procedure call + commit", figures(procedure), figures(procedure));
-    line("  reading the list's rows", figures(reading), figures(reading));
-    line("  move in the window", figures(window), figures(both));
-    std::printf("target: a move (with its commit and the refresh) under 100 ms; the floor of a move is\n"
-                "the procedure with its commit plus reading the rows once\n");
+    std::printf("%d moves of the last row to the top without the window:\n", moves);
+    line("floor: the procedure + commit", procedure);
+    std::printf("target: a move (with its commit and the refresh) < 100 ms\n");
     w.close();
-    server.stop();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "RecordSet.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace {
@@ -254,7 +256,7 @@ void RecordSet::open()
     m_current = m_rows.isEmpty() ? -1 : 0;
     setState(State::Browse);
     emit reset();
-    emit currentChanged(m_current);
+    announceCurrentAfterReset();
     if (events.afterOpen)
         events.afterOpen();
 }
@@ -271,7 +273,7 @@ void RecordSet::close()
     m_current = -1;
     setState(State::Inactive);
     emit reset();
-    emit currentChanged(m_current);
+    announceCurrentAfterReset();
     if (events.afterClose)
         events.afterClose();
 }
@@ -290,7 +292,7 @@ void RecordSet::refresh()
     emit reset();
     if (const int found = findRowKey(key); found >= 0)
         m_current = found;
-    emit currentChanged(m_current);
+    announceCurrentAfterReset();
     if (events.afterRefresh)
         events.afterRefresh();
 }
@@ -655,8 +657,35 @@ void RecordSet::setMaster(RecordSet* master, const QMap<QString, QString>& param
         close();
         open();
     };
-    m_masterConnections << connect(master, &RecordSet::currentChanged, this, reopen);
+    // A re-read of the master announces its reset and then its row: the reset has read this set
+    // again already, so the row only counts when it gives other parameters.
+    m_masterConnections << connect(master, &RecordSet::currentChanged, this, [this, reopen] {
+        const RecordSet* followed = m_master.data();
+        if (followed != nullptr && followed->m_currentFollowsReset && isOpen() && !isEditing() &&
+            followsMasterRow())
+            return;
+        reopen();
+    });
     m_masterConnections << connect(master, &RecordSet::reset, this, reopen);
+}
+
+bool RecordSet::followsMasterRow() const
+{
+    const RecordSet* master = m_master.data();
+    if (!master)
+        return false;
+    const bool onRow = master->isOpen() && master->recNo() >= 0;
+    for (auto it = m_masterParams.begin(); it != m_masterParams.end(); ++it) {
+        if (m_params.value(it.key()) != (onRow ? master->value(it.value()) : QVariant()))
+            return false;
+    }
+    return true;
+}
+
+void RecordSet::announceCurrentAfterReset()
+{
+    const QScopedValueRollback<bool> afterReset(m_currentFollowsReset, true);
+    emit currentChanged(m_current);
 }
 
 void RecordSet::followMaster()

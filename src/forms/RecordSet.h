@@ -152,6 +152,8 @@ public:
     // The set follows master: each parameter takes the named field of master's current row,
     // and the set is opened again whenever master moves to another row or re-reads.
     void setMaster(RecordSet* master, const QMap<QString, QString>& paramToMasterField);
+    // The set whose row this one follows, if any.
+    RecordSet* master() const { return m_master.data(); }
 
     Events events;
 
@@ -173,6 +175,10 @@ private:
     void requireOpen() const;
     void refreshRowFromDatabase();
     void followMaster();
+    // Whether the master's row still gives the parameters this set was read with.
+    bool followsMasterRow() const;
+    // Emits currentChanged as the end of a re-read (after reset).
+    void announceCurrentAfterReset();
     int findRowKey(const QString& key) const;
     Row newRow() const;
 
@@ -205,4 +211,7 @@ private:
     QPointer<RecordSet> m_master;
     QMap<QString, QString> m_masterParams;
     QList<QMetaObject::Connection> m_masterConnections;
+    // True while the row change that ends a re-read is announced: a detail re-read by the reset
+    // just before has nothing new to follow unless the row moved.
+    bool m_currentFollowsReset = false;
 };

@@ -267,7 +267,18 @@ void TfrmBasisFensterData::DetailsSchliessen()
 }
 void TfrmBasisFensterData::DetailsAktualisieren()
 {
-    refreshAll(FDetailQueries);
+    // A detail that follows the main query's row (directly or through another detail) was read
+    // again by the main query's re-read already.
+    const auto followsMain = [this](const RecordSet* q) {
+        const RecordSet* m = q->master();
+        for (int depth = 0; m != nullptr && m != m_qry && depth < 8; ++depth)
+            m = m->master();
+        return m != nullptr && m == m_qry;
+    };
+    for (RecordSet* q : FDetailQueries) {
+        if (q->isOpen() && !q->isEditing() && !followsMain(q))
+            q->refresh();
+    }
 }
 void TfrmBasisFensterData::LookupsOeffnen()
 {

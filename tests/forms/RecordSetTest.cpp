@@ -266,6 +266,21 @@ TEST(RecordSet, DetailFollowsItsMaster)
     master.set.moveTo(1);
     EXPECT_EQ(detail.rowCount(), 1); // RV West
     EXPECT_EQ(detail.value(QStringLiteral("NAME")).toString(), QStringLiteral("Bella"));
+
+    // A re-read of the master reads the detail once when it stays on its row, and follows the
+    // row it finds its key on when that row moved in the meantime.
+    const QString detailSql = detail.sql();
+    master.db->log.clear();
+    master.set.refresh();
+    EXPECT_EQ(master.db->log.count(detailSql), 1);
+    EXPECT_EQ(detail.value(QStringLiteral("NAME")).toString(), QStringLiteral("Bella"));
+    master.db->tables[QStringLiteral("PFERDE")].rows.prepend(
+        {4, 4, QStringLiteral("Anton"), QStringLiteral("RV Ost"), 7, QStringLiteral("0"), QString()});
+    master.set.refresh();
+    EXPECT_EQ(master.set.value(QStringLiteral("NAME")).toString(), QStringLiteral("Bella"));
+    EXPECT_EQ(detail.rowCount(), 1);
+    EXPECT_EQ(detail.value(QStringLiteral("NAME")).toString(), QStringLiteral("Bella"));
+
     master.set.close();
     EXPECT_EQ(detail.rowCount(), 0);
 }
