@@ -264,6 +264,49 @@ TEST_F(StartfolgenDb, SeveralRowsMoveTogetherAndKeepTheirOrder)
     ListeLoeschenCommitted(id);
 }
 
+TEST_F(StartfolgenDb, AMoveInAListWithAutomaticTimesEndsAsMoveThenStartTimes)
+{
+    // Two lists of the same entries, one with a pause: the one that assigns its times after
+    // every change gets places and times from the move itself; the other is moved and then
+    // given its times. Both must end alike after every kind of drag.
+    exec(QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 1 WHERE DATEN_ID IN (22, 23) AND PRUEFUNG_ID = 2"));
+    const int plain = newList();
+    const int automatic = newList();
+    exec(QStringLiteral("UPDATE STARTFOLGEN SET BEGINN = TIME '09:00:00', AUTOZEIT = '0' WHERE ID = %1")
+             .arg(plain));
+    exec(QStringLiteral("UPDATE STARTFOLGEN SET BEGINN = TIME '09:00:00', AUTOZEIT = '1' WHERE ID = %1")
+             .arg(automatic));
+    FbQuerySource s(*db);
+    for (int id : {plain, automatic}) {
+        s.startTransaction();
+        PauseEinfuegen(s, id, Pausenart::Pause, 15, 3);
+        StartzeitVergeben(s, id);
+        s.commit();
+    }
+    struct Drag {
+        QList<int> places;
+        int onto;
+    };
+    const QList<Drag> drags = {{{7}, 1}, {{1}, 7}, {{5, 6, 7}, 2}, {{2, 3}, 6}, {{4}, 4}, {{1, 7}, 3}};
+    for (const Drag& drag : drags) {
+        for (int id : {plain, automatic}) {
+            QStringList cut;
+            for (int platz : drag.places)
+                cut << CutEintrag(rowId(id, platz), platz);
+            s.startTransaction();
+            Verschieben(s, id, Verschiebungen(cut, drag.onto), nullptr);
+            StartzeitVergeben(s, id);
+            s.commit();
+        }
+        EXPECT_EQ(rows(automatic), rows(plain)) << drag.onto;
+        EXPECT_EQ(times(automatic), times(plain)) << drag.onto;
+    }
+    EXPECT_EQ(rows(automatic).size(), 7);
+    ListeLoeschenCommitted(plain);
+    ListeLoeschenCommitted(automatic);
+    exec(QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 3 WHERE PRUEFUNG_ID = 2"));
+}
+
 TEST_F(StartfolgenDb, PausesAndPrizeGivingsShiftTheStartTimes)
 {
     const int id = newList();
