@@ -14,6 +14,7 @@
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <malloc.h>
 
 #include <sys/resource.h>
 
@@ -90,6 +91,14 @@ NetworkServer::NetworkServer(NetServerSettings settings, QObject* parent)
     m_nicknameTimer.setSingleShot(true);
     m_nicknameTimer.setInterval(m_settings.nicknameIntervalMs);
     connect(&m_nicknameTimer, &QTimer::timeout, this, &NetworkServer::SendNicknameLists);
+    // A crowd of stations leaves its buffers in the heap, which glibc keeps after they are freed: once the
+    // last station has gone (and its connection is deleted), the free memory goes back to the system.
+    m_heapTrim.setSingleShot(true);
+    m_heapTrim.setInterval(1000);
+    connect(&m_heapTrim, &QTimer::timeout, this, [this] {
+        if (m_connectedClients.isEmpty() && m_newClients.isEmpty())
+            ::malloc_trim(0);
+    });
 }
 
 void NetworkServer::RaiseOpenFilesLimit()
@@ -409,6 +418,8 @@ void NetworkServer::RemoveClient(StationConnection* c)
     emit ClientListChanged();
     CirculateNicknames();
     ShowClientCount();
+    if (m_connectedClients.isEmpty())
+        m_heapTrim.start();
 }
 
 void NetworkServer::MoveClientToContext(StationConnection* from, StationConnection* to)

@@ -213,6 +213,7 @@ private:
     QHash<StationConnection*, size_t> m_lastNicknameList;
     UnsentTotal m_unsentTotal;
     QTimer m_boundCheck;
+    QTimer m_heapTrim;
     bool m_bounding = false;
     int m_maxConnections = 0;
     int m_connectionCount = 0;
