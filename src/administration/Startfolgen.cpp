@@ -12,16 +12,17 @@ const QString HinweisZuVielePruefungen =
     QStringLiteral("Eine Starterliste kann höchstens 30 Prüfungen zusammenfassen.||"
                    "Bitte wählen Sie weniger Prüfungen aus.");
 
+// The end and the count per list are read by the list's key; grouping the joined rows by every
+// header column sorted the whole list's rows with all their texts at each refresh.
 const QString SqlKopf = QStringLiteral(
     "SELECT F.ID, F.ID AS \"RowID\", F.TITEL, F.VERANSTALTER, F.PRUEFUNGEN, F.DURCHGANG, F.DATUM, "
     "F.DATEVALUE, F.LEISTUNGSKLASSEN, F.INDERPRUEFUNG, F.BEGINN, F.ART_ID, F.AUTOZEIT, F.ZEITDRUCKEN, "
-    "F.VOLTISDRUCKEN, F.RICHTERDRUCKEN, F.ONLINE, MAX(S.STARTENDE) AS ENDE, "
-    "COUNT(DISTINCT S.DATEN_ID) AS DETAILCOUNT "
-    "FROM STARTFOLGEN F JOIN STARTFOLGENDETAIL S ON S.STARTFOLGEN_ID = F.ID "
-    "WHERE F.ART_ID = :Art_ID "
-    "GROUP BY F.ID, F.TITEL, F.VERANSTALTER, F.PRUEFUNGEN, F.DURCHGANG, F.DATUM, F.DATEVALUE, "
-    "F.LEISTUNGSKLASSEN, F.INDERPRUEFUNG, F.BEGINN, F.ART_ID, F.AUTOZEIT, F.ZEITDRUCKEN, "
-    "F.VOLTISDRUCKEN, F.RICHTERDRUCKEN, F.ONLINE "
+    "F.VOLTISDRUCKEN, F.RICHTERDRUCKEN, F.ONLINE, "
+    "(SELECT MAX(S.STARTENDE) FROM STARTFOLGENDETAIL S WHERE S.STARTFOLGEN_ID = F.ID) AS ENDE, "
+    "(SELECT COUNT(DISTINCT S.DATEN_ID) FROM STARTFOLGENDETAIL S WHERE S.STARTFOLGEN_ID = F.ID) AS "
+    "DETAILCOUNT "
+    "FROM STARTFOLGEN F "
+    "WHERE F.ART_ID = :Art_ID AND EXISTS (SELECT 1 FROM STARTFOLGENDETAIL S WHERE S.STARTFOLGEN_ID = F.ID) "
     "ORDER BY F.DATEVALUE, F.BEGINN");
 
 QString SqlDetail(bool startnrProPruefung)
