@@ -43,6 +43,11 @@ QString select(bool proPruefung)
 }
 } // namespace
 
+const QStringList& DatenSpalten()
+{
+    return kDatenSpalten;
+}
+
 QString SqlListe(bool startnummerProPruefung)
 {
     return select(startnummerProPruefung) + QStringLiteral(" where D.ART_ID = :ART_ID");

@@ -31,6 +31,9 @@ enum Art : int { Gruppe = 1, Einzel = 2, Doppel = 3 };
 // The list: one row per participant of the kind and entry, one row with empty entry columns
 // for a participant without entry. With a start number per competition the list reads the
 // entry's start number in place of the participant's.
+// The participant's own columns of DATEN, as the lists and the printouts read them.
+const QStringList& DatenSpalten();
+
 QString SqlListe(bool startnummerProPruefung);
 // The same for one participant (":ID").
 QString SqlRefresh(bool startnummerProPruefung);

@@ -1,4 +1,5 @@
 #include "TeilnehmerDruck.h"
+#include "TeilnehmerDaten.h"
 
 #include "Money.h"
 #include "QuerySource.h"
@@ -12,19 +13,6 @@
 namespace TeilnehmerDruck {
 
 namespace {
-const QStringList kDatenSpalten{QStringLiteral("ID"),          QStringLiteral("ART_ID"),
-                                QStringLiteral("VEREIN"),      QStringLiteral("VEREIN2"),
-                                QStringLiteral("GRUPPE"),      QStringLiteral("NAME"),
-                                QStringLiteral("VORNAME"),     QStringLiteral("NAME2"),
-                                QStringLiteral("VORNAME2"),    QStringLiteral("GEBJAHR"),
-                                QStringLiteral("GESCHLECHT"),  QStringLiteral("STARTNR"),
-                                QStringLiteral("STARTNR2"),    QStringLiteral("LK"),
-                                QStringLiteral("ZUZAHLEN"),    QStringLiteral("GEZAHLT"),
-                                QStringLiteral("FN_NUMMER"),   QStringLiteral("FN_NUMMER2"),
-                                QStringLiteral("BEMERKUNG"),   QStringLiteral("ANSPRECHPARTNER"),
-                                QStringLiteral("HANDY"),       QStringLiteral("TELEFON"),
-                                QStringLiteral("EMAIL"),       QStringLiteral("LANDESVERBAND"),
-                                QStringLiteral("FN_NUMMER_AP")};
 
 QString text(const QVariant& v)
 {
@@ -81,7 +69,7 @@ QString SqlDruck(bool startnummerProPruefung)
 {
     QStringList cols{QStringLiteral("Pr.TITEL"), QStringLiteral("Pr.DATUM"), QStringLiteral("Pr.NUMMER"),
                      QStringLiteral("Pr.DURCHGANG")};
-    for (const QString& c : kDatenSpalten)
+    for (const QString& c : TeilnehmerDaten::DatenSpalten())
         cols << ((c == QLatin1String("STARTNR") && startnummerProPruefung) ? QStringLiteral("N.STARTNR")
                                                                            : QStringLiteral("D.") + c);
     cols << QStringLiteral("P.NAME as PFERD") << QStringLiteral("P.FN_NUMMER as EINTRAGUNGSNR")
