@@ -4,6 +4,9 @@
 #
 #   scripts/fuzz.sh [seconds per target, default 60] [target ...]
 #
+# FUZZ_WORKERS=n runs n fuzzing processes per target side by side on one corpus (their executions
+# are added up); FUZZ_RUNS=n stops a target after n executions in all (whichever comes first, the
+# time or the runs); FUZZ_MAX_LEN=n caps the size of the inputs the fuzzer makes up.
 # Prints one line per target with its executions; ends with a failure when a target finds a fault
 # (the crashing input is kept in $FUZZ_BUILD_DIR/findings/<target>/).
 set -euo pipefail
@@ -13,6 +16,7 @@ SECONDS_PER_TARGET=${1:-60}
 shift || true
 FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
 JOBS=${FUZZ_BUILD_JOBS:-4}
+WORKERS=${FUZZ_WORKERS:-1}
 
 cmake -S fuzz -B "$FUZZ_BUILD_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$FUZZ_BUILD_DIR" -j "$JOBS" >/dev/null
@@ -32,19 +36,27 @@ failed=0
 for t in "${targets[@]}"; do
   corpus="$FUZZ_BUILD_DIR/corpus/$t"
   findings="$FUZZ_BUILD_DIR/findings/$t"
+  logs="$FUZZ_BUILD_DIR/logs/$t"
   mkdir -p "$corpus" "$findings"
+  rm -rf "$logs" && mkdir -p "$logs"
   # The seeds stay as they are in the repository; what the fuzzer adds lives in the build folder.
   [ -d "fuzz/corpus/$t" ] && cp -n "fuzz/corpus/$t"/* "$corpus"/ 2>/dev/null || true
-  log="$FUZZ_BUILD_DIR/$t.log"
+  options=(-max_total_time="$SECONDS_PER_TARGET" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048
+           -artifact_prefix="$findings/")
+  [ -n "${FUZZ_RUNS:-}" ] && options+=(-runs=$(( (FUZZ_RUNS + WORKERS - 1) / WORKERS )))
+  [ -n "${FUZZ_MAX_LEN:-}" ] && options+=(-max_len="$FUZZ_MAX_LEN")
   start=$(date +%s)
-  if "$FUZZ_BUILD_DIR/$t" -max_total_time="$SECONDS_PER_TARGET" -print_final_stats=1 -timeout=10 \
-       -rss_limit_mb=2048 -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1; then
+  # Each worker writes fuzz-<n>.log into the folder it was started in.
+  if (cd "$logs" && "$FUZZ_BUILD_DIR/$t" "${options[@]}" -jobs="$WORKERS" -workers="$WORKERS" "$corpus" \
+        >"$logs/jobs.log" 2>&1) &&
+     ! grep -qE '^(==[0-9]+== ?ERROR|SUMMARY: |.*runtime error:)' "$logs"/fuzz-*.log; then
     result="no finding"
   else
-    result="FINDING (see $log and $findings/)"
+    result="FINDING (see $logs/ and $findings/)"
     failed=1
   fi
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  echo "fuzz $t: ${runs:-0} executions in $(( $(date +%s) - start )) s, $result"
+  runs=$(cat "$logs"/fuzz-*.log 2>/dev/null | grep -o 'stat::number_of_executed_units: *[0-9]*' |
+         grep -o '[0-9]*$' | awk '{ n += $1 } END { print n + 0 }')
+  echo "fuzz $t: $runs executions by $WORKERS worker(s) in $(( $(date +%s) - start )) s, $result"
 done
 exit $failed

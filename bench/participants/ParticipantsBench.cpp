@@ -195,7 +195,10 @@ int main(int argc, char** argv)
     line("first paint, first window on its own", firstPaint, floorFirst);
     line("first paint in the program's MDI area, median of 5", median(paints), median(floors));
 
-    // The individuals, the longest list: page change, then 1,000 steps down.
+    // The individuals, the longest list: page change, then 1,000 steps down. In the program the
+    // event loop runs on after the first paint (the window reads its horse and lunger lists then)
+    // before the office changes the page.
+    QApplication::processEvents();
     int einzelRows = 0;
     const double floorEinzel = floorNs(connection, 2, &einzelRows) / 1e6;
     QElapsedTimer t;

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 #include <fcntl.h>
@@ -35,7 +36,8 @@ namespace {
 
 // Where the time of a calculation goes: each step of the store and of the transaction, summed.
 struct Timings {
-    qint64 header = 0, rows = 0, rounds = 0, scores = 0, writes = 0, place = 0, commits = 0;
+    qint64 header = 0, rows = 0, rounds = 0, scores = 0, writes = 0, place = 0, writeAndPlace = 0,
+           commits = 0;
 };
 
 template <typename F> auto timed(qint64& sum, F&& f)
@@ -49,7 +51,12 @@ template <typename F> auto timed(qint64& sum, F&& f)
 
 class TimedStore : public RankingStore {
 public:
-    TimedStore(RankingStore& inner, Timings& t) : m_inner(inner), m_t(t) {}
+    // rowByRow: the one pass is refused, so the calculation writes the rows one after the other
+    // and then places them (as it did before it had the one pass).
+    TimedStore(RankingStore& inner, Timings& t, bool rowByRow = false)
+        : m_inner(inner), m_t(t), m_rowByRow(rowByRow)
+    {
+    }
     std::optional<RankingHeader> readRanking(int id) override
     {
         return timed(m_t.header, [&] { return m_inner.readRanking(id); });
@@ -80,10 +87,20 @@ public:
             return 0;
         });
     }
+    void writeAndPlace(int id, const std::vector<RankingRowValues>& rows) override
+    {
+        if (m_rowByRow)
+            throw std::runtime_error("row by row");
+        timed(m_t.writeAndPlace, [&] {
+            m_inner.writeAndPlace(id, rows);
+            return 0;
+        });
+    }
 
 private:
     RankingStore& m_inner;
     Timings& m_t;
+    bool m_rowByRow;
 };
 
 class TimedTransaction : public CalculationTransaction {
@@ -226,20 +243,27 @@ int main(int argc, char** argv)
     const qint64 oneMs = t.elapsed();
     const qint64 oneWrites = pageWrites(connection) - writes;
 
-    // The steps of the first variant, run again.
-    flagAll();
-    Timings steps;
-    writes = pageWrites(connection);
-    t.restart();
-    for (int id : rankings) {
-        DbCalculationTransaction transaction(connection, nullptr);
-        DbRankingStore store(transaction.transaction());
-        TimedStore timedStore(store, steps);
-        TimedTransaction timedTransaction(transaction, steps);
-        RankingCalculation(timedStore, timedTransaction, statusBar).run(id, true);
-    }
-    const qint64 stepsMs = t.elapsed();
-    const qint64 stepsWrites = pageWrites(connection) - writes;
+    // The steps of the first variant, run again; then the same with the rows written one after the
+    // other and placed afterwards, as before the one pass.
+    auto stepsRun = [&](Timings& steps, bool rowByRow, qint64& pages) {
+        flagAll();
+        const qint64 before = pageWrites(connection);
+        t.restart();
+        for (int id : rankings) {
+            DbCalculationTransaction transaction(connection, nullptr);
+            DbRankingStore store(transaction.transaction());
+            TimedStore timedStore(store, steps, rowByRow);
+            TimedTransaction timedTransaction(transaction, steps);
+            RankingCalculation(timedStore, timedTransaction, statusBar).run(id, true);
+        }
+        const qint64 ms = t.elapsed();
+        pages = pageWrites(connection) - before;
+        return ms;
+    };
+    Timings steps, rowByRowSteps;
+    qint64 stepsWrites = 0, rowByRowWrites = 0;
+    const qint64 stepsMs = stepsRun(steps, false, stepsWrites);
+    const qint64 rowByRowMs = stepsRun(rowByRowSteps, true, rowByRowWrites);
 
     // Drop rule 1 on every competition (three judges each): the placing strikes a judge in every row.
     {
@@ -271,13 +295,21 @@ int main(int argc, char** argv)
     std::printf("every ranking recalculated and placed (%d rows):\n", computed);
     variant("  first calculation, each ranking in its own transaction", ownMs, ownWrites);
     variant("  again, every row flagged, in one transaction of the caller", oneMs, oneWrites);
-    variant("  again, each in its own transaction, in steps", stepsMs, stepsWrites);
     auto ms = [](qint64 ns) { return static_cast<long long>(ns / 1000000); };
-    std::printf(
-        "  its steps: ranking and rows read ahead %lld ms, rows to recompute %lld ms, later rounds %lld ms,"
-        " scores %lld ms, writes %lld ms, placing %lld ms, start and commits %lld ms\n",
-        ms(steps.header), ms(steps.rows), ms(steps.rounds), ms(steps.scores), ms(steps.writes),
-        ms(steps.place), ms(steps.commits));
+    auto printSteps = [&](const Timings& s) {
+        std::printf(
+            "  its steps: ranking and rows read ahead %lld ms, rows to recompute %lld ms, later rounds %lld "
+            "ms,"
+            " scores %lld ms, rows written and placed in one pass %lld ms (row by row %lld ms, placing alone "
+            "%lld ms),"
+            " start and commits %lld ms\n",
+            ms(s.header), ms(s.rows), ms(s.rounds), ms(s.scores), ms(s.writeAndPlace), ms(s.writes),
+            ms(s.place), ms(s.commits));
+    };
+    variant("  again, each in its own transaction, in steps", stepsMs, stepsWrites);
+    printSteps(steps);
+    variant("  the same with the rows written one after the other, then placed", rowByRowMs, rowByRowWrites);
+    printSteps(rowByRowSteps);
     variant("  again with drop rule 1 on every competition, each in its own transaction", dropMs, dropWrites);
     connection.close();
     server.stop();

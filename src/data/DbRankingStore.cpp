@@ -112,6 +112,32 @@ RankingDetailRow rowFromExtraColumns(const Statement& q)
 
 const char* const PlaceSql = "EXECUTE PROCEDURE PLATZIEREN(:IFOLGENID)";
 
+// The computed values of n rows into the scratch table the one-pass write reads; a place of the
+// statement that a short batch does not fill carries row ID 0 and inserts nothing.
+QString valuesSql(std::size_t n)
+{
+    QStringList selects;
+    for (std::size_t i = 1; i <= n; ++i)
+        selects << QStringLiteral(
+                       "SELECT CAST(:RID%1 AS INTEGER), CAST(:RichterA%1 AS DOUBLE PRECISION),"
+                       " CAST(:RichterB%1 AS DOUBLE PRECISION), CAST(:RichterC%1 AS DOUBLE PRECISION),"
+                       " CAST(:RichterD%1 AS DOUBLE PRECISION), CAST(:RichterE%1 AS DOUBLE PRECISION),"
+                       " CAST(:RichterF%1 AS DOUBLE PRECISION), CAST(:Endnote%1 AS DOUBLE PRECISION),"
+                       " CAST(:Pferdenote%1 AS DOUBLE PRECISION), CAST(:Pflicht%1 AS DOUBLE PRECISION),"
+                       " CAST(:PflichtA%1 AS DOUBLE PRECISION), CAST(:PflichtB%1 AS DOUBLE PRECISION),"
+                       " CAST(:PflichtC%1 AS DOUBLE PRECISION), CAST(:PflichtD%1 AS DOUBLE PRECISION),"
+                       " CAST(:PflichtE%1 AS DOUBLE PRECISION), CAST(:PflichtF%1 AS DOUBLE PRECISION)"
+                       " FROM RDB$DATABASE WHERE CAST(:RID%1 AS INTEGER) <> 0")
+                       .arg(i);
+    return QStringLiteral("INSERT INTO TMP_RANGFOLGENWERTE (ID, RICHTERA, RICHTERB, RICHTERC, RICHTERD,"
+                          " RICHTERE, RICHTERF, ENDNOTE, PFERDENOTE, PFLICHT, PFLICHTA, PFLICHTB, PFLICHTC,"
+                          " PFLICHTD, PFLICHTE, PFLICHTF) ") +
+           selects.join(QStringLiteral(" UNION ALL "));
+}
+
+const char* const WriteAndPlaceSql = "EXECUTE PROCEDURE RANGFOLGE_SCHREIBEN(:IFOLGENID, 1)";
+const char* const DiscardValuesSql = "DELETE FROM TMP_RANGFOLGENWERTE";
+
 const char* const Letters[6] = {"A", "B", "C", "D", "E", "F"};
 
 QString roundColumn(RankingRound round)
@@ -313,4 +339,37 @@ void DbRankingStore::place(int folgenId)
     Statement q(m_transaction, QLatin1String(PlaceSql), Statement::Keep);
     q.param(QStringLiteral("IFOLGENID")) = Value(folgenId);
     q.execute();
+}
+
+void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowValues>& rows)
+{
+    constexpr std::size_t RowsPerStatement = 16;
+    const RankingRowValues noRow{};
+    try {
+        if (!m_values)
+            m_values =
+                std::make_unique<Statement>(m_transaction, valuesSql(RowsPerStatement), Statement::Keep);
+        for (std::size_t first = 0; first < rows.size(); first += RowsPerStatement) {
+            const std::size_t n = std::min(RowsPerStatement, rows.size() - first);
+            for (std::size_t i = 0; i < RowsPerStatement; ++i)
+                bindRow(*m_values, i + 1, i < n ? rows[first + i] : noRow);
+            m_values->execute();
+        }
+        // Takes the values out of the scratch table again.
+        Statement q(m_transaction, QLatin1String(WriteAndPlaceSql), Statement::Keep);
+        q.param(QStringLiteral("IFOLGENID")) = Value(folgenId);
+        q.execute();
+    }
+    catch (...) {
+        // Values a failed pass left behind must not reach a later one in this transaction.
+        try {
+            Statement discard(m_transaction, QLatin1String(DiscardValuesSql), Statement::Keep);
+            discard.execute();
+        }
+        catch (const FbError&) {
+            // The pass's own error is the one to report; a transaction that cannot even delete is
+            // ended by its owner, and the scratch table goes with it.
+        }
+        throw;
+    }
 }

@@ -30,6 +30,7 @@ public:
     JudgeScoresResult scores(const RankingDetailRow& row, int art, int richterAnzahl) override;
     void writeRows(const std::vector<RankingRowValues>& rows, std::size_t& written) override;
     void place(int folgenId) override;
+    void writeAndPlace(int folgenId, const std::vector<RankingRowValues>& rows) override;
 
 private:
     Transaction& m_transaction;
@@ -43,4 +44,5 @@ private:
     std::vector<RankingDetailRow> m_round1;
     int m_round1Of = 0;
     std::map<std::size_t, std::unique_ptr<Statement>> m_write;
+    std::unique_ptr<Statement> m_values;
 };

@@ -2,6 +2,9 @@
 
 #include "Rounding.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace {
 
 bool isMeanSheetPair(int sheet2, int sheet1)
@@ -129,49 +132,61 @@ RankingCalculation::Result RankingCalculation::run(int folgenId, bool Silent)
             m_statusBar.StatusProgressPosition(0, StatusPrio);
         }
 
-        // Rows are written in batches: one round trip for many rows.
-        std::vector<RankingRowValues> pending;
-        bool writing = true;
-        auto flush = [&] {
-            std::size_t written = 0;
-            writing =
-                WriteCalculatedRow(m_transaction, writeFailure, [&] { m_store.writeRows(pending, written); });
-            result.rowsComputed += static_cast<int>(written);
-            pending.clear();
+        // Row by row in batches, each batch one round trip; stops at the first row that cannot be
+        // written (it and the rows after it keep their flags for the next run).
+        auto writeInOrder = [&](const std::vector<RankingRowValues>& computed) {
+            for (std::size_t first = 0; first < computed.size(); first += WriteBatch) {
+                const std::vector<RankingRowValues> batch(
+                    computed.begin() + static_cast<std::ptrdiff_t>(first),
+                    computed.begin() +
+                        static_cast<std::ptrdiff_t>(std::min(first + WriteBatch, computed.size())));
+                std::size_t written = 0;
+                const bool complete = WriteCalculatedRow(m_transaction, writeFailure,
+                                                         [&] { m_store.writeRows(batch, written); });
+                result.rowsComputed += static_cast<int>(written);
+                if (!complete)
+                    return;
+            }
         };
 
+        std::vector<RankingRowValues> computed;
+        computed.reserve(rows.size());
         for (const RankingDetailRow& row : rows) {
             if (!Silent) {
                 m_statusBar.StatusProgressStep(StatusPrio);
                 m_statusBar.StatusTextSet(RankingStatusText(art, row), StatusPrio);
             }
-
-            RankingRowValues write;
             try {
-                write = computeRow(*ranking, row);
+                computed.push_back(computeRow(*ranking, row));
             }
             catch (...) {
                 // The rows computed before it are written first, as each would have been at once.
-                if (m_transaction.isOwn() && !pending.empty())
-                    flush();
+                if (m_transaction.isOwn())
+                    writeInOrder(computed);
                 throw;
             }
-            pending.push_back(write);
-            if (pending.size() == WriteBatch)
-                flush();
-            // A row that cannot be written keeps its flag for the next run, and so do the rows after it.
-            if (!writing)
-                break;
         }
-        if (writing && !pending.empty())
-            flush();
+        if (rows.empty())
+            return true;
 
-        if (!rows.empty()) {
-            if (!Silent)
-                m_statusBar.StatusTextSet(QStringLiteral("Platzieren"), StatusPrio);
-            m_store.place(folgenId);
+        if (!Silent)
+            m_statusBar.StatusTextSet(QStringLiteral("Platzieren"), StatusPrio);
+        // Values and places together write each row once. That pass is all or nothing; when it
+        // fails in a transaction of its own, the rows are written one after the other up to the one
+        // that cannot be, and the rest is placed as it stands.
+        try {
+            m_store.writeAndPlace(folgenId, computed);
+            result.rowsComputed = static_cast<int>(computed.size());
             result.placed = true;
+            return true;
         }
+        catch (...) {
+            if (!m_transaction.isOwn())
+                throw;
+        }
+        writeInOrder(computed);
+        m_store.place(folgenId);
+        result.placed = true;
         return true;
     });
     return result;

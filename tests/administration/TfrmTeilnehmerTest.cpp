@@ -6,6 +6,7 @@
 #include "DemoBaseData.h"
 #include "FirebirdHost.h"
 #include "FormsRoutines.h"
+#include "MarkierteTabBar.h"
 #include "MessageUi.h"
 #include "RecordSet.h"
 #include "Statement.h"
@@ -18,7 +19,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -623,4 +626,96 @@ TEST_F(Teilnehmer, CtrlPageDownKeepsTheTypedTextAndMovesToTheNextRow)
             .toString(),
         QStringLiteral("Bitte Startnummer abholen"));
     EXPECT_TRUE(ui.asked.isEmpty());
+}
+
+// The individuals' and pairs' pages are made when first shown and the horse and lunger lists read
+// after the first paint; the keyboard reaches every page and its fields all the same, and the
+// drop-downs show the entry's names before the lists are read and offer the whole lists after.
+TEST_F(Teilnehmer, LaterPagesTakeTheKeyboardAndTheDropDownsShowTheirNamesBeforeAndAfterTheLists)
+{
+    ScriptedMessageUi ui;
+    execSql(QStringLiteral("UPDATE PFERDE SET KOPFNUMMER = 100 + ID"));
+    auto w = open();
+    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("tcEinzelKopf")), nullptr);
+    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("tcDoppelKopf")), nullptr);
+    const int pferde = scalar(QStringLiteral("SELECT COUNT(*) FROM PFERDE")).toInt();
+    const int longen = scalar(QStringLiteral("SELECT COUNT(*) FROM LONGENFUEHRER")).toInt();
+    // The list row's entry, and the horse and lunger its fields show (the list has their names).
+    auto zeigtEintrag = [&w](int art, const QString& where) {
+        RecordSet* q = w->qry();
+        bool found = false;
+        for (int row = 0; row < q->rowCount() && !found; ++row) {
+            q->moveTo(row);
+            found = !q->value(QStringLiteral("PFERD")).toString().isEmpty() &&
+                    !q->value(QStringLiteral("LONGE")).toString().isEmpty();
+        }
+        ASSERT_TRUE(found) << where.toStdString();
+        const TfrmTeilnehmer::Seite& s = w->seite(art);
+        EXPECT_EQ(s.cbPferd->currentText(), q->value(QStringLiteral("PFERD")).toString())
+            << where.toStdString();
+        EXPECT_EQ(s.cbLonge->currentText(), q->value(QStringLiteral("LONGE")).toString())
+            << where.toStdString();
+        const QVariant kopf = q->value(QStringLiteral("KOPFNUMMER"));
+        EXPECT_EQ(s.lblKopfnr->text(),
+                  kopf.isNull() ? QString() : QStringLiteral("%1").arg(kopf.toInt(), 3, 10, QLatin1Char('0')))
+            << where.toStdString();
+    };
+    zeigtEintrag(1, QStringLiteral("before the lists"));
+    EXPECT_FALSE(w->StammdatenGelesen());
+    // Right after the first paint the lists are read.
+    QTRY_VERIFY(w->StammdatenGelesen());
+    EXPECT_EQ(w->seite(1).cbPferd->count(), pferde);
+    EXPECT_EQ(w->seite(1).cbLonge->count(), longen);
+    zeigtEintrag(1, QStringLiteral("groups"));
+
+    const struct {
+        Qt::Key key;
+        int art;
+    } pages[] = {{Qt::Key_E, 2}, {Qt::Key_D, 3}, {Qt::Key_G, 1}};
+    for (const auto& p : pages) {
+        press(w.get(), p.key, Qt::ControlModifier);
+        ASSERT_EQ(w->Art(), p.art);
+        const int rows =
+            scalar(QStringLiteral("SELECT COUNT(*) FROM DATEN D LEFT JOIN NOTEN N ON N.DATEN_ID = D.ID "
+                                  "WHERE D.ART_ID = %1")
+                       .arg(p.art))
+                .toInt();
+        EXPECT_EQ(w->grid(p.art)->view()->model()->rowCount(), rows) << p.art;
+        const TfrmTeilnehmer::Seite& s = w->seite(p.art);
+        EXPECT_TRUE(s.kopf->isVisible()) << p.art;
+        EXPECT_EQ(
+            s.tcPruefungen->count(),
+            scalar(QStringLiteral("SELECT COUNT(*) FROM PRUEFUNGEN WHERE PRUEFUNGSART_ID = %1").arg(p.art))
+                .toInt())
+            << p.art;
+        EXPECT_EQ(s.lbStatus->count(), scalar(QStringLiteral("SELECT COUNT(*) FROM STATUS")).toInt())
+            << p.art;
+        zeigtEintrag(p.art, QStringLiteral("page %1").arg(p.art));
+        EXPECT_EQ(s.cbPferd->count(), pferde) << p.art;
+        // Ctrl+Ins puts the focus into the page's first field, where typing goes; Esc cancels.
+        press(w.get(), Qt::Key_Insert, Qt::ControlModifier);
+        ASSERT_EQ(w->qry()->state(), RecordSet::State::Insert) << p.art;
+        EXPECT_EQ(QApplication::focusWidget(), s.editoren.value(QStringLiteral("FN_NUMMER"))) << p.art;
+        EXPECT_TRUE(s.btnAbbrechen->isVisible()) << p.art;
+        press(w.get(), Qt::Key_Escape);
+        EXPECT_EQ(w->qry()->state(), RecordSet::State::Browse) << p.art;
+        EXPECT_FALSE(s.btnAbbrechen->isVisible()) << p.art;
+        QApplication::processEvents();
+        grab(w.get(), QStringLiteral("teilnehmer-spaeter-%1").arg(p.art));
+    }
+    EXPECT_TRUE(ui.asked.isEmpty());
+    w->close();
+    execSql(QStringLiteral("UPDATE PFERDE SET KOPFNUMMER = NULL"));
+}
+
+// A drop-down used before the lists are read reads them first.
+TEST_F(Teilnehmer, ADropDownUsedBeforeTheListsAreReadOffersTheWholeList)
+{
+    ScriptedMessageUi ui;
+    auto w = open();
+    ASSERT_FALSE(w->StammdatenGelesen());
+    QComboBox* cb = w->seite(1).cbLonge;
+    cb->setFocus();
+    EXPECT_TRUE(w->StammdatenGelesen());
+    EXPECT_EQ(cb->count(), scalar(QStringLiteral("SELECT COUNT(*) FROM LONGENFUEHRER")).toInt());
 }

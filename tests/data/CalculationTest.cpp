@@ -1,6 +1,7 @@
 // Ranking and championship calculation on a real tournament database, served by a private Firebird
 // server: scores edited, rows flagged by the database, recalculated, placed, flags cleared.
 #include "Calculations.h"
+#include "DbCalculationTransaction.h"
 #include "DbRankingStore.h"
 #include "EntryScoreReader.h"
 #include "FbError.h"
@@ -626,4 +627,128 @@ TEST_F(CalculationTest, DropRuleOneStrikesTheHighestAndTheLowestJudgeOfTheRowsIt
         tr.commit();
     }
     check("placing again");
+}
+
+namespace {
+
+// Writes the rows one after the other and then places the ranking, as the calculation does when
+// its one pass cannot be used.
+struct RowByRowStore : DbRankingStore {
+    using DbRankingStore::DbRankingStore;
+    void writeAndPlace(int, const std::vector<RankingRowValues>&) override
+    {
+        throw std::runtime_error("one pass refused");
+    }
+};
+
+} // namespace
+
+TEST_F(CalculationTest, OnePassStoresTheSameRowsAsWritingRowByRowThenPlacing)
+{
+    // Competition D: four judges, drop rule 1. Vaulters 4 .. 6 only in D; 6 starts out of
+    // competition (scored, not placed).
+    constexpr int CompD = 504;
+    competition(CompD, SheetC, 4);
+    exec(QStringLiteral("UPDATE PRUEFUNGEN SET STREICHUNG_ID = 1 WHERE ID = :id"), {{"id", CompD}});
+    for (qint64 v : {4, 5, 6}) {
+        vaulter(v, QStringLiteral("V%1").arg(v));
+        enter(v, CompD);
+    }
+    const std::map<std::pair<qint64, int>, std::array<double, 4>> marks = {
+        {{1, CompA}, {7.0, 8.0}},           {{2, CompA}, {7.5, 7.5}},
+        {{3, CompA}, {6.0, 6.123}},         {{1, CompB}, {8.0, 8.5}},
+        {{2, CompB}, {6.0, 6.0}},           {{4, CompD}, {7.0, 8.0, 6.5, 7.5}},
+        {{5, CompD}, {5.0, 9.0, 9.0, 5.0}}, {{6, CompD}, {7.0, 7.0, 7.0, 7.0}},
+    };
+    for (const auto& [entry, m] : marks)
+        for (int r = 1; r <= (entry.second == CompD ? 4 : 2); ++r)
+            score(entry.first, entry.second, r, m[static_cast<std::size_t>(r - 1)]);
+    exec(QStringLiteral("UPDATE NOTEN SET STATUS_ID = 6 WHERE DATEN_ID = 6"));
+
+    // Each definition twice: one ranking for each way of writing.
+    struct Definition {
+        const char* what;
+        bool split;
+        int pr1, pr2, abteilungen;
+    };
+    const Definition definitions[] = {
+        {"A and D in two divisions, four judges", false, CompA, CompD, 2},
+        {"split judging over A and B", true, CompA, CompB, 1},
+    };
+    std::vector<std::pair<int, int>> pairs;
+    for (const Definition& d : definitions) {
+        std::pair<int, int> pair;
+        for (int* f : {&pair.first, &pair.second}) {
+            *f = ranking(2, d.split, d.pr1, d.pr2);
+            exec(QStringLiteral("UPDATE RANGFOLGEN SET RICHTERANZAHL = 4, ABTEILUNGEN = :a WHERE ID = :id"),
+                 {{"a", d.abteilungen}, {"id", *f}});
+        }
+        pairs.push_back(pair);
+    }
+
+    // Every stored column of every row but the keys, by participant.
+    auto stored = [&](int f) {
+        Transaction tr(db, TransactionParams::reader());
+        Statement q(tr, QStringLiteral("SELECT * FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = :f"));
+        q.param(QStringLiteral("f")) = f;
+        q.execute();
+        std::map<qint64, QStringList> rows;
+        while (q.next()) {
+            QStringList columns;
+            for (int c = 0; c < q.columnCount(); ++c) {
+                const QString name = q.columnName(c);
+                if (name == QLatin1String("ID") || name == QLatin1String("RANGFOLGEN_ID"))
+                    continue;
+                const Value& v = q.field(c);
+                columns << name + QLatin1Char('=') +
+                               (v.isNull()                        ? QStringLiteral("NULL")
+                                : v.type() == Value::Type::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                                  : v.toString());
+            }
+            rows[q.field(QStringLiteral("DATEN_ID")).toInt64()] = columns;
+        }
+        return rows;
+    };
+    auto calculateBothWays = [&](const char* when) {
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            // In the caller's transaction a failing pass is not replaced by the row-by-row writing.
+            Transaction caller(db, TransactionParams::window());
+            const auto onePass = calculate(pairs[i].first, true, &caller);
+            caller.commit();
+            DbCalculationTransaction transaction(db, nullptr);
+            RowByRowStore store(transaction.transaction());
+            const auto rowByRow =
+                RankingCalculation(store, transaction, statusBar).run(pairs[i].second, true);
+            EXPECT_EQ(onePass.rowsComputed, rowByRow.rowsComputed) << when << ": " << definitions[i].what;
+            EXPECT_TRUE(onePass.placed) << when << ": " << definitions[i].what;
+            const auto a = stored(pairs[i].first), b = stored(pairs[i].second);
+            EXPECT_FALSE(a.empty());
+            EXPECT_EQ(a, b) << when << ": " << definitions[i].what;
+        }
+    };
+    calculateBothWays("first calculation");
+    // The rows the placing gives, checked by hand (divisions take the placed rows in turn: 1 and 2
+    // tie at 7.5 and go to divisions 1 and 2; the drop rule gives 4 7.25, 5 and 6 7.0).
+    auto platz = [&](int f, qint64 v) {
+        return scalar(QStringLiteral("SELECT ABTEILUNG || '/' || COALESCE(PLATZ, 0) || '/' || CAST(ENDNOTE "
+                                     "AS NUMERIC(9, 3)) ||"
+                                     " '/' || STREICHENA || STREICHENB || STREICHENC || STREICHEND"
+                                     " FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = :f AND DATEN_ID = :v"),
+                      {{"f", f}, {"v", Value(static_cast<std::int64_t>(v))}})
+            .toString();
+    };
+    EXPECT_EQ(platz(pairs[0].first, 1), QStringLiteral("1/1/7.500/0000"));
+    EXPECT_EQ(platz(pairs[0].first, 2), QStringLiteral("2/1/7.500/0000"));
+    EXPECT_EQ(platz(pairs[0].first, 4), QStringLiteral("1/2/7.250/0110"));
+    EXPECT_EQ(platz(pairs[0].first, 5), QStringLiteral("2/2/7.000/0101"));
+    EXPECT_EQ(platz(pairs[0].first, 3), QStringLiteral("1/3/6.061/0000"));
+    EXPECT_EQ(platz(pairs[0].first, 6), QStringLiteral("1/0/7.000/1001")); // out of competition: no place
+
+    // Judge A raises vaulter 5 (only that row is flagged), vaulter 3 does not start (recomputed
+    // every time): the others are placed as they stand.
+    score(5, CompD, 1, 9.5);
+    exec(QStringLiteral("UPDATE NOTEN SET STATUS_ID = 1 WHERE DATEN_ID = 3"));
+    calculateBothWays("second calculation");
+    EXPECT_EQ(platz(pairs[0].first, 5), QStringLiteral("1/1/9.000/1001"));
+    EXPECT_EQ(platz(pairs[0].first, 3), QStringLiteral("1/0/0.000/0000"));
 }

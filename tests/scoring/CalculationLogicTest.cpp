@@ -99,6 +99,15 @@ struct MemoryRankingStore : RankingStore {
         }
     }
     void place(int) override { ++placed; }
+    // All or nothing, as the database's one pass.
+    void writeAndPlace(int, const std::vector<RankingRowValues>& rows) override
+    {
+        for (const RankingRowValues& values : rows)
+            if (values.RID == failAtRID)
+                throw std::runtime_error("lock conflict");
+        written.insert(written.end(), rows.begin(), rows.end());
+        ++placed;
+    }
 
     void addRow(int rid, qint64 datenId, int pos, int competition, int sheet, double weight, double score)
     {

@@ -13,6 +13,15 @@ void AuswahlListe::setzen(QList<QStringList> zeilen, QList<qint64> ids)
     endResetModel();
 }
 
+void AuswahlListe::anhaengen(QStringList zeile, qint64 id)
+{
+    const int row = static_cast<int>(m_zeilen.size());
+    beginInsertRows({}, row, row);
+    m_zeilen << std::move(zeile);
+    m_ids << id;
+    endInsertRows();
+}
+
 int AuswahlListe::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_zeilen.size());

@@ -14,6 +14,9 @@ public:
 
     // Replaces every row: the texts of each row and its id.
     void setzen(QList<QStringList> zeilen, QList<qint64> ids);
+    // One row more at the end (a record shown before the whole list is read).
+    void anhaengen(QStringList zeile, qint64 id);
+    bool enthaelt(qint64 id) const { return m_ids.contains(id); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -84,6 +84,8 @@ void IdFeldLink::showValue()
     const QVariant value = onRow ? m_set->value(m_field) : QVariant();
     if (m_combo) {
         int index = -1;
+        if (!value.isNull() && m_vorAnzeige)
+            m_vorAnzeige(value);
         if (!value.isNull()) {
             for (int i = 0; i < m_combo->count(); ++i) {
                 if (m_combo->itemData(i).toLongLong() == value.toLongLong()) {

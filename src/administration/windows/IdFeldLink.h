@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
+
+#include <functional>
 
 class QComboBox;
 class QListWidget;
@@ -27,6 +30,12 @@ public:
     void showValue();
     void setBound(bool bound);
     bool isBound() const { return m_bound; }
+    // Called with a drop-down's value before it is shown, for a list that reads its items only
+    // when they are needed.
+    void setVorAnzeige(std::function<void(const QVariant&)> vorAnzeige)
+    {
+        m_vorAnzeige = std::move(vorAnzeige);
+    }
 
 private:
     void connectSet();
@@ -39,4 +48,5 @@ private:
     QPointer<QSpinBox> m_spin;
     bool m_showing = false;
     bool m_bound = true;
+    std::function<void(const QVariant&)> m_vorAnzeige;
 };

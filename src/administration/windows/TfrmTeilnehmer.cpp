@@ -47,6 +47,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,6 +76,10 @@ const QString kSqlPferde = QStringLiteral("select ID, KOPFNUMMER, NAME, FN_NUMME
                                           "GESCHL, FARBE, ERSATZ from PFERDE order by NAME, ID");
 const QString kSqlLonge =
     QStringLiteral("select ID, NAME, FN_NUMMER, VEREIN, ERSATZ from LONGENFUEHRER order by NAME, ID");
+const QString kSqlEinPferd = QStringLiteral("select ID, KOPFNUMMER, NAME, FN_NUMMER, VEREIN, BESITZER, AGE, "
+                                            "GESCHL, FARBE, ERSATZ from PFERDE where ID = :ID");
+const QString kSqlEineLonge =
+    QStringLiteral("select ID, NAME, FN_NUMMER, VEREIN, ERSATZ from LONGENFUEHRER where ID = :ID");
 const QString kSqlStatus = QStringLiteral("select ID, BESCHREIBUNG from STATUS order by ID");
 const QString kHinweisPferd = QStringLiteral(
     "Ein neues Pferd können Sie mit Strg+Einfg hinzufügen.\nOder Sie klicken rechts auf das Pluszeichen.");
@@ -281,8 +286,41 @@ private:
         m_anpassen = false;
         resizeColumnsToContents();
     }
-    bool m_anpassen = false;
+    bool m_anpassen = true;
 };
+
+QString alsText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString jaNein(const QVariant& v)
+{
+    return v.toString() == QLatin1String("1") ? QStringLiteral("Ja") : QStringLiteral("Nein");
+}
+
+// A row of the horse list as the drop-down shows it (the columns of kSqlPferde).
+QStringList pferdZeile(const QVariantList& row)
+{
+    const QString kopf = row.value(1).isNull()
+                             ? QString()
+                             : QStringLiteral("%1").arg(row.value(1).toInt(), 3, 10, QLatin1Char('0'));
+    return {kopf,
+            alsText(row.value(2)),
+            alsText(row.value(3)),
+            alsText(row.value(4)),
+            alsText(row.value(5)),
+            alsText(row.value(6)),
+            alsText(row.value(7)),
+            alsText(row.value(8)),
+            jaNein(row.value(9))};
+}
+
+// A row of the lunger list (the columns of kSqlLonge).
+QStringList longeZeile(const QVariantList& row)
+{
+    return {alsText(row.value(1)), alsText(row.value(2)), alsText(row.value(3)), jaNein(row.value(4))};
+}
 } // namespace
 
 TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
@@ -467,11 +505,9 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
                                       QStringLiteral("Verein"), QStringLiteral("Ersatz?")},
                                      0, this);
 
-    // Layout: the kind pages on the left, the participant grid on the right.
+    // Layout: the kind pages on the left, the participant grid on the right. A page's controls
+    // are made when the page is first shown.
     m_gridStack = new QStackedWidget(this);
-    for (int art = 1; art <= 3; ++art) {
-        baueSeite(art);
-    }
     // The user moves the border between the panels and the grid.
     auto* splitter = new QSplitter(this);
     splitter->setObjectName(QStringLiteral("splGrid"));
@@ -499,11 +535,15 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     connect(q, &RecordSet::currentChanged, this, [this] { ZahlungAnzeigen(); });
     connect(q, &RecordSet::rowChanged, this, [this] { ZahlungAnzeigen(); });
     connect(q, &RecordSet::reset, this, [this] { ZahlungAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::currentChanged, this, [this] { KopfnummerAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::rowChanged, this, [this] { KopfnummerAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::reset, this, [this] { KopfnummerAnzeigen(); });
 
-    // The tabs exist before the list first shows its row.
-    StammdatenEinlesen();
+    // The tabs exist before the list first shows its row. The horse and lunger lists are read
+    // after the first paint (StammdatenSicherstellen).
     PruefungenEinlesen(false);
     MeisterschaftenEinlesen(false);
+    SeiteBauen(Art());
     FormCreate();
     NoAfterScroll = false;
     q->first();
@@ -547,6 +587,36 @@ QLineEdit* TfrmTeilnehmer::textFeld(int art, const QString& field, QWidget* pare
         connect(ed, &QLineEdit::editingFinished, this, [this] { UserAction([this] { GruppeVerlassen(); }); });
     m_seiten[art - 1].editoren.insert(field, ed);
     return ed;
+}
+
+void TfrmTeilnehmer::SeiteBauen(int art)
+{
+    Seite& s = m_seiten[art - 1];
+    if (s.kopf)
+        return;
+    baueSeite(art);
+    StatusFuellen(s);
+    PruefungTabsFuellen(art);
+    MeisterschaftTabsFuellen(art);
+    // The new fields follow the state of those made before.
+    for (DataFieldLink* link : std::as_const(m_eintragLinks))
+        link->setBound(m_eintragGebunden);
+    for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
+        link->setBound(m_eintragGebunden);
+    for (DataFieldLink* link : std::as_const(m_mLinks))
+        link->setBound(m_meisterschaftGebunden);
+    if (qry()->isEditing() || DetailsInEdit())
+        KnoepfeBearbeiten();
+    else
+        KnoepfeZuruecksetzen();
+    ZahlungAnzeigen();
+    KopfnummerAnzeigen();
+    // Made while its page is in sight (a page change): shown at once, not after the next turn
+    // of the event loop, so the focus can go to its fields right away.
+    if (s.kopf->parentWidget()->isVisible()) {
+        s.kopf->show();
+        s.pgcPruefungen->show();
+    }
 }
 
 void TfrmTeilnehmer::baueSeite(int art)
@@ -887,6 +957,7 @@ void TfrmTeilnehmer::baueGrid(int art)
 void TfrmTeilnehmer::ArtAnwenden()
 {
     const int art = Art();
+    SeiteBauen(art);
     baueGrid(art);
     m_gridStack->setCurrentWidget(m_grids[art - 1]);
     MyGrid = m_grids[art - 1];
@@ -1000,6 +1071,8 @@ void TfrmTeilnehmer::ZahlungAnzeigen()
     const bool zuZahlen = row && qry()->value(fZuZahlen).toDouble() > 0.0001;
     const QString gender = row ? qry()->value(QStringLiteral("GESCHLECHT")).toString() : QString();
     for (Seite& s : m_seiten) {
+        if (!s.kopf)
+            continue;
         s.btnQuittung->setEnabled(zuZahlen);
         if (auto* ed = qobject_cast<QLineEdit*>(s.editoren.value(fOffen)))
             ed->setStyleSheet(
@@ -1016,6 +1089,8 @@ void TfrmTeilnehmer::KnoepfeZuruecksetzen()
     const bool ansage = Ansage();
     for (int art = 1; art <= 3; ++art) {
         Seite& s = m_seiten[art - 1];
+        if (!s.kopf)
+            continue;
         s.btnLoeschen->setEnabled(rows && !ansage);
         s.btnNeu->setEnabled(ArtHatPruefungen(art) && !ansage);
         s.btnAbbrechen->setVisible(false);
@@ -1034,6 +1109,8 @@ void TfrmTeilnehmer::KnoepfeBearbeiten()
     m_miAbbruch->setEnabled(true);
     m_miLoeschen->setEnabled(false);
     for (Seite& s : m_seiten) {
+        if (!s.kopf)
+            continue;
         s.btnAbbrechen->setVisible(true);
         s.btnLoeschen->setEnabled(false);
     }
@@ -1129,6 +1206,13 @@ void TfrmTeilnehmer::qryBeforeEdit()
 {
     if (Ansage())
         throw AbortOperation();
+}
+
+void TfrmTeilnehmer::qryBeforeOpen()
+{
+    // The list of a kind opens with its page.
+    SeiteBauen(Art());
+    TfrmBasisFensterData3PageControl::qryBeforeOpen();
 }
 
 void TfrmTeilnehmer::qryBeforePost()
@@ -1437,8 +1521,34 @@ void TfrmTeilnehmer::NamenTaste(QLineEdit* edit, const QString& column)
     edit->setSelection(static_cast<int>(typed.size()), static_cast<int>(entry->size() - typed.size()));
 }
 
+bool TfrmTeilnehmer::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !m_erstesBild) {
+        // The horse and lunger lists are not needed for the first sight of the window.
+        m_erstesBild = true;
+        QTimer::singleShot(0, this, [this] { UserAction([this] { StammdatenSicherstellen(); }); });
+    }
+    return TfrmBasisFensterData3PageControl::event(event);
+}
+
 bool TfrmTeilnehmer::eventFilter(QObject* watched, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        if (!m_stammdatenGelesen && qobject_cast<QComboBox*>(watched)) {
+            for (const Seite& s : m_seiten) {
+                if (watched == s.cbPferd || watched == s.cbLonge)
+                    UserAction([this] { StammdatenSicherstellen(); });
+            }
+        }
+        break;
+    default:
+        break;
+    }
+
     auto* edit = qobject_cast<QLineEdit*>(watched);
     const int tag = edit ? edit->property("tag").toInt() : 0;
     switch (event->type()) {
@@ -1540,12 +1650,14 @@ GruppenAufstellung::Positionen TfrmTeilnehmer::Positionen() const
 {
     GruppenAufstellung::Positionen p{};
     for (int i = 0; i < GruppenAufstellung::AnzahlPositionen; ++i)
-        p[i] = m_edPos[i]->value();
+        p[i] = m_edPos[i] ? m_edPos[i]->value() : i + 1; // the groups' page not made yet
     return p;
 }
 
 void TfrmTeilnehmer::PositionenZuruecksetzen()
 {
+    if (!m_edPos[0])
+        return; // the groups' page is not made yet
     m_positionenSetzen = true;
     for (int i = 0; i < GruppenAufstellung::AnzahlPositionen; ++i)
         m_edPos[i]->setValue(i + 1);
@@ -1756,17 +1868,23 @@ void TfrmTeilnehmer::baueEintrag(int art)
         view->setMinimumWidth(420);
         cb->setModel(cb == s.cbPferd ? m_pferdeListe : m_longenListe);
         cb->setView(view);
+        // The field shows the name.
+        cb->setModelColumn(cb == s.cbPferd ? 1 : 0);
         cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         cb->setMinimumContentsLength(16);
+        // Whoever uses the drop-down gets the whole list (eventFilter).
+        cb->installEventFilter(this);
     }
     const bool auswahl = static_cast<bool>(m_umgebung.Auswaehlen);
     s.btnNeueLonge->setVisible(auswahl);
     s.btnNeuesPferd->setVisible(auswahl);
-    m_eintragIdLinks << new IdFeldLink(m_qryDetail, fLongeId, s.cbLonge)
-                     << new IdFeldLink(m_qryDetail, fPferdeId, s.cbPferd);
-    connect(m_qryDetail, &RecordSet::currentChanged, this, [this] { KopfnummerAnzeigen(); });
-    connect(m_qryDetail, &RecordSet::rowChanged, this, [this] { KopfnummerAnzeigen(); });
-    connect(m_qryDetail, &RecordSet::reset, this, [this] { KopfnummerAnzeigen(); });
+    auto* longe = new IdFeldLink(m_qryDetail, fLongeId, s.cbLonge);
+    auto* pferd = new IdFeldLink(m_qryDetail, fPferdeId, s.cbPferd);
+    longe->setVorAnzeige([this](const QVariant& id) { AuswahlZeileLesen(false, id); });
+    pferd->setVorAnzeige([this](const QVariant& id) { AuswahlZeileLesen(true, id); });
+    longe->showValue();
+    pferd->showValue();
+    m_eintragIdLinks << longe << pferd;
 
     // With a start number per competition the entry carries it.
     s.edStartnr = new QLineEdit(s.pnlEintrag);
@@ -1829,42 +1947,25 @@ void TfrmTeilnehmer::baueEintrag(int art)
 
 void TfrmTeilnehmer::StammdatenEinlesen()
 {
-    // The horse and lunger lists and the start states, read on the window's transaction.
+    // The horse and lunger lists, read on the window's transaction.
     const QueryResult pferde = FBTransaction()->select(kSqlPferde, {});
     const QueryResult longen = FBTransaction()->select(kSqlLonge, {});
+    m_stammdatenGelesen = true;
     m_pferde.clear();
-    for (const QVariantList& r : pferde.rows)
-        m_pferde.insert(
-            r.value(0).toLongLong(),
-            {r.value(2).toString(), r.value(3).isNull() ? QString() : r.value(3).toString(), r.value(1)});
-    auto text = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
-    auto jaNein = [](const QVariant& v) {
-        return v.toString() == QLatin1String("1") ? QStringLiteral("Ja") : QStringLiteral("Nein");
-    };
     QList<QStringList> zeilen;
     QList<qint64> ids;
     zeilen.reserve(pferde.rows.size());
     ids.reserve(pferde.rows.size());
     for (const QVariantList& row : pferde.rows) {
-        const QString kopf = row.value(1).isNull()
-                                 ? QString()
-                                 : QStringLiteral("%1").arg(row.value(1).toInt(), 3, 10, QLatin1Char('0'));
-        zeilen << QStringList{kopf,
-                              text(row.value(2)),
-                              text(row.value(3)),
-                              text(row.value(4)),
-                              text(row.value(5)),
-                              text(row.value(6)),
-                              text(row.value(7)),
-                              text(row.value(8)),
-                              jaNein(row.value(9))};
+        m_pferde.insert(row.value(0).toLongLong(),
+                        {alsText(row.value(2)), alsText(row.value(3)), row.value(1)});
+        zeilen << pferdZeile(row);
         ids << row.value(0).toLongLong();
     }
     QList<QStringList> longenZeilen;
     QList<qint64> longenIds;
     for (const QVariantList& row : longen.rows) {
-        longenZeilen << QStringList{text(row.value(1)), text(row.value(2)), text(row.value(3)),
-                                    jaNein(row.value(4))};
+        longenZeilen << longeZeile(row);
         longenIds << row.value(0).toLongLong();
     }
     {
@@ -1879,25 +1980,10 @@ void TfrmTeilnehmer::StammdatenEinlesen()
         m_pferdeListe->setzen(std::move(zeilen), std::move(ids));
         m_longenListe->setzen(std::move(longenZeilen), std::move(longenIds));
     }
-    std::optional<QueryResult> status; // the start states, read once for the pages
     for (Seite& s : m_seiten) {
-        if (!s.cbPferd)
-            continue;
         for (QComboBox* cb : {s.cbPferd, s.cbLonge}) {
-            // The field shows the name.
-            cb->setModelColumn(cb == s.cbPferd ? 1 : 0);
-            if (auto* view = dynamic_cast<AuswahlTabelle*>(cb->view()))
+            if (auto* view = cb ? dynamic_cast<AuswahlTabelle*>(cb->view()) : nullptr)
                 view->spaltenAnpassen();
-        }
-        if (s.lbStatus->count() == 0) {
-            const QSignalBlocker block(s.lbStatus);
-            if (!status)
-                status = FBTransaction()->select(kSqlStatus, {});
-            for (const QVariantList& r : std::as_const(status->rows)) {
-                auto* item = new QListWidgetItem(text(r.value(1)), s.lbStatus);
-                item->setData(Qt::UserRole, r.value(0).toInt());
-            }
-            m_eintragIdLinks << new IdFeldLink(m_qryDetail, QStringLiteral("STATUS_ID"), s.lbStatus);
         }
     }
     for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
@@ -1905,11 +1991,48 @@ void TfrmTeilnehmer::StammdatenEinlesen()
     KopfnummerAnzeigen();
 }
 
+void TfrmTeilnehmer::StammdatenSicherstellen()
+{
+    if (!m_stammdatenGelesen)
+        StammdatenEinlesen();
+}
+
+void TfrmTeilnehmer::AuswahlZeileLesen(bool pferd, const QVariant& id)
+{
+    AuswahlListe* liste = pferd ? m_pferdeListe : m_longenListe;
+    if (m_stammdatenGelesen || id.isNull() || liste->enthaelt(id.toLongLong()))
+        return;
+    const QueryResult r = FBTransaction()->select(pferd ? kSqlEinPferd : kSqlEineLonge, {{fID, id}});
+    if (r.rows.isEmpty())
+        return;
+    const QVariantList& row = r.rows.first();
+    if (pferd)
+        m_pferde.insert(row.value(0).toLongLong(),
+                        {alsText(row.value(2)), alsText(row.value(3)), row.value(1)});
+    liste->anhaengen(pferd ? pferdZeile(row) : longeZeile(row), row.value(0).toLongLong());
+}
+
+void TfrmTeilnehmer::StatusFuellen(Seite& s)
+{
+    // The start states, read once for the pages.
+    if (!m_status)
+        m_status = FBTransaction()->select(kSqlStatus, {}).rows;
+    {
+        const QSignalBlocker block(s.lbStatus);
+        for (const QVariantList& r : std::as_const(*m_status)) {
+            auto* item = new QListWidgetItem(alsText(r.value(1)), s.lbStatus);
+            item->setData(Qt::UserRole, r.value(0).toInt());
+        }
+    }
+    m_eintragIdLinks << new IdFeldLink(m_qryDetail, QStringLiteral("STATUS_ID"), s.lbStatus);
+}
+
 void TfrmTeilnehmer::KopfnummerAnzeigen()
 {
     const bool gebunden = !m_eintragIdLinks.isEmpty() && m_eintragIdLinks.first()->isBound();
     const bool zeile = gebunden && m_qryDetail->isOpen() && m_qryDetail->recNo() >= 0;
     const QVariant pferd = zeile ? m_qryDetail->value(fPferdeId) : QVariant();
+    AuswahlZeileLesen(true, pferd);
     const auto it = pferd.isNull() ? m_pferde.cend() : m_pferde.constFind(pferd.toLongLong());
     QString text;
     if (it != m_pferde.cend() && !it->kopfnummer.isNull())
@@ -1941,24 +2064,30 @@ const Eintraege::Meisterschaft* TfrmTeilnehmer::MeisterschaftMitId(int id) const
 void TfrmTeilnehmer::PruefungenEinlesen(bool blMitUpdate)
 {
     m_pruefungen = Eintraege::PruefungenLesen(*FBTransaction());
-    for (int art = 1; art <= 3; ++art) {
-        Seite& s = m_seiten[art - 1];
-        const int vorher = s.tcPruefungen->currentId();
-        const QSignalBlocker block(s.tcPruefungen);
-        s.tcPruefungen->removeAllTabs();
-        for (const Eintraege::Pruefung& p : std::as_const(m_pruefungen)) {
-            if (p.art == art)
-                s.tcPruefungen->addTabMitId(p.caption, p.id);
-        }
-        const int index = s.tcPruefungen->indexOfId(vorher);
-        s.tcPruefungen->setCurrentIndex(index >= 0 ? index : (s.tcPruefungen->count() > 0 ? 0 : -1));
-        s.letzterTab = s.tcPruefungen->currentIndex();
-        s.tcPruefungen->setMinimumWidth(s.tcPruefungen->sizeHint().width());
-    }
+    for (int art = 1; art <= 3; ++art)
+        PruefungTabsFuellen(art);
     PruefungenZaehlen();
     KnoepfeZuruecksetzen();
     if (blMitUpdate)
         qryAfterScroll();
+}
+
+void TfrmTeilnehmer::PruefungTabsFuellen(int art)
+{
+    Seite& s = m_seiten[art - 1];
+    if (!s.tcPruefungen)
+        return; // filled when the page is made
+    const int vorher = s.tcPruefungen->currentId();
+    const QSignalBlocker block(s.tcPruefungen);
+    s.tcPruefungen->removeAllTabs();
+    for (const Eintraege::Pruefung& p : std::as_const(m_pruefungen)) {
+        if (p.art == art)
+            s.tcPruefungen->addTabMitId(p.caption, p.id);
+    }
+    const int index = s.tcPruefungen->indexOfId(vorher);
+    s.tcPruefungen->setCurrentIndex(index >= 0 ? index : (s.tcPruefungen->count() > 0 ? 0 : -1));
+    s.letzterTab = s.tcPruefungen->currentIndex();
+    s.tcPruefungen->setMinimumWidth(s.tcPruefungen->sizeHint().width());
 }
 
 void TfrmTeilnehmer::AktiviertePruefungenFinden()
@@ -1995,6 +2124,7 @@ void TfrmTeilnehmer::PruefungAktivAnzeigen(bool blAktiv)
     s.btnAktivieren->setEnabled(aktivieren);
     m_miAktivieren->setEnabled(aktivieren);
     s.btnDeaktivieren->setEnabled(blAktiv && !ansage);
+    m_eintragGebunden = blAktiv;
     for (DataFieldLink* link : std::as_const(m_eintragLinks))
         link->setBound(blAktiv);
     for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
@@ -2112,6 +2242,7 @@ void TfrmTeilnehmer::PferdeWarnung()
     const qint64 pferd = idOderNull(m_qryDetail->value(fPferdeId));
     if (pferd <= 0)
         return;
+    StammdatenSicherstellen();
     const auto it = m_pferde.constFind(pferd);
     const Eintraege::Pruefung* p = PruefungMitId(m_qryDetail->value(fPruefungId).toInt());
     if (it == m_pferde.cend() || !p || !p->lpo || !Eintraege::OhneEintragungsnummer(it->fnNummer))
@@ -2244,24 +2375,29 @@ void TfrmTeilnehmer::baueMeisterschaft(int art)
 void TfrmTeilnehmer::MeisterschaftenEinlesen(bool blMitUpdate)
 {
     m_meisterschaften = Eintraege::MeisterschaftenLesen(*FBTransaction());
-    for (int art = 1; art <= 3; ++art) {
-        Seite& s = m_seiten[art - 1];
-        const int vorher = s.tcMeisterschaften->currentId();
-        const QSignalBlocker block(s.tcMeisterschaften);
-        s.tcMeisterschaften->removeAllTabs();
-        for (const Eintraege::Meisterschaft& m : std::as_const(m_meisterschaften)) {
-            if (m.art == art)
-                s.tcMeisterschaften->addTabMitId(m.caption, m.id);
-        }
-        const int index = s.tcMeisterschaften->indexOfId(vorher);
-        s.tcMeisterschaften->setCurrentIndex(index >= 0 ? index
-                                                        : (s.tcMeisterschaften->count() > 0 ? 0 : -1));
-        // A kind without championships has no sheet for them.
-        const int sheet = s.pgcPruefungen->indexOf(s.tsMeisterschaften);
-        s.pgcPruefungen->setTabVisible(sheet, s.tcMeisterschaften->count() > 0);
-    }
+    for (int art = 1; art <= 3; ++art)
+        MeisterschaftTabsFuellen(art);
     if (blMitUpdate)
         qryAfterScroll();
+}
+
+void TfrmTeilnehmer::MeisterschaftTabsFuellen(int art)
+{
+    Seite& s = m_seiten[art - 1];
+    if (!s.tcMeisterschaften)
+        return; // filled when the page is made
+    const int vorher = s.tcMeisterschaften->currentId();
+    const QSignalBlocker block(s.tcMeisterschaften);
+    s.tcMeisterschaften->removeAllTabs();
+    for (const Eintraege::Meisterschaft& m : std::as_const(m_meisterschaften)) {
+        if (m.art == art)
+            s.tcMeisterschaften->addTabMitId(m.caption, m.id);
+    }
+    const int index = s.tcMeisterschaften->indexOfId(vorher);
+    s.tcMeisterschaften->setCurrentIndex(index >= 0 ? index : (s.tcMeisterschaften->count() > 0 ? 0 : -1));
+    // A kind without championships has no sheet for them.
+    const int sheet = s.pgcPruefungen->indexOf(s.tsMeisterschaften);
+    s.pgcPruefungen->setTabVisible(sheet, s.tcMeisterschaften->count() > 0);
 }
 
 void TfrmTeilnehmer::AktivierteMeisterschaftenFinden()
@@ -2314,6 +2450,7 @@ void TfrmTeilnehmer::MeisterschaftAktivAnzeigen(bool blAktiv)
     const bool zeilen = qry()->isOpen() && !qry()->isEmpty();
     s.btnMAktivieren->setEnabled(!blAktiv && zeilen && s.tcMeisterschaften->count() > 0 && !ansage);
     s.btnMDeaktivieren->setEnabled(blAktiv && !ansage);
+    m_meisterschaftGebunden = blAktiv;
     for (DataFieldLink* link : std::as_const(m_mLinks))
         link->setBound(blAktiv);
     for (QWidget* w : {static_cast<QWidget*>(s.lblTitel), static_cast<QWidget*>(s.lblVornote1),

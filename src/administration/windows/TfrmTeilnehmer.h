@@ -102,7 +102,12 @@ public:
                    std::unique_ptr<QuerySource> transaction = {});
     ~TfrmTeilnehmer() override;
 
-    const Seite& seite(int art) const { return m_seiten[art - 1]; }
+    // The page of a kind; a page is made when it is first shown or asked for.
+    const Seite& seite(int art)
+    {
+        SeiteBauen(art);
+        return m_seiten[art - 1];
+    }
     RecordSet* qryDetail() const { return m_qryDetail; }
     RecordSet* qryMDetail() const { return m_qryMDetail; }
     QAction* miPruefungAktivieren() const { return m_miAktivieren; }
@@ -162,6 +167,10 @@ public:
     void NeueLonge();
     // The horse and lunger lists of the entry fields, read again.
     void StammdatenEinlesen();
+    // Reads them unless they were read: the window reads them right after its first paint, or
+    // as soon as a drop-down is used before that.
+    void StammdatenSicherstellen();
+    bool StammdatenGelesen() const { return m_stammdatenGelesen; }
     const QList<Eintraege::Pruefung>& Pruefungen() const { return m_pruefungen; }
     const QList<Eintraege::Meisterschaft>& Meisterschaften() const { return m_meisterschaften; }
 
@@ -183,13 +192,21 @@ protected:
     // The participant list's pipelines for the kind: "Teilnehmerdaten" (grouped under
     // "Pruefungen" too), "Veranstaltungsdaten" and "Daten".
     void BerichtDaten() override;
+    void qryBeforeOpen() override;
     void qryBeforePost() override;
     void qryAfterCancel() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void SeiteBauen(int art);
     void baueSeite(int art);
+    void PruefungTabsFuellen(int art);
+    void MeisterschaftTabsFuellen(int art);
+    void StatusFuellen(Seite& s);
+    // The one horse or lunger a field shows while the lists are not read yet.
+    void AuswahlZeileLesen(bool pferd, const QVariant& id);
     void baueAufstellung(QWidget* parent);
     void baueGrid(int art);
     QLineEdit* textFeld(int art, const QString& field, QWidget* parent);
@@ -251,6 +268,11 @@ private:
     // The horses and the lungers of the drop-down lists, shared by the three pages.
     AuswahlListe* m_pferdeListe = nullptr;
     AuswahlListe* m_longenListe = nullptr;
+    bool m_stammdatenGelesen = false;
+    bool m_erstesBild = false;                   // the window was painted once
+    std::optional<QList<QVariantList>> m_status; // the start states, read once for the pages
+    bool m_eintragGebunden = true;               // the entry fields show the entry
+    bool m_meisterschaftGebunden = true;         // the championship fields show the row
     QVariant PferdeIDAlt;
     QVariant LFIDAlt;
     QAction* m_miAktivieren = nullptr;
