@@ -458,7 +458,9 @@ CREATE TABLE STARTFOLGENDETAIL (
   CONSTRAINT FK_STARTFOLGENDETAIL_NOTEN FOREIGN KEY (DATEN_ID, PRUEFUNG_ID)
     REFERENCES NOTEN (DATEN_ID, PRUEFUNG_ID) ON DELETE CASCADE ON UPDATE CASCADE
 );
-CREATE INDEX IX_STARTFOLGENDETAIL_PLATZ ON STARTFOLGENDETAIL (STARTFOLGEN_ID, STARTPLATZ);
+/* No index on the place: a move renumbers most rows of a list, and every new place would
+   add an index entry (and leave the old one until the old version is collected). A list's
+   rows are found by FK_STARTFOLGENDETAIL_KOPF and sorted. */
 
 /* ---- rankings ---- */
 

@@ -4,7 +4,9 @@
 // every change. Each move is timed as the window does it (the procedure calls, the commit, the
 // refresh of the list and the repaint). Beside them, measured in the same run: the list made by
 // the procedure alone with its commit, one UPDATE of one row with its commit, and the list read
-// once with every value touched.
+// once with every value touched. After each phase the window's places and times are compared
+// with the database's, and the oldest snapshot the server still keeps versions for is printed:
+// while it stays behind, old versions of the renumbered rows are not collected.
 //
 //     bench_startlists [moves]   (default 100)
 #include "BenchServer.h"
@@ -137,6 +139,48 @@ double updateOneRow(Connection& db, int rowId)
     return t.nsecsElapsed() / 1e6;
 }
 
+// "<ID> <STARTPLATZ> <STARTZEIT>" per row in start order, from the window or from the database.
+QStringList placesShown(const RecordSet& d)
+{
+    QStringList out;
+    for (int r = 0; r < d.rowCount(); ++r) {
+        QStringList v;
+        for (const char* f : {"ID", "STARTPLATZ", "STARTZEIT"})
+            v << d.valueAt(r, d.fieldIndex(QString::fromLatin1(f))).toString();
+        out << v.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+QStringList placesHeld(Connection& db, int folgeId)
+{
+    Transaction tr(db, TransactionParams::reader());
+    Statement q(tr, QStringLiteral("SELECT ID, STARTPLATZ, STARTZEIT FROM STARTFOLGENDETAIL WHERE "
+                                   "STARTFOLGEN_ID = :ID ORDER BY STARTPLATZ"));
+    q.param(QStringLiteral("ID")) = folgeId;
+    q.execute();
+    QStringList out;
+    while (q.next())
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(q.field(0).toString(), q.field(1).toString(), q.field(2).toVariant().toString());
+    tr.commit();
+    return out;
+}
+
+// Next transaction and the oldest snapshot whose versions the server keeps.
+QString transactionMarks(Connection& db)
+{
+    Transaction tr(db, TransactionParams::reader());
+    Statement q(tr, QStringLiteral("SELECT MON$NEXT_TRANSACTION, MON$OLDEST_SNAPSHOT FROM MON$DATABASE"));
+    q.execute();
+    q.next();
+    const QString out = QStringLiteral("next transaction %1, oldest snapshot %2")
+                            .arg(q.field(0).toInt64())
+                            .arg(q.field(1).toInt64());
+    tr.commit();
+    return out;
+}
+
 // The start order as row ids.
 QList<int> order(const RecordSet& d)
 {
@@ -265,11 +309,14 @@ int main(int argc, char** argv)
         QList<double> floorUpdate, floorRead;
         bool orderOk = false;
         const QList<double> times = moveLastToTop(w, connection, moves, &floorUpdate, &floorRead, &orderOk);
-        std::printf("%d moves of the last row to the top, start times %s; order %s:\n", moves,
-                    autoZeit ? "assigned after every move" : "kept", orderOk ? "as expected" : "WRONG");
+        const bool placesOk = placesShown(*w.qryDetail()) == placesHeld(connection, folgeId);
+        std::printf("%d moves of the last row to the top, start times %s; order %s, places and times %s:\n",
+                    moves, autoZeit ? "assigned after every move" : "kept", orderOk ? "as expected" : "WRONG",
+                    placesOk ? "as held" : "NOT AS HELD");
         line("move (procedure, commit, refresh, paint)", times);
         line("floor: one UPDATE of one row + commit", floorUpdate);
         line("floor: the list read once", floorRead);
+        std::printf("  %s\n", qPrintable(transactionMarks(connection)));
     }
     // The procedure alone: the same move on a connection of its own, with its commit.
     QList<double> procedure;

@@ -53,6 +53,18 @@ QString SqlDetail(bool startnrProPruefung)
         .arg(startnrProPruefung ? QStringLiteral("N") : QStringLiteral("D"), lineUp);
 }
 
+// Sorted, not read along the place index: until old versions of the renumbered rows are
+// collected, that index holds an entry for every place a row ever had.
+const QString SqlPlaetze =
+    QStringLiteral("SELECT S.ID, S.STARTPLATZ, S.STARTZEIT, S.STARTENDE FROM STARTFOLGENDETAIL S "
+                   "WHERE S.STARTFOLGEN_ID = :ID ORDER BY S.STARTPLATZ, S.ID");
+
+const QString SqlKopfStand = QStringLiteral(
+    "SELECT F.ID, (SELECT MAX(S.STARTENDE) FROM STARTFOLGENDETAIL S WHERE S.STARTFOLGEN_ID = F.ID) AS ENDE, "
+    "(SELECT COUNT(DISTINCT S.DATEN_ID) FROM STARTFOLGENDETAIL S WHERE S.STARTFOLGEN_ID = F.ID) AS "
+    "DETAILCOUNT "
+    "FROM STARTFOLGEN F WHERE F.ID = :FOLGEN_ID");
+
 const QString SqlVoltis = QStringLiteral(
     "SELECT DATEN_ID, PRUEFUNG_ID, POS, NACHNAME, VORNAME, JAHRGANG FROM GRUPPENVOLTIS "
     "WHERE DATEN_ID = :DATEN_ID AND PRUEFUNG_ID = :PRUEFUNG_ID ORDER BY DATEN_ID, PRUEFUNG_ID, POS");

@@ -36,6 +36,10 @@ extern const QString SqlKopf;
 QString SqlDetail(bool startnrProPruefung);
 // The members of a group's line-up (":DATEN_ID", ":PRUEFUNG_ID").
 extern const QString SqlVoltis;
+// After a move: the row ids of one list (":ID") with their places and times in start order,
+// and the end and participant count of one list (":FOLGEN_ID"), the columns of SqlKopf.
+extern const QString SqlPlaetze;
+extern const QString SqlKopfStand;
 // The competitions of a kind (":Art_ID") offered for a new list; nurUngeplant: only those
 // of which no start list holds a row.
 QString SqlVorauswahl(bool nurUngeplant);

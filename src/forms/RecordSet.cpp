@@ -1,6 +1,7 @@
 #include "RecordSet.h"
 
 #include <QScopedValueRollback>
+#include <QSet>
 
 #include <algorithm>
 
@@ -295,6 +296,88 @@ void RecordSet::refresh()
     announceCurrentAfterReset();
     if (events.afterRefresh)
         events.afterRefresh();
+}
+
+bool RecordSet::refreshColumns(const QString& sql, const QVariantMap& params, bool allRows)
+{
+    requireOpen();
+    if (isEditing() || m_keyFields.isEmpty() || !m_source)
+        return false;
+    const int keyField = fieldIndex(m_keyFields.first());
+    const int keyColumn = keyField >= 0 ? m_columnOfField[keyField] : -1;
+    if (keyColumn < 0)
+        return false;
+    QVariantMap all = m_params;
+    for (auto it = params.begin(); it != params.end(); ++it)
+        all.insert(it.key(), it.value());
+    const QueryResult r = m_source->select(sql, all);
+    // Where each column of the result goes in a held row; the first names the row.
+    QList<int> target;
+    for (const QueryColumn& c : r.columns) {
+        const int f = fieldIndex(c.name);
+        target << (f >= 0 ? m_columnOfField[f] : -1);
+    }
+    if (target.isEmpty() || target.first() != keyColumn)
+        return false;
+    QHash<QString, int> held;
+    held.reserve(m_rows.size());
+    for (int i = 0; i < rowCount(); ++i)
+        held.insert(m_rows[i][keyColumn].toString(), i);
+    QList<int> named; // held row of each result row
+    named.reserve(r.rows.size());
+    for (const QVariantList& fresh : r.rows) {
+        const int at = held.value(fresh.value(0).toString(), -1);
+        if (at < 0)
+            return false;
+        named << at;
+    }
+    if (allRows &&
+        (named.size() != m_rows.size() || QSet<int>(named.begin(), named.end()).size() != named.size()))
+        return false;
+
+    QList<int> changed;
+    for (qsizetype i = 0; i < r.rows.size(); ++i) {
+        Row& row = m_rows[named[i]];
+        bool differs = false;
+        for (qsizetype c = 1; c < target.size(); ++c) {
+            if (target[c] < 0 || row[target[c]] == r.rows[i].value(c))
+                continue;
+            row[target[c]] = r.rows[i].value(c);
+            differs = true;
+        }
+        if (differs)
+            changed << named[i];
+    }
+    QList<Row> ordered;
+    if (allRows) {
+        ordered.reserve(m_rows.size());
+        for (int at : named)
+            ordered << m_rows[at];
+        std::swap(ordered, m_rows);
+        sortRows(); // the owner's order, where it keeps one, goes before the statement's
+    }
+    bool orderChanged = false;
+    for (qsizetype i = 0; allRows && i < m_rows.size() && !orderChanged; ++i)
+        orderChanged = m_rows[i][keyColumn] != ordered[i][keyColumn];
+    if (!orderChanged) {
+        if (allRows)
+            std::swap(ordered, m_rows); // same order: the held rows, values taken, stay
+        for (int at : changed)
+            emit rowChanged(at);
+        return true;
+    }
+    const QString key = m_current >= 0 ? ordered[m_current][keyColumn].toString() : QString();
+    ++m_generation;
+    m_current = -1;
+    for (int i = 0; i < rowCount() && !key.isNull(); ++i) {
+        if (m_rows[i][keyColumn].toString() == key)
+            m_current = i;
+    }
+    if (m_current < 0 && !m_rows.isEmpty())
+        m_current = 0;
+    emit reset();
+    announceCurrentAfterReset();
+    return true;
 }
 
 void RecordSet::moveTo(int row)

@@ -113,6 +113,14 @@ public:
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     // Reads the rows again and stays on the current row, found by its key.
     void refresh();
+    // Reads only some columns again, for a change known to touch nothing else (the rows of a
+    // start list after a move). Each row of `sql` names a held row by the first key field and
+    // gives new values of the other columns it selects; `params` are bound besides the set's
+    // own. With `allRows` it must name every held row and no other, and the rows then stand in
+    // its order; without, it may name some of them and the order stays. False (nothing taken)
+    // when it names a row that is not held, misses one with `allRows`, or a row is being
+    // edited: the caller then reads everything again.
+    bool refreshColumns(const QString& sql, const QVariantMap& params, bool allRows);
 
     // --- Rows ---
     int rowCount() const { return static_cast<int>(m_rows.size()); }

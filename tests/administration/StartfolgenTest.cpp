@@ -266,9 +266,10 @@ TEST_F(StartfolgenDb, SeveralRowsMoveTogetherAndKeepTheirOrder)
 
 TEST_F(StartfolgenDb, AMoveInAListWithAutomaticTimesEndsAsMoveThenStartTimes)
 {
-    // Two lists of the same entries, one with a pause: the one that assigns its times after
-    // every change gets places and times from the move itself; the other is moved and then
-    // given its times. Both must end alike after every kind of drag.
+    // Two lists of the same entries, each with a pause: the one that assigns its times after
+    // every change gets places and times from the move alone (the window runs no start-time
+    // pass after a move); the other is moved and then given its times. Both must end alike
+    // after every kind of drag, and the entries carry the places and times of their rows.
     exec(QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 1 WHERE DATEN_ID IN (22, 23) AND PRUEFUNG_ID = 2"));
     const int plain = newList();
     const int automatic = newList();
@@ -295,16 +296,63 @@ TEST_F(StartfolgenDb, AMoveInAListWithAutomaticTimesEndsAsMoveThenStartTimes)
                 cut << CutEintrag(rowId(id, platz), platz);
             s.startTransaction();
             Verschieben(s, id, Verschiebungen(cut, drag.onto), nullptr);
-            StartzeitVergeben(s, id);
+            if (id == plain)
+                StartzeitVergeben(s, id);
             s.commit();
         }
         EXPECT_EQ(rows(automatic), rows(plain)) << drag.onto;
         EXPECT_EQ(times(automatic), times(plain)) << drag.onto;
     }
     EXPECT_EQ(rows(automatic).size(), 7);
+    // A later start with no time pass yet, and a drop whose row stands at the target already
+    // (it moved since the drag began): the automatic list still ends with the pass's times.
+    for (int id : {plain, automatic})
+        exec(QStringLiteral("UPDATE STARTFOLGEN SET BEGINN = TIME '09:30:00' WHERE ID = %1").arg(id));
+    for (int id : {plain, automatic}) {
+        s.startTransaction();
+        Verschieben(s, id, {{2, 3, rowId(id, 3)}}, nullptr);
+        if (id == plain)
+            StartzeitVergeben(s, id);
+        s.commit();
+    }
+    EXPECT_EQ(rows(automatic), rows(plain));
+    EXPECT_EQ(times(automatic), times(plain));
+    EXPECT_EQ(times(automatic).first(), QStringLiteral("09:31"));
+    // The entries of the automatic list, moved last, carry its places and times.
+    s.startTransaction();
+    EXPECT_EQ(
+        s.select(QStringLiteral("SELECT COUNT(*) FROM STARTFOLGENDETAIL S JOIN NOTEN N ON N.DATEN_ID = "
+                                "S.DATEN_ID AND N.PRUEFUNG_ID = S.PRUEFUNG_ID WHERE S.STARTFOLGEN_ID = :ID "
+                                "AND N.STARTPLATZ = S.STARTPLATZ AND N.STARTZEIT = S.STARTZEIT"),
+                 {{QStringLiteral("ID"), automatic}})
+            .rows.first()
+            .value(0)
+            .toInt(),
+        6);
+    s.commit();
     ListeLoeschenCommitted(plain);
     ListeLoeschenCommitted(automatic);
     exec(QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 3 WHERE PRUEFUNG_ID = 2"));
+}
+
+TEST_F(StartfolgenDb, SortingFillsThePlacesAroundThePausesInTheOrderOfTheSortColumn)
+{
+    // Pauses first, two together in the middle and last; the sort column runs backwards.
+    const int id = newList();
+    FbQuerySource s(*db);
+    s.startTransaction();
+    PauseEinfuegen(s, id, Pausenart::Pause, 5, 1);
+    PauseEinfuegen(s, id, Pausenart::Pause, 5, 4);
+    PauseEinfuegen(s, id, Pausenart::Pause, 5, 4);
+    PauseEinfuegen(s, id, Pausenart::Siegerehrung, 5, std::nullopt);
+    s.execute(
+        QStringLiteral("UPDATE STARTFOLGENDETAIL SET SORTIEREN = 100 - DATEN_ID WHERE STARTFOLGEN_ID = :ID"),
+        {{QStringLiteral("ID"), id}});
+    Sortieren(s, id);
+    s.commit();
+    EXPECT_EQ(rows(id), (QStringList{"Pause@1", "25@2", "24@3", "Pause@4", "Pause@5", "23@6", "22@7", "21@8",
+                                     "20@9", "Siegerehrung@10"}));
+    ListeLoeschenCommitted(id);
 }
 
 TEST_F(StartfolgenDb, PausesAndPrizeGivingsShiftTheStartTimes)

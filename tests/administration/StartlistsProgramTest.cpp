@@ -603,3 +603,94 @@ TEST(StartlistsProgram, PrePrintTicksItsFlagsInTheGridAndADoubleClickOpensThePar
     EXPECT_EQ(t->qry()->value(QStringLiteral("ID")).toLongLong(), third.toLongLong());
     EXPECT_EQ(t->qry()->value(QStringLiteral("PR_ID")).toInt(), 2);
 }
+
+namespace {
+// "<ID>@<STARTPLATZ> <STARTZEIT>" per row of the list as the database holds it, in start order.
+QStringList heldRows(RunningProgram& p, int folgeId)
+{
+    Connection db;
+    db.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
+    FbQuerySource s(db);
+    s.startTransaction();
+    const QueryResult r = s.select(QStringLiteral("SELECT ID, STARTPLATZ, STARTZEIT FROM STARTFOLGENDETAIL "
+                                                  "WHERE STARTFOLGEN_ID = :ID ORDER BY STARTPLATZ"),
+                                   {{QStringLiteral("ID"), folgeId}});
+    s.commit();
+    QStringList out;
+    for (const QVariantList& row : r.rows)
+        out << row[0].toString() + QLatin1Char('@') + row[1].toString() + QLatin1Char(' ') +
+                   row[2].toTime().toString(QStringLiteral("HH:mm"));
+    return out;
+}
+
+QStringList shownRows(const RecordSet& d)
+{
+    QStringList out;
+    for (int r = 0; r < d.rowCount(); ++r)
+        out << d.valueAt(r, d.fieldIndex(QStringLiteral("ID"))).toString() + QLatin1Char('@') +
+                   d.valueAt(r, d.fieldIndex(QStringLiteral("STARTPLATZ"))).toString() + QLatin1Char(' ') +
+                   d.valueAt(r, d.fieldIndex(QStringLiteral("STARTZEIT")))
+                       .toTime()
+                       .toString(QStringLiteral("HH:mm"));
+    return out;
+}
+
+void drag(QTableView* v, int fromRow, int ontoRow)
+{
+    const QPoint from = rowCentre(v, fromRow);
+    mouse(v->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(v->viewport(), QEvent::MouseMove, rowCentre(v, ontoRow), Qt::LeftButton);
+    mouse(v->viewport(), QEvent::MouseButtonRelease, rowCentre(v, ontoRow), Qt::NoButton);
+}
+} // namespace
+
+// After a drop the window takes only the new places and times from the database; what it shows
+// must be what a full read gives, and a list changed meanwhile by a station is read in full.
+TEST(StartlistsProgram, AfterADropTheRowsShowThePlacesAndTimesTheDatabaseHolds)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    sixVaulters(p);
+    ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
+    TfrmStartfolgen* w = listOfSix(p, station);
+    ASSERT_NE(w, nullptr);
+    RecordSet* d = w->qryDetail();
+    w->qry()->setValue(QStringLiteral("AUTOZEIT"), QStringLiteral("1"));
+    w->qry()->setValue(QStringLiteral("BEGINN"), QTime(10, 0));
+    w->qry()->post();
+    ASSERT_TRUE(station.WaitForJob(DataJob::Startfolgen).has_value());
+    const int folgeId = w->FolgenId();
+    const QVariant last = d->valueAt(5, d->fieldIndex(QStringLiteral("ID")));
+
+    // The last row onto the first: new places, and times from 10:00 given by the move itself.
+    QTableView* v = w->ActiveDetailView()->view();
+    const QVariant current = d->value(QStringLiteral("ID"));
+    selectRows(v, {5});
+    drag(v, 5, 0);
+    ASSERT_TRUE(station.WaitForJob(DataJob::Startfolgen).has_value());
+    EXPECT_EQ(shownRows(*d), heldRows(p, folgeId));
+    EXPECT_EQ(d->valueAt(0, d->fieldIndex(QStringLiteral("ID"))), last);
+    EXPECT_EQ(d->valueAt(0, d->fieldIndex(QStringLiteral("STARTZEIT"))).toTime(), QTime(10, 1));
+    EXPECT_EQ(v->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(d->value(QStringLiteral("ID")), current); // the current row stays current
+    EXPECT_EQ(w->qry()->value(QStringLiteral("ENDE")).toTime(), QTime(10, 13));
+
+    // A station puts a pause into the list; before the window hears of it, a row is dropped:
+    // the list no longer holds the rows shown, so it is read in full.
+    stationWrites(
+        p, {QStringLiteral("INSERT INTO STARTFOLGENDETAIL (STARTFOLGEN_ID, PAUSEN_ID, PAUSEN_TEXT, DAUER, "
+                           "STARTPLATZ, PAUSEN_ZEIT) VALUES (%1, GEN_ID(GEN_PAUSENID, 1), 'Pause', "
+                           "'30 min', 7, TIME '00:30:00')")
+                .arg(folgeId)});
+    selectRows(v, {1});
+    drag(v, 1, 0);
+    ASSERT_TRUE(station.WaitForJob(DataJob::Startfolgen).has_value());
+    EXPECT_EQ(d->rowCount(), 7);
+    EXPECT_EQ(order(*d).last(), QStringLiteral("Pause"));
+    EXPECT_EQ(shownRows(*d), heldRows(p, folgeId));
+    EXPECT_EQ(w->qry()->value(QStringLiteral("ENDE")).toTime(), QTime(10, 43));
+
+    if (qEnvironmentVariableIsSet("NUVIK_SCREENSHOTS"))
+        p.Main().grab().save(qEnvironmentVariable("NUVIK_SCREENSHOTS") +
+                             QStringLiteral("/startfolgen_drop.png"));
+}

@@ -255,6 +255,57 @@ TEST(RecordSet, RefreshReadsAgainAndReturnsToTheRowByItsKey)
     EXPECT_THROW(h.set.refresh(), std::logic_error); // the owner defers it until the edit ends
 }
 
+TEST(RecordSet, SomeColumnsAreReadAgainOnlyForTheRowsItHolds)
+{
+    Horses h;
+    h.set.locate(QStringLiteral("NAME"), QStringLiteral("Cäsar"));
+    auto& stored = h.db->tables[QStringLiteral("PFERDE")].rows;
+    // New head numbers and a new order; a name changed too, which a read of the numbers
+    // alone does not take.
+    stored = {stored[2], stored[0], stored[1]};
+    stored[0][1] = 1;
+    stored[1][1] = 2;
+    stored[2][1] = 3;
+    stored[2][2] = QStringLiteral("Berta");
+    QSignalSpy reset(&h.set, &RecordSet::reset);
+    QSignalSpy changed(&h.set, &RecordSet::rowChanged);
+    ASSERT_TRUE(h.set.refreshColumns(QStringLiteral("SELECT ID, KOPFNUMMER FROM PFERDE"), {}, true));
+    EXPECT_EQ(reset.count(), 1);
+    QStringList names;
+    QList<int> numbers;
+    for (int r = 0; r < h.set.rowCount(); ++r) {
+        names << h.set.valueAt(r, h.set.fieldIndex(QStringLiteral("NAME"))).toString();
+        numbers << h.set.valueAt(r, h.set.fieldIndex(QStringLiteral("KOPFNUMMER"))).toInt();
+    }
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("Cäsar"), QStringLiteral("Amadeus"), QStringLiteral("Bella")}));
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(h.set.value(QStringLiteral("NAME")).toString(),
+              QStringLiteral("Cäsar")); // still the current row
+
+    // One row named, the order unchanged: that row changes, nothing is reset.
+    stored[1][1] = 7;
+    reset.clear();
+    ASSERT_TRUE(h.set.refreshColumns(QStringLiteral("SELECT ID, KOPFNUMMER FROM PFERDE WHERE ID = :WHICH"),
+                                     {{QStringLiteral("WHICH"), 1}}, false));
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().first().toInt(), 1);
+    EXPECT_EQ(h.set.valueAt(1, h.set.fieldIndex(QStringLiteral("KOPFNUMMER"))).toInt(), 7);
+
+    // Rows the set does not hold, or a missing one, leave everything as it was for a full re-read.
+    stored << QVariantList{4, 4, QStringLiteral("Dora"), QString(), 3, QStringLiteral("0"), QString()};
+    stored[0][1] = 9;
+    EXPECT_FALSE(h.set.refreshColumns(QStringLiteral("SELECT ID, KOPFNUMMER FROM PFERDE"), {}, true));
+    EXPECT_EQ(h.set.valueAt(0, h.set.fieldIndex(QStringLiteral("KOPFNUMMER"))).toInt(), 1);
+    stored.removeLast();
+    stored.removeFirst();
+    EXPECT_FALSE(h.set.refreshColumns(QStringLiteral("SELECT ID, KOPFNUMMER FROM PFERDE"), {}, true));
+    EXPECT_EQ(h.set.rowCount(), 3);
+    h.set.edit();
+    EXPECT_FALSE(h.set.refreshColumns(QStringLiteral("SELECT ID, KOPFNUMMER FROM PFERDE"), {}, false));
+}
+
 TEST(RecordSet, DetailFollowsItsMaster)
 {
     Horses master;

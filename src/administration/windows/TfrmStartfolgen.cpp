@@ -868,11 +868,41 @@ void TfrmStartfolgen::MoveCutRows()
         return;
     }
     SpeichernPruefen(true);
-    Verschieben(*FBTransaction(), FolgenId(), calls,
-                [](const DatabaseError& e) { FormsHost::current().FBFehlerBehandlung(e, true); });
-    NachAenderung();
+    bool alleAusgefuehrt = true;
+    Verschieben(*FBTransaction(), FolgenId(), calls, [&alleAusgefuehrt](const DatabaseError& e) {
+        alleAusgefuehrt = false;
+        FormsHost::current().FBFehlerBehandlung(e, true);
+    });
+    NachVerschiebung(alleAusgefuehrt);
     SelectCutRows();
     F_CutList.clear();
+}
+
+// A move changes the places of the list's rows and, in a list that assigns its times itself,
+// their times, which the procedure then gives in the same pass: the start-time pass is left
+// out and only places and times are read again, not the whole rows. After a failed call the
+// list goes the way of any other change.
+void TfrmStartfolgen::NachVerschiebung(bool alleAusgefuehrt)
+{
+    const int id = FolgenId();
+    if (id == 0 || !alleAusgefuehrt) {
+        NachAenderung();
+        return;
+    }
+    CommitAndRefresh(false, true, QString(), true, false);
+    if (!PlaetzeUebernehmen(id))
+        CommitAndRefresh(true, false, QString(), false, false);
+}
+
+bool TfrmStartfolgen::PlaetzeUebernehmen(int folgeId)
+{
+    if (!qry()->isOpen() || !m_qryDetail->isOpen() || FolgenId() != folgeId)
+        return false;
+    if (!m_qryDetail->refreshColumns(SqlPlaetze, {}, true))
+        return false;
+    qry()->refreshColumns(SqlKopfStand, {{QStringLiteral("FOLGEN_ID"), folgeId}}, false);
+    KopfAnzeigen();
+    return true;
 }
 
 QWidget* TfrmStartfolgen::mitNavigator(DataGrid* grid, RecordSet* set, bool kopf)

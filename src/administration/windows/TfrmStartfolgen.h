@@ -100,6 +100,11 @@ private:
     // After a change of the order: new start times when the list assigns them itself, else
     // the commit with the job.
     void NachAenderung();
+    // After the moves of one drop; alleAusgefuehrt: no call failed.
+    void NachVerschiebung(bool alleAusgefuehrt);
+    // Takes the places and times of the current list's rows and its end and count from the
+    // database; false when the list no longer holds the rows shown.
+    bool PlaetzeUebernehmen(int folgeId);
     void SelectCutRows();
     void MoveCutRows();
     void CutListeAufbauen(DataGrid* grid);
