@@ -986,9 +986,9 @@ END^
 
 /* The drop rule of a ranking row: with IANZ judges (3 or more; below that nothing is dropped) the
    highest and the lowest judge are struck and the final score is the mean of the others, cut to
-   three decimals. Without a drop the final score IENDNOTE stays and no judge is struck. PLATZIEREN
-   applies it to the rows of competitions with drop rule 1; the ranking calculation writes its rows
-   through it, so a placing after it finds them done and need not write them a second time. */
+   three decimals. Without a drop the final score IENDNOTE stays and no judge is struck. The placing
+   (RANGFOLGE_ZEILEN) applies it to the rows of competitions with drop rule 1; the ranking
+   calculation's row-by-row writing passes its rows through it too. */
 CREATE PROCEDURE STREICHUNG (IANZ INTEGER, IENDNOTE DOUBLE PRECISION, J1 DOUBLE PRECISION,
   J2 DOUBLE PRECISION, J3 DOUBLE PRECISION, J4 DOUBLE PRECISION, J5 DOUBLE PRECISION,
   J6 DOUBLE PRECISION)
