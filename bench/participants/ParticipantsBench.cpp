@@ -1,7 +1,8 @@
 // The participants window on a large generated tournament: the time from making the window to
 // its first painted grid (the first window of the process and the median of five more), and the
 // time of one row step with the arrow key through 1,000 rows, each beside its floor measured in
-// the same run (the same rows read in one query).
+// the same run (the same rows read in one query). Also the time painting the open window takes
+// on its own, which a first paint cannot go below besides reading the rows.
 //
 //     bench_participants [competitions participants entries]   (default 300 3000 10000)
 #include "BenchServer.h"
@@ -190,10 +191,20 @@ int main(int argc, char** argv)
         w = openWindow(&area, &ms);
         paints << ms;
     }
+    // What painting the open window costs on its own (no reading, no layout): with the floor it
+    // bounds what a first paint can come down to.
+    QList<double> repaints;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer r;
+        r.start();
+        w->repaint();
+        repaints << r.nsecsElapsed() / 1e6;
+    }
     std::printf("%d competitions, %d participants, %d entries; groups list %d rows\n", competitions,
                 participants, entries, rows);
     line("first paint, first window on its own", firstPaint, floorFirst);
     line("first paint in the program's MDI area, median of 5", median(paints), median(floors));
+    line("  of which painting the window alone, median of 5", median(repaints), median(floors));
 
     // The individuals, the longest list: page change, then 1,000 steps down. In the program the
     // event loop runs on after the first paint (the window reads its horse and lunger lists then)

@@ -51,6 +51,18 @@ void MarkierteTabBar::setMarkiert(int index, bool markiert)
     update();
 }
 
+void MarkierteTabBar::setMarkierungen(const QSet<int>& indexe)
+{
+    // Only the tabs that change: the bar is painted again only when one does.
+    const QSet<int> alt = m_markiert;
+    for (int index : alt) {
+        if (!indexe.contains(index))
+            setMarkiert(index, false);
+    }
+    for (int index : indexe)
+        setMarkiert(index, true);
+}
+
 void MarkierteTabBar::clearMarkierungen()
 {
     const QSet<int> alt = m_markiert;
@@ -107,11 +119,12 @@ void MarkierteTabBar::paintEvent(QPaintEvent* event)
     QStylePainter p(this);
     const int current = currentIndex();
     auto draw = [&](int i) {
+        // Only the tabs in sight: a bar of many competitions shows a few of them, and making a
+        // tab's style option takes longer than drawing it.
+        if (!tabRect(i).intersects(event->rect()))
+            return;
         QStyleOptionTab opt;
         initStyleOption(&opt, i);
-        // Only the tabs in sight: a bar of many competitions shows a few of them.
-        if (!opt.rect.intersects(event->rect()))
-            return;
         QFont f = font();
         f.setBold(isMarkiert(i));
         p.setFont(f);

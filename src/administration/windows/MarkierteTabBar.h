@@ -22,6 +22,8 @@ public:
     void setMarkiert(int index, bool markiert);
     bool isMarkiert(int index) const { return m_markiert.contains(index); }
     void clearMarkierungen();
+    // Marks exactly these tabs.
+    void setMarkierungen(const QSet<int>& indexe);
 
 protected:
     QSize tabSizeHint(int index) const override;

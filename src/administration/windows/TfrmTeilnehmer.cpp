@@ -1074,10 +1074,12 @@ void TfrmTeilnehmer::ZahlungAnzeigen()
         if (!s.kopf)
             continue;
         s.btnQuittung->setEnabled(zuZahlen);
-        if (auto* ed = qobject_cast<QLineEdit*>(s.editoren.value(fOffen)))
-            ed->setStyleSheet(
-                offen ? QStringLiteral("background-color: #E6E6E6; color: red; font-weight: bold;")
-                      : QStringLiteral("background-color: #E6E6E6;"));
+        // A new style sheet polishes the field again, which takes a while on every row step.
+        const QString stil = offen
+                                 ? QStringLiteral("background-color: #E6E6E6; color: red; font-weight: bold;")
+                                 : QStringLiteral("background-color: #E6E6E6;");
+        if (QWidget* ed = s.editoren.value(fOffen); ed && ed->styleSheet() != stil)
+            ed->setStyleSheet(stil);
         if (s.cbGeschlecht)
             s.cbGeschlecht->setCurrentIndex(gender == QLatin1String("H") ? 1 : gender.isEmpty() ? -1 : 0);
     }
@@ -2094,16 +2096,18 @@ void TfrmTeilnehmer::AktiviertePruefungenFinden()
 {
     const int art = Art();
     MarkierteTabBar* tc = m_seiten[art - 1].tcPruefungen;
-    tc->clearMarkierungen();
-    if (!m_qryDetail->isOpen() || m_qryDetail->isEmpty())
+    QSet<int> markiert;
+    if (!m_qryDetail->isOpen() || m_qryDetail->isEmpty()) {
+        tc->setMarkierungen(markiert);
         return;
+    }
     const int prIndex = m_qryDetail->fieldIndex(fPruefungId);
     const int nrIndex = m_qryDetail->fieldIndex(QStringLiteral("NUMMER"));
     const int dgIndex = m_qryDetail->fieldIndex(QStringLiteral("DURCHGANG"));
     for (int row = 0; row < m_qryDetail->rowCount(); ++row) {
         const int index = tc->indexOfId(m_qryDetail->valueAt(row, prIndex).toInt());
         if (index >= 0) {
-            tc->setMarkiert(index, true);
+            markiert.insert(index);
             continue;
         }
         // An entry in a competition of another kind: the office should remove it.
@@ -2111,6 +2115,7 @@ void TfrmTeilnehmer::AktiviertePruefungenFinden()
             ExpandLineBreaks(Eintraege::ArtWarnung(m_qryDetail->valueAt(row, nrIndex).toString(),
                                                    m_qryDetail->valueAt(row, dgIndex).toString(), art)));
     }
+    tc->setMarkierungen(markiert);
 }
 
 void TfrmTeilnehmer::PruefungAktivAnzeigen(bool blAktiv)
@@ -2404,12 +2409,15 @@ void TfrmTeilnehmer::AktivierteMeisterschaftenFinden()
 {
     const int art = Art();
     MarkierteTabBar* tc = m_seiten[art - 1].tcMeisterschaften;
-    tc->clearMarkierungen();
-    if (!m_qryMDetail->isOpen() || m_qryMDetail->isEmpty())
+    QSet<int> markiert;
+    if (!m_qryMDetail->isOpen() || m_qryMDetail->isEmpty()) {
+        tc->setMarkierungen(markiert);
         return;
+    }
     const int idIndex = m_qryMDetail->fieldIndex(QStringLiteral("MEISTERSCHAFTEN_ID"));
     for (int row = 0; row < m_qryMDetail->rowCount(); ++row)
-        tc->setMarkiert(tc->indexOfId(m_qryMDetail->valueAt(row, idIndex).toInt()), true);
+        markiert.insert(tc->indexOfId(m_qryMDetail->valueAt(row, idIndex).toInt()));
+    tc->setMarkierungen(markiert);
     MeisterschaftTabWechsel(art, false);
 }
 
