@@ -2004,10 +2004,21 @@ void TfrmTeilnehmer::AuswahlZeileLesen(bool pferd, const QVariant& id)
     AuswahlListe* liste = pferd ? m_pferdeListe : m_longenListe;
     if (m_stammdatenGelesen || id.isNull() || liste->enthaelt(id.toLongLong()))
         return;
-    const QueryResult r = FBTransaction()->select(pferd ? kSqlEinPferd : kSqlEineLonge, {{fID, id}});
-    if (r.rows.isEmpty())
-        return;
-    const QVariantList& row = r.rows.first();
+    QVariantList row;
+    RecordSet* q = qry();
+    if (q->isOpen() && q->recNo() >= 0 &&
+        q->value(pferd ? fPferdeId : fLongeId).toLongLong() == id.toLongLong()) {
+        // The list row names the horse or lunger of its entry: the field shows no more.
+        row = pferd ? QVariantList{id, q->value(QStringLiteral("KOPFNUMMER")),
+                                   q->value(QStringLiteral("PFERD"))}
+                    : QVariantList{id, q->value(QStringLiteral("LONGE"))};
+    }
+    else {
+        const QueryResult r = FBTransaction()->select(pferd ? kSqlEinPferd : kSqlEineLonge, {{fID, id}});
+        if (r.rows.isEmpty())
+            return;
+        row = r.rows.first();
+    }
     if (pferd)
         m_pferde.insert(row.value(0).toLongLong(),
                         {alsText(row.value(2)), alsText(row.value(3)), row.value(1)});
