@@ -61,9 +61,9 @@ public:
     {
         return timed(m_t.header, [&] { return m_inner.readRanking(id); });
     }
-    std::vector<RankingDetailRow> rowsToRecompute(int id) override
+    std::vector<RankingDetailRow> rowsToRecompute(int id, bool withNames) override
     {
-        return timed(m_t.rows, [&] { return m_inner.rowsToRecompute(id); });
+        return timed(m_t.rows, [&] { return m_inner.rowsToRecompute(id, withNames); });
     }
     std::vector<RankingDetailRow> roundRows(int id, int round, qint64 d, int pos) override
     {

@@ -4,6 +4,7 @@
 #include "Statement.h"
 #include "Transaction.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -62,16 +63,23 @@ QString writeRowsSql(std::size_t n)
 
 // The rows to recompute (round 1) with their entries and judge rows, read at once: the entry and
 // judge columns of EntryScoreReader, then what a ranking row needs besides (RowExtraColumns in order).
+// The names the status bar shows come apart (RowNamesSql), and only when it shows them: each entry
+// comes once per judge, and the texts would make every row of the read several times longer.
 const char* const RowExtraColumns =
-    ", P.ID RID, P.POS, N.VOLTIS, N.STATUS_ID, Pr.BEWERTUNGSBOGEN_ID, B.GEWICHTUNG, D.VEREIN, D.VEREIN2,"
-    " D.NAME, D.NAME2, D.VORNAME, Pf.NAME PFERD,"
-    " DECODE(P.POS, 1, N.V1, 2, N.V2, 3, N.V3, 4, N.V4, 5, N.V5, 6, N.V6, 7, N.V7, 8, N.V8, 9, N.V9, 10, "
-    "N.V10,"
-    " 11, N.V11, 12, N.V12) VOLTIVORNAME,"
-    " DECODE(P.POS, 1, N.N1, 2, N.N2, 3, N.N3, 4, N.N4, 5, N.N5, 6, N.N6, 7, N.N7, 8, N.N8, 9, N.N9, 10, "
-    "N.N10,"
-    " 11, N.N11, 12, N.N12) VOLTINAME";
-constexpr int RowExtraColumnCount = 14;
+    ", P.ID RID, P.POS, N.VOLTIS, N.STATUS_ID, Pr.BEWERTUNGSBOGEN_ID, B.GEWICHTUNG";
+constexpr int RowExtraColumnCount = 6;
+
+const char* const RowNamesSql =
+    "SELECT P.ID, D.VEREIN, D.VEREIN2, D.NAME, D.NAME2, D.VORNAME, Pf.NAME,"
+    " DECODE(P.POS, 1, N.V1, 2, N.V2, 3, N.V3, 4, N.V4, 5, N.V5, 6, N.V6, 7, N.V7, 8, N.V8, 9, N.V9,"
+    " 10, N.V10, 11, N.V11, 12, N.V12),"
+    " DECODE(P.POS, 1, N.N1, 2, N.N2, 3, N.N3, 4, N.N4, 5, N.N5, 6, N.N6, 7, N.N7, 8, N.N8, 9, N.N9,"
+    " 10, N.N10, 11, N.N11, 12, N.N12)"
+    " FROM RANGFOLGENDETAIL P"
+    " LEFT JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.PRUEFUNG_ID"
+    " LEFT JOIN DATEN D ON D.ID = P.DATEN_ID"
+    " LEFT JOIN PFERDE Pf ON Pf.ID = N.PFERDE_ID"
+    " WHERE P.RANGFOLGEN_ID = :Rangfolgen_ID";
 
 // Outer joins keep the ranking's rows the driving table whatever the index statistics say (a
 // tournament filled after its indexes were made has statistics of empty tables, and the optimizer then
@@ -80,10 +88,8 @@ constexpr int RowExtraColumnCount = 14;
 const char* const RowsToRecomputeFrom =
     " FROM RANGFOLGENDETAIL P"
     " LEFT JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.PRUEFUNG_ID"
-    " LEFT JOIN DATEN D ON D.ID = P.DATEN_ID"
     " LEFT JOIN PRUEFUNGEN Pr ON Pr.ID = N.PRUEFUNG_ID"
     " LEFT JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID"
-    " LEFT JOIN PFERDE Pf ON Pf.ID = N.PFERDE_ID"
     " LEFT JOIN NOTENRICHTER NR ON NR.DATEN_ID = N.DATEN_ID AND NR.PRUEFUNG_ID = N.PRUEFUNG_ID"
     "  AND NR.RICHTER BETWEEN 1 AND :Richteranzahl"
     " WHERE P.RANGFOLGEN_ID = :Rangfolgen_ID AND N.DATEN_ID IS NOT NULL"
@@ -95,7 +101,6 @@ RankingDetailRow rowFromExtraColumns(const Statement& q)
     int c = q.columnCount() - RowExtraColumnCount;
     auto i = [&] { return IntOf(q.field(c++)); };
     auto d = [&] { return DoubleOf(q.field(c++)); };
-    auto s = [&] { return q.field(c++).toString(); };
     RankingDetailRow row;
     row.DATEN_ID = q.field(0).toInt64();
     row.PRUEFUNG_ID = IntOf(q.field(1));
@@ -105,8 +110,6 @@ RankingDetailRow rowFromExtraColumns(const Statement& q)
     row.STATUS_ID = i();
     row.BEWERTUNGSBOGEN_ID = i();
     row.GEWICHTUNG = d();
-    row.VEREIN = s(), row.VEREIN2 = s(), row.NAME = s(), row.NAME2 = s(), row.VORNAME = s(), row.Pferd = s();
-    row.VoltiVorname = s(), row.VoltiName = s();
     return row;
 }
 
@@ -255,10 +258,28 @@ std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
     return h;
 }
 
-std::vector<RankingDetailRow> DbRankingStore::rowsToRecompute(int folgenId)
+std::vector<RankingDetailRow> DbRankingStore::rowsToRecompute(int folgenId, bool withNames)
 {
-    if (m_round1Of == folgenId)
+    if (m_round1Of == folgenId) {
+        if (withNames && !m_round1.empty()) {
+            QHash<int, RankingDetailRow*> byRid;
+            for (RankingDetailRow& row : m_round1)
+                byRid.insert(row.RID, &row);
+            Statement q(m_transaction, QLatin1String(RowNamesSql), Statement::Keep);
+            q.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
+            q.execute();
+            while (q.next()) {
+                RankingDetailRow* row = byRid.value(IntOf(q.field(0)));
+                if (!row)
+                    continue;
+                int c = 1;
+                auto s = [&] { return q.field(c++).toString(); };
+                row->VEREIN = s(), row->VEREIN2 = s(), row->NAME = s(), row->NAME2 = s(), row->VORNAME = s();
+                row->Pferd = s(), row->VoltiVorname = s(), row->VoltiName = s();
+            }
+        }
         return m_round1;
+    }
     Statement q(m_transaction, RangfolgeDetailSQL(RankingRound::First, true, false));
     q.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
     return detailRows(q, roundColumn(RankingRound::First));

@@ -25,7 +25,7 @@ public:
     ~DbRankingStore() override;
 
     std::optional<RankingHeader> readRanking(int folgenId) override;
-    std::vector<RankingDetailRow> rowsToRecompute(int folgenId) override;
+    std::vector<RankingDetailRow> rowsToRecompute(int folgenId, bool withNames) override;
     std::vector<RankingDetailRow> roundRows(int folgenId, int round, qint64 datenId, int pos) override;
     JudgeScoresResult scores(const RankingDetailRow& row, int art, int richterAnzahl) override;
     void writeRows(const std::vector<RankingRowValues>& rows, std::size_t& written) override;

@@ -127,8 +127,9 @@ class RankingStore {
 public:
     virtual ~RankingStore() = default;
     virtual std::optional<RankingHeader> readRanking(int folgenId) = 0;
-    // Round 1: the rows whose flag is set or whose entry has a start state, in query order.
-    virtual std::vector<RankingDetailRow> rowsToRecompute(int folgenId) = 0;
+    // Round 1: the rows whose flag is set or whose entry has a start state, in query order; the
+    // names for the status bar only withNames (otherwise empty).
+    virtual std::vector<RankingDetailRow> rowsToRecompute(int folgenId, bool withNames) = 0;
     // Round 2 or 3 of one ranking row: the rows of the same participant and vaulter position with
     // their entry in that round's competition (none when the participant has no such entry).
     virtual std::vector<RankingDetailRow> roundRows(int folgenId, int round, qint64 datenId, int pos) = 0;

@@ -125,7 +125,7 @@ RankingCalculation::Result RankingCalculation::run(int folgenId, bool Silent)
         result.found = true;
         const int art = ranking->ART_ID;
 
-        const std::vector<RankingDetailRow> rows = m_store.rowsToRecompute(folgenId);
+        const std::vector<RankingDetailRow> rows = m_store.rowsToRecompute(folgenId, !Silent);
         StatusSlotScope statusScope(m_statusBar, StatusPrio, Silent);
         if (!Silent) {
             m_statusBar.StatusProgressMax(static_cast<int>(rows.size()), StatusPrio);

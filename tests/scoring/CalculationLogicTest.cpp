@@ -69,7 +69,7 @@ struct MemoryRankingStore : RankingStore {
     std::vector<std::pair<int, int>> roundQueries; // (round, pos)
 
     std::optional<RankingHeader> readRanking(int) override { return header; }
-    std::vector<RankingDetailRow> rowsToRecompute(int) override { return round1; }
+    std::vector<RankingDetailRow> rowsToRecompute(int, bool) override { return round1; }
     std::vector<RankingDetailRow> roundRows(int, int round, qint64 datenId, int pos) override
     {
         roundQueries.emplace_back(round, pos);
