@@ -142,6 +142,19 @@ void DataGrid::sortBy(const QString& fieldName, bool descending)
     followSet(m_set->recNo());
 }
 
+void DataGrid::sortBy(const QStringList& fieldNames)
+{
+    if (fieldNames.isEmpty())
+        return;
+    QList<int> ties;
+    for (qsizetype i = 1; i < fieldNames.size(); ++i) {
+        if (const int c = m_model->columnOf(fieldNames[i]); c >= 0)
+            ties << c;
+    }
+    m_proxy->setTieBreak(m_model->columnOf(fieldNames.first()), ties);
+    sortBy(fieldNames.first());
+}
+
 QString DataGrid::RowCountText(int rows)
 {
     return GridRowCountText(rows);

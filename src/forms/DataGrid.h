@@ -40,6 +40,9 @@ public:
     // The sorted column's field and whether it runs descending; empty when unsorted.
     QList<QPair<QString, bool>> sortedFields() const;
     void sortBy(const QString& fieldName, bool descending = false);
+    // Sorted by the first field, rows equal there by the next fields in turn; the order holds
+    // when the rows are read again.
+    void sortBy(const QStringList& fieldNames);
     // A field's filter value (see GridFilterMatches); an empty value removes it. The rows
     // shown, the footer's count and its summaries follow.
     void setFilter(const QString& fieldName, const QString& value);

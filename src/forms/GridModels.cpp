@@ -67,7 +67,33 @@ void GridFilterProxy::clearFilters()
 
 bool GridFilterProxy::lessThan(const QModelIndex& a, const QModelIndex& b) const
 {
-    return GridValueLess(a.data(Qt::EditRole), b.data(Qt::EditRole));
+    const QVariant va = a.data(Qt::EditRole);
+    const QVariant vb = b.data(Qt::EditRole);
+    if (m_tieColumns.isEmpty() || a.column() != m_tieBreakFor)
+        return GridValueLess(va, vb);
+    if (GridValueLess(va, vb))
+        return true;
+    if (GridValueLess(vb, va))
+        return false;
+    // Equal in the sorted column: the next columns decide, ascending whichever way the sorted
+    // column runs (a descending sort asks with the rows swapped).
+    const bool swapped = sortOrder() == Qt::DescendingOrder;
+    for (int c : m_tieColumns) {
+        const QVariant ta = a.sibling(a.row(), c).data(Qt::EditRole);
+        const QVariant tb = b.sibling(b.row(), c).data(Qt::EditRole);
+        if (GridValueLess(ta, tb))
+            return !swapped;
+        if (GridValueLess(tb, ta))
+            return swapped;
+    }
+    return false;
+}
+
+void GridFilterProxy::setTieBreak(int column, QList<int> tieColumns)
+{
+    m_tieBreakFor = column;
+    m_tieColumns = std::move(tieColumns);
+    invalidate();
 }
 
 bool GridFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const

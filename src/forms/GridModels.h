@@ -30,6 +30,10 @@ public:
     void clearFilters();
     const QMap<QString, QString>& filters() const { return m_filters; }
     void setAlwaysShown(std::function<bool(int sourceRow)> shown) { m_alwaysShown = std::move(shown); }
+    // While the rows are sorted by the source column `column`, rows equal there are ordered by
+    // these source columns in turn (ascending). Kept when the rows are read again; a sort by
+    // another column (a click on a head) leaves them out.
+    void setTieBreak(int column, QList<int> tieColumns);
 
 protected:
     bool lessThan(const QModelIndex& a, const QModelIndex& b) const override;
@@ -39,6 +43,8 @@ private:
     int m_fieldNameRole;
     QMap<QString, QString> m_filters;
     std::function<bool(int)> m_alwaysShown;
+    int m_tieBreakFor = -1;
+    QList<int> m_tieColumns;
 };
 
 // A footer summary of one column.

@@ -111,6 +111,31 @@ TEST(DataGrid, AFilterNarrowsRowsCountAndSummariesButKeepsARowBeingInserted)
     EXPECT_TRUE(grid.filters().isEmpty());
 }
 
+// Sorted by club and, within a club, by age: the order holds when the rows are read again; a
+// click on another head sorts by that column alone, and the club's sort brings the ages back.
+TEST(DataGrid, ASortByFieldsInTurnHoldsWhenTheRowsAreReadAgain)
+{
+    Horses h;
+    h.db->tables[QStringLiteral("PFERDE")].rows[0][4] = 20; // Amadeus older than Cäsar
+    h.set.close();
+    h.set.open();
+    DataGrid grid(&h.set);
+    grid.sortBy(QStringList{QStringLiteral("VEREIN"), QStringLiteral("AGE")});
+    const QStringList byClubAndAge{QStringLiteral("Cäsar"), QStringLiteral("Amadeus"),
+                                   QStringLiteral("Bella")};
+    EXPECT_EQ(shownNames(grid), byClubAndAge);
+    h.set.refresh();
+    EXPECT_EQ(shownNames(grid), byClubAndAge);
+    h.set.close();
+    h.set.open();
+    EXPECT_EQ(shownNames(grid), byClubAndAge);
+    grid.sortBy(QStringLiteral("NAME"), true);
+    EXPECT_EQ(shownNames(grid),
+              (QStringList{QStringLiteral("Cäsar"), QStringLiteral("Bella"), QStringLiteral("Amadeus")}));
+    grid.sortBy(QStringLiteral("VEREIN"));
+    EXPECT_EQ(shownNames(grid), byClubAndAge);
+}
+
 TEST(DataGrid, GroupsShowHeaderRowsAndAChildSelectsItsRecord)
 {
     Horses h;

@@ -937,11 +937,12 @@ void TfrmTeilnehmer::baueGrid(int art)
     g->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->view()->installEventFilter(this);
     ContextTabelleFolgt(g->view());
-    // First by competition number, then by name: the sort is stable.
-    if (art != TeilnehmerDaten::Gruppe)
-        g->sortBy(QStringLiteral("VORNAME"));
-    g->sortBy(art == TeilnehmerDaten::Gruppe ? fGruppe : QStringLiteral("NAME"));
-    g->sortBy(QStringLiteral("NUMMER"));
+    // By competition number, then by group or name and first name; also after the list is read
+    // again.
+    if (art == TeilnehmerDaten::Gruppe)
+        g->sortBy(QStringList{QStringLiteral("NUMMER"), fGruppe});
+    else
+        g->sortBy(QStringList{QStringLiteral("NUMMER"), QStringLiteral("NAME"), QStringLiteral("VORNAME")});
     m_grids[art - 1] = g;
     m_gridStack->addWidget(g);
     if (m_gridsSpaeter) {
