@@ -1,6 +1,6 @@
 // The participants window on a large generated tournament: the time from making the window to
 // its first painted grid (the first window of the process and the median of five more), and the
-// time of one row step with the arrow key through 1,000 rows, each beside its floor measured in
+// time of one row step with the arrow key over 1,000 rows, each beside its floor measured in
 // the same run (the same rows read in one query). Also the time painting the open window takes
 // on its own, which a first paint cannot go below besides reading the rows.
 //
@@ -209,7 +209,8 @@ int main(int argc, char** argv)
     // The individuals, the longest list: page change, then 1,000 steps down. In the program the
     // event loop runs on after the first paint (the window reads its horse and lunger lists then)
     // before the office changes the page.
-    QApplication::processEvents();
+    while (!w->StammdatenGelesen())
+        QApplication::processEvents();
     int einzelRows = 0;
     const double floorEinzel = floorNs(connection, 2, &einzelRows) / 1e6;
     QElapsedTimer t;
@@ -220,23 +221,41 @@ int main(int argc, char** argv)
 
     QTableView* view = w->grid(2)->view();
     view->setFocus();
-    const int steps = std::min(1000, einzelRows - 1);
-    QList<double> times;
-    for (int i = 0; i < steps; ++i) {
-        t.restart();
-        QTest::keyClick(view, Qt::Key_Down);
-        view->viewport()->repaint();
-        times << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(times.begin(), times.end());
-    double sum = 0;
-    for (double x : times)
-        sum += x;
+    const int steps = std::min(1000, (einzelRows - 1) / 2);
     const double perRowFloor = floorEinzel / std::max(1, einzelRows);
-    std::printf("%d row steps with the arrow key (individuals, %d rows):\n", steps, einzelRows);
-    line("  mean row step", sum / std::max(1, steps), perRowFloor);
-    line("  median row step", times.isEmpty() ? 0 : times[times.size() / 2], perRowFloor);
-    line("  slowest row step", times.isEmpty() ? 0 : times.last(), perRowFloor);
+    // A row step as the program shows it: the key, then the paint Qt makes of what changed (the
+    // two rows, the rows scrolled in, the fields of the panel). Then the same with the whole grid
+    // painted again on every step, the slowest a step can be.
+    PaintWatch stepWatch;
+    view->viewport()->installEventFilter(&stepWatch);
+    for (const bool ganzesGrid : {false, true}) {
+        QList<double> times;
+        for (int i = 0; i < steps; ++i) {
+            t.restart();
+            stepWatch.painted = false;
+            QTest::keyClick(view, Qt::Key_Down);
+            if (ganzesGrid)
+                view->viewport()->repaint();
+            else {
+                QElapsedTimer limit;
+                limit.start();
+                while (!stepWatch.painted && limit.elapsed() < 500)
+                    QApplication::processEvents();
+            }
+            times << t.nsecsElapsed() / 1e6;
+        }
+        std::sort(times.begin(), times.end());
+        double sum = 0;
+        for (double x : times)
+            sum += x;
+        std::printf("%d row steps with the arrow key (individuals, %d rows), %s:\n", steps, einzelRows,
+                    ganzesGrid ? "the whole grid painted again on each step"
+                               : "painted as the program paints them");
+        line("  mean row step", sum / std::max(1, steps), perRowFloor);
+        line("  median row step", times.isEmpty() ? 0 : times[times.size() / 2], perRowFloor);
+        line("  slowest row step", times.isEmpty() ? 0 : times.last(), perRowFloor);
+    }
+    view->viewport()->removeEventFilter(&stepWatch);
     std::printf("targets: first paint <= 2 x floor, a row step < 16 ms\n");
     closeWindow(w);
     return 0;
