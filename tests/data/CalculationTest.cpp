@@ -389,9 +389,9 @@ TEST_F(CalculationTest, AFailingRowInItsOwnTransactionKeepsItsFlagAndIsReported)
     // The database refuses vaulter 2's result (as it would a row it cannot store).
     Transaction ddl(db);
     ddl.executeImmediate(
-        QStringLiteral("CREATE TRIGGER TEST_WEIGERN FOR RANGFOLGENDETAIL BEFORE UPDATE AS BEGIN"
-                       " IF (NEW.DATEN_ID = 2 AND NEW.GEAENDERT = '0' AND OLD.GEAENDERT = '1') THEN"
-                       " EXCEPTION E_NUVIK 'Zeile gesperrt'; END"));
+        QStringLiteral("CREATE TRIGGER TEST_WEIGERN FOR RANGFOLGENDETAIL BEFORE INSERT OR UPDATE AS BEGIN"
+                       " IF (NEW.DATEN_ID = 2 AND NEW.GEAENDERT = '0' AND (INSERTING OR OLD.GEAENDERT = '1'))"
+                       " THEN EXCEPTION E_NUVIK 'Zeile gesperrt'; END"));
     ddl.commit();
 
     EXPECT_THROW(calculate(f), FbError);
