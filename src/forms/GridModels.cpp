@@ -93,7 +93,9 @@ void GridFilterProxy::setTieBreak(int column, QList<int> tieColumns)
 {
     m_tieBreakFor = column;
     m_tieColumns = std::move(tieColumns);
-    invalidate();
+    // Rows sorted by that column now are sorted again; a sort by it later uses the ties anyway.
+    if (sortColumn() == column)
+        invalidate();
 }
 
 bool GridFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const

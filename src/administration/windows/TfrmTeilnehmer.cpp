@@ -1213,8 +1213,10 @@ void TfrmTeilnehmer::qryBeforeEdit()
 
 void TfrmTeilnehmer::qryBeforeOpen()
 {
-    // The list of a kind opens with its page.
+    // The list of a kind opens with its page, and its grid is made before the rows come: the grid
+    // sorts them once then, not once for each of its settings.
     SeiteBauen(Art());
+    baueGrid(Art());
     TfrmBasisFensterData3PageControl::qryBeforeOpen();
 }
 
