@@ -12,18 +12,25 @@ const QString HinweisZuVielePruefungen =
     QStringLiteral("Eine Starterliste kann höchstens 30 Prüfungen zusammenfassen.||"
                    "Bitte wählen Sie weniger Prüfungen aus.");
 
-// The end and the count per list are read by the list's key; grouping the joined rows by every
-// header column sorted the whole list's rows with all their texts at each refresh.
-const QString SqlKopf = QStringLiteral(
-    "SELECT F.ID, F.ID AS \"RowID\", F.TITEL, F.VERANSTALTER, F.PRUEFUNGEN, F.DURCHGANG, F.DATUM, "
-    "F.DATEVALUE, F.LEISTUNGSKLASSEN, F.INDERPRUEFUNG, F.BEGINN, F.ART_ID, F.AUTOZEIT, F.ZEITDRUCKEN, "
-    "F.VOLTISDRUCKEN, F.RICHTERDRUCKEN, F.ONLINE, "
+namespace {
+// The end and the participant count of list F, read by the list's key; grouping the joined rows
+// by every header column sorted the whole list's rows with all their texts at each refresh.
+const QString EndeUndAnzahl = QStringLiteral(
     "(SELECT MAX(S.STARTENDE) FROM STARTFOLGENDETAIL S WHERE S.STARTFOLGEN_ID = F.ID) AS ENDE, "
     "(SELECT COUNT(DISTINCT S.DATEN_ID) FROM STARTFOLGENDETAIL S WHERE S.STARTFOLGEN_ID = F.ID) AS "
-    "DETAILCOUNT "
-    "FROM STARTFOLGEN F "
-    "WHERE F.ART_ID = :Art_ID AND EXISTS (SELECT 1 FROM STARTFOLGENDETAIL S WHERE S.STARTFOLGEN_ID = F.ID) "
-    "ORDER BY F.DATEVALUE, F.BEGINN");
+    "DETAILCOUNT ");
+} // namespace
+
+const QString SqlKopf =
+    QStringLiteral(
+        "SELECT F.ID, F.ID AS \"RowID\", F.TITEL, F.VERANSTALTER, F.PRUEFUNGEN, F.DURCHGANG, F.DATUM, "
+        "F.DATEVALUE, F.LEISTUNGSKLASSEN, F.INDERPRUEFUNG, F.BEGINN, F.ART_ID, F.AUTOZEIT, F.ZEITDRUCKEN, "
+        "F.VOLTISDRUCKEN, F.RICHTERDRUCKEN, F.ONLINE, ") +
+    EndeUndAnzahl +
+    QStringLiteral("FROM STARTFOLGEN F "
+                   "WHERE F.ART_ID = :Art_ID AND EXISTS (SELECT 1 FROM STARTFOLGENDETAIL S WHERE "
+                   "S.STARTFOLGEN_ID = F.ID) "
+                   "ORDER BY F.DATEVALUE, F.BEGINN");
 
 QString SqlDetail(bool startnrProPruefung)
 {
@@ -59,11 +66,8 @@ const QString SqlPlaetze =
     QStringLiteral("SELECT S.ID, S.STARTPLATZ, S.STARTZEIT, S.STARTENDE FROM STARTFOLGENDETAIL S "
                    "WHERE S.STARTFOLGEN_ID = :ID ORDER BY S.STARTPLATZ, S.ID");
 
-const QString SqlKopfStand = QStringLiteral(
-    "SELECT F.ID, (SELECT MAX(S.STARTENDE) FROM STARTFOLGENDETAIL S WHERE S.STARTFOLGEN_ID = F.ID) AS ENDE, "
-    "(SELECT COUNT(DISTINCT S.DATEN_ID) FROM STARTFOLGENDETAIL S WHERE S.STARTFOLGEN_ID = F.ID) AS "
-    "DETAILCOUNT "
-    "FROM STARTFOLGEN F WHERE F.ID = :FOLGEN_ID");
+const QString SqlKopfStand = QStringLiteral("SELECT F.ID, ") + EndeUndAnzahl +
+                             QStringLiteral("FROM STARTFOLGEN F WHERE F.ID = :FOLGEN_ID");
 
 const QString SqlVoltis = QStringLiteral(
     "SELECT DATEN_ID, PRUEFUNG_ID, POS, NACHNAME, VORNAME, JAHRGANG FROM GRUPPENVOLTIS "
