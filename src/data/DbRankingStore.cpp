@@ -62,13 +62,20 @@ QString writeRowsSql(std::size_t n)
                           " D.PFLICHTF = S.PFLICHTF, D.GEAENDERT = '0'");
 }
 
-// The rows to recompute (round 1) with their entries and judge rows, read at once: the entry and
-// judge columns of EntryScoreReader, then what a ranking row needs besides (RowExtraColumns in order).
-// The names the status bar shows come apart (RowNamesSql), and only when it shows them: each entry
-// comes once per judge, and the texts would make every row of the read several times longer.
-const char* const RowExtraColumns =
-    ", P.ID RID, P.POS, N.VOLTIS, N.STATUS_ID, Pr.BEWERTUNGSBOGEN_ID, B.GEWICHTUNG";
-constexpr int RowExtraColumnCount = 6;
+// The rows to recompute (round 1) with their entries and judge rows, read at once in two selects:
+// the competitions of the ranking's rows with their sheets (CompetitionExtraColumns besides what
+// EntryScoreReader takes), then one row per ranking row and judge (the entry and judge columns of
+// EntryScoreReader, then RowExtraColumns). The competition and sheet columns are the same for every
+// row of a competition; joined into every judge row, they made the read half again as long. The
+// names the status bar shows come apart (RowNamesSql), and only when it shows them, for the same
+// reason.
+const char* const CompetitionExtraColumns = ", B.GEWICHTUNG";
+const char* const RankingCompetitionsFrom =
+    " FROM (SELECT DISTINCT P.PRUEFUNG_ID FROM RANGFOLGENDETAIL P WHERE P.RANGFOLGEN_ID = :Rangfolgen_ID) X"
+    " JOIN PRUEFUNGEN Pr ON Pr.ID = X.PRUEFUNG_ID"
+    " LEFT JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID";
+const char* const RowExtraColumns = ", P.ID RID, P.POS";
+constexpr int RowExtraColumnCount = 2;
 
 const char* const RowNamesSql =
     "SELECT P.ID, D.VEREIN, D.VEREIN2, D.NAME, D.NAME2, D.VORNAME, Pf.NAME,"
@@ -89,28 +96,31 @@ const char* const RowNamesSql =
 const char* const RowsToRecomputeFrom =
     " FROM RANGFOLGENDETAIL P"
     " LEFT JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.PRUEFUNG_ID"
-    " LEFT JOIN PRUEFUNGEN Pr ON Pr.ID = N.PRUEFUNG_ID"
-    " LEFT JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID"
     " LEFT JOIN NOTENRICHTER NR ON NR.DATEN_ID = N.DATEN_ID AND NR.PRUEFUNG_ID = N.PRUEFUNG_ID"
     "  AND NR.RICHTER BETWEEN 1 AND :Richteranzahl"
     " WHERE P.RANGFOLGEN_ID = :Rangfolgen_ID AND N.DATEN_ID IS NOT NULL"
     " AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0)";
 
-// A ranking row from the extra columns of the read-ahead select.
-RankingDetailRow rowFromExtraColumns(const Statement& q)
+// The sheet and weight of a competition of the ranking.
+struct RoundSheet {
+    int BEWERTUNGSBOGEN_ID = 0;
+    double GEWICHTUNG = 0;
+};
+
+// A ranking row from the judge-row select: entry columns first, the extra columns last.
+RankingDetailRow rowFromJudgeRow(const Statement& q, const QHash<int, RoundSheet>& sheets)
 {
-    int c = q.columnCount() - RowExtraColumnCount;
-    auto i = [&] { return IntOf(q.field(c++)); };
-    auto d = [&] { return DoubleOf(q.field(c++)); };
+    const int c = q.columnCount() - RowExtraColumnCount;
     RankingDetailRow row;
     row.DATEN_ID = q.field(0).toInt64();
     row.PRUEFUNG_ID = IntOf(q.field(1));
-    row.RID = i();
-    row.POS = i();
-    row.VOLTIS = i();
-    row.STATUS_ID = i();
-    row.BEWERTUNGSBOGEN_ID = i();
-    row.GEWICHTUNG = d();
+    row.VOLTIS = IntOf(q.field(2));
+    row.STATUS_ID = IntOf(q.field(3));
+    row.RID = IntOf(q.field(c));
+    row.POS = IntOf(q.field(c + 1));
+    const RoundSheet sheet = sheets.value(row.PRUEFUNG_ID);
+    row.BEWERTUNGSBOGEN_ID = sheet.BEWERTUNGSBOGEN_ID;
+    row.GEWICHTUNG = sheet.GEWICHTUNG;
     return row;
 }
 
@@ -330,21 +340,31 @@ std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
     h.PRUEFUNG_ID3 = IntOf(q.field(QStringLiteral("PRUEFUNG_ID3")));
     q.close();
 
-    // The rows to recompute with the judge rows of their entries, in one read.
+    // The rows to recompute with the judge rows of their entries.
     m_round1.clear();
-    static const QString sql = EntryScoreReader::selectEntries(RowExtraColumns, RowsToRecomputeFrom);
-    Statement rows(m_transaction, sql, Statement::Keep);
+    static const QString competitionsSql =
+        EntryScoreReader::selectCompetitions(CompetitionExtraColumns, RankingCompetitionsFrom);
+    static const QString rowsSql = EntryScoreReader::selectJudgeRows(RowExtraColumns, RowsToRecomputeFrom);
+    Statement competitions(m_transaction, competitionsSql, Statement::Keep);
+    competitions.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
+    Statement rows(m_transaction, rowsSql, Statement::Keep);
     rows.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
     rows.param(QStringLiteral("Richteranzahl")) = Value(h.RICHTERANZAHL);
+    QHash<int, RoundSheet> sheets;
     QSet<int> seen;
-    m_entries.readAhead(rows, [&](const Statement& r) {
-        // One select row per judge; the ranking row is taken once.
-        const int rid = IntOf(r.field(r.columnCount() - RowExtraColumnCount));
-        if (!seen.contains(rid)) {
-            seen.insert(rid);
-            m_round1.push_back(rowFromExtraColumns(r));
-        }
-    });
+    m_entries.readAhead(
+        competitions, rows,
+        [&](const Statement& c) {
+            sheets.insert(IntOf(c.field(0)), {IntOf(c.field(1)), DoubleOf(c.field(c.columnCount() - 1))});
+        },
+        [&](const Statement& r) {
+            // One select row per judge; the ranking row is taken once.
+            const int rid = IntOf(r.field(r.columnCount() - RowExtraColumnCount));
+            if (!seen.contains(rid)) {
+                seen.insert(rid);
+                m_round1.push_back(rowFromJudgeRow(r, sheets));
+            }
+        });
     m_round1Of = folgenId;
     return h;
 }
