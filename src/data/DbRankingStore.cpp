@@ -1,6 +1,7 @@
 #include "DbRankingStore.h"
 
 #include "FbError.h"
+#include "RankingPlacing.h"
 #include "Statement.h"
 #include "Transaction.h"
 
@@ -61,13 +62,20 @@ QString writeRowsSql(std::size_t n)
                           " D.PFLICHTF = S.PFLICHTF, D.GEAENDERT = '0'");
 }
 
-// The rows to recompute (round 1) with their entries and judge rows, read at once: the entry and
-// judge columns of EntryScoreReader, then what a ranking row needs besides (RowExtraColumns in order).
-// The names the status bar shows come apart (RowNamesSql), and only when it shows them: each entry
-// comes once per judge, and the texts would make every row of the read several times longer.
-const char* const RowExtraColumns =
-    ", P.ID RID, P.POS, N.VOLTIS, N.STATUS_ID, Pr.BEWERTUNGSBOGEN_ID, B.GEWICHTUNG";
-constexpr int RowExtraColumnCount = 6;
+// The rows to recompute (round 1) with their entries and judge rows, read at once in two selects:
+// the competitions of the ranking's rows with their sheets (CompetitionExtraColumns besides what
+// EntryScoreReader takes), then one row per ranking row and judge (the entry and judge columns of
+// EntryScoreReader, then RowExtraColumns). The competition and sheet columns are the same for every
+// row of a competition; joined into every judge row, they made the read half again as long. The
+// names the status bar shows come apart (RowNamesSql), and only when it shows them, for the same
+// reason.
+const char* const CompetitionExtraColumns = ", B.GEWICHTUNG";
+const char* const RankingCompetitionsFrom =
+    " FROM (SELECT DISTINCT P.PRUEFUNG_ID FROM RANGFOLGENDETAIL P WHERE P.RANGFOLGEN_ID = :Rangfolgen_ID) X"
+    " JOIN PRUEFUNGEN Pr ON Pr.ID = X.PRUEFUNG_ID"
+    " LEFT JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID";
+const char* const RowExtraColumns = ", P.ID RID, P.POS";
+constexpr int RowExtraColumnCount = 2;
 
 const char* const RowNamesSql =
     "SELECT P.ID, D.VEREIN, D.VEREIN2, D.NAME, D.NAME2, D.VORNAME, Pf.NAME,"
@@ -88,58 +96,151 @@ const char* const RowNamesSql =
 const char* const RowsToRecomputeFrom =
     " FROM RANGFOLGENDETAIL P"
     " LEFT JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.PRUEFUNG_ID"
-    " LEFT JOIN PRUEFUNGEN Pr ON Pr.ID = N.PRUEFUNG_ID"
-    " LEFT JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID"
     " LEFT JOIN NOTENRICHTER NR ON NR.DATEN_ID = N.DATEN_ID AND NR.PRUEFUNG_ID = N.PRUEFUNG_ID"
     "  AND NR.RICHTER BETWEEN 1 AND :Richteranzahl"
     " WHERE P.RANGFOLGEN_ID = :Rangfolgen_ID AND N.DATEN_ID IS NOT NULL"
     " AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0)";
 
-// A ranking row from the extra columns of the read-ahead select.
-RankingDetailRow rowFromExtraColumns(const Statement& q)
+// The sheet and weight of a competition of the ranking.
+struct RoundSheet {
+    int BEWERTUNGSBOGEN_ID = 0;
+    double GEWICHTUNG = 0;
+};
+
+// A ranking row from the judge-row select: entry columns first, the extra columns last.
+RankingDetailRow rowFromJudgeRow(const Statement& q, const QHash<int, RoundSheet>& sheets)
 {
-    int c = q.columnCount() - RowExtraColumnCount;
-    auto i = [&] { return IntOf(q.field(c++)); };
-    auto d = [&] { return DoubleOf(q.field(c++)); };
+    const int c = q.columnCount() - RowExtraColumnCount;
     RankingDetailRow row;
     row.DATEN_ID = q.field(0).toInt64();
     row.PRUEFUNG_ID = IntOf(q.field(1));
-    row.RID = i();
-    row.POS = i();
-    row.VOLTIS = i();
-    row.STATUS_ID = i();
-    row.BEWERTUNGSBOGEN_ID = i();
-    row.GEWICHTUNG = d();
+    row.VOLTIS = IntOf(q.field(2));
+    row.STATUS_ID = IntOf(q.field(3));
+    row.RID = IntOf(q.field(c));
+    row.POS = IntOf(q.field(c + 1));
+    const RoundSheet sheet = sheets.value(row.PRUEFUNG_ID);
+    row.BEWERTUNGSBOGEN_ID = sheet.BEWERTUNGSBOGEN_ID;
+    row.GEWICHTUNG = sheet.GEWICHTUNG;
     return row;
 }
 
 const char* const PlaceSql = "EXECUTE PROCEDURE PLATZIEREN(:IFOLGENID)";
 
-// The computed values of n rows into the scratch table the one-pass write reads; a place of the
-// statement that a short batch does not fill carries row ID 0 and inserts nothing.
-QString valuesSql(std::size_t n)
+// Every row of a ranking as it stands, with what its placing needs: whether its entry is placed
+// (start state 0), the drop rule of its competition, the ranking's judges and divisions. Outer joins
+// keep the ranking's rows the driving table (see RowsToRecomputeFrom).
+const char* const StoredRowsSql =
+    "SELECT R.ID, IIF(N.STATUS_ID = 0, 1, 0), Pr.STREICHUNG_ID, F.RICHTERANZAHL, F.ABTEILUNGEN,"
+    " R.RICHTERA, R.RICHTERB, R.RICHTERC, R.RICHTERD, R.RICHTERE, R.RICHTERF, R.ENDNOTE,"
+    " R.PFERDENOTE, R.PFLICHT, R.PFLICHTA, R.PFLICHTB, R.PFLICHTC, R.PFLICHTD, R.PFLICHTE, R.PFLICHTF,"
+    " R.STREICHENA, R.STREICHENB, R.STREICHENC, R.STREICHEND, R.STREICHENE, R.STREICHENF,"
+    " R.ABTEILUNG, R.PLATZ, R.PLATZA, R.PLATZB, R.PLATZC, R.PLATZD, R.PLATZE, R.PLATZF, R.GEAENDERT"
+    " FROM RANGFOLGENDETAIL R"
+    " LEFT JOIN RANGFOLGEN F ON F.ID = R.RANGFOLGEN_ID"
+    " LEFT JOIN NOTEN N ON N.DATEN_ID = R.DATEN_ID AND N.PRUEFUNG_ID = R.PRUEFUNG_ID"
+    " LEFT JOIN PRUEFUNGEN Pr ON Pr.ID = R.PRUEFUNG_ID"
+    " WHERE R.RANGFOLGEN_ID = :IFOLGENID";
+
+// One ranking row's columns as they stand or as they are to be written (the order of the write's
+// parameters after its kind and ID).
+struct RowColumns {
+    std::array<std::optional<double>, 6> Richter;
+    std::optional<double> Endnote, Pferdenote, Pflicht;
+    std::array<std::optional<double>, 6> PflichtJe;
+    std::array<FlagValue, 6> Streichen;
+    std::optional<int> Abteilung, Platz;
+    std::array<std::optional<int>, 6> PlatzJe;
+    QString Geaendert;
+
+    bool operator==(const RowColumns&) const = default;
+
+    // A row made with all scores 0 (which pack to almost nothing).
+    bool allScoresZero() const
+    {
+        auto zero = [](const std::optional<double>& v) { return v.value_or(0.0) == 0.0; };
+        return std::all_of(Richter.begin(), Richter.end(), zero) && zero(Endnote) && zero(Pferdenote) &&
+               zero(Pflicht) && std::all_of(PflichtJe.begin(), PflichtJe.end(), zero);
+    }
+};
+
+// The parameters of one row in the write statement: kind, ID, then the columns.
+constexpr int WriteFields = 2 + 6 + 3 + 6 + 6 + 2 + 6;
+
+// n rows written in one round trip, each through RANGFOLGE_ZEILE_SCHREIBEN. Made once (the
+// calculations run on the GUI thread).
+const QString& writeBlockSql(int n)
 {
-    QStringList selects;
-    for (std::size_t i = 1; i <= n; ++i)
-        selects << QStringLiteral(
-                       "SELECT CAST(:RID%1 AS INTEGER), CAST(:RichterA%1 AS DOUBLE PRECISION),"
-                       " CAST(:RichterB%1 AS DOUBLE PRECISION), CAST(:RichterC%1 AS DOUBLE PRECISION),"
-                       " CAST(:RichterD%1 AS DOUBLE PRECISION), CAST(:RichterE%1 AS DOUBLE PRECISION),"
-                       " CAST(:RichterF%1 AS DOUBLE PRECISION), CAST(:Endnote%1 AS DOUBLE PRECISION),"
-                       " CAST(:Pferdenote%1 AS DOUBLE PRECISION), CAST(:Pflicht%1 AS DOUBLE PRECISION),"
-                       " CAST(:PflichtA%1 AS DOUBLE PRECISION), CAST(:PflichtB%1 AS DOUBLE PRECISION),"
-                       " CAST(:PflichtC%1 AS DOUBLE PRECISION), CAST(:PflichtD%1 AS DOUBLE PRECISION),"
-                       " CAST(:PflichtE%1 AS DOUBLE PRECISION), CAST(:PflichtF%1 AS DOUBLE PRECISION)"
-                       " FROM RDB$DATABASE WHERE CAST(:RID%1 AS INTEGER) <> 0")
-                       .arg(i);
-    return QStringLiteral("INSERT INTO TMP_RANGFOLGENWERTE (ID, RICHTERA, RICHTERB, RICHTERC, RICHTERD,"
-                          " RICHTERE, RICHTERF, ENDNOTE, PFERDENOTE, PFLICHT, PFLICHTA, PFLICHTB, PFLICHTC,"
-                          " PFLICHTD, PFLICHTE, PFLICHTF) ") +
-           selects.join(QStringLiteral(" UNION ALL "));
+    static std::map<int, QString> made;
+    QString& sql = made[n];
+    if (!sql.isEmpty())
+        return sql;
+    static const char* const Fields[WriteFields] = {
+        "K",  "I",  "RA", "RB", "RC", "RD", "RE", "RF", "EN", "PN", "PS", "QA", "QB", "QC", "QD", "QE",
+        "QF", "SA", "SB", "SC", "SD", "SE", "SF", "AB", "P0", "PA", "PB", "PC", "PD", "PE", "PF"};
+    auto typeOf = [](int f) {
+        if (f == 0)
+            return "SMALLINT";
+        if (f == 1 || f >= 23)
+            return "INTEGER";
+        if (f >= 17)
+            return "CHAR(1)";
+        return "DOUBLE PRECISION";
+    };
+    QStringList inputs, calls;
+    for (int i = 1; i <= n; ++i) {
+        QStringList args;
+        for (int f = 0; f < WriteFields; ++f) {
+            const QString name = QLatin1String(Fields[f]) + QString::number(i);
+            inputs << name + QLatin1Char(' ') + QLatin1String(typeOf(f)) + QStringLiteral(" = :") + name;
+            args << name;
+        }
+        calls << QStringLiteral("EXECUTE PROCEDURE RANGFOLGE_ZEILE_SCHREIBEN(%1);")
+                     .arg(args.join(QStringLiteral(", ")));
+    }
+    sql = QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) +
+          QStringLiteral(") AS BEGIN ") + calls.join(QLatin1Char(' ')) + QStringLiteral(" END");
+    return sql;
 }
 
-const char* const WriteAndPlaceSql = "EXECUTE PROCEDURE RANGFOLGE_SCHREIBEN(:IFOLGENID, 1)";
-const char* const DiscardValuesSql = "DELETE FROM TMP_RANGFOLGENWERTE";
+const char* const SavepointSql[3] = {"SAVEPOINT NUVIK_RANGFOLGE", "ROLLBACK TO SAVEPOINT NUVIK_RANGFOLGE",
+                                     "RELEASE SAVEPOINT NUVIK_RANGFOLGE"};
+
+std::optional<double> optDouble(const Value& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+std::optional<int> optInt(const Value& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toInt();
+}
+
+FlagValue optFlag(const Value& v)
+{
+    const QString s = v.toString();
+    if (v.isNull() || s.isEmpty())
+        return std::nullopt;
+    return s.front();
+}
+
+Value valueOf(const std::optional<double>& v)
+{
+    return v ? Value(*v) : Value();
+}
+
+Value valueOf(const std::optional<int>& v)
+{
+    return v ? Value(*v) : Value();
+}
+
+Value valueOf(const FlagValue& v)
+{
+    return v ? Value(QString(*v)) : Value();
+}
 
 const char* const Letters[6] = {"A", "B", "C", "D", "E", "F"};
 
@@ -239,21 +340,31 @@ std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
     h.PRUEFUNG_ID3 = IntOf(q.field(QStringLiteral("PRUEFUNG_ID3")));
     q.close();
 
-    // The rows to recompute with the judge rows of their entries, in one read.
+    // The rows to recompute with the judge rows of their entries.
     m_round1.clear();
-    static const QString sql = EntryScoreReader::selectEntries(RowExtraColumns, RowsToRecomputeFrom);
-    Statement rows(m_transaction, sql, Statement::Keep);
+    static const QString competitionsSql =
+        EntryScoreReader::selectCompetitions(CompetitionExtraColumns, RankingCompetitionsFrom);
+    static const QString rowsSql = EntryScoreReader::selectJudgeRows(RowExtraColumns, RowsToRecomputeFrom);
+    Statement competitions(m_transaction, competitionsSql, Statement::Keep);
+    competitions.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
+    Statement rows(m_transaction, rowsSql, Statement::Keep);
     rows.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
     rows.param(QStringLiteral("Richteranzahl")) = Value(h.RICHTERANZAHL);
+    QHash<int, RoundSheet> sheets;
     QSet<int> seen;
-    m_entries.readAhead(rows, [&](const Statement& r) {
-        // One select row per judge; the ranking row is taken once.
-        const int rid = IntOf(r.field(r.columnCount() - RowExtraColumnCount));
-        if (!seen.contains(rid)) {
-            seen.insert(rid);
-            m_round1.push_back(rowFromExtraColumns(r));
-        }
-    });
+    m_entries.readAhead(
+        competitions, rows,
+        [&](const Statement& c) {
+            sheets.insert(IntOf(c.field(0)), {IntOf(c.field(1)), DoubleOf(c.field(c.columnCount() - 1))});
+        },
+        [&](const Statement& r) {
+            // One select row per judge; the ranking row is taken once.
+            const int rid = IntOf(r.field(r.columnCount() - RowExtraColumnCount));
+            if (!seen.contains(rid)) {
+                seen.insert(rid);
+                m_round1.push_back(rowFromJudgeRow(r, sheets));
+            }
+        });
     m_round1Of = folgenId;
     return h;
 }
@@ -362,35 +473,185 @@ void DbRankingStore::place(int folgenId)
     q.execute();
 }
 
+Statement& DbRankingStore::savepointStatement(SavepointStep step)
+{
+    std::unique_ptr<Statement>& q = m_savepoint[static_cast<std::size_t>(step)];
+    if (!q)
+        q = std::make_unique<Statement>(m_transaction, QLatin1String(SavepointSql[static_cast<int>(step)]),
+                                        Statement::Keep);
+    return *q;
+}
+
+Statement& DbRankingStore::blockStatement(int n)
+{
+    std::unique_ptr<Statement>& q = m_block[n];
+    if (!q)
+        q = std::make_unique<Statement>(m_transaction, writeBlockSql(n), Statement::Keep);
+    return *q;
+}
+
 void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowValues>& rows)
 {
-    constexpr std::size_t RowsPerStatement = 16;
-    const RankingRowValues noRow{};
-    try {
-        if (!m_values)
-            m_values =
-                std::make_unique<Statement>(m_transaction, valuesSql(RowsPerStatement), Statement::Keep);
-        for (std::size_t first = 0; first < rows.size(); first += RowsPerStatement) {
-            const std::size_t n = std::min(RowsPerStatement, rows.size() - first);
-            for (std::size_t i = 0; i < RowsPerStatement; ++i)
-                bindRow(*m_values, i + 1, i < n ? rows[first + i] : noRow);
-            m_values->execute();
-        }
-        // Takes the values out of the scratch table again.
-        Statement q(m_transaction, QLatin1String(WriteAndPlaceSql), Statement::Keep);
-        q.param(QStringLiteral("IFOLGENID")) = Value(folgenId);
+    QHash<int, const RankingRowValues*> computed;
+    computed.reserve(static_cast<qsizetype>(rows.size()));
+    for (const RankingRowValues& r : rows)
+        computed.insert(r.RID, &r);
+
+    // Every row of the ranking as it stands; the recomputed ones with their new values.
+    struct Stored {
+        int RID = 0;
+        const RankingRowValues* values = nullptr;
+        RowColumns columns;
+    };
+    std::vector<Stored> stored;
+    std::vector<PlacingInput> input;
+    int judges = 0, divisions = 1;
+    {
+        if (!m_storedRows)
+            m_storedRows =
+                std::make_unique<Statement>(m_transaction, QLatin1String(StoredRowsSql), Statement::Keep);
+        Statement& q = *m_storedRows;
+        q.paramAt(0) = Value(folgenId);
         q.execute();
+        while (q.next()) {
+            Stored row;
+            row.RID = q.field(0).toInt();
+            row.values = computed.value(row.RID);
+            judges = std::clamp(IntOf(q.field(3)), 0, 6);
+            divisions = std::max(q.field(4).isNull() ? 1 : IntOf(q.field(4)), 1);
+            RowColumns& c = row.columns;
+            int col = 5;
+            for (auto& v : c.Richter)
+                v = optDouble(q.field(col++));
+            c.Endnote = optDouble(q.field(col++));
+            c.Pferdenote = optDouble(q.field(col++));
+            c.Pflicht = optDouble(q.field(col++));
+            for (auto& v : c.PflichtJe)
+                v = optDouble(q.field(col++));
+            for (auto& v : c.Streichen)
+                v = optFlag(q.field(col++));
+            c.Abteilung = optInt(q.field(col++));
+            c.Platz = optInt(q.field(col++));
+            for (auto& v : c.PlatzJe)
+                v = optInt(q.field(col++));
+            c.Geaendert = q.field(col++).toString();
+
+            PlacingInput in;
+            in.RID = row.RID;
+            in.placed = IntOf(q.field(1)) == 1;
+            in.dropRule = IntOf(q.field(2)) == 1;
+            if (row.values) {
+                for (std::size_t j = 0; j < 6; ++j) {
+                    in.Richter[j] = row.values->Richter[j];
+                    in.Streichen[j] = QChar(u'0');
+                }
+                in.Endnote = row.values->Endnote;
+            }
+            else {
+                in.Richter = c.Richter;
+                in.Streichen = c.Streichen;
+                in.Endnote = c.Endnote;
+            }
+            input.push_back(in);
+            stored.push_back(std::move(row));
+        }
+    }
+    const std::vector<PlacingResult> placed = PlaceRanking(input, judges, divisions);
+
+    // Only the rows that change are written, each once.
+    struct Write {
+        int kind = 0;
+        int RID = 0;
+        RowColumns columns;
+    };
+    std::vector<Write> writes;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const Stored& row = stored[i];
+        const PlacingResult& p = placed[i];
+        RowColumns c = row.columns;
+        if (row.values) {
+            for (std::size_t j = 0; j < 6; ++j) {
+                c.Richter[j] = row.values->Richter[j];
+                c.PflichtJe[j] = row.values->PflichtJe[j];
+            }
+            c.Pferdenote = row.values->Pferdenote;
+            c.Pflicht = row.values->Pflicht;
+            c.Geaendert = QStringLiteral("0");
+        }
+        c.Endnote = p.Endnote;
+        c.Streichen = p.Streichen;
+        c.Abteilung = p.Abteilung ? p.Abteilung : (row.columns.Abteilung ? row.columns.Abteilung : 1);
+        c.Platz = p.Platz;
+        c.PlatzJe = p.PlatzJe;
+        if (c == row.columns)
+            continue;
+        Write w;
+        w.RID = row.RID;
+        w.kind = row.values ? 1 : 2;
+        if (row.values && row.columns.allScoresZero() && !c.allScoresZero())
+            w.kind = 3;
+        w.columns = std::move(c);
+        writes.push_back(std::move(w));
+    }
+    if (writes.empty())
+        return;
+
+    auto bind = [](Statement& q, int slot, const Write& w) {
+        qsizetype at = static_cast<qsizetype>(slot) * WriteFields;
+        const RowColumns& c = w.columns;
+        q.paramAt(at++) = Value(w.kind);
+        q.paramAt(at++) = Value(w.RID);
+        for (const auto& v : c.Richter)
+            q.paramAt(at++) = valueOf(v);
+        q.paramAt(at++) = valueOf(c.Endnote);
+        q.paramAt(at++) = valueOf(c.Pferdenote);
+        q.paramAt(at++) = valueOf(c.Pflicht);
+        for (const auto& v : c.PflichtJe)
+            q.paramAt(at++) = valueOf(v);
+        for (const auto& v : c.Streichen)
+            q.paramAt(at++) = valueOf(v);
+        q.paramAt(at++) = valueOf(c.Abteilung);
+        q.paramAt(at++) = valueOf(c.Platz);
+        for (const auto& v : c.PlatzJe)
+            q.paramAt(at++) = valueOf(v);
+    };
+    // All or nothing: more than one statement runs under a savepoint of its own.
+    // The largest statement the rest fills, so no place of a statement goes empty: each place costs
+    // the server as much as a row written.
+    auto sizeFor = [](std::size_t left) {
+        int size = BlockSizes.front();
+        for (int s : BlockSizes)
+            if (static_cast<std::size_t>(s) <= left)
+                size = s;
+        return size;
+    };
+    // All or nothing: more than one statement runs under a savepoint of its own.
+    const bool several = writes.size() > static_cast<std::size_t>(sizeFor(writes.size()));
+    if (several)
+        savepointStatement(SavepointStep::Set).execute();
+    try {
+        for (std::size_t first = 0; first < writes.size();) {
+            const int size = sizeFor(writes.size() - first);
+            Statement& q = blockStatement(size);
+            for (int i = 0; i < size; ++i)
+                bind(q, i, writes[first + static_cast<std::size_t>(i)]);
+            q.execute();
+            first += static_cast<std::size_t>(size);
+        }
     }
     catch (...) {
-        // Values a failed pass left behind must not reach a later one in this transaction.
-        try {
-            Statement discard(m_transaction, QLatin1String(DiscardValuesSql), Statement::Keep);
-            discard.execute();
-        }
-        catch (const FbError&) {
-            // The pass's own error is the one to report; a transaction that cannot even delete is
-            // ended by its owner, and the scratch table goes with it.
+        if (several) {
+            try {
+                savepointStatement(SavepointStep::Undo).execute();
+                savepointStatement(SavepointStep::Release).execute();
+            }
+            catch (const FbError&) {
+                // The write's own error is the one to report; a transaction that cannot go back to
+                // its savepoint is ended by its owner.
+            }
         }
         throw;
     }
+    if (several)
+        savepointStatement(SavepointStep::Release).execute();
 }

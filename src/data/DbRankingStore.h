@@ -3,6 +3,7 @@
 #include "CalculationStore.h"
 #include "EntryScoreReader.h"
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -44,5 +45,14 @@ private:
     std::vector<RankingDetailRow> m_round1;
     int m_round1Of = 0;
     std::map<std::size_t, std::unique_ptr<Statement>> m_write;
-    std::unique_ptr<Statement> m_values;
+
+    // writeAndPlace(): the rows of a ranking as they stand, and the writes of n rows at once.
+    // Rows written per statement (more per statement cost the server more per row).
+    static constexpr std::array<int, 5> BlockSizes{1, 2, 4, 8, 16};
+    Statement& blockStatement(int n);
+    enum class SavepointStep { Set, Undo, Release };
+    Statement& savepointStatement(SavepointStep step);
+    std::array<std::unique_ptr<Statement>, 3> m_savepoint;
+    std::unique_ptr<Statement> m_storedRows;
+    std::map<int, std::unique_ptr<Statement>> m_block;
 };

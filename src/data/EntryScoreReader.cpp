@@ -7,9 +7,10 @@
 
 namespace {
 
-// The columns of one entry, in the order readEntryColumns() takes them.
-const char* const EntryColumns =
-    "N.DATEN_ID, N.PRUEFUNG_ID, N.VOLTIS, N.STATUS_ID, "
+// The columns of one entry, in the order readEntryColumns() takes them: the entry's own, then those
+// of its competition and sheet (CompetitionColumns, in readCompetitionColumns() order).
+const char* const EntryOwnColumns = "N.DATEN_ID, N.PRUEFUNG_ID, N.VOLTIS, N.STATUS_ID, ";
+const char* const CompetitionColumns =
     "Pr.BEWERTUNGSBOGEN_ID, Pr.RICHTERANZAHL, "
     "Pr.PFERDERICHTERA, Pr.PFERDERICHTERB, Pr.PFERDERICHTERC, "
     "Pr.PFERDERICHTERD, Pr.PFERDERICHTERE, Pr.PFERDERICHTERF, "
@@ -22,7 +23,9 @@ const char* const EntryColumns =
     "B.PFLICHT_ANTEIL, B.MITABZUG, B.ART1_FAKTOR, B.ART2_FAKTOR, B.ART3_FAKTOR, "
     "B.ART4_FAKTOR, B.ART5_FAKTOR, B.SCHWHS, B.SCHWS, B.SCHWM, B.SCHWL, "
     "B.SCHWNOTEN, B.KUERAUSF_FAKTOR, B.KUEREND_FAKTOR, B.KUERSCHW_FAKTOR";
-constexpr int EntryColumnCount = 50;
+constexpr int EntryOwnColumnCount = 4;
+constexpr int CompetitionColumnCount = 46;
+constexpr int EntryColumnCount = EntryOwnColumnCount + CompetitionColumnCount;
 
 // NR.RICHTER, NOTE11 .. NOTE912 row by row, then the parts and counts, in readJudgeColumns() order.
 QString judgeColumns()
@@ -80,18 +83,35 @@ EntryScoreReader::~EntryScoreReader() = default;
 
 QString EntryScoreReader::selectEntries(const char* extraColumns, const char* fromAndWhere)
 {
-    return QStringLiteral("SELECT ") + QLatin1String(EntryColumns) + QStringLiteral(", ") + judgeColumns() +
+    return QStringLiteral("SELECT ") + QLatin1String(EntryOwnColumns) + QLatin1String(CompetitionColumns) +
+           QStringLiteral(", ") + judgeColumns() + QLatin1String(extraColumns) + QLatin1String(fromAndWhere);
+}
+
+QString EntryScoreReader::selectJudgeRows(const char* extraColumns, const char* fromAndWhere)
+{
+    return QStringLiteral("SELECT ") + QLatin1String(EntryOwnColumns) + judgeColumns() +
+           QLatin1String(extraColumns) + QLatin1String(fromAndWhere);
+}
+
+QString EntryScoreReader::selectCompetitions(const char* extraColumns, const char* fromAndWhere)
+{
+    return QStringLiteral("SELECT Pr.ID, ") + QLatin1String(CompetitionColumns) +
            QLatin1String(extraColumns) + QLatin1String(fromAndWhere);
 }
 
 void EntryScoreReader::readEntryColumns(const Statement& q, CompetitionSheetRow& e)
 {
-    int c = 2; // after DATEN_ID, PRUEFUNG_ID
+    e.VOLTIS = IntOf(q.field(2)); // after DATEN_ID, PRUEFUNG_ID
+    e.STATUS_ID = IntOf(q.field(3));
+    readCompetitionColumns(q, EntryOwnColumnCount, e);
+}
+
+void EntryScoreReader::readCompetitionColumns(const Statement& q, int first, CompetitionSheetRow& e)
+{
+    int c = first;
     auto i = [&] { return IntOf(q.field(c++)); };
     auto d = [&] { return DoubleOf(q.field(c++)); };
     auto s = [&] { return q.field(c++).toString(); };
-    e.VOLTIS = i();
-    e.STATUS_ID = i();
     e.BEWERTUNGSBOGEN_ID = i();
     e.RICHTERANZAHL = i();
     e.PFERDERICHTERA = i(), e.PFERDERICHTERB = i(), e.PFERDERICHTERC = i();
@@ -110,12 +130,12 @@ void EntryScoreReader::readEntryColumns(const Statement& q, CompetitionSheetRow&
     e.SCHWHS = d(), e.SCHWS = d(), e.SCHWM = d(), e.SCHWL = d();
     e.SCHWNOTEN = i();
     e.KUERAUSF_FAKTOR = d(), e.KUEREND_FAKTOR = d(), e.KUERSCHW_FAKTOR = d();
-    Q_ASSERT(c == EntryColumnCount);
+    Q_ASSERT(c == first + CompetitionColumnCount);
 }
 
-bool EntryScoreReader::readJudgeColumns(const Statement& q, JudgeRow& j)
+bool EntryScoreReader::readJudgeColumns(const Statement& q, int first, JudgeRow& j)
 {
-    int c = EntryColumnCount;
+    int c = first;
     const Value& richter = q.field(c++);
     if (richter.isNull())
         return false; // the entry has no judge row
@@ -149,7 +169,7 @@ std::optional<EntryScoreInput> EntryScoreReader::readEntry(qint64 datenId, int p
             readEntryColumns(q, input->entry);
         }
         JudgeRow judge;
-        if (readJudgeColumns(q, judge))
+        if (readJudgeColumns(q, EntryColumnCount, judge))
             input->judges.push_back(std::move(judge));
     }
     return input;
@@ -166,13 +186,48 @@ void EntryScoreReader::readAhead(Statement& q, const std::function<void(const St
             it = m_cache.insert(key, EntryScoreInput{});
             readEntryColumns(q, it->entry);
         }
-        JudgeRow judge;
-        // Rows of several vaulter positions bring the same judge rows again.
-        if (readJudgeColumns(q, judge) && !hasJudge(*it, judge.RICHTER))
-            it->judges.push_back(std::move(judge));
+        takeJudge(*it, q, EntryColumnCount);
         if (eachRow)
             eachRow(q);
     }
+}
+
+void EntryScoreReader::readAhead(Statement& competitions, Statement& judgeRows,
+                                 const std::function<void(const Statement&)>& eachCompetition,
+                                 const std::function<void(const Statement&)>& eachRow)
+{
+    m_cache.clear();
+    QHash<int, CompetitionSheetRow> byId;
+    competitions.execute();
+    while (competitions.next()) {
+        CompetitionSheetRow& c = byId[IntOf(competitions.field(0))];
+        readCompetitionColumns(competitions, 1, c);
+        if (eachCompetition)
+            eachCompetition(competitions);
+    }
+    judgeRows.execute();
+    while (judgeRows.next()) {
+        const QPair<qint64, int> key(judgeRows.field(0).toInt64(), IntOf(judgeRows.field(1)));
+        auto it = m_cache.find(key);
+        if (it == m_cache.end()) {
+            // An entry whose competition the first select did not bring reads as one without
+            // competition and sheet, as an outer join would give it.
+            it = m_cache.insert(key, EntryScoreInput{byId.value(key.second), {}});
+            it->entry.VOLTIS = IntOf(judgeRows.field(2));
+            it->entry.STATUS_ID = IntOf(judgeRows.field(3));
+        }
+        takeJudge(*it, judgeRows, EntryOwnColumnCount);
+        if (eachRow)
+            eachRow(judgeRows);
+    }
+}
+
+void EntryScoreReader::takeJudge(EntryScoreInput& input, const Statement& q, int first)
+{
+    JudgeRow judge;
+    // Rows of several vaulter positions bring the same judge rows again.
+    if (readJudgeColumns(q, first, judge) && !hasJudge(input, judge.RICHTER))
+        input.judges.push_back(std::move(judge));
 }
 
 const EntryScoreInput* EntryScoreReader::cached(qint64 datenId, int pruefungId) const

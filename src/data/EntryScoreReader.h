@@ -38,10 +38,26 @@ public:
     // benchmark reads its floor with it).
     static QString selectEntries(const char* extraColumns, const char* fromAndWhere);
 
+    // The same entries read ahead in two selects, so that the competition and sheet columns, the
+    // same for every entry of a competition, do not come again with every judge row of every entry:
+    // competitions, made by selectCompetitions() (fromAndWhere joins PRUEFUNGEN Pr and, outer,
+    // BEWERTUNGSBOEGEN B; one row per competition), then judgeRows, made by selectJudgeRows()
+    // (fromAndWhere joins NOTEN N and NOTENRICHTER NR; one row per entry and judge position). The
+    // entries read are the same as with readAhead(q) over the joined select. eachCompetition and
+    // eachRow see every row, for the caller's extra columns.
+    void readAhead(Statement& competitions, Statement& judgeRows,
+                   const std::function<void(const Statement&)>& eachCompetition,
+                   const std::function<void(const Statement&)>& eachRow);
+    static QString selectCompetitions(const char* extraColumns, const char* fromAndWhere);
+    static QString selectJudgeRows(const char* extraColumns, const char* fromAndWhere);
+
 private:
-    // Fills input from the current row of q (a select of entryColumns then judgeColumns).
+    // Fill input from the current row of q, from column first on: the entry (entry columns, then
+    // competition columns), the competition columns alone, a judge row.
     static void readEntryColumns(const Statement& q, CompetitionSheetRow& entry);
-    static bool readJudgeColumns(const Statement& q, JudgeRow& judge);
+    static void readCompetitionColumns(const Statement& q, int first, CompetitionSheetRow& entry);
+    static bool readJudgeColumns(const Statement& q, int first, JudgeRow& judge);
+    static void takeJudge(EntryScoreInput& input, const Statement& q, int first);
 
     Transaction& m_transaction;
     std::unique_ptr<Statement> m_single;

@@ -644,6 +644,13 @@ Value& Statement::param(const QString& name)
     return d->values[*it];
 }
 
+Value& Statement::paramAt(qsizetype position)
+{
+    if (position < 0 || position >= d->values.size())
+        throw std::out_of_range("no parameter " + std::to_string(position));
+    return d->values[position];
+}
+
 Statement& Statement::bind(const QString& name, const Value& value)
 {
     param(name) = value;

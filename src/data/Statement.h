@@ -56,6 +56,9 @@ public:
     // for a name the SQL does not have. Values stay set between executions.
     Value& param(const QString& name);
     Statement& bind(const QString& name, const Value& value);
+    // The value of the parameter at this position of paramNames(), for statements bound over and
+    // over again with many parameters. Throws std::out_of_range beyond them.
+    Value& paramAt(qsizetype position);
     QStringList paramNames() const;
 
     // Runs the statement. A select opens its cursor (rows come with next()); an EXECUTE PROCEDURE

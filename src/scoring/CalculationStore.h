@@ -141,9 +141,10 @@ public:
     virtual void writeRows(const std::vector<RankingRowValues>& rows, std::size_t& written) = 0;
     // PLATZIEREN.
     virtual void place(int folgenId) = 0;
-    // The rows' values and the placing of the whole ranking in one pass (RANGFOLGE_SCHREIBEN), so
-    // each row of the ranking is written at most once: the rows as writeRows() leaves them, placed
-    // as place() does. All or nothing: when it fails, nothing of it stays and its error is thrown.
+    // The rows' values and the placing of the whole ranking in one pass, so each row of the ranking
+    // is written at most once, and not at all when it already holds its result: the rows as
+    // writeRows() leaves them, placed as place() does. All or nothing: when it fails, nothing of it
+    // stays and its error is thrown.
     virtual void writeAndPlace(int folgenId, const std::vector<RankingRowValues>& rows) = 0;
 };
 

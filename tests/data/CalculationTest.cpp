@@ -5,6 +5,7 @@
 #include "DbRankingStore.h"
 #include "EntryScoreReader.h"
 #include "FbError.h"
+#include "RankingPlacing.h"
 #include "Statement.h"
 #include "TestFirebird.h"
 #include "Transaction.h"
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -159,6 +161,32 @@ protected:
                 r.platz = q.field(4).toInt();
             r.geaendert = q.field(5).toString();
             result[q.field(0).toInt64()] = r;
+        }
+        return result;
+    }
+
+    // Every stored column of every row of a ranking but the keys, by participant and competition.
+    std::map<std::pair<qint64, int>, QStringList> storedRows(int folgenId)
+    {
+        Transaction tr(db, TransactionParams::reader());
+        Statement q(tr, QStringLiteral("SELECT * FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = :f"));
+        q.param(QStringLiteral("f")) = folgenId;
+        q.execute();
+        std::map<std::pair<qint64, int>, QStringList> result;
+        while (q.next()) {
+            QStringList columns;
+            for (int c = 0; c < q.columnCount(); ++c) {
+                const QString name = q.columnName(c);
+                if (name == QLatin1String("ID") || name == QLatin1String("RANGFOLGEN_ID"))
+                    continue;
+                const Value& v = q.field(c);
+                columns << name + QLatin1Char('=') +
+                               (v.isNull()                        ? QStringLiteral("NULL")
+                                : v.type() == Value::Type::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                                  : v.toString());
+            }
+            result[{q.field(QStringLiteral("DATEN_ID")).toInt64(),
+                    q.field(QStringLiteral("PRUEFUNG_ID")).toInt()}] = columns;
         }
         return result;
     }
@@ -686,29 +714,6 @@ TEST_F(CalculationTest, OnePassStoresTheSameRowsAsWritingRowByRowThenPlacing)
         pairs.push_back(pair);
     }
 
-    // Every stored column of every row but the keys, by participant.
-    auto stored = [&](int f) {
-        Transaction tr(db, TransactionParams::reader());
-        Statement q(tr, QStringLiteral("SELECT * FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = :f"));
-        q.param(QStringLiteral("f")) = f;
-        q.execute();
-        std::map<qint64, QStringList> rows;
-        while (q.next()) {
-            QStringList columns;
-            for (int c = 0; c < q.columnCount(); ++c) {
-                const QString name = q.columnName(c);
-                if (name == QLatin1String("ID") || name == QLatin1String("RANGFOLGEN_ID"))
-                    continue;
-                const Value& v = q.field(c);
-                columns << name + QLatin1Char('=') +
-                               (v.isNull()                        ? QStringLiteral("NULL")
-                                : v.type() == Value::Type::Double ? QString::number(v.toDouble(), 'g', 17)
-                                                                  : v.toString());
-            }
-            rows[q.field(QStringLiteral("DATEN_ID")).toInt64()] = columns;
-        }
-        return rows;
-    };
     auto calculateBothWays = [&](const char* when) {
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             // In the caller's transaction a failing pass is not replaced by the row-by-row writing.
@@ -721,7 +726,7 @@ TEST_F(CalculationTest, OnePassStoresTheSameRowsAsWritingRowByRowThenPlacing)
                 RankingCalculation(store, transaction, statusBar).run(pairs[i].second, true);
             EXPECT_EQ(onePass.rowsComputed, rowByRow.rowsComputed) << when << ": " << definitions[i].what;
             EXPECT_TRUE(onePass.placed) << when << ": " << definitions[i].what;
-            const auto a = stored(pairs[i].first), b = stored(pairs[i].second);
+            const auto a = storedRows(pairs[i].first), b = storedRows(pairs[i].second);
             EXPECT_FALSE(a.empty());
             EXPECT_EQ(a, b) << when << ": " << definitions[i].what;
         }
@@ -751,4 +756,193 @@ TEST_F(CalculationTest, OnePassStoresTheSameRowsAsWritingRowByRowThenPlacing)
     calculateBothWays("second calculation");
     EXPECT_EQ(platz(pairs[0].first, 5), QStringLiteral("1/1/9.000/1001"));
     EXPECT_EQ(platz(pairs[0].first, 3), QStringLiteral("1/0/0.000/0000"));
+}
+
+// The places are computed where the values are and written with them; they must be the database's
+// own (PLATZIEREN), down to its rounding.
+TEST_F(CalculationTest, TheRoundingAndTheDropRuleOfThePlacingAreTheDatabases)
+{
+    Transaction tr(db, TransactionParams::reader());
+    Statement round(tr, QStringLiteral("SELECT CAST(ROUND(CAST(:x AS DOUBLE PRECISION), 3) * 1000 AS BIGINT)"
+                                       " FROM RDB$DATABASE"));
+    for (double x : {0.0, 7.0, 6.9995, 7.0005, 7.0015, 7.00049999999, 8.1245, 8.1255, 0.0005, -0.0005,
+                     -2.3455, 1.0 / 3.0, 0.1 + 0.2, 9.9995, 5.55e-17, 8.699999999999999}) {
+        round.param(QStringLiteral("x")) = x;
+        round.execute();
+        ASSERT_TRUE(round.next());
+        EXPECT_EQ(round.field(0).toInt64(), ThousandthsOf(x)) << x;
+        round.close();
+    }
+
+    Statement drop(tr, QStringLiteral("SELECT OENDNOTE, OSTREICHENA || OSTREICHENB || OSTREICHENC ||"
+                                      " OSTREICHEND || OSTREICHENE || OSTREICHENF"
+                                      " FROM STREICHUNG(:n, :e, :a, :b, :c, :d, :e2, :f)"));
+    std::mt19937 random(4711);
+    const double marks[] = {5.0, 6.5, 6.55, 7.0, 7.05, 7.1, 8.0, 8.35, 9.95, 0.0, 7.123, 6.877};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(marks) - 1);
+    for (int round2 = 0; round2 < 200; ++round2) {
+        const int n = 3 + round2 % 4;
+        std::array<std::optional<double>, 6> judges;
+        for (auto& j : judges)
+            j = marks[pick(random)];
+        if (round2 % 7 == 0)
+            judges[1].reset(); // a judge without a score counts 0
+        drop.param(QStringLiteral("n")) = n;
+        drop.param(QStringLiteral("e")) = 4.2;
+        const char* const names[] = {"a", "b", "c", "d", "e2", "f"};
+        for (std::size_t i = 0; i < 6; ++i)
+            drop.param(QLatin1String(names[i])) = judges[i] ? Value(*judges[i]) : Value();
+        drop.execute();
+        ASSERT_TRUE(drop.next());
+        const DropResult mine = ApplyDropRule(n, 4.2, judges);
+        QString struck;
+        for (bool b : mine.struck)
+            struck += b ? QLatin1Char('1') : QLatin1Char('0');
+        EXPECT_EQ(drop.field(0).toDouble(), mine.Endnote) << n << " judges, case " << round2;
+        EXPECT_EQ(drop.field(1).toString(), struck) << n << " judges, case " << round2;
+        drop.close();
+    }
+    EXPECT_EQ(ApplyDropRule(2, 4.2, {7.0, 8.0}).Endnote, 4.2); // below three judges nothing is struck
+}
+
+TEST_F(CalculationTest, RowsPlacedWithTheirValuesEqualTheRowsWrittenThenPlacedByTheDatabase)
+{
+    // Thirty vaulters, twenty in A, ten in D (drop rule 1); some do not start or start out of
+    // competition. Two twin rankings over A and D for each set-up: one written with its places in one
+    // pass, the other written and then placed by PLATZIEREN.
+    constexpr int CompD = 504;
+    competition(CompD, SheetC, 4);
+    exec(QStringLiteral("UPDATE PRUEFUNGEN SET STREICHUNG_ID = 1 WHERE ID = :id"), {{"id", CompD}});
+    for (qint64 v = 10; v < 40; ++v) {
+        vaulter(v, QStringLiteral("V%1").arg(v));
+        enter(v, v % 3 == 0 ? CompD : CompA);
+    }
+    exec(QStringLiteral("UPDATE NOTEN SET STATUS_ID = 1 WHERE DATEN_ID IN (11, 12)"));
+    exec(QStringLiteral("UPDATE NOTEN SET STATUS_ID = 6 WHERE DATEN_ID IN (13, 15)"));
+
+    // Scores close to each other on three decimals, so ties and near-ties are many.
+    const double pool[] = {6.9995, 7.0, 7.0004999, 7.0005, 7.0015, 8.125, 8.1245, 0.0, 9.9999, 7.5};
+    std::mt19937 random(815);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pool) - 1);
+
+    // The row ids of a ranking by participant and competition.
+    auto ids = [&](int f) {
+        Transaction tr(db, TransactionParams::reader());
+        Statement q(tr, QStringLiteral("SELECT DATEN_ID, PRUEFUNG_ID, ID FROM RANGFOLGENDETAIL"
+                                       " WHERE RANGFOLGEN_ID = :f ORDER BY ID"));
+        q.param(QStringLiteral("f")) = f;
+        q.execute();
+        std::vector<std::pair<std::pair<qint64, int>, int>> result;
+        while (q.next())
+            result.push_back({{q.field(0).toInt64(), q.field(1).toInt()}, q.field(2).toInt()});
+        return result;
+    };
+
+    struct SetUp {
+        int judges, divisions;
+    };
+    for (const SetUp& setUp : {SetUp{2, 1}, SetUp{4, 3}, SetUp{6, 2}}) {
+        const QString what = QStringLiteral("%1 judges, %2 divisions").arg(setUp.judges).arg(setUp.divisions);
+        std::array<int, 2> twins{};
+        for (int& f : twins) {
+            f = ranking(2, false, CompA, CompD);
+            exec(QStringLiteral("UPDATE RANGFOLGEN SET RICHTERANZAHL = :j, ABTEILUNGEN = :a WHERE ID = :id"),
+                 {{"j", setUp.judges}, {"a", setUp.divisions}, {"id", f}});
+        }
+        const auto rowsA = ids(twins[0]), rowsB = ids(twins[1]);
+        ASSERT_EQ(rowsA.size(), rowsB.size());
+        ASSERT_GT(rowsA.size(), 16U); // more rows than one statement writes
+
+        // Each pass recomputes some rows (all of them first) with values from the pool.
+        for (int pass = 0; pass < 3; ++pass) {
+            std::vector<RankingRowValues> valuesA, valuesB;
+            for (std::size_t i = 0; i < rowsA.size(); ++i) {
+                if (pass > 0 && random() % 3 != 0)
+                    continue;
+                RankingRowValues v;
+                for (double& r : v.Richter)
+                    r = pool[pick(random)];
+                v.Endnote = pool[pick(random)];
+                v.Pferdenote = pool[pick(random)];
+                v.Pflicht = pool[pick(random)];
+                for (double& p : v.PflichtJe)
+                    p = pool[pick(random)];
+                v.RID = rowsA[i].second;
+                valuesA.push_back(v);
+                v.RID = rowsB[i].second;
+                valuesB.push_back(v);
+            }
+            if (pass == 2) {
+                // Rows not recomputed may hold no value at all.
+                exec(QStringLiteral("UPDATE RANGFOLGENDETAIL SET RICHTERB = NULL, ENDNOTE = NULL"
+                                    " WHERE DATEN_ID IN (20, 21) AND RANGFOLGEN_ID IN (:a, :b)"),
+                     {{"a", twins[0]}, {"b", twins[1]}});
+                std::erase_if(valuesA, [&](const RankingRowValues& v) {
+                    return std::any_of(rowsA.begin(), rowsA.end(), [&](const auto& r) {
+                        return r.second == v.RID && (r.first.first == 20 || r.first.first == 21);
+                    });
+                });
+                std::erase_if(valuesB, [&](const RankingRowValues& v) {
+                    return std::any_of(rowsB.begin(), rowsB.end(), [&](const auto& r) {
+                        return r.second == v.RID && (r.first.first == 20 || r.first.first == 21);
+                    });
+                });
+            }
+            Transaction tr(db, TransactionParams::window());
+            DbRankingStore onePass(tr);
+            onePass.writeAndPlace(twins[0], valuesA);
+            DbRankingStore byDatabase(tr);
+            std::size_t written = 0;
+            byDatabase.writeRows(valuesB, written);
+            byDatabase.place(twins[1]);
+            tr.commit();
+            EXPECT_EQ(storedRows(twins[0]), storedRows(twins[1])) << what.toStdString() << ", pass " << pass;
+        }
+    }
+}
+
+TEST_F(CalculationTest, ARowTheCalculationWouldLeaveAsItIsIsNotWritten)
+{
+    const int f = ranking(2, false, CompA);
+    score(1, CompA, 1, 7.0);
+    score(2, CompA, 1, 6.5);
+    score(3, CompA, 1, 6.0);
+    calculate(f);
+    // Counts the writes of the ranking's rows from here on.
+    {
+        Transaction ddl(db);
+        ddl.executeImmediate(QStringLiteral("CREATE SEQUENCE TEST_GESCHRIEBEN"));
+        ddl.commit();
+        Transaction trigger(db);
+        trigger.executeImmediate(
+            QStringLiteral("CREATE TRIGGER TEST_ZAEHLEN FOR RANGFOLGENDETAIL AFTER UPDATE OR"
+                           " INSERT AS DECLARE N BIGINT; BEGIN N = NEXT VALUE FOR"
+                           " TEST_GESCHRIEBEN; END"));
+        trigger.commit();
+    }
+    // The rows a calculation writes (the database's own flagging of changed rows not counted).
+    auto written = [&] {
+        const int before =
+            scalar(QStringLiteral("SELECT GEN_ID(TEST_GESCHRIEBEN, 0) FROM RDB$DATABASE")).toInt();
+        calculate(f);
+        return scalar(QStringLiteral("SELECT GEN_ID(TEST_GESCHRIEBEN, 0) FROM RDB$DATABASE")).toInt() -
+               before;
+    };
+
+    // Vaulter 3 does not start: recomputed every time, written only the first time (scores 0, no place).
+    exec(QStringLiteral("UPDATE NOTEN SET STATUS_ID = 1 WHERE DATEN_ID = 3"));
+    EXPECT_EQ(written(), 1);
+    EXPECT_EQ(written(), 0);
+    EXPECT_EQ(calculate(f).rowsComputed, 1);
+
+    // Vaulter 2 improves but stays second: only that row is written.
+    score(2, CompA, 1, 6.9);
+    EXPECT_EQ(written(), 1);
+    // Vaulter 2 overtakes vaulter 1: both rows are written (new values, new places).
+    score(2, CompA, 1, 7.5);
+    EXPECT_EQ(written(), 2);
+    const auto r = rows(f);
+    EXPECT_EQ(r.at(2).platz, 1);
+    EXPECT_EQ(r.at(1).platz, 2);
+    EXPECT_FALSE(r.at(3).platz.has_value());
 }
