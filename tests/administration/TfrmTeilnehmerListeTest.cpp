@@ -1,6 +1,5 @@
 // The participants window on a list longer than a screen: the rows at the top of the grid come
 // first, the whole list right after the first paint, and what needs the whole list reads it first.
-#include "TfrmTeilnehmer.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "FirebirdHost.h"
@@ -9,6 +8,7 @@
 #include "RecordTableModel.h"
 #include "Statement.h"
 #include "TestFirebird.h"
+#include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
 #include "Transaction.h"
 
@@ -153,9 +153,10 @@ TEST_F(TeilnehmerListe, WhatNeedsTheWholeListReadsItFirst)
     QString unten;
     {
         Transaction tr(*db, TransactionParams::reader());
-        Statement s(tr, QStringLiteral("SELECT FIRST 1 N.DATEN_ID || '.' || N.PRUEFUNG_ID FROM NOTEN N "
-                                       "JOIN DATEN D ON D.ID = N.DATEN_ID JOIN PRUEFUNGEN P ON P.ID = N.PRUEFUNG_ID "
-                                       "WHERE D.ART_ID = 1 ORDER BY P.NUMMER DESC"));
+        Statement s(
+            tr, QStringLiteral("SELECT FIRST 1 N.DATEN_ID || '.' || N.PRUEFUNG_ID FROM NOTEN N "
+                               "JOIN DATEN D ON D.ID = N.DATEN_ID JOIN PRUEFUNGEN P ON P.ID = N.PRUEFUNG_ID "
+                               "WHERE D.ART_ID = 1 ORDER BY P.NUMMER DESC"));
         s.execute();
         ASSERT_TRUE(s.next());
         unten = s.field(0).toVariant().toString();
@@ -191,13 +192,15 @@ TEST_F(TeilnehmerListe, WhatNeedsTheWholeListReadsItFirst)
          }},
         {"a filter on the club",
          [](TfrmTeilnehmer* w) {
-             w->grid(1)->setFilter(QStringLiteral("VEREIN"), w->qry()->value(QStringLiteral("VEREIN")).toString());
+             w->grid(1)->setFilter(QStringLiteral("VEREIN"),
+                                   w->qry()->value(QStringLiteral("VEREIN")).toString());
          },
          [](TfrmTeilnehmer* w) {
              const QString verein = w->qry()->value(QStringLiteral("VEREIN")).toString();
              int n = 0;
              for (int r = 0; r < w->qry()->rowCount(); ++r)
-                 n += w->qry()->valueAt(r, w->qry()->fieldIndex(QStringLiteral("VEREIN"))).toString() == verein;
+                 n += w->qry()->valueAt(r, w->qry()->fieldIndex(QStringLiteral("VEREIN"))).toString() ==
+                      verein;
              EXPECT_EQ(w->grid(1)->footerText(), DataGrid::RowCountText(n));
              // Not kept for the next window.
              w->grid(1)->clearFilters();
@@ -207,8 +210,9 @@ TEST_F(TeilnehmerListe, WhatNeedsTheWholeListReadsItFirst)
          [](TfrmTeilnehmer* w) {
              QHeaderView* h = w->grid(1)->view()->horizontalHeader();
              const int c = w->grid(1)->model()->columnOf(QStringLiteral("GRUPPE"));
-             QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                               QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2));
+             QTest::mouseClick(
+                 h->viewport(), Qt::LeftButton, {},
+                 QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2));
          },
          [](TfrmTeilnehmer* w) {
              EXPECT_EQ(w->grid(1)->sortedFields().value(0).first, QStringLiteral("GRUPPE"));
