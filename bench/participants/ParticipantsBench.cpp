@@ -1,8 +1,10 @@
 // The participants window on a large generated tournament: the time from making the window to
 // its first painted grid (the first window of the process and the median of five more), and the
 // time of one row step with the arrow key over 1,000 rows, each beside its floor measured in
-// the same run (the same rows read in one query). Also the time painting the open window takes
-// on its own, which a first paint cannot go below besides reading the rows.
+// the same run (the same rows read in one query). The window reads the first rows of its list
+// before the first paint and the rest right after it: the time until the whole list is in the
+// grid is printed beside the first paint. Also the time painting the open window takes on its
+// own, which a first paint cannot go below besides reading the rows.
 //
 //     bench_participants [competitions participants entries]   (default 300 3000 10000)
 #include "BenchServer.h"
@@ -132,7 +134,7 @@ int main(int argc, char** argv)
     QMdiArea area;
     area.resize(1700, 1000);
     // A window in the area, or on its own (nullptr): from making it to its grid's first paint.
-    auto openWindow = [&](QMdiArea* in, double* ms) {
+    auto openWindow = [&](QMdiArea* in, double* ms, double* wholeMs) {
         perfCtl("enable\n");
         QElapsedTimer t;
         t.start();
@@ -152,6 +154,9 @@ int main(int argc, char** argv)
         while (!watch.painted)
             QApplication::processEvents();
         *ms = t.nsecsElapsed() / 1e6;
+        while (!w->ListeVollstaendig())
+            QApplication::processEvents();
+        *wholeMs = t.nsecsElapsed() / 1e6;
         perfCtl("disable\n");
         w->grid(1)->view()->viewport()->removeEventFilter(&watch);
         return w;
@@ -176,20 +181,24 @@ int main(int argc, char** argv)
     int rows = 0;
     const double floorFirst = floorNs(connection, 1, &rows) / 1e6;
     double firstPaint = 0;
-    TfrmTeilnehmer* w = openWindow(nullptr, &firstPaint);
+    double firstWhole = 0;
+    TfrmTeilnehmer* w = openWindow(nullptr, &firstPaint, &firstWhole);
     closeWindow(w);
     area.show();
     if (!QTest::qWaitForWindowExposed(&area))
         return 1;
     QList<double> floors;
     QList<double> paints;
+    QList<double> wholes;
     for (int i = 0; i < 5; ++i) {
         if (i > 0)
             closeWindow(w);
         floors << floorNs(connection, 1, &rows) / 1e6;
         double ms = 0;
-        w = openWindow(&area, &ms);
+        double wholeMs = 0;
+        w = openWindow(&area, &ms, &wholeMs);
         paints << ms;
+        wholes << wholeMs;
     }
     // What painting the open window costs on its own (no reading, no layout): with the floor it
     // bounds what a first paint can come down to.
@@ -203,7 +212,9 @@ int main(int argc, char** argv)
     std::printf("%d competitions, %d participants, %d entries; groups list %d rows\n", competitions,
                 participants, entries, rows);
     line("first paint, first window on its own", firstPaint, floorFirst);
+    line("  whole list in, first window on its own", firstWhole, floorFirst);
     line("first paint in the program's MDI area, median of 5", median(paints), median(floors));
+    line("  whole list in, median of 5", median(wholes), median(floors));
     line("  of which painting the window alone, median of 5", median(repaints), median(floors));
 
     // The individuals, the longest list: page change, then 1,000 steps down. In the program the

@@ -1,5 +1,7 @@
 #include "TeilnehmerDaten.h"
 
+#include <algorithm>
+
 namespace TeilnehmerDaten {
 
 namespace {
@@ -17,7 +19,7 @@ const QStringList kDatenSpalten{QStringLiteral("ID"),          QStringLiteral("A
                                 QStringLiteral("EMAIL"),       QStringLiteral("LANDESVERBAND"),
                                 QStringLiteral("FN_NUMMER_AP")};
 
-QString select(bool proPruefung)
+QStringList spalten(bool proPruefung)
 {
     QStringList cols;
     for (const QString& c : kDatenSpalten) {
@@ -32,14 +34,20 @@ QString select(bool proPruefung)
          << QStringLiteral("Pr.BEWERTUNGSBOGEN_ID") << QStringLiteral("S.Beschreibung2 as STATUS")
          << QStringLiteral("B.ANZ_VOLTI_VARIABEL") << QStringLiteral("P.NAME as PFERD")
          << QStringLiteral("P.KOPFNUMMER");
-    return QStringLiteral("select ") + cols.join(QStringLiteral(", ")) +
-           QStringLiteral(" from DATEN D"
-                          " left outer join NOTEN N on D.ID = N.Daten_ID"
-                          " left outer join PRUEFUNGEN Pr on N.Pruefung_ID = Pr.ID"
-                          " left outer join BEWERTUNGSBOEGEN B on Pr.Bewertungsbogen_ID = B.ID"
-                          " left outer join PFERDE P on N.Pferde_ID = P.ID"
-                          " left outer join LONGENFUEHRER LF on N.Longenfuehrer_ID = LF.ID"
-                          " left outer join STATUS S on N.Status_ID = S.ID");
+    return cols;
+}
+
+const QString kVon = QStringLiteral(" from DATEN D"
+                                    " left outer join NOTEN N on D.ID = N.Daten_ID"
+                                    " left outer join PRUEFUNGEN Pr on N.Pruefung_ID = Pr.ID"
+                                    " left outer join BEWERTUNGSBOEGEN B on Pr.Bewertungsbogen_ID = B.ID"
+                                    " left outer join PFERDE P on N.Pferde_ID = P.ID"
+                                    " left outer join LONGENFUEHRER LF on N.Longenfuehrer_ID = LF.ID"
+                                    " left outer join STATUS S on N.Status_ID = S.ID");
+
+QString select(bool proPruefung)
+{
+    return QStringLiteral("select ") + spalten(proPruefung).join(QStringLiteral(", ")) + kVon;
 }
 } // namespace
 
@@ -51,6 +59,74 @@ const QStringList& DatenSpalten()
 QString SqlListe(bool startnummerProPruefung)
 {
     return select(startnummerProPruefung) + QStringLiteral(" where D.ART_ID = :ART_ID");
+}
+
+QueryResult ListeAnfang(QuerySource& source, const QVariantMap& params, bool startnummerProPruefung,
+                        int zeilen, int& anzahl)
+{
+    // The list's rows per competition number (rows without one first), with the entries among
+    // them, read narrow; then the rows of the competitions in number order until at least
+    // `zeilen` rows are taken, whole competitions: the entries from the competitions (a few
+    // index look-ups, not the whole list), the participants without entry on their own.
+    static const QString sqlJeNummer =
+        QStringLiteral("select Pr.NUMMER, count(N.DATEN_ID), count(*) from DATEN D"
+                       " left outer join NOTEN N on D.ID = N.Daten_ID"
+                       " left outer join PRUEFUNGEN Pr on N.Pruefung_ID = Pr.ID"
+                       " where D.ART_ID = :ART_ID group by Pr.NUMMER");
+    struct Nummer {
+        QVariant nummer;
+        int eintraege = 0;
+        int zeilen = 0;
+    };
+    QList<Nummer> nummern;
+    for (const QVariantList& r : source.select(sqlJeNummer, params).rows)
+        nummern.append({r.value(0), r.value(1).toInt(), r.value(2).toInt()});
+    std::sort(nummern.begin(), nummern.end(), [](const Nummer& a, const Nummer& b) {
+        if (a.nummer.isNull() || b.nummer.isNull())
+            return a.nummer.isNull() && !b.nummer.isNull();
+        return a.nummer.toLongLong() < b.nummer.toLongLong();
+    });
+    anzahl = 0;
+    QVariant bis;
+    int ohneNummerEintraege = 0;
+    int ohneEintrag = 0;
+    for (const Nummer& n : std::as_const(nummern)) {
+        if (anzahl < zeilen) {
+            if (n.nummer.isNull()) {
+                ohneNummerEintraege = n.eintraege;
+                ohneEintrag = n.zeilen - n.eintraege;
+            }
+            else
+                bis = n.nummer;
+        }
+        anzahl += n.zeilen;
+    }
+    // One part per kind of row: an "or" of the conditions would make the server read the whole
+    // list instead of the competitions' entries.
+    const QString eintraege =
+        QStringLiteral("select ") + spalten(startnummerProPruefung).join(QStringLiteral(", ")) +
+        QStringLiteral(" from PRUEFUNGEN Pr"
+                       " join NOTEN N on N.Pruefung_ID = Pr.ID"
+                       " join DATEN D on D.ID = N.Daten_ID"
+                       " left outer join BEWERTUNGSBOEGEN B on Pr.Bewertungsbogen_ID = B.ID"
+                       " left outer join PFERDE P on N.Pferde_ID = P.ID"
+                       " left outer join LONGENFUEHRER LF on N.Longenfuehrer_ID = LF.ID"
+                       " left outer join STATUS S on N.Status_ID = S.ID"
+                       " where D.ART_ID = :ART_ID and ");
+    QStringList teile;
+    if (!bis.isNull())
+        teile << eintraege + QStringLiteral("Pr.NUMMER <= :BIS");
+    if (ohneNummerEintraege > 0)
+        teile << eintraege + QStringLiteral("Pr.NUMMER is null");
+    if (ohneEintrag > 0)
+        teile << select(startnummerProPruefung) +
+                     QStringLiteral(" where D.ART_ID = :ART_ID and not exists "
+                                    "(select 1 from NOTEN N2 where N2.Daten_ID = D.ID)");
+    if (teile.isEmpty())
+        return source.select(SqlListe(startnummerProPruefung), params);
+    QVariantMap p = params;
+    p.insert(QStringLiteral("BIS"), bis);
+    return source.select(teile.join(QStringLiteral(" union all ")), p);
 }
 
 QString SqlRefresh(bool startnummerProPruefung)

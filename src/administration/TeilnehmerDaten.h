@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuerySource.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -35,6 +37,12 @@ enum Art : int { Gruppe = 1, Einzel = 2, Doppel = 3 };
 const QStringList& DatenSpalten();
 
 QString SqlListe(bool startnummerProPruefung);
+// The first rows of the list (":ART_ID" in `params`) as its grid shows them, by competition
+// number with the rows without one first: the rows of the competitions with the smallest
+// numbers, whole competitions, until at least `zeilen` rows are taken; the grid orders the rows
+// within them itself. `anzahl` is set to the number of rows of the whole list.
+QueryResult ListeAnfang(QuerySource& source, const QVariantMap& params, bool startnummerProPruefung,
+                        int zeilen, int& anzahl);
 // The same for one participant (":ID").
 QString SqlRefresh(bool startnummerProPruefung);
 // The DATEN columns the window writes; without STARTNR when the entries carry the numbers.

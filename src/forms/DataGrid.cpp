@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -92,6 +93,11 @@ DataGrid::DataGrid(RecordSet* set, const QString& viewName, QWidget* parent)
             ShowError(message);
     });
     m_view->installEventFilter(this);
+    for (QWidget* w :
+         {m_view->viewport(), m_view->horizontalHeader()->viewport(), m_view->verticalHeader()->viewport(),
+          static_cast<QWidget*>(m_view->verticalScrollBar()),
+          static_cast<QWidget*>(m_view->horizontalScrollBar()), static_cast<QWidget*>(m_footer)})
+        w->installEventFilter(this);
     connect(m_view->verticalHeader(), &QHeaderView::sectionClicked, this,
             [this](int row) { toggleDetails(row); });
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -135,8 +141,15 @@ QList<QPair<QString, bool>> DataGrid::sortedFields() const
     return {{m_model->fieldName(section), h->sortIndicatorOrder() == Qt::DescendingOrder}};
 }
 
+void DataGrid::allRows() const
+{
+    if (m_set->isPartial())
+        m_set->completeRows();
+}
+
 void DataGrid::sortBy(const QString& fieldName, bool descending)
 {
+    allRows();
     const int c = m_model->columnOf(fieldName);
     m_view->sortByColumn(c, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     followSet(m_set->recNo());
@@ -186,6 +199,7 @@ int DataGrid::sourceRowOf(int viewRow) const
 
 void DataGrid::setFilter(const QString& fieldName, const QString& value)
 {
+    allRows();
     m_proxy->setFilter(fieldName, value);
     updateFooter();
     followSet(m_set->recNo());
@@ -193,6 +207,7 @@ void DataGrid::setFilter(const QString& fieldName, const QString& value)
 
 void DataGrid::clearFilters()
 {
+    allRows();
     m_proxy->clearFilters();
     updateFooter();
     followSet(m_set->recNo());
@@ -205,6 +220,7 @@ QMap<QString, QString> DataGrid::filters() const
 
 void DataGrid::setGroupFields(const QStringList& fieldNames)
 {
+    allRows();
     m_groups->setGroupFields(fieldNames);
     chooseModel();
 }
@@ -279,6 +295,28 @@ bool DataGrid::toggleDetails(int viewRow)
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    // Whatever the user does in the grid (keys, clicks, scrolling, sorting by a head) concerns
+    // the whole list: while the set holds only its first rows, the rest is read first.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        if (m_set->isPartial()) {
+            try {
+                m_set->completeRows();
+            }
+            catch (const DatabaseError& e) {
+                // Shown; the input is dropped, as it would have acted on a part of the list.
+                FormsHost::current().FBFehlerBehandlung(e, false);
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
     if (watched == m_view && event->type() == QEvent::KeyPress && m_groups->hasDetailProvider()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Plus || key == Qt::Key_Minus) {
@@ -383,6 +421,7 @@ void DataGrid::addLayoutActions(QMenu* menu)
 
 void DataGrid::setSummary(const QString& fieldName, GridSummary::Kind kind)
 {
+    allRows();
     auto it = std::find_if(m_summaries.begin(), m_summaries.end(),
                            [&fieldName](const auto& s) { return s.first == fieldName; });
     if (kind == GridSummary::Kind::None) {
@@ -440,7 +479,9 @@ QString DataGrid::footerText() const
 
 void DataGrid::updateFooter()
 {
-    QStringList parts{RowCountText(m_proxy->rowCount())};
+    // While the set holds only the list's first rows, the footer counts the whole list.
+    const bool partial = m_set->isPartial() && m_proxy->filters().isEmpty();
+    QStringList parts{RowCountText(partial ? m_set->wholeRowCount() : m_proxy->rowCount())};
     for (const auto& [fieldName, kind] : m_summaries) {
         const int f = m_set->fieldIndex(fieldName);
         const QString label = f >= 0 ? m_set->fields()[f].displayLabel() : fieldName;
@@ -585,6 +626,7 @@ bool DataGrid::restoreLayout(const QString& key)
 
 ReportData DataGrid::reportData() const
 {
+    allRows();
     ReportData d;
     const auto& fields = m_set->fields();
     for (const Field& f : fields)

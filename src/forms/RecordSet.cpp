@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 int compareVariants(const QVariant& a, const QVariant& b)
@@ -253,7 +254,17 @@ void RecordSet::open()
     if (events.beforeOpen)
         events.beforeOpen();
     followMaster();
-    fillFromResult(m_source->select(m_sql, m_params));
+    // A part asked for is read instead, this once.
+    const PartReader part = std::exchange(m_partReader, PartReader());
+    m_partial = false;
+    if (!part)
+        fillFromResult(m_source->select(m_sql, m_params));
+    else {
+        int whole = 0;
+        fillFromResult(part(*m_source, m_params, whole));
+        m_wholeRows = whole;
+        m_partial = whole > rowCount();
+    }
     m_current = m_rows.isEmpty() ? -1 : 0;
     setState(State::Browse);
     emit reset();
@@ -272,6 +283,7 @@ void RecordSet::close()
     ++m_generation;
     m_old.clear();
     m_current = -1;
+    m_partial = false;
     setState(State::Inactive);
     emit reset();
     announceCurrentAfterReset();
@@ -289,6 +301,7 @@ void RecordSet::refresh()
     const QString key = rowKey();
     const int oldIndex = m_current;
     fillFromResult(m_source->select(m_sql, m_params));
+    m_partial = false;
     m_current = m_rows.isEmpty() ? -1 : std::clamp(oldIndex, 0, rowCount() - 1);
     emit reset();
     if (const int found = findRowKey(key); found >= 0)
@@ -298,9 +311,26 @@ void RecordSet::refresh()
         events.afterRefresh();
 }
 
+void RecordSet::completeRows()
+{
+    // An edit started on the whole list (edit and insert complete it first).
+    if (!m_partial || isEditing())
+        return;
+    QueryResult whole = m_source->select(m_sql, m_params);
+    m_partial = false;
+    const QString key = rowKey();
+    fillFromResult(std::move(whole));
+    const int found = findRowKey(key);
+    m_current = found >= 0 ? found : (m_rows.isEmpty() ? -1 : 0);
+    const QScopedValueRollback<bool> completing(m_completing, true);
+    emit reset();
+    announceCurrentAfterReset();
+}
+
 bool RecordSet::refreshColumns(const QString& sql, const QVariantMap& params, bool allRows)
 {
     requireOpen();
+    completeRows();
     if (isEditing() || m_keyFields.isEmpty() || !m_source)
         return false;
     const int keyField = fieldIndex(m_keyFields.first());
@@ -411,12 +441,14 @@ void RecordSet::moveTo(int row)
 
 void RecordSet::next()
 {
+    completeRows();
     if (m_current + 1 < rowCount())
         moveTo(m_current + 1);
 }
 
 void RecordSet::prior()
 {
+    completeRows();
     if (m_current > 0)
         moveTo(m_current - 1);
 }
@@ -424,6 +456,7 @@ void RecordSet::prior()
 bool RecordSet::locate(const QString& fieldName, const QVariant& value)
 {
     requireOpen();
+    completeRows();
     const int f = fieldIndex(fieldName);
     if (f < 0)
         return false;
@@ -465,6 +498,7 @@ int RecordSet::findRowKey(const QString& key) const
 bool RecordSet::locateRowKey(const QString& key)
 {
     requireOpen();
+    completeRows();
     const int row = findRowKey(key);
     if (row < 0)
         return false;
@@ -583,6 +617,7 @@ void RecordSet::edit()
     requireOpen();
     if (isEditing())
         return;
+    completeRows();
     if (m_rows.isEmpty()) {
         insert();
         return;
@@ -604,6 +639,7 @@ void RecordSet::insert()
     requireOpen();
     if (isEditing())
         post();
+    completeRows();
     if (events.beforeInsert)
         events.beforeInsert();
     const int at = m_current < 0 ? 0 : m_current;
@@ -704,6 +740,7 @@ void RecordSet::deleteRow()
         cancel();
         return;
     }
+    completeRows();
     if (m_rows.isEmpty())
         return;
     if (events.beforeDelete)
@@ -749,7 +786,13 @@ void RecordSet::setMaster(RecordSet* master, const QMap<QString, QString>& param
             return;
         reopen();
     });
-    m_masterConnections << connect(master, &RecordSet::reset, this, reopen);
+    m_masterConnections << connect(master, &RecordSet::reset, this, [this, reopen] {
+        // The master read the rest of its rows and stayed on its row: so do these.
+        const RecordSet* followed = m_master.data();
+        if (followed != nullptr && followed->m_completing && isOpen() && !isEditing() && followsMasterRow())
+            return;
+        reopen();
+    });
 }
 
 bool RecordSet::followsMasterRow() const

@@ -122,13 +122,34 @@ public:
     // edited: the caller then reads everything again.
     bool refreshColumns(const QString& sql, const QVariantMap& params, bool allRows);
 
+    // --- A long list's first rows first ---
+    // Reads a part of the query's rows (with the set's parameters) and sets `wholeRows` to the
+    // number of the query's rows. The part's rows have the query's columns.
+    using PartReader =
+        std::function<QueryResult(QuerySource& source, const QVariantMap& params, int& wholeRows)>;
+    // The next open reads only a part of the query's rows (those a grid shows first). The rest
+    // comes with completeRows(), which every operation that needs rows not held runs first:
+    // moving by key or value, to the next, previous or last row, editing, inserting, deleting,
+    // re-reading columns. A refresh or another open read the whole query anyway.
+    void setNextOpenPart(PartReader reader) { m_partReader = std::move(reader); }
+    bool isPartial() const { return m_partial; }
+    // The rows of the whole query; while only a part is held, as counted when it was read.
+    int wholeRowCount() const { return m_partial ? m_wholeRows : rowCount(); }
+    // Reads the whole query in place of the part held and stays on the current row (by its
+    // key). The sets that follow this one keep their rows: their master row is the same.
+    void completeRows();
+
     // --- Rows ---
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     int recNo() const { return m_current; }
     void moveTo(int row);
     void first() { moveTo(0); }
-    void last() { moveTo(rowCount() - 1); }
+    void last()
+    {
+        completeRows();
+        moveTo(rowCount() - 1);
+    }
     void next();
     void prior();
     bool locate(const QString& fieldName, const QVariant& value);
@@ -222,4 +243,10 @@ private:
     // True while the row change that ends a re-read is announced: a detail re-read by the reset
     // just before has nothing new to follow unless the row moved.
     bool m_currentFollowsReset = false;
+
+    PartReader m_partReader;
+    bool m_partial = false;
+    int m_wholeRows = 0;
+    // True while the reset of completeRows() is announced: the followers' rows stay.
+    bool m_completing = false;
 };

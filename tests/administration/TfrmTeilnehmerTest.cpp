@@ -366,7 +366,8 @@ TEST_F(Teilnehmer, APairSwapsItsVaultersAndADeletedParticipantIsGone)
     EXPECT_EQ(ui.asked[0].caption, QStringLiteral("Achtung"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DATEN WHERE ID = %1").arg(id)).toInt(), 0);
     EXPECT_EQ(q->rowCount(), rows - std::max(entries, 1));
-    EXPECT_EQ(q->recNo(), 0);
+    // The grid goes to its first row as it shows the rows.
+    EXPECT_EQ(q->recNo(), w->grid(3)->sourceRowOf(0));
 }
 
 TEST_F(Teilnehmer, WithANumberPerCompetitionTheParticipantGetsNone)

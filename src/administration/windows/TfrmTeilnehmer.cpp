@@ -29,6 +29,7 @@
 #include <QDropEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -40,6 +41,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -350,7 +352,9 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     q->setKeyFields(fID);
     q->setKeyGenerator(QStringLiteral("GEN_DATENID"));
     q->setUpdateColumns(TeilnehmerDaten::Spalten(proPruefung));
-    q->setIndexFieldNames(fID);
+    // By participant, a participant's entries by competition: the grid keeps this order among
+    // rows it sorts alike, whether it holds the list's first rows or all of them.
+    q->setIndexFieldNames(QStringLiteral("ID;PR_ID"));
     q->fieldDef(fID, QMetaType::LongLong);
     q->fieldDef(QStringLiteral("STARTNR"), QMetaType::Int).setDisplayFormat(QStringLiteral("000"));
     q->fieldDef(QStringLiteral("KOPFNUMMER"), QMetaType::Int).setDisplayFormat(QStringLiteral("000"));
@@ -546,7 +550,7 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     SeiteBauen(Art());
     FormCreate();
     NoAfterScroll = false;
-    q->first();
+    ErsteZeile();
     qryAfterScroll();
     KnoepfeZuruecksetzen();
     m_gridsSpaeter = true;
@@ -1218,6 +1222,54 @@ void TfrmTeilnehmer::qryBeforeOpen()
     SeiteBauen(Art());
     baueGrid(Art());
     TfrmBasisFensterData3PageControl::qryBeforeOpen();
+    // The window's first sight needs only the rows at the top of the grid: they are read first,
+    // the whole list right after the first paint. Only while the grid shows the rows in the
+    // order those rows are chosen by, unfiltered, ungrouped and without sums over all rows.
+    if (!m_ersteOeffnung)
+        return;
+    m_ersteOeffnung = false;
+    DataGrid* g = m_grids[Art() - 1];
+    const auto sortiert = g->sortedFields();
+    if (sortiert.size() != 1 || sortiert.first().first != QLatin1String("NUMMER") ||
+        sortiert.first().second || !g->filters().isEmpty() || !g->groupFields().isEmpty() ||
+        !g->summaries().isEmpty())
+        return;
+    // More rows than the tallest screen shows at once.
+    int hoehe = std::max(height(), 1080);
+    for (const QScreen* screen : QGuiApplication::screens())
+        hoehe = std::max(hoehe, screen->geometry().height());
+    const int zeilen = hoehe / std::max(1, g->view()->verticalHeader()->defaultSectionSize()) + 1;
+    const bool proPruefung = m_optionen.StartnummerProPruefung;
+    qry()->setNextOpenPart(
+        [proPruefung, zeilen](QuerySource& source, const QVariantMap& params, int& anzahl) {
+            return TeilnehmerDaten::ListeAnfang(source, params, proPruefung, zeilen, anzahl);
+        });
+}
+
+void TfrmTeilnehmer::qryAfterOpen()
+{
+    // The grid goes to its first row, as the grid shows the rows.
+    ErsteZeile();
+    TfrmBasisFensterData3PageControl::qryAfterOpen();
+}
+
+bool TfrmTeilnehmer::ListeVollstaendig() const
+{
+    return !qry()->isPartial();
+}
+
+void TfrmTeilnehmer::ErsteZeile()
+{
+    DataGrid* g = m_grids[Art() - 1];
+    if (!g || !qry()->isOpen() || qry()->isEmpty())
+        return;
+    const int rows = g->view()->model()->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        if (const int row = g->sourceRowOf(r); row >= 0) {
+            qry()->moveTo(row);
+            return;
+        }
+    }
 }
 
 void TfrmTeilnehmer::qryBeforePost()
@@ -1285,7 +1337,7 @@ void TfrmTeilnehmer::TeilnehmerLoeschen()
         return;
     }
     CommitAndRefresh(true, true, QString(), true, false);
-    qry()->first();
+    ErsteZeile();
     KnoepfeZuruecksetzen();
 }
 
@@ -1529,8 +1581,10 @@ void TfrmTeilnehmer::NamenTaste(QLineEdit* edit, const QString& column)
 bool TfrmTeilnehmer::event(QEvent* event)
 {
     if (event->type() == QEvent::Paint && !m_erstesBild) {
-        // The horse and lunger lists are not needed for the first sight of the window.
+        // The rest of the list and the horse and lunger lists are not needed for the first sight
+        // of the window.
         m_erstesBild = true;
+        QTimer::singleShot(0, this, [this] { UserAction([this] { qry()->completeRows(); }); });
         QTimer::singleShot(0, this, [this] { UserAction([this] { StammdatenSicherstellen(); }); });
     }
     return TfrmBasisFensterData3PageControl::event(event);

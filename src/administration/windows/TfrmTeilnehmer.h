@@ -171,6 +171,9 @@ public:
     // as soon as a drop-down is used before that.
     void StammdatenSicherstellen();
     bool StammdatenGelesen() const { return m_stammdatenGelesen; }
+    // Whether the whole list is in: the window reads the first rows of it before its first
+    // paint and the rest right after, or as soon as something needs it.
+    bool ListeVollstaendig() const;
     const QList<Eintraege::Pruefung>& Pruefungen() const { return m_pruefungen; }
     const QList<Eintraege::Meisterschaft>& Meisterschaften() const { return m_meisterschaften; }
 
@@ -193,6 +196,7 @@ protected:
     // "Pruefungen" too), "Veranstaltungsdaten" and "Daten".
     void BerichtDaten() override;
     void qryBeforeOpen() override;
+    void qryAfterOpen() override;
     void qryBeforePost() override;
     void qryAfterCancel() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -201,6 +205,8 @@ protected:
 
 private:
     void SeiteBauen(int art);
+    // The current row goes to the grid's first row.
+    void ErsteZeile();
     void baueSeite(int art);
     void PruefungTabsFuellen(int art);
     void MeisterschaftTabsFuellen(int art);
@@ -298,4 +304,5 @@ private:
     bool m_shown = false;
     bool m_positionenSetzen = false;
     bool m_gridsSpaeter = false; // grids made from now on read their stored layout themselves
+    bool m_ersteOeffnung = true; // the list was not opened yet
 };
