@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -182,8 +184,9 @@ struct RowColumns {
     }
 };
 
-// The parameters of one row in the write statement: kind, ID, then the columns.
-constexpr int WriteFields = 2 + 6 + 3 + 6 + 6 + 2 + 6;
+// The parameters of one row in the write statement: its ID, kind and drop marks packed into one,
+// the 15 scores, the division and the places packed into two (see RANGFOLGE_ZEILE_SCHREIBEN).
+constexpr int WriteFields = 1 + 15 + 2;
 
 // n rows written in one round trip, each through RANGFOLGE_ZEILE_SCHREIBEN. Made once (the
 // calculations run on the GUI thread).
@@ -193,24 +196,15 @@ const QString& writeBlockSql(int n)
     QString& sql = made[n];
     if (!sql.isEmpty())
         return sql;
-    static const char* const Fields[WriteFields] = {
-        "K",  "I",  "RA", "RB", "RC", "RD", "RE", "RF", "EN", "PN", "PS", "QA", "QB", "QC", "QD", "QE",
-        "QF", "SA", "SB", "SC", "SD", "SE", "SF", "AB", "P0", "PA", "PB", "PC", "PD", "PE", "PF"};
-    auto typeOf = [](int f) {
-        if (f == 0)
-            return "SMALLINT";
-        if (f == 1 || f >= 23)
-            return "INTEGER";
-        if (f >= 17)
-            return "CHAR(1)";
-        return "DOUBLE PRECISION";
-    };
     QStringList inputs, calls;
     for (int i = 1; i <= n; ++i) {
         QStringList args;
         for (int f = 0; f < WriteFields; ++f) {
-            const QString name = QLatin1String(Fields[f]) + QString::number(i);
-            inputs << name + QLatin1Char(' ') + QLatin1String(typeOf(f)) + QStringLiteral(" = :") + name;
+            const QString name = QStringLiteral("X%1_%2").arg(i).arg(f);
+            const bool whole = f == 0 || f >= 16;
+            inputs << name +
+                          (whole ? QStringLiteral(" BIGINT = :") : QStringLiteral(" DOUBLE PRECISION = :")) +
+                          name;
             args << name;
         }
         calls << QStringLiteral("EXECUTE PROCEDURE RANGFOLGE_ZEILE_SCHREIBEN(%1);")
@@ -223,6 +217,34 @@ const QString& writeBlockSql(int n)
 
 const char* const SavepointSql[3] = {"SAVEPOINT NUVIK_RANGFOLGE", "ROLLBACK TO SAVEPOINT NUVIK_RANGFOLGE",
                                      "RELEASE SAVEPOINT NUVIK_RANGFOLGE"};
+
+// Four whole numbers of 1 .. 32767 (or none: 0) in one, 16 bits each.
+std::int64_t packed(const std::optional<int>& a, const std::optional<int>& b, const std::optional<int>& c,
+                    const std::optional<int>& d)
+{
+    std::int64_t result = 0;
+    int shift = 0;
+    for (const std::optional<int>* v : {&a, &b, &c, &d}) {
+        const int n = v->value_or(0);
+        if (n < 0 || n > 32767)
+            throw std::out_of_range("a division or place beyond 32767: " + std::to_string(n));
+        result |= static_cast<std::int64_t>(n) << shift;
+        shift += 16;
+    }
+    return result;
+}
+
+// Row ID, kind and drop marks (2 bits each: 0 none, 1 '0', 2 '1').
+std::int64_t identity(int rid, int kind, const std::array<FlagValue, 6>& marks)
+{
+    std::int64_t bits = 0;
+    for (std::size_t j = 0; j < 6; ++j) {
+        const std::int64_t code = !marks[j] ? 0 : (*marks[j] == QLatin1Char('1') ? 2 : 1);
+        bits |= code << (2 * j);
+    }
+    return static_cast<std::int64_t>(static_cast<std::uint32_t>(rid)) |
+           static_cast<std::int64_t>(kind) << 32 | bits << 36;
+}
 
 std::optional<double> optDouble(const Value& v)
 {
@@ -281,16 +303,6 @@ int divisionsOf(const Value& abteilungen)
 Value valueOf(const std::optional<double>& v)
 {
     return v ? Value(*v) : Value();
-}
-
-Value valueOf(const std::optional<int>& v)
-{
-    return v ? Value(*v) : Value();
-}
-
-Value valueOf(const FlagValue& v)
-{
-    return v ? Value(QString(*v)) : Value();
 }
 
 const char* const Letters[6] = {"A", "B", "C", "D", "E", "F"};
@@ -685,8 +697,7 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
     auto bind = [](Statement& q, int slot, const Write& w) {
         qsizetype at = static_cast<qsizetype>(slot) * WriteFields;
         const RowColumns& c = w.columns;
-        q.paramAt(at++) = Value(w.kind);
-        q.paramAt(at++) = Value(w.RID);
+        q.paramAt(at++) = Value(identity(w.RID, w.kind, c.Streichen));
         for (const auto& v : c.Richter)
             q.paramAt(at++) = valueOf(v);
         q.paramAt(at++) = valueOf(c.Endnote);
@@ -694,12 +705,8 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
         q.paramAt(at++) = valueOf(c.Pflicht);
         for (const auto& v : c.PflichtJe)
             q.paramAt(at++) = valueOf(v);
-        for (const auto& v : c.Streichen)
-            q.paramAt(at++) = valueOf(v);
-        q.paramAt(at++) = valueOf(c.Abteilung);
-        q.paramAt(at++) = valueOf(c.Platz);
-        for (const auto& v : c.PlatzJe)
-            q.paramAt(at++) = valueOf(v);
+        q.paramAt(at++) = Value(packed(c.Abteilung, c.Platz, c.PlatzJe[0], c.PlatzJe[1]));
+        q.paramAt(at++) = Value(packed(c.PlatzJe[2], c.PlatzJe[3], c.PlatzJe[4], c.PlatzJe[5]));
     };
     // All or nothing: more than one statement runs under a savepoint of its own.
     // The largest statement the rest fills, so no place of a statement goes empty: each place costs

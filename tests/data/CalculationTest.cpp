@@ -874,8 +874,9 @@ TEST_F(CalculationTest, RowsPlacedWithTheirValuesEqualTheRowsWrittenThenPlacedBy
             }
             if (pass == 2) {
                 // Rows not recomputed may hold no value at all.
-                exec(QStringLiteral("UPDATE RANGFOLGENDETAIL SET RICHTERB = NULL, ENDNOTE = NULL"
-                                    " WHERE DATEN_ID IN (20, 21) AND RANGFOLGEN_ID IN (:a, :b)"),
+                exec(QStringLiteral(
+                         "UPDATE RANGFOLGENDETAIL SET RICHTERB = NULL, ENDNOTE = NULL, STREICHENC = NULL"
+                         " WHERE DATEN_ID IN (20, 21) AND RANGFOLGEN_ID IN (:a, :b)"),
                      {{"a", twins[0]}, {"b", twins[1]}});
                 std::erase_if(valuesA, [&](const RankingRowValues& v) {
                     return std::any_of(rowsA.begin(), rowsA.end(), [&](const auto& r) {
