@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* const RankingSql = "SELECT * FROM RANGFOLGEN WHERE ID = :ID";
-
 // The values of n rows, each as one select of parameters with the row number appended to the names
 // (RID1, RichterA1, ...), merged into their rows by ID: n rows in one round trip. The final score and
 // the dropped judges come through the database's drop rule (STREICHUNG, for a row of a competition
@@ -66,20 +64,39 @@ QString writeRowsSql(std::size_t n)
                           " D.PFLICHTF = S.PFLICHTF, D.GEAENDERT = '0'");
 }
 
-// The rows to recompute (round 1) with their entries and judge rows, read at once in two selects:
-// the competitions of the ranking's rows with their sheets (CompetitionExtraColumns besides what
-// EntryScoreReader takes), then one row per ranking row and judge (the entry and judge columns of
-// EntryScoreReader, then RowExtraColumns). The competition and sheet columns are the same for every
-// row of a competition; joined into every judge row, they made the read half again as long. The
-// names the status bar shows come apart (RowNamesSql), and only when it shows them, for the same
-// reason.
-const char* const CompetitionExtraColumns = ", B.GEWICHTUNG";
+// A ranking is read at once in two selects: the competitions of its rows with their sheets
+// (CompetitionExtraColumns besides what EntryScoreReader takes), then every row of the ranking with
+// the ranking's header, the row as it stands (for the placing of writeAndPlace()) and, for the rows
+// to recompute (round 1), one select row per judge with the entry and judge columns of
+// EntryScoreReader. The competition and sheet columns are the same for every row of a competition;
+// joined into every judge row, they made the read half again as long. The names the status bar
+// shows come apart (RowNamesSql), and only when it shows them, for the same reason.
+const char* const CompetitionExtraColumns = ", B.GEWICHTUNG, Pr.STREICHUNG_ID";
 const char* const RankingCompetitionsFrom =
     " FROM (SELECT DISTINCT P.PRUEFUNG_ID FROM RANGFOLGENDETAIL P WHERE P.RANGFOLGEN_ID = :Rangfolgen_ID) X"
     " JOIN PRUEFUNGEN Pr ON Pr.ID = X.PRUEFUNG_ID"
     " LEFT JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID";
-const char* const RowExtraColumns = ", P.ID RID, P.POS";
-constexpr int RowExtraColumnCount = 2;
+// The columns of a ranking row as it stands, in the order storedRowAt() takes them.
+const char* const StoredColumns =
+    " P.RICHTERA, P.RICHTERB, P.RICHTERC, P.RICHTERD, P.RICHTERE, P.RICHTERF, P.ENDNOTE,"
+    " P.PFERDENOTE, P.PFLICHT, P.PFLICHTA, P.PFLICHTB, P.PFLICHTC, P.PFLICHTD, P.PFLICHTE, P.PFLICHTF,"
+    " P.STREICHENA, P.STREICHENB, P.STREICHENC, P.STREICHEND, P.STREICHENE, P.STREICHENF,"
+    " P.ABTEILUNG, P.PLATZ, P.PLATZA, P.PLATZB, P.PLATZC, P.PLATZD, P.PLATZE, P.PLATZF, P.GEAENDERT";
+constexpr int StoredColumnCount = 30;
+
+// After the entry and judge columns: the ranking's header (the same in every row), the ranking row's
+// id, position and competition, whether it is to be recomputed and whether its entry is placed
+// (start state 0), then StoredColumns.
+const char* const RowExtraColumnsBeforeStored =
+    ", F.ART_ID, F.RICHTERANZAHL, F.GETEILTESRICHTEN, F.PRUEFUNG_ID3, F.ABTEILUNGEN, P.ID RID, P.POS,"
+    " P.PRUEFUNG_ID, IIF(N.DATEN_ID IS NOT NULL AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0), 1, 0),"
+    " IIF(N.STATUS_ID = 0, 1, 0),";
+constexpr int RowExtraColumnCount = 10 + StoredColumnCount;
+
+QString rowExtraColumns()
+{
+    return QLatin1String(RowExtraColumnsBeforeStored) + QLatin1String(StoredColumns);
+}
 
 const char* const RowNamesSql =
     "SELECT P.ID, D.VEREIN, D.VEREIN2, D.NAME, D.NAME2, D.VORNAME, Pf.NAME,"
@@ -95,26 +112,27 @@ const char* const RowNamesSql =
 
 // Outer joins keep the ranking's rows the driving table whatever the index statistics say (a
 // tournament filled after its indexes were made has statistics of empty tables, and the optimizer then
-// starts from all competitions). Every ranking row has its entry (the foreign key), so nothing is
-// added by them.
-const char* const RowsToRecomputeFrom =
-    " FROM RANGFOLGENDETAIL P"
+// starts from all competitions); a ranking without rows still gives its header. The judge rows are
+// joined only to the rows to recompute.
+const char* const RankingRowsFrom =
+    " FROM RANGFOLGEN F"
+    " LEFT JOIN RANGFOLGENDETAIL P ON P.RANGFOLGEN_ID = F.ID"
     " LEFT JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.PRUEFUNG_ID"
     " LEFT JOIN NOTENRICHTER NR ON NR.DATEN_ID = N.DATEN_ID AND NR.PRUEFUNG_ID = N.PRUEFUNG_ID"
-    "  AND NR.RICHTER BETWEEN 1 AND :Richteranzahl"
-    " WHERE P.RANGFOLGEN_ID = :Rangfolgen_ID AND N.DATEN_ID IS NOT NULL"
-    " AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0)";
+    "  AND NR.RICHTER BETWEEN 1 AND F.RICHTERANZAHL AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0)"
+    " WHERE F.ID = :Rangfolgen_ID";
 
 // The sheet and weight of a competition of the ranking.
 struct RoundSheet {
     int BEWERTUNGSBOGEN_ID = 0;
     double GEWICHTUNG = 0;
+    bool dropRule = false; // STREICHUNG_ID 1
 };
 
-// A ranking row from the judge-row select: entry columns first, the extra columns last.
+// A ranking row to recompute from the rows select: entry columns first, the extra columns last.
 RankingDetailRow rowFromJudgeRow(const Statement& q, const QHash<int, RoundSheet>& sheets)
 {
-    const int c = q.columnCount() - RowExtraColumnCount;
+    const int c = q.columnCount() - RowExtraColumnCount + 5;
     RankingDetailRow row;
     row.DATEN_ID = q.field(0).toInt64();
     row.PRUEFUNG_ID = IntOf(q.field(1));
@@ -132,18 +150,19 @@ const char* const PlaceSql = "EXECUTE PROCEDURE PLATZIEREN(:IFOLGENID)";
 
 // Every row of a ranking as it stands, with what its placing needs: whether its entry is placed
 // (start state 0), the drop rule of its competition, the ranking's judges and divisions. Outer joins
-// keep the ranking's rows the driving table (see RowsToRecomputeFrom).
-const char* const StoredRowsSql =
-    "SELECT R.ID, IIF(N.STATUS_ID = 0, 1, 0), Pr.STREICHUNG_ID, F.RICHTERANZAHL, F.ABTEILUNGEN,"
-    " R.RICHTERA, R.RICHTERB, R.RICHTERC, R.RICHTERD, R.RICHTERE, R.RICHTERF, R.ENDNOTE,"
-    " R.PFERDENOTE, R.PFLICHT, R.PFLICHTA, R.PFLICHTB, R.PFLICHTC, R.PFLICHTD, R.PFLICHTE, R.PFLICHTF,"
-    " R.STREICHENA, R.STREICHENB, R.STREICHENC, R.STREICHEND, R.STREICHENE, R.STREICHENF,"
-    " R.ABTEILUNG, R.PLATZ, R.PLATZA, R.PLATZB, R.PLATZC, R.PLATZD, R.PLATZE, R.PLATZF, R.GEAENDERT"
-    " FROM RANGFOLGENDETAIL R"
-    " LEFT JOIN RANGFOLGEN F ON F.ID = R.RANGFOLGEN_ID"
-    " LEFT JOIN NOTEN N ON N.DATEN_ID = R.DATEN_ID AND N.PRUEFUNG_ID = R.PRUEFUNG_ID"
-    " LEFT JOIN PRUEFUNGEN Pr ON Pr.ID = R.PRUEFUNG_ID"
-    " WHERE R.RANGFOLGEN_ID = :IFOLGENID";
+// keep the ranking's rows the driving table (see RankingRowsFrom). For a ranking the store has not
+// read ahead.
+QString storedRowsSql()
+{
+    return QStringLiteral("SELECT P.ID, IIF(N.STATUS_ID = 0, 1, 0), Pr.STREICHUNG_ID, F.RICHTERANZAHL,"
+                          " F.ABTEILUNGEN,") +
+           QLatin1String(StoredColumns) +
+           QStringLiteral(" FROM RANGFOLGENDETAIL P"
+                          " LEFT JOIN RANGFOLGEN F ON F.ID = P.RANGFOLGEN_ID"
+                          " LEFT JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.PRUEFUNG_ID"
+                          " LEFT JOIN PRUEFUNGEN Pr ON Pr.ID = P.PRUEFUNG_ID"
+                          " WHERE P.RANGFOLGEN_ID = :IFOLGENID");
+}
 
 // One ranking row's columns as they stand or as they are to be written (the order of the write's
 // parameters after its kind and ID).
@@ -291,6 +310,38 @@ FlagValue optFlag(const Value& v)
     return s.front();
 }
 
+// StoredColumns of the current row of q, from column col on.
+RowColumns storedRowAt(const Statement& q, int col)
+{
+    RowColumns c;
+    for (auto& v : c.Richter)
+        v = optDouble(q.field(col++));
+    c.Endnote = optDouble(q.field(col++));
+    c.Pferdenote = optDouble(q.field(col++));
+    c.Pflicht = optDouble(q.field(col++));
+    for (auto& v : c.PflichtJe)
+        v = optDouble(q.field(col++));
+    for (auto& v : c.Streichen)
+        v = optFlag(q.field(col++));
+    c.Abteilung = optInt(q.field(col++));
+    c.Platz = optInt(q.field(col++));
+    for (auto& v : c.PlatzJe)
+        v = optInt(q.field(col++));
+    c.Geaendert = q.field(col++).toString();
+    return c;
+}
+
+// The ranking's judges and divisions as the placing takes them.
+int judgesOf(const Value& richterAnzahl)
+{
+    return std::clamp(IntOf(richterAnzahl), 0, 6);
+}
+
+int divisionsOf(const Value& abteilungen)
+{
+    return std::max(abteilungen.isNull() ? 1 : IntOf(abteilungen), 1);
+}
+
 Value valueOf(const std::optional<double>& v)
 {
     return v ? Value(*v) : Value();
@@ -373,6 +424,19 @@ QString RangfolgeDetailSQL(RankingRound round, bool onlyToRecompute, bool onePar
     return sql + QStringLiteral(" ORDER BY P.ID");
 }
 
+// Every row of one ranking as it stands, with what its placing needs.
+struct DbRankingStore::StoredRows {
+    struct Row {
+        int RID = 0;
+        bool placed = false;   // start state 0
+        bool dropRule = false; // its competition's STREICHUNG_ID is 1
+        RowColumns columns;
+    };
+    int folgenId = 0;
+    int judges = 0, divisions = 1;
+    std::vector<Row> rows;
+};
+
 DbRankingStore::DbRankingStore(Transaction& transaction) : m_transaction(transaction), m_entries(transaction)
 {
 }
@@ -381,45 +445,65 @@ DbRankingStore::~DbRankingStore() = default;
 
 std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
 {
-    Statement q(m_transaction, QLatin1String(RankingSql), Statement::Keep);
-    q.param(QStringLiteral("ID")) = Value(folgenId);
-    q.execute();
-    if (!q.next())
-        return std::nullopt;
-    RankingHeader h;
-    h.ID = folgenId;
-    h.ART_ID = IntOf(q.field(QStringLiteral("ART_ID")));
-    h.RICHTERANZAHL = IntOf(q.field(QStringLiteral("RICHTERANZAHL")));
-    h.GETEILTESRICHTEN = IntOf(q.field(QStringLiteral("GETEILTESRICHTEN"))) == 1;
-    h.PRUEFUNG_ID3 = IntOf(q.field(QStringLiteral("PRUEFUNG_ID3")));
-    q.close();
-
-    // The rows to recompute with the judge rows of their entries.
     m_round1.clear();
+    m_round1Of = 0;
+    m_ahead.reset();
     static const QString competitionsSql =
         EntryScoreReader::selectCompetitions(CompetitionExtraColumns, RankingCompetitionsFrom);
-    static const QString rowsSql = EntryScoreReader::selectJudgeRows(RowExtraColumns, RowsToRecomputeFrom);
+    static const QByteArray extraColumns = rowExtraColumns().toLatin1();
+    static const QString rowsSql =
+        EntryScoreReader::selectJudgeRows(extraColumns.constData(), RankingRowsFrom);
     Statement competitions(m_transaction, competitionsSql, Statement::Keep);
     competitions.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
     Statement rows(m_transaction, rowsSql, Statement::Keep);
     rows.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
-    rows.param(QStringLiteral("Richteranzahl")) = Value(h.RICHTERANZAHL);
+
+    std::optional<RankingHeader> h;
+    auto ahead = std::make_unique<StoredRows>();
+    ahead->folgenId = folgenId;
     QHash<int, RoundSheet> sheets;
     QSet<int> seen;
     m_entries.readAhead(
         competitions, rows,
         [&](const Statement& c) {
-            sheets.insert(IntOf(c.field(0)), {IntOf(c.field(1)), DoubleOf(c.field(c.columnCount() - 1))});
+            const int n = c.columnCount();
+            sheets.insert(IntOf(c.field(0)),
+                          {IntOf(c.field(1)), DoubleOf(c.field(n - 2)), IntOf(c.field(n - 1)) == 1});
         },
         [&](const Statement& r) {
-            // One select row per judge; the ranking row is taken once.
-            const int rid = IntOf(r.field(r.columnCount() - RowExtraColumnCount));
-            if (!seen.contains(rid)) {
-                seen.insert(rid);
-                m_round1.push_back(rowFromJudgeRow(r, sheets));
+            int c = r.columnCount() - RowExtraColumnCount;
+            if (!h) {
+                h.emplace();
+                h->ID = folgenId;
+                h->ART_ID = IntOf(r.field(c));
+                h->RICHTERANZAHL = IntOf(r.field(c + 1));
+                h->GETEILTESRICHTEN = IntOf(r.field(c + 2)) == 1;
+                h->PRUEFUNG_ID3 = IntOf(r.field(c + 3));
+                ahead->judges = judgesOf(r.field(c + 1));
+                ahead->divisions = divisionsOf(r.field(c + 4));
             }
+            c += 5;
+            const Value& rid = r.field(c);
+            // One select row per judge of a row to recompute; each ranking row is taken once. A
+            // ranking without rows gives its header alone.
+            if (rid.isNull() || seen.contains(IntOf(rid)))
+                return;
+            seen.insert(IntOf(rid));
+            if (IntOf(r.field(c + 3)) == 1)
+                m_round1.push_back(rowFromJudgeRow(r, sheets));
+            StoredRows::Row row;
+            row.RID = IntOf(rid);
+            row.dropRule = sheets.value(IntOf(r.field(c + 2))).dropRule;
+            row.placed = IntOf(r.field(c + 4)) == 1;
+            row.columns = storedRowAt(r, c + 5);
+            ahead->rows.push_back(std::move(row));
         });
+    if (!h) {
+        m_round1.clear();
+        return std::nullopt;
+    }
     m_round1Of = folgenId;
+    m_ahead = std::move(ahead);
     return h;
 }
 
@@ -544,6 +628,28 @@ Statement& DbRankingStore::blockStatement(int n, bool compact)
     return *q;
 }
 
+std::unique_ptr<DbRankingStore::StoredRows> DbRankingStore::readStoredRows(int folgenId)
+{
+    auto ahead = std::make_unique<StoredRows>();
+    ahead->folgenId = folgenId;
+    if (!m_storedRows)
+        m_storedRows = std::make_unique<Statement>(m_transaction, storedRowsSql(), Statement::Keep);
+    Statement& q = *m_storedRows;
+    q.paramAt(0) = Value(folgenId);
+    q.execute();
+    while (q.next()) {
+        StoredRows::Row row;
+        row.RID = q.field(0).toInt();
+        row.placed = IntOf(q.field(1)) == 1;
+        row.dropRule = IntOf(q.field(2)) == 1;
+        ahead->judges = judgesOf(q.field(3));
+        ahead->divisions = divisionsOf(q.field(4));
+        row.columns = storedRowAt(q, 5);
+        ahead->rows.push_back(std::move(row));
+    }
+    return ahead;
+}
+
 void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowValues>& rows)
 {
     QHash<int, const RankingRowValues*> computed;
@@ -551,7 +657,11 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
     for (const RankingRowValues& r : rows)
         computed.insert(r.RID, &r);
 
-    // Every row of the ranking as it stands; the recomputed ones with their new values.
+    // Every row of the ranking as it stands (as readRanking() read them, else read now); the
+    // recomputed ones with their new values.
+    std::unique_ptr<StoredRows> ahead = std::move(m_ahead);
+    if (!ahead || ahead->folgenId != folgenId)
+        ahead = readStoredRows(folgenId);
     struct Stored {
         int RID = 0;
         const RankingRowValues* values = nullptr;
@@ -559,56 +669,32 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
     };
     std::vector<Stored> stored;
     std::vector<PlacingInput> input;
-    int judges = 0, divisions = 1;
-    {
-        if (!m_storedRows)
-            m_storedRows =
-                std::make_unique<Statement>(m_transaction, QLatin1String(StoredRowsSql), Statement::Keep);
-        Statement& q = *m_storedRows;
-        q.paramAt(0) = Value(folgenId);
-        q.execute();
-        while (q.next()) {
-            Stored row;
-            row.RID = q.field(0).toInt();
-            row.values = computed.value(row.RID);
-            judges = std::clamp(IntOf(q.field(3)), 0, 6);
-            divisions = std::max(q.field(4).isNull() ? 1 : IntOf(q.field(4)), 1);
-            RowColumns& c = row.columns;
-            int col = 5;
-            for (auto& v : c.Richter)
-                v = optDouble(q.field(col++));
-            c.Endnote = optDouble(q.field(col++));
-            c.Pferdenote = optDouble(q.field(col++));
-            c.Pflicht = optDouble(q.field(col++));
-            for (auto& v : c.PflichtJe)
-                v = optDouble(q.field(col++));
-            for (auto& v : c.Streichen)
-                v = optFlag(q.field(col++));
-            c.Abteilung = optInt(q.field(col++));
-            c.Platz = optInt(q.field(col++));
-            for (auto& v : c.PlatzJe)
-                v = optInt(q.field(col++));
-            c.Geaendert = q.field(col++).toString();
+    const int judges = ahead->judges, divisions = ahead->divisions;
+    for (StoredRows::Row& r : ahead->rows) {
+        Stored row;
+        row.RID = r.RID;
+        row.values = computed.value(row.RID);
+        row.columns = std::move(r.columns);
+        const RowColumns& c = row.columns;
 
-            PlacingInput in;
-            in.RID = row.RID;
-            in.placed = IntOf(q.field(1)) == 1;
-            in.dropRule = IntOf(q.field(2)) == 1;
-            if (row.values) {
-                for (std::size_t j = 0; j < 6; ++j) {
-                    in.Richter[j] = row.values->Richter[j];
-                    in.Streichen[j] = QChar(u'0');
-                }
-                in.Endnote = row.values->Endnote;
+        PlacingInput in;
+        in.RID = row.RID;
+        in.placed = r.placed;
+        in.dropRule = r.dropRule;
+        if (row.values) {
+            for (std::size_t j = 0; j < 6; ++j) {
+                in.Richter[j] = row.values->Richter[j];
+                in.Streichen[j] = QChar(u'0');
             }
-            else {
-                in.Richter = c.Richter;
-                in.Streichen = c.Streichen;
-                in.Endnote = c.Endnote;
-            }
-            input.push_back(in);
-            stored.push_back(std::move(row));
+            in.Endnote = row.values->Endnote;
         }
+        else {
+            in.Richter = c.Richter;
+            in.Streichen = c.Streichen;
+            in.Endnote = c.Endnote;
+        }
+        input.push_back(in);
+        stored.push_back(std::move(row));
     }
     const std::vector<PlacingResult> placed = PlaceRanking(input, judges, divisions);
 

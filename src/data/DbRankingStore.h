@@ -54,5 +54,10 @@ private:
     Statement& savepointStatement(SavepointStep step);
     std::array<std::unique_ptr<Statement>, 3> m_savepoint;
     std::unique_ptr<Statement> m_storedRows;
+    // The rows of the ranking readRanking() read, as they stood, for writeAndPlace() of the same
+    // ranking (taken by it); otherwise writeAndPlace() reads them itself.
+    struct StoredRows;
+    std::unique_ptr<StoredRows> m_ahead;
+    std::unique_ptr<StoredRows> readStoredRows(int folgenId);
     std::map<std::pair<int, bool>, std::unique_ptr<Statement>> m_block;
 };

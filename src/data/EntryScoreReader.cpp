@@ -207,6 +207,12 @@ void EntryScoreReader::readAhead(Statement& competitions, Statement& judgeRows,
     }
     judgeRows.execute();
     while (judgeRows.next()) {
+        // A row of the caller's without an entry (an outer join found none).
+        if (judgeRows.field(0).isNull()) {
+            if (eachRow)
+                eachRow(judgeRows);
+            continue;
+        }
         const QPair<qint64, int> key(judgeRows.field(0).toInt64(), IntOf(judgeRows.field(1)));
         auto it = m_cache.find(key);
         if (it == m_cache.end()) {

@@ -42,9 +42,10 @@ public:
     // same for every entry of a competition, do not come again with every judge row of every entry:
     // competitions, made by selectCompetitions() (fromAndWhere joins PRUEFUNGEN Pr and, outer,
     // BEWERTUNGSBOEGEN B; one row per competition), then judgeRows, made by selectJudgeRows()
-    // (fromAndWhere joins NOTEN N and NOTENRICHTER NR; one row per entry and judge position). The
-    // entries read are the same as with readAhead(q) over the joined select. eachCompetition and
-    // eachRow see every row, for the caller's extra columns.
+    // (fromAndWhere joins NOTEN N and NOTENRICHTER NR; one row per entry and judge position; a row
+    // without an entry, N outer joined, is only handed to eachRow). The entries read are the same as
+    // with readAhead(q) over the joined select. eachCompetition and eachRow see every row, for the
+    // caller's extra columns.
     void readAhead(Statement& competitions, Statement& judgeRows,
                    const std::function<void(const Statement&)>& eachCompetition,
                    const std::function<void(const Statement&)>& eachRow);

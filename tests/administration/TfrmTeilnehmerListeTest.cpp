@@ -13,7 +13,9 @@
 #include "Transaction.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
@@ -204,6 +206,15 @@ TEST_F(TeilnehmerListe, WhatNeedsTheWholeListReadsItFirst)
              EXPECT_EQ(w->grid(1)->footerText(), DataGrid::RowCountText(n));
              // Not kept for the next window.
              w->grid(1)->clearFilters();
+         }},
+        {"an export of the grid",
+         [](TfrmTeilnehmer* w) {
+             ASSERT_TRUE(w->ExportTo(QDir(fb->folder()).filePath(QStringLiteral("liste.txt"))));
+         },
+         [&](TfrmTeilnehmer*) {
+             QFile f(QDir(fb->folder()).filePath(QStringLiteral("liste.txt")));
+             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+             EXPECT_EQ(f.readAll().trimmed().split('\n').size(), whole + 1); // the head and every row
          }},
         // Last: the window keeps the sort by a head, and the next one opens with the whole list.
         {"a click on the head \"Gruppe\"",
