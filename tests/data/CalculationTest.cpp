@@ -766,8 +766,26 @@ TEST_F(CalculationTest, TheRoundingAndTheDropRuleOfThePlacingAreTheDatabases)
     Transaction tr(db, TransactionParams::reader());
     Statement round(tr, QStringLiteral("SELECT CAST(ROUND(CAST(:x AS DOUBLE PRECISION), 3) * 1000 AS BIGINT)"
                                        " FROM RDB$DATABASE"));
-    for (double x : {0.0, 7.0, 6.9995, 7.0005, 7.0015, 7.00049999999, 8.1245, 8.1255, 0.0005, -0.0005,
-                     -2.3455, 1.0 / 3.0, 0.1 + 0.2, 9.9995, 5.55e-17, 8.699999999999999}) {
+    for (double x : {0.0,
+                     7.0,
+                     6.9995,
+                     7.0005,
+                     7.0015,
+                     7.00049999999,
+                     8.1245,
+                     8.1255,
+                     0.0005,
+                     -0.0005,
+                     -2.3455,
+                     1.0 / 3.0,
+                     0.1 + 0.2,
+                     9.9995,
+                     5.55e-17,
+                     8.699999999999999,
+                     0.000499999999999999,
+                     0.0014999999999999,
+                     -0.000499999999999999,
+                     0.0124999999999999}) {
         round.param(QStringLiteral("x")) = x;
         round.execute();
         ASSERT_TRUE(round.next());
