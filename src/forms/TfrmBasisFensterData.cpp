@@ -502,6 +502,9 @@ bool TfrmBasisFensterData::ExportTo(const QString& fileName)
 {
     if (!MyGrid)
         return false;
+    // The export writes the view's rows: all of them, not the first ones read for the first sight.
+    if (MyGrid->recordSet()->isPartial())
+        MyGrid->recordSet()->completeRows();
     return GridExport::exportGrid(*MyGrid->view(), fileName);
 }
 

@@ -13,8 +13,11 @@
 #include "Transaction.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
+#include <QMap>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -48,10 +51,14 @@ protected:
     }
 
     // Made and shown; nothing painted yet.
-    std::unique_ptr<TfrmTeilnehmer> open()
+    std::unique_ptr<TfrmTeilnehmer> open(bool startnummerProPruefung = false)
     {
         TeilnehmerUmgebung env;
-        env.Optionen = [] { return TeilnehmerOptionen{}; };
+        env.Optionen = [startnummerProPruefung] {
+            TeilnehmerOptionen o;
+            o.StartnummerProPruefung = startnummerProPruefung;
+            return o;
+        };
         env.Vereinsliste = [] { return QStringList(); };
         env.IstAnsage = [] { return false; };
         env.Ausfuehrung = [this] { return exec.get(); };
@@ -79,6 +86,13 @@ protected:
             keys << w->qry()->valueAt(g->sourceRowOf(r), rowId).toString();
         return keys;
     }
+    static QStringList rowValues(const RecordSet* q, int row)
+    {
+        QStringList v;
+        for (int f = 0; f < q->fields().size(); ++f)
+            v << q->valueAt(row, f).toString();
+        return v;
+    }
     static void grab(QWidget* w, const QString& name)
     {
         const QByteArray dir = qgetenv("NUVIK_SCREENSHOT_DIR");
@@ -103,45 +117,55 @@ TEST_F(TeilnehmerListe, TheTopRowsComeFirstAndTheWholeListFollowsWithoutMovingTh
 {
     ScriptedMessageUi ui;
     const int whole = listRows(1);
-    auto w = open();
-    DataGrid* g = w->grid(1);
-    ASSERT_FALSE(w->ListeVollstaendig());
-    const QStringList first = shown(w.get(), 1);
-    ASSERT_LT(first.size(), whole);
-    ASSERT_GT(first.size(), g->view()->height() / g->view()->verticalHeader()->defaultSectionSize());
-    // The footer counts the whole list; the current row is the grid's first.
-    EXPECT_EQ(g->footerText(), DataGrid::RowCountText(whole));
-    EXPECT_EQ(w->qry()->rowKey(), first.first());
-    EXPECT_EQ(g->view()->currentIndex().row(), 0);
-    grab(w.get(), QStringLiteral("teilnehmer-liste-anfang"));
+    // Both forms of the list: the participant's start number, or the entry's.
+    for (const bool proPruefung : {false, true}) {
+        SCOPED_TRACE(proPruefung);
+        auto w = open(proPruefung);
+        DataGrid* g = w->grid(1);
+        ASSERT_FALSE(w->ListeVollstaendig());
+        const QStringList first = shown(w.get(), 1);
+        QMap<QString, QStringList> values; // every field of the first rows as read first
+        for (int r = 0; r < w->qry()->rowCount(); ++r)
+            values.insert(w->qry()->valueAt(r, w->qry()->fieldIndex(QStringLiteral("RowID"))).toString(),
+                          rowValues(w->qry(), r));
+        ASSERT_LT(first.size(), whole);
+        ASSERT_GT(first.size(), g->view()->height() / g->view()->verticalHeader()->defaultSectionSize());
+        // The footer counts the whole list; the current row is the grid's first.
+        EXPECT_EQ(g->footerText(), DataGrid::RowCountText(whole));
+        EXPECT_EQ(w->qry()->rowKey(), first.first());
+        EXPECT_EQ(g->view()->currentIndex().row(), 0);
+        grab(w.get(), QStringLiteral("teilnehmer-liste-anfang"));
 
-    waitForWholeList(w.get());
-    ASSERT_TRUE(w->ListeVollstaendig());
-    EXPECT_EQ(w->qry()->rowCount(), whole);
-    const QStringList all = shown(w.get(), 1);
-    // The same rows in the same order at the top, the same row current, the view where it was.
-    EXPECT_EQ(all.mid(0, first.size()), first);
-    EXPECT_EQ(w->qry()->rowKey(), first.first());
-    EXPECT_EQ(g->view()->currentIndex().row(), 0);
-    EXPECT_EQ(g->view()->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(g->footerText(), DataGrid::RowCountText(whole));
-    grab(w.get(), QStringLiteral("teilnehmer-liste-ganz"));
-    // Rows of one competition stay in the grid's order: by competition number, then group.
-    const RecordSet* q = w->qry();
-    const int nummer = q->fieldIndex(QStringLiteral("NUMMER"));
-    const int gruppe = q->fieldIndex(QStringLiteral("GRUPPE"));
-    for (int r = 1; r < all.size(); ++r) {
-        const QVariant n0 = q->valueAt(g->sourceRowOf(r - 1), nummer);
-        const QVariant n1 = q->valueAt(g->sourceRowOf(r), nummer);
-        ASSERT_TRUE(n0.isNull() || (!n1.isNull() && n0.toInt() <= n1.toInt())) << r;
-        if (n0 == n1) {
-            ASSERT_LE(q->valueAt(g->sourceRowOf(r - 1), gruppe).toString(),
-                      q->valueAt(g->sourceRowOf(r), gruppe).toString())
-                << r;
+        waitForWholeList(w.get());
+        ASSERT_TRUE(w->ListeVollstaendig());
+        EXPECT_EQ(w->qry()->rowCount(), whole);
+        const QStringList all = shown(w.get(), 1);
+        // The same rows in the same order at the top, the same row current, the view where it was.
+        EXPECT_EQ(all.mid(0, first.size()), first);
+        for (int r = 0; r < first.size(); ++r)
+            EXPECT_EQ(rowValues(w->qry(), g->sourceRowOf(r)), values.value(first[r])) << r;
+        EXPECT_EQ(w->qry()->rowKey(), first.first());
+        EXPECT_EQ(g->view()->currentIndex().row(), 0);
+        EXPECT_EQ(g->view()->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(g->footerText(), DataGrid::RowCountText(whole));
+        grab(w.get(), QStringLiteral("teilnehmer-liste-ganz"));
+        // Rows of one competition stay in the grid's order: by competition number, then group.
+        const RecordSet* q = w->qry();
+        const int nummer = q->fieldIndex(QStringLiteral("NUMMER"));
+        const int gruppe = q->fieldIndex(QStringLiteral("GRUPPE"));
+        for (int r = 1; r < all.size(); ++r) {
+            const QVariant n0 = q->valueAt(g->sourceRowOf(r - 1), nummer);
+            const QVariant n1 = q->valueAt(g->sourceRowOf(r), nummer);
+            ASSERT_TRUE(n0.isNull() || (!n1.isNull() && n0.toInt() <= n1.toInt())) << r;
+            if (n0 == n1) {
+                ASSERT_LE(q->valueAt(g->sourceRowOf(r - 1), gruppe).toString(),
+                          q->valueAt(g->sourceRowOf(r), gruppe).toString())
+                    << r;
+            }
         }
+        w->close();
     }
     EXPECT_TRUE(ui.asked.isEmpty());
-    w->close();
 }
 
 // Whatever needs rows the window does not hold yet reads the whole list first.
@@ -204,6 +228,15 @@ TEST_F(TeilnehmerListe, WhatNeedsTheWholeListReadsItFirst)
              EXPECT_EQ(w->grid(1)->footerText(), DataGrid::RowCountText(n));
              // Not kept for the next window.
              w->grid(1)->clearFilters();
+         }},
+        {"an export of the grid",
+         [](TfrmTeilnehmer* w) {
+             ASSERT_TRUE(w->ExportTo(QDir(fb->folder()).filePath(QStringLiteral("liste.txt"))));
+         },
+         [&](TfrmTeilnehmer*) {
+             QFile f(QDir(fb->folder()).filePath(QStringLiteral("liste.txt")));
+             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+             EXPECT_EQ(f.readAll().trimmed().split('\n').size(), whole + 1); // the head and every row
          }},
         // Last: the window keeps the sort by a head, and the next one opens with the whole list.
         {"a click on the head \"Gruppe\"",

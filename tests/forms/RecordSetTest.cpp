@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 struct Horses {
     std::shared_ptr<MemoryDatabase> db = HorseDatabase();
@@ -334,6 +336,64 @@ TEST(RecordSet, DetailFollowsItsMaster)
 
     master.set.close();
     EXPECT_EQ(detail.rowCount(), 0);
+}
+
+// A long list shows its first rows first: the set opens with a part of its rows and reads the
+// rest when asked, or first thing when an operation needs rows it does not hold.
+TEST(RecordSet, AListOpenedWithItsFirstRowsReadsTheRestWhenItNeedsIt)
+{
+    const auto firstTwo = [](QuerySource& source, const QVariantMap& params, int& whole) {
+        QueryResult r = source.select(QStringLiteral("select * from PFERDE"), params);
+        whole = static_cast<int>(r.rows.size());
+        r.rows.resize(2);
+        return r;
+    };
+    Horses h(false);
+    RecordSet detail(&h.tx);
+    detail.setSql(QStringLiteral("select * from PFERDE where VEREIN = :VEREIN"));
+    detail.setMaster(&h.set, {{QStringLiteral("VEREIN"), QStringLiteral("VEREIN")}});
+    h.set.setNextOpenPart(firstTwo);
+    h.set.open();
+    detail.open();
+    EXPECT_TRUE(h.set.isPartial());
+    EXPECT_EQ(h.set.rowCount(), 2);
+    EXPECT_EQ(h.set.wholeRowCount(), 3);
+    h.set.moveTo(1);
+    const QString key = h.set.rowKey();
+    const int detailRows = detail.rowCount();
+    h.db->log.clear();
+    h.set.completeRows();
+    EXPECT_FALSE(h.set.isPartial());
+    EXPECT_EQ(h.set.rowCount(), 3);
+    EXPECT_EQ(h.set.rowKey(), key);
+    // The master stayed on its row: the detail keeps its rows without reading them again.
+    EXPECT_EQ(h.db->log.count(detail.sql()), 0);
+    EXPECT_EQ(detail.rowCount(), detailRows);
+    // Opened again, the set reads the whole query.
+    h.set.close();
+    h.set.open();
+    EXPECT_FALSE(h.set.isPartial());
+    EXPECT_EQ(h.set.rowCount(), 3);
+
+    const QList<QPair<const char*, std::function<void(RecordSet&)>>> needAll{
+        {"next", [](RecordSet& s) { s.next(); }},
+        {"prior", [](RecordSet& s) { s.prior(); }},
+        {"last", [](RecordSet& s) { s.last(); }},
+        {"locate", [](RecordSet& s) { s.locate(QStringLiteral("NAME"), QStringLiteral("Bella")); }},
+        {"locateRowKey", [](RecordSet& s) { s.locateRowKey(QStringLiteral("3")); }},
+        {"edit", [](RecordSet& s) { s.edit(); }},
+        {"insert", [](RecordSet& s) { s.insert(); }},
+        {"refresh", [](RecordSet& s) { s.refresh(); }},
+    };
+    for (const auto& [name, op] : needAll) {
+        Horses p(false);
+        p.set.setNextOpenPart(firstTwo);
+        p.set.open();
+        ASSERT_TRUE(p.set.isPartial()) << name;
+        op(p.set);
+        EXPECT_FALSE(p.set.isPartial()) << name;
+        EXPECT_EQ(p.set.wholeRowCount(), p.set.state() == RecordSet::State::Insert ? 4 : 3) << name;
+    }
 }
 
 TEST(RecordTableModel, ShowsFormattedTextAndEditsThroughTheSet)
