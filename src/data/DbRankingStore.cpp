@@ -91,7 +91,8 @@ const char* const RowExtraColumnsBeforeStored =
     ", F.ART_ID, F.RICHTERANZAHL, F.GETEILTESRICHTEN, F.PRUEFUNG_ID3, F.ABTEILUNGEN, P.ID RID, P.POS,"
     " P.PRUEFUNG_ID, IIF(N.DATEN_ID IS NOT NULL AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0), 1, 0),"
     " IIF(N.STATUS_ID = 0, 1, 0),";
-constexpr int RowExtraColumnCount = 10 + StoredColumnCount;
+constexpr int HeaderColumnCount = 5;
+constexpr int RowExtraColumnCount = HeaderColumnCount + 5 + StoredColumnCount;
 
 QString rowExtraColumns()
 {
@@ -132,7 +133,7 @@ struct RoundSheet {
 // A ranking row to recompute from the rows select: entry columns first, the extra columns last.
 RankingDetailRow rowFromJudgeRow(const Statement& q, const QHash<int, RoundSheet>& sheets)
 {
-    const int c = q.columnCount() - RowExtraColumnCount + 5;
+    const int c = q.columnCount() - RowExtraColumnCount + HeaderColumnCount;
     RankingDetailRow row;
     row.DATEN_ID = q.field(0).toInt64();
     row.PRUEFUNG_ID = IntOf(q.field(1));
@@ -482,7 +483,7 @@ std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
                 ahead->judges = judgesOf(r.field(c + 1));
                 ahead->divisions = divisionsOf(r.field(c + 4));
             }
-            c += 5;
+            c += HeaderColumnCount;
             const Value& rid = r.field(c);
             // One select row per judge of a row to recompute; each ranking row is taken once. A
             // ranking without rows gives its header alone.
