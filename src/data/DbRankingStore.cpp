@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -89,7 +91,8 @@ const char* const RowExtraColumnsBeforeStored =
     ", F.ART_ID, F.RICHTERANZAHL, F.GETEILTESRICHTEN, F.PRUEFUNG_ID3, F.ABTEILUNGEN, P.ID RID, P.POS,"
     " P.PRUEFUNG_ID, IIF(N.DATEN_ID IS NOT NULL AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0), 1, 0),"
     " IIF(N.STATUS_ID = 0, 1, 0),";
-constexpr int RowExtraColumnCount = 10 + StoredColumnCount;
+constexpr int HeaderColumnCount = 5;
+constexpr int RowExtraColumnCount = HeaderColumnCount + 5 + StoredColumnCount;
 
 QString rowExtraColumns()
 {
@@ -130,7 +133,7 @@ struct RoundSheet {
 // A ranking row to recompute from the rows select: entry columns first, the extra columns last.
 RankingDetailRow rowFromJudgeRow(const Statement& q, const QHash<int, RoundSheet>& sheets)
 {
-    const int c = q.columnCount() - RowExtraColumnCount + 5;
+    const int c = q.columnCount() - RowExtraColumnCount + HeaderColumnCount;
     RankingDetailRow row;
     row.DATEN_ID = q.field(0).toInt64();
     row.PRUEFUNG_ID = IntOf(q.field(1));
@@ -185,27 +188,52 @@ struct RowColumns {
 };
 
 // The parameters of one row in the write statement: its ID, kind and drop marks packed into one,
-// the 15 scores, the division and the places packed into two (see RANGFOLGE_ZEILE_SCHREIBEN).
+// the 15 scores, the division and the places packed into two (see RANGFOLGE_ZEILE_SCHREIBEN). In the
+// compact form the scores but the horse score come as thousandths, four to a parameter (the horse
+// score is seldom a whole number of thousandths).
 constexpr int WriteFields = 1 + 15 + 2;
+constexpr int CompactFields = 1 + 4 + 1 + 2;
+// The scores in the order of RANGFOLGE_ZEILE_SCHREIBEN: judges A .. F, final score, horse score,
+// compulsory total, compulsory A .. F. The compact form packs all but the horse score in this order.
+constexpr std::size_t HorseScore = 7;
 
 // n rows written in one round trip, each through RANGFOLGE_ZEILE_SCHREIBEN. Made once (the
 // calculations run on the GUI thread).
-const QString& writeBlockSql(int n)
+const QString& writeBlockSql(int n, bool compact)
 {
-    static std::map<int, QString> made;
-    QString& sql = made[n];
+    static std::map<std::pair<int, bool>, QString> made;
+    QString& sql = made[{n, compact}];
     if (!sql.isEmpty())
         return sql;
     QStringList inputs, calls;
     for (int i = 1; i <= n; ++i) {
-        QStringList args;
-        for (int f = 0; f < WriteFields; ++f) {
-            const QString name = QStringLiteral("X%1_%2").arg(i).arg(f);
-            const bool whole = f == 0 || f >= 16;
-            inputs << name +
+        const int fields = compact ? CompactFields : WriteFields;
+        auto name = [&](int f) { return QStringLiteral("X%1_%2").arg(i).arg(f); };
+        for (int f = 0; f < fields; ++f) {
+            const bool whole = compact ? f != 5 : (f == 0 || f >= 16);
+            inputs << name(f) +
                           (whole ? QStringLiteral(" BIGINT = :") : QStringLiteral(" DOUBLE PRECISION = :")) +
-                          name;
-            args << name;
+                          name(f);
+        }
+        QStringList args;
+        if (compact) {
+            // A score in thousandths comes back as the very double it was (k / 1000e0).
+            args << name(0);
+            for (std::size_t score = 0, packedAt = 0; score < 15; ++score) {
+                if (score == HorseScore) {
+                    args << name(5);
+                    continue;
+                }
+                args << QStringLiteral("BIN_AND(BIN_SHR(%1, %2), 65535) / 1000e0")
+                            .arg(name(1 + static_cast<int>(packedAt / 4)))
+                            .arg(16 * (packedAt % 4));
+                ++packedAt;
+            }
+            args << name(6) << name(7);
+        }
+        else {
+            for (int f = 0; f < fields; ++f)
+                args << name(f);
         }
         calls << QStringLiteral("EXECUTE PROCEDURE RANGFOLGE_ZEILE_SCHREIBEN(%1);")
                      .arg(args.join(QStringLiteral(", ")));
@@ -213,6 +241,21 @@ const QString& writeBlockSql(int n)
     sql = QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) +
           QStringLiteral(") AS BEGIN ") + calls.join(QLatin1Char(' ')) + QStringLiteral(" END");
     return sql;
+}
+
+// A score as a whole number of thousandths from 0 to 65535, when that number divided by 1000 gives
+// back exactly the same double (as every score cut or rounded to three decimals does).
+std::optional<std::int64_t> thousandths(const std::optional<double>& v)
+{
+    if (!v)
+        return std::nullopt;
+    const double scaled = *v * 1000.0;
+    if (!(scaled >= 0 && scaled < 65535.5))
+        return std::nullopt;
+    const auto k = static_cast<std::int64_t>(std::llround(scaled));
+    if (std::bit_cast<std::uint64_t>(static_cast<double>(k) / 1000e0) != std::bit_cast<std::uint64_t>(*v))
+        return std::nullopt;
+    return k;
 }
 
 const char* const SavepointSql[3] = {"SAVEPOINT NUVIK_RANGFOLGE", "ROLLBACK TO SAVEPOINT NUVIK_RANGFOLGE",
@@ -440,7 +483,7 @@ std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
                 ahead->judges = judgesOf(r.field(c + 1));
                 ahead->divisions = divisionsOf(r.field(c + 4));
             }
-            c += 5;
+            c += HeaderColumnCount;
             const Value& rid = r.field(c);
             // One select row per judge of a row to recompute; each ranking row is taken once. A
             // ranking without rows gives its header alone.
@@ -578,11 +621,11 @@ Statement& DbRankingStore::savepointStatement(SavepointStep step)
     return *q;
 }
 
-Statement& DbRankingStore::blockStatement(int n)
+Statement& DbRankingStore::blockStatement(int n, bool compact)
 {
-    std::unique_ptr<Statement>& q = m_block[n];
+    std::unique_ptr<Statement>& q = m_block[{n, compact}];
     if (!q)
-        q = std::make_unique<Statement>(m_transaction, writeBlockSql(n), Statement::Keep);
+        q = std::make_unique<Statement>(m_transaction, writeBlockSql(n, compact), Statement::Keep);
     return *q;
 }
 
@@ -661,6 +704,8 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
         int kind = 0;
         int RID = 0;
         RowColumns columns;
+        std::array<std::int64_t, 15> thousandths{}; // the scores, when compact (not the horse score)
+        bool compact = false;
     };
     std::vector<Write> writes;
     for (std::size_t i = 0; i < stored.size(); ++i) {
@@ -689,47 +734,97 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
         if (row.values && row.columns.allScoresZero() && !c.allScoresZero())
             w.kind = 3;
         w.columns = std::move(c);
+        const RowColumns& wc = w.columns;
+        // A row not recomputed takes only its final score from them.
+        const std::optional<double> none = w.kind == 2 ? std::optional<double>(0.0) : std::nullopt;
+        const std::array<const std::optional<double>*, 15> scores = {none ? &none : &wc.Richter[0],
+                                                                     none ? &none : &wc.Richter[1],
+                                                                     none ? &none : &wc.Richter[2],
+                                                                     none ? &none : &wc.Richter[3],
+                                                                     none ? &none : &wc.Richter[4],
+                                                                     none ? &none : &wc.Richter[5],
+                                                                     &wc.Endnote,
+                                                                     none ? &none : &wc.Pferdenote,
+                                                                     none ? &none : &wc.Pflicht,
+                                                                     none ? &none : &wc.PflichtJe[0],
+                                                                     none ? &none : &wc.PflichtJe[1],
+                                                                     none ? &none : &wc.PflichtJe[2],
+                                                                     none ? &none : &wc.PflichtJe[3],
+                                                                     none ? &none : &wc.PflichtJe[4],
+                                                                     none ? &none : &wc.PflichtJe[5]};
+        w.compact = true;
+        for (std::size_t j = 0; j < scores.size() && w.compact; ++j) {
+            if (j == HorseScore) {
+                w.compact = scores[j]->has_value();
+                continue;
+            }
+            const std::optional<std::int64_t> k = thousandths(*scores[j]);
+            w.compact = k.has_value();
+            w.thousandths[j] = k.value_or(0);
+        }
         writes.push_back(std::move(w));
     }
     if (writes.empty())
         return;
 
     auto bind = [](Statement& q, int slot, const Write& w) {
-        qsizetype at = static_cast<qsizetype>(slot) * WriteFields;
         const RowColumns& c = w.columns;
+        qsizetype at = static_cast<qsizetype>(slot) * (w.compact ? CompactFields : WriteFields);
         q.paramAt(at++) = Value(identity(w.RID, w.kind, c.Streichen));
-        for (const auto& v : c.Richter)
-            q.paramAt(at++) = valueOf(v);
-        q.paramAt(at++) = valueOf(c.Endnote);
-        q.paramAt(at++) = valueOf(c.Pferdenote);
-        q.paramAt(at++) = valueOf(c.Pflicht);
-        for (const auto& v : c.PflichtJe)
-            q.paramAt(at++) = valueOf(v);
+        if (w.compact) {
+            std::array<std::int64_t, 4> four{};
+            for (std::size_t j = 0, packedAt = 0; j < 15; ++j) {
+                if (j == HorseScore)
+                    continue;
+                four[packedAt / 4] |= w.thousandths[j] << (16 * (packedAt % 4));
+                ++packedAt;
+            }
+            for (std::int64_t v : four)
+                q.paramAt(at++) = Value(v);
+            q.paramAt(at++) = valueOf(w.kind == 2 ? std::optional<double>(0.0) : c.Pferdenote);
+        }
+        else {
+            for (const auto& v : c.Richter)
+                q.paramAt(at++) = valueOf(v);
+            q.paramAt(at++) = valueOf(c.Endnote);
+            q.paramAt(at++) = valueOf(c.Pferdenote);
+            q.paramAt(at++) = valueOf(c.Pflicht);
+            for (const auto& v : c.PflichtJe)
+                q.paramAt(at++) = valueOf(v);
+        }
         q.paramAt(at++) = Value(packed(c.Abteilung, c.Platz, c.PlatzJe[0], c.PlatzJe[1]));
         q.paramAt(at++) = Value(packed(c.PlatzJe[2], c.PlatzJe[3], c.PlatzJe[4], c.PlatzJe[5]));
     };
-    // All or nothing: more than one statement runs under a savepoint of its own.
-    // The largest statement the rest fills, so no place of a statement goes empty: each place costs
-    // the server as much as a row written.
-    auto sizeFor = [](std::size_t left) {
-        int size = BlockSizes.front();
-        for (int s : BlockSizes)
-            if (static_cast<std::size_t>(s) <= left)
-                size = s;
-        return size;
+    // Rows whose scores are all whole thousandths go in the compact form (far fewer parameters).
+    std::stable_partition(writes.begin(), writes.end(), [](const Write& w) { return w.compact; });
+    // The statements: per form, the largest that the rest fills, so no place of a statement goes
+    // empty (each place costs the server as much as a row written).
+    struct Run {
+        std::size_t first;
+        int size;
     };
+    std::vector<Run> runs;
+    for (std::size_t first = 0; first < writes.size();) {
+        std::size_t left = 0;
+        while (first + left < writes.size() && writes[first + left].compact == writes[first].compact)
+            ++left;
+        int size = BlockSizes.front();
+        for (int b : BlockSizes)
+            if (static_cast<std::size_t>(b) <= left)
+                size = b;
+        runs.push_back({first, size});
+        first += static_cast<std::size_t>(size);
+    }
     // All or nothing: more than one statement runs under a savepoint of its own.
-    const bool several = writes.size() > static_cast<std::size_t>(sizeFor(writes.size()));
+    const bool several = runs.size() > 1;
     if (several)
         savepointStatement(SavepointStep::Set).execute();
     try {
-        for (std::size_t first = 0; first < writes.size();) {
-            const int size = sizeFor(writes.size() - first);
-            Statement& q = blockStatement(size);
-            for (int i = 0; i < size; ++i)
-                bind(q, i, writes[first + static_cast<std::size_t>(i)]);
+        for (const Run& run : runs) {
+            Statement& q = blockStatement(run.size, writes[run.first].compact);
+            for (int i = 0; i < run.size; ++i)
+                bind(q, i, writes[run.first + static_cast<std::size_t>(i)]);
             q.execute();
-            first += static_cast<std::size_t>(size);
         }
     }
     catch (...) {

@@ -49,7 +49,7 @@ private:
     // writeAndPlace(): the rows of a ranking as they stand, and the writes of n rows at once.
     // Rows written per statement (more per statement cost the server more per row).
     static constexpr std::array<int, 5> BlockSizes{1, 2, 4, 8, 16};
-    Statement& blockStatement(int n);
+    Statement& blockStatement(int n, bool compact);
     enum class SavepointStep { Set, Undo, Release };
     Statement& savepointStatement(SavepointStep step);
     std::array<std::unique_ptr<Statement>, 3> m_savepoint;
@@ -59,5 +59,5 @@ private:
     struct StoredRows;
     std::unique_ptr<StoredRows> m_ahead;
     std::unique_ptr<StoredRows> readStoredRows(int folgenId);
-    std::map<int, std::unique_ptr<Statement>> m_block;
+    std::map<std::pair<int, bool>, std::unique_ptr<Statement>> m_block;
 };

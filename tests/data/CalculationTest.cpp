@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <random>
 
@@ -859,14 +860,20 @@ TEST_F(CalculationTest, RowsPlacedWithTheirValuesEqualTheRowsWrittenThenPlacedBy
             for (std::size_t i = 0; i < rowsA.size(); ++i) {
                 if (pass > 0 && random() % 3 != 0)
                     continue;
+                // Every other row only with scores of whole thousandths, as the sheets give them (but
+                // the horse score).
+                auto score = [&] {
+                    const double x = pool[pick(random)];
+                    return i % 2 == 0 ? std::floor(x * 1000 + 0.5) / 1000 : x;
+                };
                 RankingRowValues v;
                 for (double& r : v.Richter)
-                    r = pool[pick(random)];
-                v.Endnote = pool[pick(random)];
-                v.Pferdenote = pool[pick(random)];
-                v.Pflicht = pool[pick(random)];
+                    r = score();
+                v.Endnote = score();
+                v.Pferdenote = pool[pick(random)] + 1e-15; // the horse score seldom is
+                v.Pflicht = score();
                 for (double& p : v.PflichtJe)
-                    p = pool[pick(random)];
+                    p = score();
                 v.RID = rowsA[i].second;
                 valuesA.push_back(v);
                 v.RID = rowsB[i].second;
