@@ -774,8 +774,19 @@ void RecordSet::setMaster(RecordSet* master, const QMap<QString, QString>& param
     auto reopen = [this] {
         if (!isOpen() || isEditing())
             return;
-        close();
-        open();
+        if (events.beforeClose || events.afterClose || events.beforeOpen || events.afterOpen) {
+            close();
+            open();
+            return;
+        }
+        // Read again in place: the grids and fields bound to the set change once, from the old
+        // rows to the new, not through an empty set.
+        followMaster();
+        fillFromResult(m_source->select(m_sql, m_params));
+        m_old.clear();
+        m_current = m_rows.isEmpty() ? -1 : 0;
+        emit reset();
+        announceCurrentAfterReset();
     };
     // A re-read of the master announces its reset and then its row: the reset has read this set
     // again already, so the row only counts when it gives other parameters.

@@ -298,6 +298,16 @@ TEST_F(CalculationTest, WithoutFlaggedRowsNothingIsWrittenAndNothingPlaced)
         EXPECT_EQ(row.platz, 99) << id;
         EXPECT_DOUBLE_EQ(row.endnote, 5.0) << id;
     }
+
+    // A ranking without any row (its competition has no entries) is found and has nothing to do;
+    // an id without a ranking is not found.
+    const int empty = ranking(2, false, CompC);
+    EXPECT_TRUE(rows(empty).empty());
+    const auto none = calculate(empty);
+    EXPECT_TRUE(none.found);
+    EXPECT_EQ(none.rowsComputed, 0);
+    EXPECT_FALSE(none.placed);
+    EXPECT_FALSE(calculate(empty + 1000).found);
 }
 
 TEST_F(CalculationTest, AnEntryWithAStartStateIsRecomputedEveryTimeWithScoresOfZero)

@@ -358,7 +358,10 @@ TEST(RecordSet, AListOpenedWithItsFirstRowsReadsTheRestWhenItNeedsIt)
     EXPECT_TRUE(h.set.isPartial());
     EXPECT_EQ(h.set.rowCount(), 2);
     EXPECT_EQ(h.set.wholeRowCount(), 3);
+    // A detail follows a move of its master in one step, not through an empty set.
+    QSignalSpy detailReset(&detail, &RecordSet::reset);
     h.set.moveTo(1);
+    EXPECT_EQ(detailReset.count(), 1);
     const QString key = h.set.rowKey();
     const int detailRows = detail.rowCount();
     h.db->log.clear();
