@@ -187,82 +187,36 @@ struct RowColumns {
     }
 };
 
-// The parameters of one row in the write statement: its ID, kind and drop marks packed into one,
-// the 15 scores, the division and the places packed into two (see RANGFOLGE_ZEILE_SCHREIBEN). In the
-// compact form the scores but the horse score come as thousandths, four to a parameter (the horse
-// score is seldom a whole number of thousandths).
-constexpr int WriteFields = 1 + 15 + 2;
-constexpr int CompactFields = 1 + 4 + 1 + 2;
-// The scores in the order of RANGFOLGE_ZEILE_SCHREIBEN: judges A .. F, final score, horse score,
-// compulsory total, compulsory A .. F. The compact form packs all but the horse score in this order.
+// How a row travels to RANGFOLGE_ZEILE_SCHREIBEN. The server's cost of a write statement grows with
+// every parameter it takes (here about 2.5 microseconds each, more than updating the row), so the
+// whole numbers go packed, and the scores too where that is exact:
+//   identity  = row ID + kind * 2^32 + drop marks * 2^36 (2 bits a judge: 0 none, 1 '0', 2 '1')
+//   places 1  = division, PLATZ, PLATZA, PLATZB;  places 2 = PLATZC .. PLATZF  (16 bits each, 0 none)
+//   full form (18 parameters):    identity, the 15 scores, places 1, places 2
+//   compact form (8 parameters):  identity, the 14 scores but the horse score in thousandths four to
+//                                 a parameter, the horse score, places 1, places 2
+// The scores in the procedure's order: judges A .. F, final score, horse score, compulsory total,
+// compulsory A .. F. A score in thousandths comes back on the server as k / 1000e0, the very double
+// it was; the compact form is taken only when that holds for each of them (as it does for every score
+// cut or rounded to three decimals; the horse score seldom is one, so it goes apart).
+using Scores = std::array<std::optional<double>, 15>;
 constexpr std::size_t HorseScore = 7;
+constexpr int FullFields = 1 + 15 + 2;
+constexpr int CompactFields = 1 + 4 + 1 + 2;
 
-// n rows written in one round trip, each through RANGFOLGE_ZEILE_SCHREIBEN. Made once (the
-// calculations run on the GUI thread).
-const QString& writeBlockSql(int n, bool compact)
+std::int64_t identity(int rid, int kind, const std::array<FlagValue, 6>& marks)
 {
-    static std::map<std::pair<int, bool>, QString> made;
-    QString& sql = made[{n, compact}];
-    if (!sql.isEmpty())
-        return sql;
-    QStringList inputs, calls;
-    for (int i = 1; i <= n; ++i) {
-        const int fields = compact ? CompactFields : WriteFields;
-        auto name = [&](int f) { return QStringLiteral("X%1_%2").arg(i).arg(f); };
-        for (int f = 0; f < fields; ++f) {
-            const bool whole = compact ? f != 5 : (f == 0 || f >= 16);
-            inputs << name(f) +
-                          (whole ? QStringLiteral(" BIGINT = :") : QStringLiteral(" DOUBLE PRECISION = :")) +
-                          name(f);
-        }
-        QStringList args;
-        if (compact) {
-            // A score in thousandths comes back as the very double it was (k / 1000e0).
-            args << name(0);
-            for (std::size_t score = 0, packedAt = 0; score < 15; ++score) {
-                if (score == HorseScore) {
-                    args << name(5);
-                    continue;
-                }
-                args << QStringLiteral("BIN_AND(BIN_SHR(%1, %2), 65535) / 1000e0")
-                            .arg(name(1 + static_cast<int>(packedAt / 4)))
-                            .arg(16 * (packedAt % 4));
-                ++packedAt;
-            }
-            args << name(6) << name(7);
-        }
-        else {
-            for (int f = 0; f < fields; ++f)
-                args << name(f);
-        }
-        calls << QStringLiteral("EXECUTE PROCEDURE RANGFOLGE_ZEILE_SCHREIBEN(%1);")
-                     .arg(args.join(QStringLiteral(", ")));
+    std::int64_t bits = 0;
+    for (std::size_t j = 0; j < 6; ++j) {
+        const std::int64_t code = !marks[j] ? 0 : (*marks[j] == QLatin1Char('1') ? 2 : 1);
+        bits |= code << (2 * j);
     }
-    sql = QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) +
-          QStringLiteral(") AS BEGIN ") + calls.join(QLatin1Char(' ')) + QStringLiteral(" END");
-    return sql;
+    return static_cast<std::int64_t>(static_cast<std::uint32_t>(rid)) |
+           static_cast<std::int64_t>(kind) << 32 | bits << 36;
 }
 
-// A score as a whole number of thousandths from 0 to 65535, when that number divided by 1000 gives
-// back exactly the same double (as every score cut or rounded to three decimals does).
-std::optional<std::int64_t> thousandths(const std::optional<double>& v)
-{
-    if (!v)
-        return std::nullopt;
-    const double scaled = *v * 1000.0;
-    if (!(scaled >= 0 && scaled < 65535.5))
-        return std::nullopt;
-    const auto k = static_cast<std::int64_t>(std::llround(scaled));
-    if (std::bit_cast<std::uint64_t>(static_cast<double>(k) / 1000e0) != std::bit_cast<std::uint64_t>(*v))
-        return std::nullopt;
-    return k;
-}
-
-const char* const SavepointSql[3] = {"SAVEPOINT NUVIK_RANGFOLGE", "ROLLBACK TO SAVEPOINT NUVIK_RANGFOLGE",
-                                     "RELEASE SAVEPOINT NUVIK_RANGFOLGE"};
-
-// Four whole numbers of 1 .. 32767 (or none: 0) in one, 16 bits each.
-std::int64_t packed(const std::optional<int>& a, const std::optional<int>& b, const std::optional<int>& c,
+// Four divisions or places of 1 .. 32767 (or none: 0) in one.
+std::int64_t places(const std::optional<int>& a, const std::optional<int>& b, const std::optional<int>& c,
                     const std::optional<int>& d)
 {
     std::int64_t result = 0;
@@ -277,17 +231,92 @@ std::int64_t packed(const std::optional<int>& a, const std::optional<int>& b, co
     return result;
 }
 
-// Row ID, kind and drop marks (2 bits each: 0 none, 1 '0', 2 '1').
-std::int64_t identity(int rid, int kind, const std::array<FlagValue, 6>& marks)
+// A score as a whole number of thousandths from 0 to 65535, when that number divided by 1000 gives
+// back exactly the same double.
+std::optional<std::int64_t> thousandths(const std::optional<double>& v)
 {
-    std::int64_t bits = 0;
-    for (std::size_t j = 0; j < 6; ++j) {
-        const std::int64_t code = !marks[j] ? 0 : (*marks[j] == QLatin1Char('1') ? 2 : 1);
-        bits |= code << (2 * j);
-    }
-    return static_cast<std::int64_t>(static_cast<std::uint32_t>(rid)) |
-           static_cast<std::int64_t>(kind) << 32 | bits << 36;
+    if (!v)
+        return std::nullopt;
+    const double scaled = *v * 1000.0;
+    if (!(scaled >= 0 && scaled < 65535.5))
+        return std::nullopt;
+    const auto k = static_cast<std::int64_t>(std::llround(scaled));
+    if (std::bit_cast<std::uint64_t>(static_cast<double>(k) / 1000e0) != std::bit_cast<std::uint64_t>(*v))
+        return std::nullopt;
+    return k;
 }
+
+// The four parameters of the compact form, when every score but the horse score is a whole number
+// of thousandths (and the horse score has a value).
+std::optional<std::array<std::int64_t, 4>> compactScores(const Scores& scores)
+{
+    if (!scores[HorseScore])
+        return std::nullopt;
+    std::array<std::int64_t, 4> four{};
+    std::size_t at = 0;
+    for (std::size_t j = 0; j < scores.size(); ++j) {
+        if (j == HorseScore)
+            continue;
+        const std::optional<std::int64_t> k = thousandths(scores[j]);
+        if (!k)
+            return std::nullopt;
+        four[at / 4] |= *k << (16 * (at % 4));
+        ++at;
+    }
+    return four;
+}
+
+// n rows of one form written in one round trip, each through RANGFOLGE_ZEILE_SCHREIBEN. Made once
+// (the calculations run on the GUI thread).
+const QString& writeBlockSql(int n, bool compact)
+{
+    static std::map<std::pair<int, bool>, QString> made;
+    QString& sql = made[{n, compact}];
+    if (!sql.isEmpty())
+        return sql;
+    QStringList inputs, calls;
+    for (int i = 1; i <= n; ++i) {
+        auto name = [&](int f) { return QStringLiteral("X%1_%2").arg(i).arg(f); };
+        auto input = [&](int f, bool whole) {
+            inputs << name(f) +
+                          (whole ? QStringLiteral(" BIGINT = :") : QStringLiteral(" DOUBLE PRECISION = :")) +
+                          name(f);
+            return name(f);
+        };
+        QStringList args{input(0, true)};
+        if (compact) {
+            QStringList four;
+            for (int f = 1; f <= 4; ++f)
+                four << input(f, true);
+            const QString horse = input(5, false);
+            std::size_t at = 0;
+            for (std::size_t score = 0; score < 15; ++score) {
+                if (score == HorseScore) {
+                    args << horse;
+                    continue;
+                }
+                args << QStringLiteral("BIN_AND(BIN_SHR(%1, %2), 65535) / 1000e0")
+                            .arg(four[static_cast<qsizetype>(at / 4)])
+                            .arg(16 * (at % 4));
+                ++at;
+            }
+            args << input(6, true) << input(7, true);
+        }
+        else {
+            for (int f = 1; f <= 15; ++f)
+                args << input(f, false);
+            args << input(16, true) << input(17, true);
+        }
+        calls << QStringLiteral("EXECUTE PROCEDURE RANGFOLGE_ZEILE_SCHREIBEN(%1);")
+                     .arg(args.join(QStringLiteral(", ")));
+    }
+    sql = QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) +
+          QStringLiteral(") AS BEGIN ") + calls.join(QLatin1Char(' ')) + QStringLiteral(" END");
+    return sql;
+}
+
+const char* const SavepointSql[3] = {"SAVEPOINT NUVIK_RANGFOLGE", "ROLLBACK TO SAVEPOINT NUVIK_RANGFOLGE",
+                                     "RELEASE SAVEPOINT NUVIK_RANGFOLGE"};
 
 std::optional<double> optDouble(const Value& v)
 {
@@ -704,8 +733,8 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
         int kind = 0;
         int RID = 0;
         RowColumns columns;
-        std::array<std::int64_t, 15> thousandths{}; // the scores, when compact (not the horse score)
-        bool compact = false;
+        Scores scores;
+        std::optional<std::array<std::int64_t, 4>> compact;
     };
     std::vector<Write> writes;
     for (std::size_t i = 0; i < stored.size(); ++i) {
@@ -734,34 +763,17 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
         if (row.values && row.columns.allScoresZero() && !c.allScoresZero())
             w.kind = 3;
         w.columns = std::move(c);
-        const RowColumns& wc = w.columns;
         // A row not recomputed takes only its final score from them.
-        const std::optional<double> none = w.kind == 2 ? std::optional<double>(0.0) : std::nullopt;
-        const std::array<const std::optional<double>*, 15> scores = {none ? &none : &wc.Richter[0],
-                                                                     none ? &none : &wc.Richter[1],
-                                                                     none ? &none : &wc.Richter[2],
-                                                                     none ? &none : &wc.Richter[3],
-                                                                     none ? &none : &wc.Richter[4],
-                                                                     none ? &none : &wc.Richter[5],
-                                                                     &wc.Endnote,
-                                                                     none ? &none : &wc.Pferdenote,
-                                                                     none ? &none : &wc.Pflicht,
-                                                                     none ? &none : &wc.PflichtJe[0],
-                                                                     none ? &none : &wc.PflichtJe[1],
-                                                                     none ? &none : &wc.PflichtJe[2],
-                                                                     none ? &none : &wc.PflichtJe[3],
-                                                                     none ? &none : &wc.PflichtJe[4],
-                                                                     none ? &none : &wc.PflichtJe[5]};
-        w.compact = true;
-        for (std::size_t j = 0; j < scores.size() && w.compact; ++j) {
-            if (j == HorseScore) {
-                w.compact = scores[j]->has_value();
-                continue;
-            }
-            const std::optional<std::int64_t> k = thousandths(*scores[j]);
-            w.compact = k.has_value();
-            w.thousandths[j] = k.value_or(0);
+        const RowColumns& wc = w.columns;
+        const bool finalScoreOnly = w.kind == 2;
+        for (std::size_t j = 0; j < 6; ++j) {
+            w.scores[j] = finalScoreOnly ? 0.0 : wc.Richter[j];
+            w.scores[9 + j] = finalScoreOnly ? 0.0 : wc.PflichtJe[j];
         }
+        w.scores[6] = wc.Endnote;
+        w.scores[HorseScore] = finalScoreOnly ? 0.0 : wc.Pferdenote;
+        w.scores[8] = finalScoreOnly ? 0.0 : wc.Pflicht;
+        w.compact = compactScores(w.scores);
         writes.push_back(std::move(w));
     }
     if (writes.empty())
@@ -769,34 +781,22 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
 
     auto bind = [](Statement& q, int slot, const Write& w) {
         const RowColumns& c = w.columns;
-        qsizetype at = static_cast<qsizetype>(slot) * (w.compact ? CompactFields : WriteFields);
+        qsizetype at = static_cast<qsizetype>(slot) * (w.compact ? CompactFields : FullFields);
         q.paramAt(at++) = Value(identity(w.RID, w.kind, c.Streichen));
         if (w.compact) {
-            std::array<std::int64_t, 4> four{};
-            for (std::size_t j = 0, packedAt = 0; j < 15; ++j) {
-                if (j == HorseScore)
-                    continue;
-                four[packedAt / 4] |= w.thousandths[j] << (16 * (packedAt % 4));
-                ++packedAt;
-            }
-            for (std::int64_t v : four)
-                q.paramAt(at++) = Value(v);
-            q.paramAt(at++) = valueOf(w.kind == 2 ? std::optional<double>(0.0) : c.Pferdenote);
+            for (std::int64_t four : *w.compact)
+                q.paramAt(at++) = Value(four);
+            q.paramAt(at++) = valueOf(w.scores[HorseScore]);
         }
         else {
-            for (const auto& v : c.Richter)
-                q.paramAt(at++) = valueOf(v);
-            q.paramAt(at++) = valueOf(c.Endnote);
-            q.paramAt(at++) = valueOf(c.Pferdenote);
-            q.paramAt(at++) = valueOf(c.Pflicht);
-            for (const auto& v : c.PflichtJe)
-                q.paramAt(at++) = valueOf(v);
+            for (const std::optional<double>& score : w.scores)
+                q.paramAt(at++) = valueOf(score);
         }
-        q.paramAt(at++) = Value(packed(c.Abteilung, c.Platz, c.PlatzJe[0], c.PlatzJe[1]));
-        q.paramAt(at++) = Value(packed(c.PlatzJe[2], c.PlatzJe[3], c.PlatzJe[4], c.PlatzJe[5]));
+        q.paramAt(at++) = Value(places(c.Abteilung, c.Platz, c.PlatzJe[0], c.PlatzJe[1]));
+        q.paramAt(at++) = Value(places(c.PlatzJe[2], c.PlatzJe[3], c.PlatzJe[4], c.PlatzJe[5]));
     };
     // Rows whose scores are all whole thousandths go in the compact form (far fewer parameters).
-    std::stable_partition(writes.begin(), writes.end(), [](const Write& w) { return w.compact; });
+    std::stable_partition(writes.begin(), writes.end(), [](const Write& w) { return w.compact.has_value(); });
     // The statements: per form, the largest that the rest fills, so no place of a statement goes
     // empty (each place costs the server as much as a row written).
     struct Run {
@@ -806,7 +806,8 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
     std::vector<Run> runs;
     for (std::size_t first = 0; first < writes.size();) {
         std::size_t left = 0;
-        while (first + left < writes.size() && writes[first + left].compact == writes[first].compact)
+        while (first + left < writes.size() &&
+               writes[first + left].compact.has_value() == writes[first].compact.has_value())
             ++left;
         int size = BlockSizes.front();
         for (int b : BlockSizes)
@@ -821,7 +822,7 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
         savepointStatement(SavepointStep::Set).execute();
     try {
         for (const Run& run : runs) {
-            Statement& q = blockStatement(run.size, writes[run.first].compact);
+            Statement& q = blockStatement(run.size, writes[run.first].compact.has_value());
             for (int i = 0; i < run.size; ++i)
                 bind(q, i, writes[run.first + static_cast<std::size_t>(i)]);
             q.execute();
