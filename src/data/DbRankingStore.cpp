@@ -81,8 +81,9 @@ const char* const StoredColumns =
     " P.RICHTERA, P.RICHTERB, P.RICHTERC, P.RICHTERD, P.RICHTERE, P.RICHTERF, P.ENDNOTE,"
     " P.PFERDENOTE, P.PFLICHT, P.PFLICHTA, P.PFLICHTB, P.PFLICHTC, P.PFLICHTD, P.PFLICHTE, P.PFLICHTF,"
     " P.STREICHENA, P.STREICHENB, P.STREICHENC, P.STREICHEND, P.STREICHENE, P.STREICHENF,"
-    " P.ABTEILUNG, P.PLATZ, P.PLATZA, P.PLATZB, P.PLATZC, P.PLATZD, P.PLATZE, P.PLATZF, P.GEAENDERT";
-constexpr int StoredColumnCount = 30;
+    " P.ABTEILUNG, P.PLATZ, P.PLATZA, P.PLATZB, P.PLATZC, P.PLATZD, P.PLATZE, P.PLATZF, P.GEAENDERT,"
+    " P.RDB$RECORD_VERSION";
+constexpr int StoredColumnCount = 31;
 
 // After the entry and judge columns: the ranking's header (the same in every row), the ranking row's
 // id, position and competition, whether it is to be recomputed and whether its entry is placed
@@ -192,17 +193,18 @@ struct RowColumns {
 // whole numbers go packed, and the scores too where that is exact:
 //   identity  = row ID + kind * 2^32 + drop marks * 2^36 (2 bits a judge: 0 none, 1 '0', 2 '1')
 //   places 1  = division, PLATZ, PLATZA, PLATZB;  places 2 = PLATZC .. PLATZF  (16 bits each, 0 none)
-//   full form (18 parameters):    identity, the 15 scores, places 1, places 2
-//   compact form (8 parameters):  identity, the 14 scores but the horse score in thousandths four to
-//                                 a parameter, the horse score, places 1, places 2
+//   full form (19 parameters):    identity, version, the 15 scores, places 1, places 2
+//   compact form (9 parameters):  identity, version, the 14 scores but the horse score in thousandths
+//                                 four to a parameter, the horse score, places 1, places 2
+// version: the row's record version as it was read (a row changed since is not written).
 // The scores in the procedure's order: judges A .. F, final score, horse score, compulsory total,
 // compulsory A .. F. A score in thousandths comes back on the server as k / 1000e0, the very double
 // it was; the compact form is taken only when that holds for each of them (as it does for every score
 // cut or rounded to three decimals; the horse score seldom is one, so it goes apart).
 using Scores = std::array<std::optional<double>, 15>;
 constexpr std::size_t HorseScore = 7;
-constexpr int FullFields = 1 + 15 + 2;
-constexpr int CompactFields = 1 + 4 + 1 + 2;
+constexpr int FullFields = 2 + 15 + 2;
+constexpr int CompactFields = 2 + 4 + 1 + 2;
 
 std::int64_t identity(int rid, int kind, const std::array<FlagValue, 6>& marks)
 {
@@ -283,12 +285,12 @@ const QString& writeBlockSql(int n, bool compact)
                           name(f);
             return name(f);
         };
-        QStringList args{input(0, true)};
+        QStringList args{input(0, true), input(1, true)};
         if (compact) {
             QStringList four;
-            for (int f = 1; f <= 4; ++f)
+            for (int f = 2; f <= 5; ++f)
                 four << input(f, true);
-            const QString horse = input(5, false);
+            const QString horse = input(6, false);
             std::size_t at = 0;
             for (std::size_t score = 0; score < 15; ++score) {
                 if (score == HorseScore) {
@@ -300,12 +302,12 @@ const QString& writeBlockSql(int n, bool compact)
                             .arg(16 * (at % 4));
                 ++at;
             }
-            args << input(6, true) << input(7, true);
+            args << input(7, true) << input(8, true);
         }
         else {
-            for (int f = 1; f <= 15; ++f)
+            for (int f = 2; f <= 16; ++f)
                 args << input(f, false);
-            args << input(16, true) << input(17, true);
+            args << input(17, true) << input(18, true);
         }
         calls << QStringLiteral("EXECUTE PROCEDURE RANGFOLGE_ZEILE_SCHREIBEN(%1);")
                      .arg(args.join(QStringLiteral(", ")));
@@ -461,6 +463,7 @@ struct DbRankingStore::StoredRows {
         bool placed = false;   // start state 0
         bool dropRule = false; // its competition's STREICHUNG_ID is 1
         RowColumns columns;
+        qint64 version = 0; // RDB$RECORD_VERSION as read
     };
     int folgenId = 0;
     int judges = 0, divisions = 1;
@@ -526,6 +529,7 @@ std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
             row.dropRule = sheets.value(IntOf(r.field(c + 2))).dropRule;
             row.placed = IntOf(r.field(c + 4)) == 1;
             row.columns = storedRowAt(r, c + 5);
+            row.version = r.field(c + 5 + StoredColumnCount - 1).toInt64();
             ahead->rows.push_back(std::move(row));
         });
     if (!h) {
@@ -675,6 +679,7 @@ std::unique_ptr<DbRankingStore::StoredRows> DbRankingStore::readStoredRows(int f
         ahead->judges = judgesOf(q.field(3));
         ahead->divisions = divisionsOf(q.field(4));
         row.columns = storedRowAt(q, 5);
+        row.version = q.field(5 + StoredColumnCount - 1).toInt64();
         ahead->rows.push_back(std::move(row));
     }
     return ahead;
@@ -696,6 +701,7 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
         int RID = 0;
         const RankingRowValues* values = nullptr;
         RowColumns columns;
+        qint64 version = 0;
     };
     std::vector<Stored> stored;
     std::vector<PlacingInput> input;
@@ -705,6 +711,7 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
         row.RID = r.RID;
         row.values = computed.value(row.RID);
         row.columns = std::move(r.columns);
+        row.version = r.version;
         const RowColumns& c = row.columns;
 
         PlacingInput in;
@@ -733,6 +740,7 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
         int kind = 0;
         int RID = 0;
         RowColumns columns;
+        qint64 version = 0;
         Scores scores;
         std::optional<std::array<std::int64_t, 4>> compact;
     };
@@ -759,6 +767,7 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
             continue;
         Write w;
         w.RID = row.RID;
+        w.version = row.version;
         w.kind = row.values ? 1 : 2;
         if (row.values && row.columns.allScoresZero() && !c.allScoresZero())
             w.kind = 3;
@@ -783,6 +792,7 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
         const RowColumns& c = w.columns;
         qsizetype at = static_cast<qsizetype>(slot) * (w.compact ? CompactFields : FullFields);
         q.paramAt(at++) = Value(identity(w.RID, w.kind, c.Streichen));
+        q.paramAt(at++) = Value(static_cast<std::int64_t>(w.version));
         if (w.compact) {
             for (std::int64_t four : *w.compact)
                 q.paramAt(at++) = Value(four);

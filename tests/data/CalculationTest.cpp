@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -52,6 +53,7 @@ protected:
         ConnectParams params = fb->params();
         params.database = path;
         db.open(params);
+        dbParams = params;
         setUpTournament();
     }
 
@@ -217,6 +219,7 @@ protected:
 
     static inline std::unique_ptr<TestFirebird> fb;
     Connection db;
+    ConnectParams dbParams;
     RecordingStatusBar statusBar;
 };
 
@@ -981,4 +984,66 @@ TEST_F(CalculationTest, ARowTheCalculationWouldLeaveAsItIsIsNotWritten)
     EXPECT_EQ(r.at(2).platz, 1);
     EXPECT_EQ(r.at(1).platz, 2);
     EXPECT_FALSE(r.at(3).platz.has_value());
+}
+
+namespace {
+
+// Lets another station save a score between the calculation's read and its write.
+struct StationBetweenReadAndWrite : DbRankingStore {
+    StationBetweenReadAndWrite(Transaction& tr, std::function<void()> station)
+        : DbRankingStore(tr), m_station(std::move(station))
+    {
+    }
+    void writeAndPlace(int folgenId, const std::vector<RankingRowValues>& rows) override
+    {
+        m_station();
+        DbRankingStore::writeAndPlace(folgenId, rows);
+    }
+    std::function<void()> m_station;
+};
+
+} // namespace
+
+TEST_F(CalculationTest, AScoreSavedWhileTheRankingIsCalculatedIsNotLost)
+{
+    const int f = ranking(2, false, CompA);
+    score(1, CompA, 1, 7.0);
+    score(1, CompA, 2, 8.0);
+    score(2, CompA, 1, 6.0);
+    // Vaulter 1's row is flagged already when a station saves another score for it.
+    Connection station;
+    station.open(dbParams);
+    auto save = [&] {
+        Transaction tr(station);
+        Statement q(
+            tr, QStringLiteral("UPDATE NOTENRICHTER SET SCHW = 9.0 WHERE DATEN_ID = 1 AND PRUEFUNG_ID = :p"
+                               " AND RICHTER = 1"));
+        q.param(QStringLiteral("p")) = CompA;
+        q.execute();
+        tr.commit();
+    };
+    for (bool own : {true, false}) {
+        DbCalculationTransaction transaction(db, nullptr);
+        std::unique_ptr<Transaction> caller;
+        if (!own)
+            caller = std::make_unique<Transaction>(db, TransactionParams::window());
+        DbCalculationTransaction callers(db, caller.get());
+        CalculationTransaction& t = own ? static_cast<CalculationTransaction&>(transaction) : callers;
+        StationBetweenReadAndWrite store(own ? transaction.transaction() : *caller, save);
+        RankingCalculation(store, t, statusBar).run(f, true);
+        if (caller)
+            caller->commit();
+        // The calculation's values for vaulter 1 are older than the station's score: the row stays
+        // flagged as the station left it; vaulter 2 is written and placed.
+        auto r = rows(f);
+        EXPECT_EQ(r.at(1).geaendert, QStringLiteral("1")) << (own ? "own" : "caller's");
+        EXPECT_EQ(r.at(2).geaendert, QStringLiteral("0")) << (own ? "own" : "caller's");
+        // The next calculation takes the station's score.
+        calculate(f);
+        r = rows(f);
+        EXPECT_EQ(r.at(1).geaendert, QStringLiteral("0"));
+        EXPECT_DOUBLE_EQ(r.at(1).endnote, 8.5) << (own ? "own" : "caller's");
+        EXPECT_EQ(r.at(1).platz, 1);
+        score(1, CompA, 1, 7.0); // flagged again for the next round
+    }
 }
