@@ -264,7 +264,11 @@ int main(int argc, char** argv)
                                : "painted as the program paints them");
         line("  mean row step", sum / std::max(1, steps), perRowFloor);
         line("  median row step", times.isEmpty() ? 0 : times[times.size() / 2], perRowFloor);
+        line("  99th percentile row step", times.isEmpty() ? 0 : times[times.size() * 99 / 100], perRowFloor);
         line("  slowest row step", times.isEmpty() ? 0 : times.last(), perRowFloor);
+        const auto over = std::count_if(times.begin(), times.end(), [](double x) { return x >= 16.0; });
+        std::printf("  row steps of 16 ms or more: %lld of %lld\n", static_cast<long long>(over),
+                    static_cast<long long>(times.size()));
     }
     view->viewport()->removeEventFilter(&stepWatch);
     std::printf("targets: first paint <= 2 x floor, a row step < 16 ms\n");
