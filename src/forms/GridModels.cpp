@@ -1,6 +1,7 @@
 #include "GridModels.h"
 
 #include <QBrush>
+#include <QCollator>
 #include <QColor>
 #include <QFont>
 #include <QRegularExpression>
@@ -13,13 +14,29 @@ QString GridRowCountText(int rows)
     return QString::number(rows) + (rows == 1 ? QStringLiteral(" Eintrag") : QStringLiteral(" Einträge"));
 }
 
+namespace {
+// Texts in German order, case aside ("Öztürk" with the O, "Schäfer" before "Schneider"), as the
+// office reads a list and as the participants export sorts its rows.
+const QCollator& GridTextOrder()
+{
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::German, QLocale::Germany));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+} // namespace
+
 bool GridValueLess(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() && !b.isNull();
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return GridTextOrder().compare(a.toString(), b.toString()) < 0;
     const QPartialOrdering o = QVariant::compare(a, b);
     if (o == QPartialOrdering::Unordered)
-        return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+        return GridTextOrder().compare(a.toString(), b.toString()) < 0;
     return o == QPartialOrdering::Less;
 }
 

@@ -11,7 +11,7 @@
 // "1 Eintrag", "5 Einträge".
 QString GridRowCountText(int rows);
 
-// Orders raw values: NULL first, numbers as numbers, other values by the locale's text order.
+// Orders raw values: NULL first, numbers as numbers, texts in German order with case aside.
 bool GridValueLess(const QVariant& a, const QVariant& b);
 
 // A column filter's value against a cell's text: without wildcards the texts are equal (case

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "FirebirdHost.h"
+#include "GridModels.h"
 #include "MessageUi.h"
 #include "RecordSet.h"
 #include "RecordTableModel.h"
@@ -158,8 +159,8 @@ TEST_F(TeilnehmerListe, TheTopRowsComeFirstAndTheWholeListFollowsWithoutMovingTh
             const QVariant n1 = q->valueAt(g->sourceRowOf(r), nummer);
             ASSERT_TRUE(n0.isNull() || (!n1.isNull() && n0.toInt() <= n1.toInt())) << r;
             if (n0 == n1) {
-                ASSERT_LE(q->valueAt(g->sourceRowOf(r - 1), gruppe).toString(),
-                          q->valueAt(g->sourceRowOf(r), gruppe).toString())
+                ASSERT_FALSE(GridValueLess(q->valueAt(g->sourceRowOf(r), gruppe),
+                                           q->valueAt(g->sourceRowOf(r - 1), gruppe)))
                     << r;
             }
         }
@@ -252,8 +253,9 @@ TEST_F(TeilnehmerListe, WhatNeedsTheWholeListReadsItFirst)
              const QStringList keys = shown(w, 1);
              const int gruppe = w->qry()->fieldIndex(QStringLiteral("GRUPPE"));
              for (int r = 1; r < keys.size(); ++r)
-                 ASSERT_LE(w->qry()->valueAt(w->grid(1)->sourceRowOf(r - 1), gruppe).toString(),
-                           w->qry()->valueAt(w->grid(1)->sourceRowOf(r), gruppe).toString());
+                 ASSERT_FALSE(GridValueLess(w->qry()->valueAt(w->grid(1)->sourceRowOf(r), gruppe),
+                                            w->qry()->valueAt(w->grid(1)->sourceRowOf(r - 1), gruppe)))
+                     << r;
          }},
     };
     for (const Fall& f : faelle) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 // The horses (Amadeus RV Ost 12, Bella RV West 9, Cäsar RV Ost 15) open in a set.
 struct Horses {
@@ -82,6 +84,27 @@ TEST(GridLogic, SummariesSkipNullsAndCompareValues)
     for (K k : {K::Count, K::Sum, K::Min, K::Max, K::Average})
         EXPECT_EQ(GridSummary::fromName(GridSummary::name(k)), k);
     EXPECT_EQ(GridSummary::fromName(QStringLiteral("Unsinn")), K::None);
+}
+
+// Names as a German office reads them: umlauts with their vowel, case aside, NULL first.
+TEST(GridLogic, TextsSortInGermanOrder)
+{
+    const QStringList sorted{
+        QStringLiteral("apfel"),    QStringLiteral("Müller"),  QStringLiteral("Muster"),
+        QStringLiteral("Öztürk"),   QStringLiteral("Schäfer"), QStringLiteral("Schneider"),
+        QStringLiteral("Schröder"), QStringLiteral("Weber"),   QStringLiteral("Zander")};
+    QVariantList values{QVariant()};
+    for (auto it = sorted.crbegin(); it != sorted.crend(); ++it)
+        values << QVariant(*it);
+    std::stable_sort(values.begin(), values.end(), GridValueLess);
+    EXPECT_TRUE(values.first().isNull());
+    QStringList shown;
+    for (qsizetype i = 1; i < values.size(); ++i)
+        shown << values[i].toString();
+    EXPECT_EQ(shown, sorted);
+    EXPECT_FALSE(GridValueLess(QStringLiteral("müller"), QStringLiteral("Müller")));
+    EXPECT_FALSE(GridValueLess(QStringLiteral("Müller"), QStringLiteral("müller")));
+    EXPECT_TRUE(GridValueLess(2, 10));
 }
 
 TEST(DataGrid, AFilterNarrowsRowsCountAndSummariesButKeepsARowBeingInserted)
