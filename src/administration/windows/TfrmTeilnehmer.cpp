@@ -323,6 +323,21 @@ QStringList longeZeile(const QVariantList& row)
 {
     return {alsText(row.value(1)), alsText(row.value(2)), alsText(row.value(3)), jaNein(row.value(4))};
 }
+
+// Fills a page's tab bar with the competitions or championships of its kind; the tab that was
+// current stays current, otherwise the first.
+template <class Eintrag> void TabsFuellen(MarkierteTabBar* tabs, const QList<Eintrag>& eintraege, int art)
+{
+    const int vorher = tabs->currentId();
+    const QSignalBlocker block(tabs);
+    tabs->removeAllTabs();
+    for (const Eintrag& e : eintraege) {
+        if (e.art == art)
+            tabs->addTabMitId(e.caption, e.id);
+    }
+    const int index = tabs->indexOfId(vorher);
+    tabs->setCurrentIndex(index >= 0 ? index : (tabs->count() > 0 ? 0 : -1));
+}
 } // namespace
 
 TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
@@ -2147,15 +2162,7 @@ void TfrmTeilnehmer::PruefungTabsFuellen(int art)
     Seite& s = m_seiten[art - 1];
     if (!s.tcPruefungen)
         return; // filled when the page is made
-    const int vorher = s.tcPruefungen->currentId();
-    const QSignalBlocker block(s.tcPruefungen);
-    s.tcPruefungen->removeAllTabs();
-    for (const Eintraege::Pruefung& p : std::as_const(m_pruefungen)) {
-        if (p.art == art)
-            s.tcPruefungen->addTabMitId(p.caption, p.id);
-    }
-    const int index = s.tcPruefungen->indexOfId(vorher);
-    s.tcPruefungen->setCurrentIndex(index >= 0 ? index : (s.tcPruefungen->count() > 0 ? 0 : -1));
+    TabsFuellen(s.tcPruefungen, m_pruefungen, art);
     s.letzterTab = s.tcPruefungen->currentIndex();
     s.tcPruefungen->setMinimumWidth(s.tcPruefungen->sizeHint().width());
 }
@@ -2459,15 +2466,7 @@ void TfrmTeilnehmer::MeisterschaftTabsFuellen(int art)
     Seite& s = m_seiten[art - 1];
     if (!s.tcMeisterschaften)
         return; // filled when the page is made
-    const int vorher = s.tcMeisterschaften->currentId();
-    const QSignalBlocker block(s.tcMeisterschaften);
-    s.tcMeisterschaften->removeAllTabs();
-    for (const Eintraege::Meisterschaft& m : std::as_const(m_meisterschaften)) {
-        if (m.art == art)
-            s.tcMeisterschaften->addTabMitId(m.caption, m.id);
-    }
-    const int index = s.tcMeisterschaften->indexOfId(vorher);
-    s.tcMeisterschaften->setCurrentIndex(index >= 0 ? index : (s.tcMeisterschaften->count() > 0 ? 0 : -1));
+    TabsFuellen(s.tcMeisterschaften, m_meisterschaften, art);
     // A kind without championships has no sheet for them.
     const int sheet = s.pgcPruefungen->indexOf(s.tsMeisterschaften);
     s.pgcPruefungen->setTabVisible(sheet, s.tcMeisterschaften->count() > 0);
