@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -221,14 +222,23 @@ int main(int argc, char** argv)
     };
     NoStatusBar statusBar;
 
-    // As the windows run it: every ranking in a transaction of its own, committed as it goes.
+    // As the ranking selection runs it: every ranking in a transaction of its own, committed as it
+    // goes, the rows of a few rankings read ahead together.
     int computed = 0;
     qint64 writes = pageWrites(connection);
     t.restart();
-    for (int id : rankings)
-        computed += RangfolgeRechnen(connection, id, true, nullptr, false, statusBar).rowsComputed;
+    for (const RankingCalculation::Result& r : RangfolgenRechnen(connection, rankings, true, statusBar))
+        computed += r.rowsComputed;
     const qint64 ownMs = t.elapsed();
     const qint64 ownWrites = pageWrites(connection) - writes;
+
+    // The same again with every row flagged.
+    flagAll();
+    writes = pageWrites(connection);
+    t.restart();
+    RangfolgenRechnen(connection, rankings, true, statusBar);
+    const qint64 againMs = t.elapsed();
+    const qint64 againWrites = pageWrites(connection) - writes;
 
     // The same work in one transaction of the caller: the calculation without the disk's commits.
     flagAll();
@@ -243,18 +253,38 @@ int main(int argc, char** argv)
     const qint64 oneMs = t.elapsed();
     const qint64 oneWrites = pageWrites(connection) - writes;
 
-    // The steps of the first variant, run again; then the same with the rows written one after the
-    // other and placed afterwards, as before the one pass.
+    // Each ranking read on its own, as a window calculates the one it shows.
+    flagAll();
+    writes = pageWrites(connection);
+    t.restart();
+    for (int id : rankings)
+        RangfolgeRechnen(connection, id, true, nullptr, false, statusBar);
+    const qint64 aloneMs = t.elapsed();
+    const qint64 aloneWrites = pageWrites(connection) - writes;
+
+    // The steps of the own transactions, run again; then the same with the rows written one after
+    // the other and placed afterwards, as before the one pass.
     auto stepsRun = [&](Timings& steps, bool rowByRow, qint64& pages) {
         flagAll();
         const qint64 before = pageWrites(connection);
         t.restart();
-        for (int id : rankings) {
-            DbCalculationTransaction transaction(connection, nullptr);
-            DbRankingStore store(transaction.transaction());
-            TimedStore timedStore(store, steps, rowByRow);
-            TimedTransaction timedTransaction(transaction, steps);
-            RankingCalculation(timedStore, timedTransaction, statusBar).run(id, true);
+        for (qsizetype first = 0; first < rankings.size();
+             first += static_cast<qsizetype>(RankingsReadAhead::MaxRankings)) {
+            const QList<int> some =
+                rankings.mid(first, static_cast<qsizetype>(RankingsReadAhead::MaxRankings));
+            std::unique_ptr<RankingsReadAhead> readAhead;
+            timed(steps.header, [&] {
+                readAhead = std::make_unique<RankingsReadAhead>(connection,
+                                                                std::vector<int>(some.begin(), some.end()));
+                return 0;
+            });
+            for (int id : some) {
+                DbCalculationTransaction transaction(connection, nullptr);
+                DbRankingStore store(transaction.transaction(), readAhead.get());
+                TimedStore timedStore(store, steps, rowByRow);
+                TimedTransaction timedTransaction(transaction, steps);
+                RankingCalculation(timedStore, timedTransaction, statusBar).run(id, true);
+            }
         }
         const qint64 ms = t.elapsed();
         pages = pageWrites(connection) - before;
@@ -271,13 +301,11 @@ int main(int argc, char** argv)
         tr.executeImmediate(QStringLiteral("UPDATE PRUEFUNGEN SET STREICHUNG_ID = 1"));
         tr.commit();
     }
-    for (int id : rankings)
-        RangfolgeRechnen(connection, id, true, nullptr, false, statusBar);
+    RangfolgenRechnen(connection, rankings, true, statusBar);
     flagAll();
     writes = pageWrites(connection);
     t.restart();
-    for (int id : rankings)
-        RangfolgeRechnen(connection, id, true, nullptr, false, statusBar);
+    RangfolgenRechnen(connection, rankings, true, statusBar);
     const qint64 dropMs = t.elapsed();
     const qint64 dropWrites = pageWrites(connection) - writes;
 
@@ -294,11 +322,13 @@ int main(int argc, char** argv)
     };
     std::printf("every ranking recalculated and placed (%d rows):\n", computed);
     variant("  first calculation, each ranking in its own transaction", ownMs, ownWrites);
+    variant("  again, every row flagged, each ranking in its own transaction", againMs, againWrites);
     variant("  again, every row flagged, in one transaction of the caller", oneMs, oneWrites);
+    variant("  again, each ranking in its own transaction and read on its own", aloneMs, aloneWrites);
     auto ms = [](qint64 ns) { return static_cast<long long>(ns / 1000000); };
     auto printSteps = [&](const Timings& s) {
         std::printf(
-            "  its steps: ranking and rows read ahead %lld ms, rows to recompute %lld ms, later rounds %lld "
+            "  its steps: rankings and rows read ahead %lld ms, rows to recompute %lld ms, later rounds %lld "
             "ms,"
             " scores %lld ms, rows written and placed in one pass %lld ms (row by row %lld ms, placing alone "
             "%lld ms),"
@@ -306,7 +336,7 @@ int main(int argc, char** argv)
             ms(s.header), ms(s.rows), ms(s.rounds), ms(s.scores), ms(s.writeAndPlace), ms(s.writes),
             ms(s.place), ms(s.commits));
     };
-    variant("  again, each in its own transaction, in steps", stepsMs, stepsWrites);
+    variant("  again, each ranking in its own transaction, in steps", stepsMs, stepsWrites);
     printSteps(steps);
     variant("  the same with the rows written one after the other, then placed", rowByRowMs, rowByRowWrites);
     printSteps(rowByRowSteps);

@@ -304,8 +304,8 @@ struct ProgramStart::Impl {
         programCommands->setRangfolgenWaehlen(
             [m, dataMod = database.dataModule()]() -> std::optional<QList<int>> {
                 TfrmRangfolgenAuswahl auswahl(
-                    [dataMod](int FolgenID, bool Silent, Transaction* MyTransaction) {
-                        dataMod->RangfolgeRechnen(FolgenID, Silent, MyTransaction);
+                    [dataMod](const QList<int>& FolgenIDs, bool Silent) {
+                        dataMod->RangfolgenRechnen(FolgenIDs, Silent);
                     },
                     m);
                 if (auswahl.exec() != QDialog::Accepted)

@@ -3,6 +3,10 @@
 #include "ChampionshipCalculation.h"
 #include "RankingCalculation.h"
 
+#include <QList>
+
+#include <vector>
+
 class Connection;
 class Transaction;
 
@@ -13,6 +17,12 @@ class Transaction;
 // thrown; see RankingCalculation and ChampionshipCalculation for what stays written.
 RankingCalculation::Result RangfolgeRechnen(Connection& connection, int FolgenID, bool Silent,
                                             Transaction* MyTransaction, bool NoUpload, StatusBar& statusBar);
+// Several rankings one after the other, each in a transaction of its own as RangfolgeRechnen without
+// a transaction, their rows read ahead together (a few rankings at a time): the same results as
+// RangfolgeRechnen for each in turn. Stops at the first error, which is thrown; the rankings
+// before it stay calculated.
+std::vector<RankingCalculation::Result> RangfolgenRechnen(Connection& connection, const QList<int>& FolgenIDs,
+                                                          bool Silent, StatusBar& statusBar);
 ChampionshipCalculation::Result MeisterschaftRechnen(Connection& connection, int FolgenID, bool Silent,
                                                      Transaction* MyTransaction, bool NoUpload,
                                                      StatusBar& statusBar);

@@ -452,6 +452,13 @@ RankingCalculation::Result TDataMod::RangfolgeRechnen(int FolgenID, bool Silent,
                               CalculationStatus ? *CalculationStatus : none);
 }
 
+std::vector<RankingCalculation::Result> TDataMod::RangfolgenRechnen(const QList<int>& FolgenIDs, bool Silent)
+{
+    NoStatusBar none;
+    return ::RangfolgenRechnen(FBConnection, FolgenIDs, Silent,
+                               CalculationStatus ? *CalculationStatus : none);
+}
+
 ChampionshipCalculation::Result TDataMod::MeisterschaftRechnen(int FolgenID, bool Silent,
                                                                Transaction* MyTransaction, bool NoUpload)
 {

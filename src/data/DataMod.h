@@ -90,6 +90,8 @@ public:
     // CalculationStatus unless Silent. Throws FbError or ScoreCalculationError.
     RankingCalculation::Result RangfolgeRechnen(int FolgenID, bool Silent,
                                                 Transaction* MyTransaction = nullptr, bool NoUpload = false);
+    // Several rankings, each in a transaction of its own, their rows read ahead together.
+    std::vector<RankingCalculation::Result> RangfolgenRechnen(const QList<int>& FolgenIDs, bool Silent);
     ChampionshipCalculation::Result MeisterschaftRechnen(int FolgenID, bool Silent,
                                                          Transaction* MyTransaction = nullptr,
                                                          bool NoUpload = false);

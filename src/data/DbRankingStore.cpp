@@ -64,18 +64,36 @@ QString writeRowsSql(std::size_t n)
                           " D.PFLICHTF = S.PFLICHTF, D.GEAENDERT = '0'");
 }
 
-// A ranking is read at once in two selects: the competitions of its rows with their sheets
-// (CompetitionExtraColumns besides what EntryScoreReader takes), then every row of the ranking with
+// Rankings are read at once in two selects: the competitions of their rows with their sheets
+// (CompetitionExtraColumns besides what EntryScoreReader takes), then every row of the rankings with
 // the ranking's header, the row as it stands (for the placing of writeAndPlace()) and, for the rows
 // to recompute (round 1), one select row per judge with the entry and judge columns of
 // EntryScoreReader. The competition and sheet columns are the same for every row of a competition;
 // joined into every judge row, they made the read half again as long. The names the status bar
 // shows come apart (RowNamesSql), and only when it shows them, for the same reason.
 const char* const CompetitionExtraColumns = ", B.GEWICHTUNG, Pr.STREICHUNG_ID";
-const char* const RankingCompetitionsFrom =
-    " FROM (SELECT DISTINCT P.PRUEFUNG_ID FROM RANGFOLGENDETAIL P WHERE P.RANGFOLGEN_ID = :Rangfolgen_ID) X"
-    " JOIN PRUEFUNGEN Pr ON Pr.ID = X.PRUEFUNG_ID"
-    " LEFT JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID";
+
+// The condition on the ranking's id of n rankings: parameters R1 .. Rn.
+QString rankingIdIn(const char* column, int n)
+{
+    if (n == 1)
+        return QLatin1String(column) + QStringLiteral(" = :R1");
+    QStringList ids;
+    for (int i = 1; i <= n; ++i)
+        ids << QStringLiteral(":R%1").arg(i);
+    return QLatin1String(column) + QStringLiteral(" IN (") + ids.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
+}
+
+QString rankingCompetitionsFrom(int n)
+{
+    return QStringLiteral(" FROM (SELECT DISTINCT P.PRUEFUNG_ID FROM RANGFOLGENDETAIL P WHERE ") +
+           rankingIdIn("P.RANGFOLGEN_ID", n) +
+           QStringLiteral(") X"
+                          " JOIN PRUEFUNGEN Pr ON Pr.ID = X.PRUEFUNG_ID"
+                          " LEFT JOIN BEWERTUNGSBOEGEN B ON B.ID = Pr.BEWERTUNGSBOGEN_ID");
+}
+
 // The columns of a ranking row as it stands, in the order storedRowAt() takes them.
 const char* const StoredColumns =
     " P.RICHTERA, P.RICHTERB, P.RICHTERC, P.RICHTERD, P.RICHTERE, P.RICHTERF, P.ENDNOTE,"
@@ -85,14 +103,14 @@ const char* const StoredColumns =
     " P.RDB$RECORD_VERSION";
 constexpr int StoredColumnCount = 31;
 
-// After the entry and judge columns: the ranking's header (the same in every row), the ranking row's
-// id, position and competition, whether it is to be recomputed and whether its entry is placed
-// (start state 0), then StoredColumns.
+// After the entry and judge columns: the ranking's header (the same in every row of a ranking), the
+// ranking row's id, position and competition, whether it is to be recomputed and whether its entry
+// is placed (start state 0), then StoredColumns.
 const char* const RowExtraColumnsBeforeStored =
-    ", F.ART_ID, F.RICHTERANZAHL, F.GETEILTESRICHTEN, F.PRUEFUNG_ID3, F.ABTEILUNGEN, P.ID RID, P.POS,"
+    ", F.ID, F.ART_ID, F.RICHTERANZAHL, F.GETEILTESRICHTEN, F.PRUEFUNG_ID3, F.ABTEILUNGEN, P.ID RID, P.POS,"
     " P.PRUEFUNG_ID, IIF(N.DATEN_ID IS NOT NULL AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0), 1, 0),"
     " IIF(N.STATUS_ID = 0, 1, 0),";
-constexpr int HeaderColumnCount = 5;
+constexpr int HeaderColumnCount = 6;
 constexpr int RowExtraColumnCount = HeaderColumnCount + 5 + StoredColumnCount;
 
 QString rowExtraColumns()
@@ -116,13 +134,17 @@ const char* const RowNamesSql =
 // tournament filled after its indexes were made has statistics of empty tables, and the optimizer then
 // starts from all competitions); a ranking without rows still gives its header. The judge rows are
 // joined only to the rows to recompute.
-const char* const RankingRowsFrom =
-    " FROM RANGFOLGEN F"
-    " LEFT JOIN RANGFOLGENDETAIL P ON P.RANGFOLGEN_ID = F.ID"
-    " LEFT JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.PRUEFUNG_ID"
-    " LEFT JOIN NOTENRICHTER NR ON NR.DATEN_ID = N.DATEN_ID AND NR.PRUEFUNG_ID = N.PRUEFUNG_ID"
-    "  AND NR.RICHTER BETWEEN 1 AND F.RICHTERANZAHL AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0)"
-    " WHERE F.ID = :Rangfolgen_ID";
+QString rankingRowsFrom(int n)
+{
+    return QStringLiteral(
+               " FROM RANGFOLGEN F"
+               " LEFT JOIN RANGFOLGENDETAIL P ON P.RANGFOLGEN_ID = F.ID"
+               " LEFT JOIN NOTEN N ON N.DATEN_ID = P.DATEN_ID AND N.PRUEFUNG_ID = P.PRUEFUNG_ID"
+               " LEFT JOIN NOTENRICHTER NR ON NR.DATEN_ID = N.DATEN_ID AND NR.PRUEFUNG_ID = N.PRUEFUNG_ID"
+               "  AND NR.RICHTER BETWEEN 1 AND F.RICHTERANZAHL AND (P.GEAENDERT = '1' OR N.STATUS_ID > 0)"
+               " WHERE ") +
+           rankingIdIn("F.ID", n);
+}
 
 // The sheet and weight of a competition of the ranking.
 struct RoundSheet {
@@ -429,6 +451,129 @@ std::vector<RankingDetailRow> detailRows(Statement& q, const QString& column)
 
 } // namespace
 
+// Every row of one ranking as it stands, with what its placing needs.
+struct StoredRankingRows {
+    struct Row {
+        int RID = 0;
+        bool placed = false;   // start state 0
+        bool dropRule = false; // its competition's STREICHUNG_ID is 1
+        RowColumns columns;
+        qint64 version = 0; // RDB$RECORD_VERSION as read
+    };
+    int folgenId = 0;
+    int judges = 0, divisions = 1;
+    std::vector<Row> rows;
+};
+
+// A ranking read ahead: its header, its rows to recompute (round 1) and every row as it stands.
+struct RankingRead {
+    RankingHeader header;
+    std::vector<RankingDetailRow> round1;
+    std::unique_ptr<StoredRankingRows> stored;
+};
+
+namespace {
+
+// Takes the rows of the rankings select (rankingRowsFrom) apart by ranking.
+class RankingRowsReader {
+public:
+    explicit RankingRowsReader(std::map<int, std::unique_ptr<RankingRead>>& rankings) : m_rankings(rankings)
+    {
+    }
+
+    void competition(const Statement& c)
+    {
+        const int n = c.columnCount();
+        m_sheets.insert(IntOf(c.field(0)),
+                        {IntOf(c.field(1)), DoubleOf(c.field(n - 2)), IntOf(c.field(n - 1)) == 1});
+    }
+
+    void row(const Statement& r)
+    {
+        int c = r.columnCount() - RowExtraColumnCount;
+        const int folgenId = IntOf(r.field(c));
+        std::unique_ptr<RankingRead>& read = m_rankings[folgenId];
+        if (!read) {
+            read = std::make_unique<RankingRead>();
+            RankingHeader& h = read->header;
+            h.ID = folgenId;
+            h.ART_ID = IntOf(r.field(c + 1));
+            h.RICHTERANZAHL = IntOf(r.field(c + 2));
+            h.GETEILTESRICHTEN = IntOf(r.field(c + 3)) == 1;
+            h.PRUEFUNG_ID3 = IntOf(r.field(c + 4));
+            read->stored = std::make_unique<StoredRankingRows>();
+            read->stored->folgenId = folgenId;
+            read->stored->judges = judgesOf(r.field(c + 2));
+            read->stored->divisions = divisionsOf(r.field(c + 5));
+        }
+        c += HeaderColumnCount;
+        const Value& rid = r.field(c);
+        // One select row per judge of a row to recompute; each ranking row is taken once. A
+        // ranking without rows gives its header alone.
+        if (rid.isNull() || m_seen.contains(IntOf(rid)))
+            return;
+        m_seen.insert(IntOf(rid));
+        if (IntOf(r.field(c + 3)) == 1)
+            read->round1.push_back(rowFromJudgeRow(r, m_sheets));
+        StoredRankingRows::Row row;
+        row.RID = IntOf(rid);
+        row.dropRule = m_sheets.value(IntOf(r.field(c + 2))).dropRule;
+        row.placed = IntOf(r.field(c + 4)) == 1;
+        row.columns = storedRowAt(r, c + 5);
+        row.version = r.field(c + 5 + StoredColumnCount - 1).toInt64();
+        read->stored->rows.push_back(std::move(row));
+    }
+
+private:
+    std::map<int, std::unique_ptr<RankingRead>>& m_rankings;
+    QHash<int, RoundSheet> m_sheets;
+    QSet<int> m_seen;
+};
+
+// The two selects of n rankings (parameters R1 .. Rn), made once for each n.
+const QString& rankingCompetitionsSql(int n)
+{
+    static std::map<int, QString> made;
+    QString& sql = made[n];
+    if (sql.isEmpty())
+        sql = EntryScoreReader::selectCompetitions(CompetitionExtraColumns,
+                                                   rankingCompetitionsFrom(n).toLatin1().constData());
+    return sql;
+}
+
+const QString& rankingRowsSql(int n)
+{
+    static std::map<int, QString> made;
+    QString& sql = made[n];
+    if (sql.isEmpty())
+        sql = EntryScoreReader::selectJudgeRows(rowExtraColumns().toLatin1().constData(),
+                                                rankingRowsFrom(n).toLatin1().constData());
+    return sql;
+}
+
+// Reads the rankings ids with reader's entries or into entries.
+void readRankings(Transaction& transaction, const std::vector<int>& ids, EntryScoreReader* reader,
+                  EntryScoreReader::Entries* entries, std::map<int, std::unique_ptr<RankingRead>>& rankings)
+{
+    const int n = static_cast<int>(ids.size());
+    Statement competitions(transaction, rankingCompetitionsSql(n), Statement::Keep);
+    Statement rows(transaction, rankingRowsSql(n), Statement::Keep);
+    for (int i = 0; i < n; ++i) {
+        const QString name = QStringLiteral("R%1").arg(i + 1);
+        competitions.param(name) = Value(ids[static_cast<std::size_t>(i)]);
+        rows.param(name) = Value(ids[static_cast<std::size_t>(i)]);
+    }
+    RankingRowsReader read(rankings);
+    auto eachCompetition = [&](const Statement& c) { read.competition(c); };
+    auto eachRow = [&](const Statement& r) { read.row(r); };
+    if (reader)
+        reader->readAhead(competitions, rows, eachCompetition, eachRow);
+    else
+        EntryScoreReader::readAhead(*entries, competitions, rows, eachCompetition, eachRow);
+}
+
+} // namespace
+
 QString RangfolgeDetailSQL(RankingRound round, bool onlyToRecompute, bool oneParticipant)
 {
     const QString column = roundColumn(round);
@@ -456,21 +601,32 @@ QString RangfolgeDetailSQL(RankingRound round, bool onlyToRecompute, bool onePar
     return sql + QStringLiteral(" ORDER BY P.ID");
 }
 
-// Every row of one ranking as it stands, with what its placing needs.
-struct DbRankingStore::StoredRows {
-    struct Row {
-        int RID = 0;
-        bool placed = false;   // start state 0
-        bool dropRule = false; // its competition's STREICHUNG_ID is 1
-        RowColumns columns;
-        qint64 version = 0; // RDB$RECORD_VERSION as read
-    };
-    int folgenId = 0;
-    int judges = 0, divisions = 1;
-    std::vector<Row> rows;
-};
+RankingsReadAhead::RankingsReadAhead(Connection& connection, const std::vector<int>& ids)
+    : m_entries(std::make_shared<EntryScoreReader::Entries>())
+{
+    if (ids.size() > MaxRankings)
+        throw std::invalid_argument("more rankings than one read ahead takes");
+    if (ids.empty())
+        return;
+    Transaction transaction(connection, TransactionParams::reader());
+    readRankings(transaction, ids, nullptr, m_entries.get(), m_rankings);
+    transaction.commit();
+}
 
-DbRankingStore::DbRankingStore(Transaction& transaction) : m_transaction(transaction), m_entries(transaction)
+RankingsReadAhead::~RankingsReadAhead() = default;
+
+std::unique_ptr<RankingRead> RankingsReadAhead::take(int folgenId)
+{
+    const auto it = m_rankings.find(folgenId);
+    if (it == m_rankings.end())
+        return nullptr;
+    std::unique_ptr<RankingRead> read = std::move(it->second);
+    m_rankings.erase(it);
+    return read;
+}
+
+DbRankingStore::DbRankingStore(Transaction& transaction, RankingsReadAhead* readAhead)
+    : m_transaction(transaction), m_entries(transaction), m_readAhead(readAhead)
 {
 }
 
@@ -481,64 +637,21 @@ std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
     m_round1.clear();
     m_round1Of = 0;
     m_ahead.reset();
-    static const QString competitionsSql =
-        EntryScoreReader::selectCompetitions(CompetitionExtraColumns, RankingCompetitionsFrom);
-    static const QByteArray extraColumns = rowExtraColumns().toLatin1();
-    static const QString rowsSql =
-        EntryScoreReader::selectJudgeRows(extraColumns.constData(), RankingRowsFrom);
-    Statement competitions(m_transaction, competitionsSql, Statement::Keep);
-    competitions.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
-    Statement rows(m_transaction, rowsSql, Statement::Keep);
-    rows.param(QStringLiteral("Rangfolgen_ID")) = Value(folgenId);
-
-    std::optional<RankingHeader> h;
-    auto ahead = std::make_unique<StoredRows>();
-    ahead->folgenId = folgenId;
-    QHash<int, RoundSheet> sheets;
-    QSet<int> seen;
-    m_entries.readAhead(
-        competitions, rows,
-        [&](const Statement& c) {
-            const int n = c.columnCount();
-            sheets.insert(IntOf(c.field(0)),
-                          {IntOf(c.field(1)), DoubleOf(c.field(n - 2)), IntOf(c.field(n - 1)) == 1});
-        },
-        [&](const Statement& r) {
-            int c = r.columnCount() - RowExtraColumnCount;
-            if (!h) {
-                h.emplace();
-                h->ID = folgenId;
-                h->ART_ID = IntOf(r.field(c));
-                h->RICHTERANZAHL = IntOf(r.field(c + 1));
-                h->GETEILTESRICHTEN = IntOf(r.field(c + 2)) == 1;
-                h->PRUEFUNG_ID3 = IntOf(r.field(c + 3));
-                ahead->judges = judgesOf(r.field(c + 1));
-                ahead->divisions = divisionsOf(r.field(c + 4));
-            }
-            c += HeaderColumnCount;
-            const Value& rid = r.field(c);
-            // One select row per judge of a row to recompute; each ranking row is taken once. A
-            // ranking without rows gives its header alone.
-            if (rid.isNull() || seen.contains(IntOf(rid)))
-                return;
-            seen.insert(IntOf(rid));
-            if (IntOf(r.field(c + 3)) == 1)
-                m_round1.push_back(rowFromJudgeRow(r, sheets));
-            StoredRows::Row row;
-            row.RID = IntOf(rid);
-            row.dropRule = sheets.value(IntOf(r.field(c + 2))).dropRule;
-            row.placed = IntOf(r.field(c + 4)) == 1;
-            row.columns = storedRowAt(r, c + 5);
-            row.version = r.field(c + 5 + StoredColumnCount - 1).toInt64();
-            ahead->rows.push_back(std::move(row));
-        });
-    if (!h) {
-        m_round1.clear();
-        return std::nullopt;
+    std::unique_ptr<RankingRead> read = m_readAhead ? m_readAhead->take(folgenId) : nullptr;
+    if (read) {
+        m_entries.share(m_readAhead->entries());
     }
+    else {
+        std::map<int, std::unique_ptr<RankingRead>> rankings;
+        readRankings(m_transaction, {folgenId}, &m_entries, nullptr, rankings);
+        if (rankings.empty())
+            return std::nullopt;
+        read = std::move(rankings.begin()->second);
+    }
+    m_round1 = std::move(read->round1);
     m_round1Of = folgenId;
-    m_ahead = std::move(ahead);
-    return h;
+    m_ahead = std::move(read->stored);
+    return read->header;
 }
 
 std::vector<RankingDetailRow> DbRankingStore::rowsToRecompute(int folgenId, bool withNames)
@@ -662,9 +775,9 @@ Statement& DbRankingStore::blockStatement(int n, bool compact)
     return *q;
 }
 
-std::unique_ptr<DbRankingStore::StoredRows> DbRankingStore::readStoredRows(int folgenId)
+std::unique_ptr<StoredRankingRows> DbRankingStore::readStoredRows(int folgenId)
 {
-    auto ahead = std::make_unique<StoredRows>();
+    auto ahead = std::make_unique<StoredRankingRows>();
     ahead->folgenId = folgenId;
     if (!m_storedRows)
         m_storedRows = std::make_unique<Statement>(m_transaction, storedRowsSql(), Statement::Keep);
@@ -672,7 +785,7 @@ std::unique_ptr<DbRankingStore::StoredRows> DbRankingStore::readStoredRows(int f
     q.paramAt(0) = Value(folgenId);
     q.execute();
     while (q.next()) {
-        StoredRows::Row row;
+        StoredRankingRows::Row row;
         row.RID = q.field(0).toInt();
         row.placed = IntOf(q.field(1)) == 1;
         row.dropRule = IntOf(q.field(2)) == 1;
@@ -694,7 +807,7 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
 
     // Every row of the ranking as it stands (as readRanking() read them, else read now); the
     // recomputed ones with their new values.
-    std::unique_ptr<StoredRows> ahead = std::move(m_ahead);
+    std::unique_ptr<StoredRankingRows> ahead = std::move(m_ahead);
     if (!ahead || ahead->folgenId != folgenId)
         ahead = readStoredRows(folgenId);
     struct Stored {
@@ -706,7 +819,7 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
     std::vector<Stored> stored;
     std::vector<PlacingInput> input;
     const int judges = ahead->judges, divisions = ahead->divisions;
-    for (StoredRows::Row& r : ahead->rows) {
+    for (StoredRankingRows::Row& r : ahead->rows) {
         Stored row;
         row.RID = r.RID;
         row.values = computed.value(row.RID);

@@ -6,9 +6,13 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
+class Connection;
 class Statement;
 class Transaction;
+struct RankingRead;
+struct StoredRankingRows;
 
 // The round column of a ranking row the detail query joins the entry by.
 enum class RankingRound { First, Second, Third };
@@ -19,10 +23,35 @@ enum class RankingRound { First, Second, Third };
 // oneParticipant also Daten_ID and Pos, the ranking row's participant and vaulter position.
 QString RangfolgeDetailSQL(RankingRound round, bool onlyToRecompute, bool oneParticipant);
 
-// The ranking calculation's reads and writes in one transaction.
+// Rankings read ahead together, for a caller that calculates several one after the other, each in a
+// transaction of its own: their headers, their rows and the entries of the rows to recompute come in
+// one read (in a reader transaction of its own) instead of one per ranking. The calculation writes a
+// row only while its record version is the one read, so a row that a station changes after this
+// read keeps its flag for the next calculation, as after a read of its own.
+class RankingsReadAhead {
+public:
+    static constexpr std::size_t MaxRankings = 50;
+
+    // At most MaxRankings ids; a ranking that does not exist is not read.
+    RankingsReadAhead(Connection& connection, const std::vector<int>& ids);
+    ~RankingsReadAhead();
+    RankingsReadAhead(const RankingsReadAhead&) = delete;
+    RankingsReadAhead& operator=(const RankingsReadAhead&) = delete;
+
+    // A ranking read, taken out: each is taken once; nothing for one not read.
+    std::unique_ptr<RankingRead> take(int folgenId);
+    std::shared_ptr<const EntryScoreReader::Entries> entries() const { return m_entries; }
+
+private:
+    std::map<int, std::unique_ptr<RankingRead>> m_rankings;
+    std::shared_ptr<EntryScoreReader::Entries> m_entries;
+};
+
+// The ranking calculation's reads and writes in one transaction. With readAhead, readRanking() takes
+// a ranking read there (and reads one that is not there itself).
 class DbRankingStore : public RankingStore {
 public:
-    explicit DbRankingStore(Transaction& transaction);
+    explicit DbRankingStore(Transaction& transaction, RankingsReadAhead* readAhead = nullptr);
     ~DbRankingStore() override;
 
     std::optional<RankingHeader> readRanking(int folgenId) override;
@@ -36,6 +65,7 @@ public:
 private:
     Transaction& m_transaction;
     EntryScoreReader m_entries;
+    RankingsReadAhead* m_readAhead;
     // The write of n rows at once, prepared once per n.
     Statement& writeStatement(std::size_t n);
     void bindRow(Statement& q, std::size_t n, const RankingRowValues& values);
@@ -56,8 +86,7 @@ private:
     std::unique_ptr<Statement> m_storedRows;
     // The rows of the ranking readRanking() read, as they stood, for writeAndPlace() of the same
     // ranking (taken by it); otherwise writeAndPlace() reads them itself.
-    struct StoredRows;
-    std::unique_ptr<StoredRows> m_ahead;
-    std::unique_ptr<StoredRows> readStoredRows(int folgenId);
+    std::unique_ptr<StoredRankingRows> m_ahead;
+    std::unique_ptr<StoredRankingRows> readStoredRows(int folgenId);
     std::map<std::pair<int, bool>, std::unique_ptr<Statement>> m_block;
 };

@@ -178,6 +178,7 @@ std::optional<EntryScoreInput> EntryScoreReader::readEntry(qint64 datenId, int p
 void EntryScoreReader::readAhead(Statement& q, const std::function<void(const Statement&)>& eachRow)
 {
     m_cache.clear();
+    m_shared.reset();
     q.execute();
     while (q.next()) {
         const QPair<qint64, int> key(q.field(0).toInt64(), IntOf(q.field(1)));
@@ -197,6 +198,14 @@ void EntryScoreReader::readAhead(Statement& competitions, Statement& judgeRows,
                                  const std::function<void(const Statement&)>& eachRow)
 {
     m_cache.clear();
+    m_shared.reset();
+    readAhead(m_cache, competitions, judgeRows, eachCompetition, eachRow);
+}
+
+void EntryScoreReader::readAhead(Entries& entries, Statement& competitions, Statement& judgeRows,
+                                 const std::function<void(const Statement&)>& eachCompetition,
+                                 const std::function<void(const Statement&)>& eachRow)
+{
     QHash<int, CompetitionSheetRow> byId;
     competitions.execute();
     while (competitions.next()) {
@@ -214,11 +223,11 @@ void EntryScoreReader::readAhead(Statement& competitions, Statement& judgeRows,
             continue;
         }
         const QPair<qint64, int> key(judgeRows.field(0).toInt64(), IntOf(judgeRows.field(1)));
-        auto it = m_cache.find(key);
-        if (it == m_cache.end()) {
+        auto it = entries.find(key);
+        if (it == entries.end()) {
             // An entry whose competition the first select did not bring reads as one without
             // competition and sheet, as an outer join would give it.
-            it = m_cache.insert(key, EntryScoreInput{byId.value(key.second), {}});
+            it = entries.insert(key, EntryScoreInput{byId.value(key.second), {}});
             it->entry.VOLTIS = IntOf(judgeRows.field(2));
             it->entry.STATUS_ID = IntOf(judgeRows.field(3));
         }
@@ -226,6 +235,12 @@ void EntryScoreReader::readAhead(Statement& competitions, Statement& judgeRows,
         if (eachRow)
             eachRow(judgeRows);
     }
+}
+
+void EntryScoreReader::share(std::shared_ptr<const Entries> entries)
+{
+    m_cache.clear();
+    m_shared = std::move(entries);
 }
 
 void EntryScoreReader::takeJudge(EntryScoreInput& input, const Statement& q, int first)
@@ -238,8 +253,13 @@ void EntryScoreReader::takeJudge(EntryScoreInput& input, const Statement& q, int
 
 const EntryScoreInput* EntryScoreReader::cached(qint64 datenId, int pruefungId) const
 {
-    const auto it = m_cache.constFind(QPair<qint64, int>(datenId, pruefungId));
-    return it == m_cache.constEnd() ? nullptr : &*it;
+    const QPair<qint64, int> key(datenId, pruefungId);
+    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
+        return &*it;
+    if (m_shared)
+        if (const auto it = m_shared->constFind(key); it != m_shared->constEnd())
+            return &*it;
+    return nullptr;
 }
 
 JudgeScoresResult RichterNotenRechnen(EntryScoreReader& reader, int Voltis, int pruefungId, qint64 datenId,

@@ -19,6 +19,9 @@ class Transaction;
 // rows costs one read instead of one per row.
 class EntryScoreReader {
 public:
+    // Entries read ahead, by participant and competition.
+    using Entries = QHash<QPair<qint64, int>, EntryScoreInput>;
+
     explicit EntryScoreReader(Transaction& transaction);
     ~EntryScoreReader();
 
@@ -52,6 +55,14 @@ public:
     static QString selectCompetitions(const char* extraColumns, const char* fromAndWhere);
     static QString selectJudgeRows(const char* extraColumns, const char* fromAndWhere);
 
+    // The same two selects read into entries, which keeps what it held (several reads add up), for
+    // readers of other transactions to share.
+    static void readAhead(Entries& entries, Statement& competitions, Statement& judgeRows,
+                          const std::function<void(const Statement&)>& eachCompetition,
+                          const std::function<void(const Statement&)>& eachRow);
+    // Entries read ahead elsewhere, served by cached() too (until the reader reads ahead itself).
+    void share(std::shared_ptr<const Entries> entries);
+
 private:
     // Fill input from the current row of q, from column first on: the entry (entry columns, then
     // competition columns), the competition columns alone, a judge row.
@@ -62,7 +73,8 @@ private:
 
     Transaction& m_transaction;
     std::unique_ptr<Statement> m_single;
-    QHash<QPair<qint64, int>, EntryScoreInput> m_cache;
+    Entries m_cache;
+    std::shared_ptr<const Entries> m_shared;
 };
 
 // RichterNotenRechnen over the database: reads the judge rows of the entry of participant datenId in

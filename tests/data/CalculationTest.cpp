@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -1174,5 +1175,98 @@ TEST_F(CalculationTest, AScoreSavedWhileTheRankingIsCalculatedIsNotLost)
         EXPECT_DOUBLE_EQ(r.at(1).endnote, 8.5) << (own ? "own" : "caller's");
         EXPECT_EQ(r.at(1).platz, 1);
         score(1, CompA, 1, 7.0); // flagged again for the next round
+    }
+}
+
+namespace {
+
+// A status bar that lets another station save a score when the first ranking is placed.
+struct StationAtFirstPlacing : RecordingStatusBar {
+    explicit StationAtFirstPlacing(std::function<void()> station) : m_station(std::move(station)) {}
+    void StatusTextSet(const QString& text, int prio) override
+    {
+        RecordingStatusBar::StatusTextSet(text, prio);
+        if (text == QStringLiteral("Platzieren") && m_station) {
+            std::exchange(m_station, nullptr)();
+        }
+    }
+    std::function<void()> m_station;
+};
+
+} // namespace
+
+TEST_F(CalculationTest, RankingsReadAheadTogetherGiveEachRankingsOwnResultAndLoseNoScoreSavedMeanwhile)
+{
+    // Twin sets of rankings: plain, over two competitions, split judging, best compulsory, a judge
+    // more than the competitions have, and a ranking without rows.
+    score(1, CompA, 1, 7.0);
+    score(1, CompA, 2, 8.0);
+    score(2, CompA, 1, 6.0);
+    score(3, CompA, 2, 5.5);
+    score(1, CompB, 1, 9.0);
+    score(2, CompB, 2, 4.0);
+    auto rankings = [&] {
+        QList<int> ids{ranking(2, false, CompA),       ranking(2, false, CompA, CompB),
+                       ranking(2, true, CompA, CompB), ranking(4, false, CompA),
+                       ranking(2, false, CompB),       ranking(2, false, CompC)};
+        exec(QStringLiteral("UPDATE RANGFOLGEN SET RICHTERANZAHL = 3 WHERE ID = :id"), {{"id", ids[4]}});
+        return ids;
+    };
+    const QList<int> together = rankings(), alone = rankings();
+    QList<int> asked = together;
+    asked.insert(2, 99999); // no such ranking
+    asked << together[0];   // the same ranking twice
+    const std::vector<RankingCalculation::Result> results = RangfolgenRechnen(db, asked, true, statusBar);
+    for (int f : alone)
+        calculate(f);
+    ASSERT_EQ(results.size(), static_cast<std::size_t>(asked.size()));
+    EXPECT_FALSE(results[2].found);
+    EXPECT_TRUE(results[0].found && results[0].placed);
+    EXPECT_EQ(results.back().rowsComputed, 0); // nothing left to do the second time
+    for (qsizetype i = 0; i < together.size(); ++i)
+        EXPECT_EQ(storedRows(together[i]), storedRows(alone[i])) << "ranking " << i;
+
+    // More rankings than one read takes: every one of them is calculated.
+    QList<int> many;
+    for (std::size_t i = 0; i <= RankingsReadAhead::MaxRankings; ++i)
+        many << together[static_cast<qsizetype>(i % 2)];
+    exec(QStringLiteral("UPDATE RANGFOLGENDETAIL SET GEAENDERT = '1'"));
+    const auto again = RangfolgenRechnen(db, many, true, statusBar);
+    EXPECT_EQ(again.size(), static_cast<std::size_t>(many.size()));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RANGFOLGENDETAIL WHERE GEAENDERT = '1'"
+                                    " AND RANGFOLGEN_ID IN (:a, :b)"),
+                     {{"a", together[0]}, {"b", together[1]}})
+                  .toInt(),
+              0);
+
+    // A station saves a score of vaulter 1 in A while the first ranking is placed: the rankings read
+    // before it keep vaulter 1's row flagged as the station left it (the first one's and the later
+    // ones' alike); the next calculation takes the score.
+    Connection station;
+    station.open(dbParams);
+    StationAtFirstPlacing status([&] {
+        Transaction tr(station);
+        Statement q(tr, QStringLiteral("UPDATE NOTENRICHTER SET SCHW = 9.0 WHERE DATEN_ID = 1"
+                                       " AND PRUEFUNG_ID = :p AND RICHTER = 1"));
+        q.param(QStringLiteral("p")) = CompA;
+        q.execute();
+        tr.commit();
+    });
+    const QList<int> plain{together[0], alone[0]};
+    exec(QStringLiteral("UPDATE RANGFOLGENDETAIL SET GEAENDERT = '1' WHERE RANGFOLGEN_ID IN (:a, :b)"),
+         {{"a", plain[0]}, {"b", plain[1]}});
+    RangfolgenRechnen(db, plain, false, status);
+    for (int f : plain) {
+        auto r = rows(f);
+        EXPECT_EQ(r.at(1).geaendert, QStringLiteral("1")) << f;
+        EXPECT_EQ(r.at(2).geaendert, QStringLiteral("0")) << f;
+        EXPECT_DOUBLE_EQ(r.at(1).endnote, 7.5) << f;
+    }
+    RangfolgenRechnen(db, plain, true, statusBar);
+    for (int f : plain) {
+        auto r = rows(f);
+        EXPECT_EQ(r.at(1).geaendert, QStringLiteral("0")) << f;
+        EXPECT_DOUBLE_EQ(r.at(1).endnote, 8.5) << f;
+        EXPECT_EQ(r.at(1).platz, 1) << f;
     }
 }

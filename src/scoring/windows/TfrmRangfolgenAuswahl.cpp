@@ -32,6 +32,17 @@ QString TfrmRangfolgenAuswahl::IdListe(const QList<int>& ids)
 
 TfrmRangfolgenAuswahl::TfrmRangfolgenAuswahl(RangfolgenRechner rechner, QWidget* parent,
                                              std::unique_ptr<QuerySource> transaction)
+    : TfrmRangfolgenAuswahl(
+          [rechner = std::move(rechner)](const QList<int>& ids, bool Silent) {
+              for (int id : ids)
+                  rechner(id, Silent, nullptr);
+          },
+          parent, std::move(transaction))
+{
+}
+
+TfrmRangfolgenAuswahl::TfrmRangfolgenAuswahl(RangfolgenListeRechner rechner, QWidget* parent,
+                                             std::unique_ptr<QuerySource> transaction)
     : TfrmBasisDialogData(parent, 0, std::move(transaction)), m_rechner(std::move(rechner))
 {
     setObjectName(QStringLiteral("frmRangfolgenAuswahl"));
@@ -134,15 +145,9 @@ void TfrmRangfolgenAuswahl::btnOKClick()
 {
     if (m_reihenfolge.isEmpty())
         return;
-    QList<int> gerechnet;
     // Each ranking in a transaction of its own; an error stops the OK and the dialog stays open.
-    if (!UserAction([&] {
-            for (int id : m_reihenfolge) {
-                m_rechner(id, false, nullptr);
-                gerechnet << id;
-            }
-        }))
+    if (!UserAction([&] { m_rechner(m_reihenfolge, false); }))
         return;
-    IDs = IdListe(gerechnet);
+    IDs = IdListe(m_reihenfolge);
     TfrmBasisDialogData::btnOKClick();
 }

@@ -11,6 +11,9 @@ class TfrmRangfolgenAuswahl : public TfrmBasisDialogData {
 public:
     static const QString SqlRangfolgen;
 
+    explicit TfrmRangfolgenAuswahl(RangfolgenListeRechner rechner, QWidget* parent = nullptr,
+                                   std::unique_ptr<QuerySource> transaction = {});
+    // Each ranking with rechner, one after the other.
     explicit TfrmRangfolgenAuswahl(RangfolgenRechner rechner, QWidget* parent = nullptr,
                                    std::unique_ptr<QuerySource> transaction = {});
     ~TfrmRangfolgenAuswahl() override;
@@ -29,7 +32,7 @@ protected:
 private:
     void auswahlGeaendert();
 
-    RangfolgenRechner m_rechner;
+    RangfolgenListeRechner m_rechner;
     QList<int> m_reihenfolge; // the chosen rows' ids, in the order chosen
     QMetaObject::Connection m_auswahl;
 };
