@@ -280,7 +280,8 @@ int main(int argc, char** argv)
             });
             for (int id : some) {
                 DbCalculationTransaction transaction(connection, nullptr);
-                DbRankingStore store(transaction.transaction(), readAhead.get());
+                DbRankingStore store(transaction.transaction(), readAhead.get(),
+                                     DbRankingStore::PassUndo::TransactionRollback);
                 TimedStore timedStore(store, steps, rowByRow);
                 TimedTransaction timedTransaction(transaction, steps);
                 RankingCalculation(timedStore, timedTransaction, statusBar).run(id, true);

@@ -4,12 +4,23 @@
 #include "DbChampionshipStore.h"
 #include "DbRankingStore.h"
 
+namespace {
+
+// A transaction of the calculation's own holds nothing written before the ranking's one pass.
+DbRankingStore::PassUndo passUndoOf(const DbCalculationTransaction& transaction)
+{
+    return transaction.isOwn() ? DbRankingStore::PassUndo::TransactionRollback
+                               : DbRankingStore::PassUndo::Savepoint;
+}
+
+} // namespace
+
 RankingCalculation::Result RangfolgeRechnen(Connection& connection, int FolgenID, bool Silent,
                                             Transaction* MyTransaction, bool /*NoUpload*/,
                                             StatusBar& statusBar)
 {
     DbCalculationTransaction transaction(connection, MyTransaction);
-    DbRankingStore store(transaction.transaction());
+    DbRankingStore store(transaction.transaction(), nullptr, passUndoOf(transaction));
     return RankingCalculation(store, transaction, statusBar).run(FolgenID, Silent);
 }
 
@@ -23,7 +34,7 @@ std::vector<RankingCalculation::Result> RangfolgenRechnen(Connection& connection
         RankingsReadAhead readAhead(connection, std::vector<int>(some.begin(), some.end()));
         for (int id : some) {
             DbCalculationTransaction transaction(connection, nullptr);
-            DbRankingStore store(transaction.transaction(), &readAhead);
+            DbRankingStore store(transaction.transaction(), &readAhead, passUndoOf(transaction));
             results.push_back(RankingCalculation(store, transaction, statusBar).run(id, Silent));
         }
     }

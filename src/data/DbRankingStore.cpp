@@ -625,8 +625,8 @@ std::unique_ptr<RankingRead> RankingsReadAhead::take(int folgenId)
     return read;
 }
 
-DbRankingStore::DbRankingStore(Transaction& transaction, RankingsReadAhead* readAhead)
-    : m_transaction(transaction), m_entries(transaction), m_readAhead(readAhead)
+DbRankingStore::DbRankingStore(Transaction& transaction, RankingsReadAhead* readAhead, PassUndo passUndo)
+    : m_transaction(transaction), m_entries(transaction), m_readAhead(readAhead), m_passUndo(passUndo)
 {
 }
 
@@ -939,9 +939,11 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
         runs.push_back({first, size});
         first += static_cast<std::size_t>(size);
     }
-    // All or nothing: more than one statement runs under a savepoint of its own.
+    // All or nothing: more than one statement runs under a savepoint of its own, or in a
+    // transaction that holds nothing else yet.
     const bool several = runs.size() > 1;
-    if (several)
+    const bool savepoint = several && m_passUndo == PassUndo::Savepoint;
+    if (savepoint)
         savepointStatement(SavepointStep::Set).execute();
     try {
         for (const Run& run : runs) {
@@ -954,8 +956,13 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
     catch (...) {
         if (several) {
             try {
-                savepointStatement(SavepointStep::Undo).execute();
-                savepointStatement(SavepointStep::Release).execute();
+                if (savepoint) {
+                    savepointStatement(SavepointStep::Undo).execute();
+                    savepointStatement(SavepointStep::Release).execute();
+                }
+                else {
+                    m_transaction.rollbackRetaining();
+                }
             }
             catch (const FbError&) {
                 // The write's own error is the one to report; a transaction that cannot go back to
@@ -964,6 +971,6 @@ void DbRankingStore::writeAndPlace(int folgenId, const std::vector<RankingRowVal
         }
         throw;
     }
-    if (several)
+    if (savepoint)
         savepointStatement(SavepointStep::Release).execute();
 }

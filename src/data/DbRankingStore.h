@@ -51,7 +51,13 @@ private:
 // a ranking read there (and reads one that is not there itself).
 class DbRankingStore : public RankingStore {
 public:
-    explicit DbRankingStore(Transaction& transaction, RankingsReadAhead* readAhead = nullptr);
+    // How writeAndPlace() takes back a pass that failed half way: to a savepoint set before it, or,
+    // in a transaction of the calculation's own that holds nothing written before the pass, by
+    // rolling the transaction back (retaining), which spares the savepoint's two round trips.
+    enum class PassUndo { Savepoint, TransactionRollback };
+
+    explicit DbRankingStore(Transaction& transaction, RankingsReadAhead* readAhead = nullptr,
+                            PassUndo passUndo = PassUndo::Savepoint);
     ~DbRankingStore() override;
 
     std::optional<RankingHeader> readRanking(int folgenId) override;
@@ -66,6 +72,7 @@ private:
     Transaction& m_transaction;
     EntryScoreReader m_entries;
     RankingsReadAhead* m_readAhead;
+    PassUndo m_passUndo;
     // The write of n rows at once, prepared once per n.
     Statement& writeStatement(std::size_t n);
     void bindRow(Statement& q, std::size_t n, const RankingRowValues& values);

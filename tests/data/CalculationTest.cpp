@@ -1270,3 +1270,63 @@ TEST_F(CalculationTest, RankingsReadAheadTogetherGiveEachRankingsOwnResultAndLos
         EXPECT_EQ(r.at(1).platz, 1) << f;
     }
 }
+
+TEST_F(CalculationTest, APassThatFailsHalfWayLeavesNoRowWrittenAndTheTransactionGoesOn)
+{
+    // Twenty vaulters more in A: more rows than one statement writes; the database refuses the
+    // result of the last one, which the second statement writes.
+    for (qint64 v = 10; v < 30; ++v) {
+        vaulter(v, QStringLiteral("V%1").arg(v));
+        enter(v, CompA);
+    }
+    Transaction ddl(db);
+    ddl.executeImmediate(QStringLiteral(
+        "CREATE TRIGGER TEST_WEIGERN FOR RANGFOLGENDETAIL BEFORE INSERT OR UPDATE AS BEGIN"
+        " IF (NEW.DATEN_ID = 29 AND NEW.GEAENDERT = '0') THEN EXCEPTION E_NUVIK 'Zeile gesperrt'; END"));
+    ddl.commit();
+    const int f = ranking(2, false, CompA);
+    std::vector<RankingRowValues> values;
+    {
+        Transaction tr(db, TransactionParams::reader());
+        Statement q(tr,
+                    QStringLiteral("SELECT ID FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = :f ORDER BY ID"));
+        q.param(QStringLiteral("f")) = f;
+        q.execute();
+        while (q.next()) {
+            RankingRowValues v;
+            v.RID = q.field(0).toInt();
+            v.Richter = {7.0, 8.0, 0, 0, 0, 0};
+            v.Endnote = 7.5;
+            values.push_back(v);
+        }
+    }
+    ASSERT_GT(values.size(), 16U);
+
+    for (auto undo : {DbRankingStore::PassUndo::Savepoint, DbRankingStore::PassUndo::TransactionRollback}) {
+        const char* what = undo == DbRankingStore::PassUndo::Savepoint ? "savepoint" : "rollback";
+        Transaction tr(db, TransactionParams::window());
+        DbRankingStore store(tr, nullptr, undo);
+        EXPECT_THROW(store.writeAndPlace(f, values), FbError) << what;
+        Statement written(tr, QStringLiteral("SELECT COUNT(*) FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = :f"
+                                             " AND (GEAENDERT = '0' OR ENDNOTE <> 0 OR PLATZ IS NOT NULL)"));
+        written.param(QStringLiteral("f")) = f;
+        written.execute();
+        ASSERT_TRUE(written.next());
+        EXPECT_EQ(written.field(0).toInt(), 0) << what;
+        written.close();
+        // The transaction goes on: the rows the database takes are written and committed.
+        std::vector<RankingRowValues> taken(values.begin(), values.begin() + 3);
+        EXPECT_NO_THROW(store.writeAndPlace(f, taken)) << what;
+        tr.commit();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = :f"
+                                        " AND GEAENDERT = '0'"),
+                         {{"f", f}})
+                      .toInt(),
+                  3)
+            << what;
+        exec(QStringLiteral(
+                 "UPDATE RANGFOLGENDETAIL SET GEAENDERT = '1', ENDNOTE = 0, RICHTERA = 0,"
+                 " RICHTERB = 0, PLATZ = NULL, PLATZA = NULL, PLATZB = NULL WHERE RANGFOLGEN_ID = :f"),
+             {{"f", f}});
+    }
+}
