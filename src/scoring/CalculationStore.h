@@ -190,8 +190,13 @@ public:
     virtual std::vector<ChampionshipRoundRow> roundRows(int id, const std::array<int, 3>& competitions) = 0;
     // RichterNotenRechnen over the judge rows of the entry.
     virtual JudgeScoresResult scores(const ChampionshipRoundRow& row, int art) = 0;
-    // PRUEFUNG1 .. PRUEFUNG4 of one row. Throws when the write fails.
-    virtual void writeRoundResult(int id, int round, qint64 datenId, double ergebnis) = 0;
+    // A row that another station changed since readChampionship (a score saved flags it again) is
+    // left as it is by writeRoundResult, dropStaleRoundResults and writeFinalResults: it keeps its
+    // changed flag, and the next calculation takes it.
+    //
+    // PRUEFUNG1 .. PRUEFUNG4 of one row. Throws when the write fails; false when the row was changed
+    // since.
+    virtual bool writeRoundResult(int id, int round, qint64 datenId, double ergebnis) = 0;
     // The rows to recompute that have no entry among the round's competitions (the round was given
     // other competitions, or the entry is gone) lose the result they still hold for that round:
     // PRUEFUNG1 .. PRUEFUNG4 becomes 0. Returns the rows changed.

@@ -80,8 +80,9 @@ ChampionshipCalculation::Result ChampionshipCalculation::run(int folgenId, bool 
                     m_statusBar.StatusTextSet(ChampionshipStatusText(art, row), StatusPrio);
                 }
                 const JudgeScoresResult scores = m_store.scores(row, art);
+                bool unchanged = true; // false: changed by another station since it was read
                 const bool written = WriteCalculatedRow(m_transaction, writeFailure, [&] {
-                    m_store.writeRoundResult(folgenId, round, row.DATEN_ID, scores.finalScore);
+                    unchanged = m_store.writeRoundResult(folgenId, round, row.DATEN_ID, scores.finalScore);
                 });
                 if (!written) {
                     // This row and the ones the round's loop no longer reaches stay to be recomputed.
@@ -89,7 +90,8 @@ ChampionshipCalculation::Result ChampionshipCalculation::run(int folgenId, bool 
                         notWritten.push_back(rows[rest].DATEN_ID);
                     break;
                 }
-                ++result.roundResultsWritten;
+                if (unchanged)
+                    ++result.roundResultsWritten;
             }
         }
 

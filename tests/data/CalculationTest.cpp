@@ -2,6 +2,7 @@
 // server: scores edited, rows flagged by the database, recalculated, placed, flags cleared.
 #include "Calculations.h"
 #include "DbCalculationTransaction.h"
+#include "DbChampionshipStore.h"
 #include "DbRankingStore.h"
 #include "EntryScoreReader.h"
 #include "FbError.h"
@@ -454,6 +455,20 @@ struct ChampionshipRow {
     QString geaendert;
 };
 
+std::map<qint64, ChampionshipRow> championshipRows(Connection& db, int id)
+{
+    std::map<qint64, ChampionshipRow> r;
+    Transaction tr(db, TransactionParams::reader());
+    Statement q(tr, QStringLiteral("SELECT DATEN_ID, PRUEFUNG1, PRUEFUNG2, ENDERGEBNIS, PLATZ, GEAENDERT"
+                                   " FROM MEISTERSCHAFTENDETAIL WHERE MEISTERSCHAFTEN_ID = :id"));
+    q.param(QStringLiteral("id")) = id;
+    q.execute();
+    while (q.next())
+        r[q.field(0).toInt64()] = {q.field(1).toDouble(), q.field(2).toDouble(), q.field(3).toDouble(),
+                                   q.field(4).toInt(), q.field(5).toString()};
+    return r;
+}
+
 } // namespace
 
 TEST_F(CalculationTest, ChampionshipWeighsOnlyItsRoundsAndPlaces)
@@ -478,16 +493,7 @@ TEST_F(CalculationTest, ChampionshipWeighsOnlyItsRoundsAndPlaces)
 
     const auto result = MeisterschaftRechnen(db, 7, false, nullptr, false, statusBar);
     EXPECT_TRUE(result.placed);
-    std::map<qint64, ChampionshipRow> r;
-    {
-        Transaction tr(db, TransactionParams::reader());
-        Statement q(tr, QStringLiteral("SELECT DATEN_ID, PRUEFUNG1, PRUEFUNG2, ENDERGEBNIS, PLATZ, GEAENDERT"
-                                       " FROM MEISTERSCHAFTENDETAIL WHERE MEISTERSCHAFTEN_ID = 7"));
-        q.execute();
-        while (q.next())
-            r[q.field(0).toInt64()] = {q.field(1).toDouble(), q.field(2).toDouble(), q.field(3).toDouble(),
-                                       q.field(4).toInt(), q.field(5).toString()};
-    }
+    std::map<qint64, ChampionshipRow> r = championshipRows(db, 7);
     EXPECT_DOUBLE_EQ(r[1].p1, 7.0);  // competition C, not A
     EXPECT_DOUBLE_EQ(r[1].end, 7.5); // the mean of the two rounds; the pre-scores do not count
     EXPECT_DOUBLE_EQ(r[2].end, 7.5);
@@ -602,6 +608,129 @@ TEST_F(CalculationTest, AParticipantLeftWithoutAnEntryInAChangedRoundLosesThatRo
                                     " AND DATEN_ID = 2"))
                   .toInt(),
               1);
+}
+
+namespace {
+
+// Lets another station save a score at a given moment of a championship's calculation: after the
+// calculation has read the scores of one participant, or just before it writes the final results.
+struct StationDuringChampionship : DbChampionshipStore {
+    using DbChampionshipStore::DbChampionshipStore;
+    JudgeScoresResult scores(const ChampionshipRoundRow& row, int art) override
+    {
+        JudgeScoresResult result = DbChampionshipStore::scores(row, art);
+        if (row.DATEN_ID == afterScoresOf)
+            runStation();
+        return result;
+    }
+    int writeFinalResults(int id, const std::optional<ChampionshipWeights>& weights) override
+    {
+        if (beforeFinalResults)
+            runStation();
+        return DbChampionshipStore::writeFinalResults(id, weights);
+    }
+    void runStation()
+    {
+        if (station)
+            station();
+        station = nullptr;
+    }
+    qint64 afterScoresOf = 0;
+    bool beforeFinalResults = false;
+    std::function<void()> station;
+};
+
+} // namespace
+
+TEST_F(CalculationTest, AScoreSavedWhileTheChampionshipIsCalculatedIsNotLost)
+{
+    // One round, competition A. Each case starts from vaulter 1 scoring 7 (place 1), vaulter 2
+    // scoring 6 and vaulter 3 scoring 5, calculated.
+    exec(QStringLiteral("INSERT INTO MEISTERSCHAFTEN (ID, PRUEFUNGSART_ID, TITEL, ANZ_VORNOTEN, ANZ_UMLAEUFE,"
+                        " UMLAUF1_PR1) VALUES (9, 2, 'Test', 0, 1, :a)"),
+         {{"a", CompA}});
+    exec(QStringLiteral("EXECUTE PROCEDURE MEISTERSCHAFTAKTIVIEREN(9)"));
+    for (int r : {1, 2})
+        score(3, CompA, r, 5.0);
+
+    Connection other;
+    other.open(dbParams);
+    // What a station's score entry does: saves one judge's mark and commits.
+    auto stationSaves = [&](qint64 datenId, double schw) {
+        return [&other, datenId, schw] {
+            Transaction tr(other);
+            Statement q(tr, QStringLiteral("UPDATE NOTENRICHTER SET SCHW = :s WHERE DATEN_ID = :d"
+                                           " AND PRUEFUNG_ID = :p AND RICHTER = 2"));
+            q.param(QStringLiteral("s")) = schw;
+            q.param(QStringLiteral("d")) = Value(static_cast<std::int64_t>(datenId));
+            q.param(QStringLiteral("p")) = CompA;
+            q.execute();
+            tr.commit();
+        };
+    };
+    // A station saves vaulter 1's second mark, making its true result 4.5 (place 3):
+    // (a) while vaulter 1's row is being recomputed (flagged when the calculation read it, by a first
+    //     mark of 6), after the calculation has read its scores;
+    // (b) while vaulter 1's row is left alone (not flagged when the calculation read it; vaulter 2's
+    //     new 7.5 is what is recomputed), just before the final results are written.
+    struct Case {
+        const char* name;
+        bool whileRecomputed;
+        bool own;
+    };
+    const Case cases[] = {{"(a) own transaction", true, true},
+                          {"(a) caller's transaction", true, false},
+                          {"(b) own transaction", false, true},
+                          {"(b) caller's transaction", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (qint64 v : {1, 2})
+            for (int r : {1, 2})
+                score(v, CompA, r, 8.0 - static_cast<double>(v));
+        MeisterschaftRechnen(db, 9, true, nullptr, false, statusBar);
+        if (c.whileRecomputed)
+            score(1, CompA, 1, 6.0);
+        else
+            score(2, CompA, 1, 9.0);
+
+        DbCalculationTransaction transaction(db, nullptr);
+        std::unique_ptr<Transaction> caller;
+        if (!c.own)
+            caller = std::make_unique<Transaction>(db, TransactionParams::window());
+        DbCalculationTransaction callers(db, caller.get());
+        CalculationTransaction& t = c.own ? static_cast<CalculationTransaction&>(transaction) : callers;
+        StationDuringChampionship store(c.own ? transaction.transaction() : *caller);
+        if (c.whileRecomputed)
+            store.afterScoresOf = 1;
+        else
+            store.beforeFinalResults = true;
+        store.station = stationSaves(1, c.whileRecomputed ? 3.0 : 2.0);
+        ChampionshipCalculation(store, t, statusBar).run(9, true);
+        if (caller)
+            caller->commit();
+        EXPECT_FALSE(store.station); // the station did save
+
+        // Vaulter 1's row is left as the station left it, flagged for the next calculation (not with
+        // the 6.5 of the scores read in (a)); the others are computed and placed.
+        auto r = championshipRows(db, 9);
+        EXPECT_EQ(r[1].geaendert, QStringLiteral("1"));
+        EXPECT_DOUBLE_EQ(r[1].p1, 7.0);
+        EXPECT_EQ(r[2].geaendert, QStringLiteral("0"));
+        EXPECT_EQ(r[3].geaendert, QStringLiteral("0"));
+        const double second = c.whileRecomputed ? 6.0 : 7.5;
+        EXPECT_DOUBLE_EQ(r[2].end, second);
+        EXPECT_EQ(r[2].platz, c.whileRecomputed ? 2 : 1);
+
+        // The next calculation takes the station's score.
+        MeisterschaftRechnen(db, 9, true, nullptr, false, statusBar);
+        r = championshipRows(db, 9);
+        EXPECT_EQ(r[1].geaendert, QStringLiteral("0"));
+        EXPECT_DOUBLE_EQ(r[1].p1, 4.5);
+        EXPECT_DOUBLE_EQ(r[1].end, 4.5);
+        EXPECT_EQ(r[1].platz, 3);
+        EXPECT_EQ(r[2].platz, 1);
+        EXPECT_EQ(r[3].platz, 2);
+    }
 }
 
 TEST_F(CalculationTest, DropRuleOneStrikesTheHighestAndTheLowestJudgeOfTheRowsItPlaces)

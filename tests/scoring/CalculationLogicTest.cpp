@@ -352,11 +352,12 @@ struct MemoryChampionshipStore : ChampionshipStore {
     {
         return scoresOf(0, row.PRUEFUNG_ID + row.DATEN_ID / 1000.0);
     }
-    void writeRoundResult(int, int round, qint64 datenId, double ergebnis) override
+    bool writeRoundResult(int, int round, qint64 datenId, double ergebnis) override
     {
         if (datenId == failFor)
             throw std::runtime_error("lock conflict");
         roundResults[{round, datenId}] = ergebnis;
+        return true;
     }
     int dropStaleRoundResults(int, int round, const std::array<int, 3>&) override
     {
