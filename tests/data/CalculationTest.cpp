@@ -733,6 +733,54 @@ TEST_F(CalculationTest, AScoreSavedWhileTheChampionshipIsCalculatedIsNotLost)
     }
 }
 
+TEST_F(CalculationTest, AChampionshipChangedWhileItIsCalculatedIsCalculatedAgain)
+{
+    // Round 1 is competition A; vaulter 1 scores 7 there and 9 in competition B, vaulter 3 has no
+    // entry in B.
+    exec(QStringLiteral("INSERT INTO MEISTERSCHAFTEN (ID, PRUEFUNGSART_ID, TITEL, ANZ_VORNOTEN, ANZ_UMLAEUFE,"
+                        " UMLAUF1_PR1) VALUES (9, 2, 'Test', 0, 1, :a)"),
+         {{"a", CompA}});
+    exec(QStringLiteral("EXECUTE PROCEDURE MEISTERSCHAFTAKTIVIEREN(9)"));
+    for (int r : {1, 2}) {
+        score(1, CompA, r, 7.0);
+        score(1, CompB, r, 9.0);
+        score(3, CompA, r, 5.0);
+    }
+    MeisterschaftRechnen(db, 9, true, nullptr, false, statusBar);
+    score(1, CompA, 1, 6.0); // vaulter 1 is recomputed next
+
+    // The office gives round 1 competition B while the calculation is busy with vaulter 1.
+    Connection office;
+    office.open(dbParams);
+    DbCalculationTransaction transaction(db, nullptr);
+    StationDuringChampionship store(transaction.transaction());
+    store.afterScoresOf = 1;
+    store.station = [&] {
+        Transaction tr(office);
+        Statement q(tr, QStringLiteral("UPDATE MEISTERSCHAFTEN SET UMLAUF1_PR1 = :b WHERE ID = 9"));
+        q.param(QStringLiteral("b")) = CompB;
+        q.execute();
+        tr.commit();
+    };
+    ChampionshipCalculation(store, transaction, statusBar).run(9, true);
+    EXPECT_FALSE(store.station);
+
+    // Every row stays flagged, vaulter 1's without the result of competition A it was computed with.
+    auto r = championshipRows(db, 9);
+    for (const auto& [id, row] : r)
+        EXPECT_EQ(row.geaendert, QStringLiteral("1")) << id;
+    EXPECT_DOUBLE_EQ(r[1].p1, 7.0);
+
+    // The next calculation takes competition B.
+    MeisterschaftRechnen(db, 9, true, nullptr, false, statusBar);
+    r = championshipRows(db, 9);
+    EXPECT_DOUBLE_EQ(r[1].p1, 9.0);
+    EXPECT_DOUBLE_EQ(r[3].p1, 0.0);
+    EXPECT_EQ(r[1].platz, 1);
+    for (const auto& [id, row] : r)
+        EXPECT_EQ(row.geaendert, QStringLiteral("0")) << id;
+}
+
 TEST_F(CalculationTest, DropRuleOneStrikesTheHighestAndTheLowestJudgeOfTheRowsItPlaces)
 {
     // Four judges, drop rule 1; the ranking counts the four judges.
