@@ -223,7 +223,7 @@ int main(int argc, char** argv)
     NoStatusBar statusBar;
 
     // As the ranking selection runs it: every ranking in a transaction of its own, committed as it
-    // goes, the rows of a few rankings read ahead together.
+    // goes, the rows of a few rankings read ahead together (the next few in the background).
     int computed = 0;
     qint64 writes = pageWrites(connection);
     t.restart();
@@ -262,8 +262,9 @@ int main(int argc, char** argv)
     const qint64 aloneMs = t.elapsed();
     const qint64 aloneWrites = pageWrites(connection) - writes;
 
-    // The steps of the own transactions, run again; then the same with the rows written one after
-    // the other and placed afterwards, as before the one pass.
+    // The steps of the own transactions, run again (each read ahead before its rankings are
+    // calculated, not in the background); then the same with the rows written one after the other
+    // and placed afterwards, as before the one pass.
     auto stepsRun = [&](Timings& steps, bool rowByRow, qint64& pages) {
         flagAll();
         const qint64 before = pageWrites(connection);
@@ -337,7 +338,8 @@ int main(int argc, char** argv)
             ms(s.header), ms(s.rows), ms(s.rounds), ms(s.scores), ms(s.writeAndPlace), ms(s.writes),
             ms(s.place), ms(s.commits));
     };
-    variant("  again, each ranking in its own transaction, in steps", stepsMs, stepsWrites);
+    variant("  again, each ranking in its own transaction, in steps (nothing read in the background)",
+            stepsMs, stepsWrites);
     printSteps(steps);
     variant("  the same with the rows written one after the other, then placed", rowByRowMs, rowByRowWrites);
     printSteps(rowByRowSteps);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -530,10 +531,13 @@ private:
     QSet<int> m_seen;
 };
 
-// The two selects of n rankings (parameters R1 .. Rn), made once for each n.
-const QString& rankingCompetitionsSql(int n)
+// The two selects of n rankings (parameters R1 .. Rn), made once for each n (rankings are read in
+// the background too, hence the lock).
+QString rankingCompetitionsSql(int n)
 {
+    static std::mutex lock;
     static std::map<int, QString> made;
+    const std::lock_guard<std::mutex> locked(lock);
     QString& sql = made[n];
     if (sql.isEmpty())
         sql = EntryScoreReader::selectCompetitions(CompetitionExtraColumns,
@@ -541,9 +545,11 @@ const QString& rankingCompetitionsSql(int n)
     return sql;
 }
 
-const QString& rankingRowsSql(int n)
+QString rankingRowsSql(int n)
 {
+    static std::mutex lock;
     static std::map<int, QString> made;
+    const std::lock_guard<std::mutex> locked(lock);
     QString& sql = made[n];
     if (sql.isEmpty())
         sql = EntryScoreReader::selectJudgeRows(rowExtraColumns().toLatin1().constData(),
