@@ -19,7 +19,9 @@
 namespace {
 
 // The values of n rows, each as one select of parameters with the row number appended to the names
-// (RID1, RichterA1, ...), merged into their rows by ID: n rows in one round trip. The final score and
+// (RID1, RichterA1, ...), merged into their rows by ID: n rows in one round trip. A row is written
+// only while its record version is the one read (Version; none: not read), so a row a station
+// changed since keeps its flag. The final score and
 // the dropped judges come through the database's drop rule (STREICHUNG, for a row of a competition
 // with drop rule 1, with the ranking's judges), so the placing finds the rows as it would leave them
 // and writes none of them a second time.
@@ -28,7 +30,8 @@ QString writeRowsSql(std::size_t n)
     QStringList selects;
     for (std::size_t i = 1; i <= n; ++i)
         selects << QStringLiteral(
-                       "SELECT CAST(:RID%1 AS INTEGER) RID, CAST(:RichterA%1 AS DOUBLE PRECISION) RICHTERA,"
+                       "SELECT CAST(:RID%1 AS INTEGER) RID, CAST(:Version%1 AS BIGINT) VERSION,"
+                       " CAST(:RichterA%1 AS DOUBLE PRECISION) RICHTERA,"
                        " CAST(:RichterB%1 AS DOUBLE PRECISION) RICHTERB, CAST(:RichterC%1 AS DOUBLE "
                        "PRECISION) RICHTERC,"
                        " CAST(:RichterD%1 AS DOUBLE PRECISION) RICHTERD, CAST(:RichterE%1 AS DOUBLE "
@@ -53,7 +56,8 @@ QString writeRowsSql(std::size_t n)
                        .arg(i);
     return QStringLiteral("MERGE INTO RANGFOLGENDETAIL D USING (") +
            selects.join(QStringLiteral(" UNION ALL ")) +
-           QStringLiteral(") S ON D.ID = S.RID WHEN MATCHED THEN UPDATE SET D.RICHTERA = S.RICHTERA,"
+           QStringLiteral(") S ON D.ID = S.RID WHEN MATCHED AND (S.VERSION IS NULL OR D.RDB$RECORD_VERSION ="
+                          " S.VERSION) THEN UPDATE SET D.RICHTERA = S.RICHTERA,"
                           " D.RICHTERB = S.RICHTERB, D.RICHTERC = S.RICHTERC, D.RICHTERD = S.RICHTERD,"
                           " D.RICHTERE = S.RICHTERE, D.RICHTERF = S.RICHTERF, D.ENDNOTE = S.ENDNOTE,"
                           " D.PFERDENOTE = S.PFERDENOTE, D.STREICHENA = S.STREICHENA,"
@@ -643,6 +647,7 @@ std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
     m_round1.clear();
     m_round1Of = 0;
     m_ahead.reset();
+    m_versions.clear();
     std::unique_ptr<RankingRead> read = m_readAhead ? m_readAhead->take(folgenId) : nullptr;
     if (read) {
         m_entries.share(m_readAhead->entries());
@@ -657,6 +662,7 @@ std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
     m_round1 = std::move(read->round1);
     m_round1Of = folgenId;
     m_ahead = std::move(read->stored);
+    rememberVersions(*m_ahead);
     return read->header;
 }
 
@@ -724,6 +730,9 @@ void DbRankingStore::bindRow(Statement& q, std::size_t n, const RankingRowValues
     q.param(QStringLiteral("Pferdenote") + suffix) = Value(values.Pferdenote);
     q.param(QStringLiteral("Pflicht") + suffix) = Value(values.Pflicht);
     q.param(QStringLiteral("RID") + suffix) = Value(values.RID);
+    const auto version = m_versions.constFind(values.RID);
+    q.param(QStringLiteral("Version") + suffix) =
+        version == m_versions.constEnd() ? Value() : Value(static_cast<std::int64_t>(*version));
 }
 
 void DbRankingStore::writeRows(const std::vector<RankingRowValues>& rows, std::size_t& written)
@@ -781,6 +790,14 @@ Statement& DbRankingStore::blockStatement(int n, bool compact)
     return *q;
 }
 
+void DbRankingStore::rememberVersions(const StoredRankingRows& rows)
+{
+    m_versions.clear();
+    m_versions.reserve(static_cast<qsizetype>(rows.rows.size()));
+    for (const StoredRankingRows::Row& row : rows.rows)
+        m_versions.insert(row.RID, row.version);
+}
+
 std::unique_ptr<StoredRankingRows> DbRankingStore::readStoredRows(int folgenId)
 {
     auto ahead = std::make_unique<StoredRankingRows>();
@@ -801,6 +818,7 @@ std::unique_ptr<StoredRankingRows> DbRankingStore::readStoredRows(int folgenId)
         row.version = q.field(5 + StoredColumnCount - 1).toInt64();
         ahead->rows.push_back(std::move(row));
     }
+    rememberVersions(*ahead);
     return ahead;
 }
 

@@ -3,6 +3,8 @@
 #include "CalculationStore.h"
 #include "EntryScoreReader.h"
 
+#include <QHash>
+
 #include <array>
 #include <map>
 #include <memory>
@@ -95,5 +97,8 @@ private:
     // ranking (taken by it); otherwise writeAndPlace() reads them itself.
     std::unique_ptr<StoredRankingRows> m_ahead;
     std::unique_ptr<StoredRankingRows> readStoredRows(int folgenId);
+    // The record versions of the rows last read, for writeRows().
+    QHash<int, qint64> m_versions;
+    void rememberVersions(const StoredRankingRows& rows);
     std::map<std::pair<int, bool>, std::unique_ptr<Statement>> m_block;
 };

@@ -119,6 +119,17 @@ protected:
               {"r", richter}});
     }
 
+    // Another station saves a score while the calculation runs: judge 1 of vaulter 1 in A gives 9.0.
+    void stationSavesVaulter1(Connection& station)
+    {
+        Transaction tr(station);
+        Statement q(tr, QStringLiteral("UPDATE NOTENRICHTER SET SCHW = 9.0 WHERE DATEN_ID = 1"
+                                       " AND PRUEFUNG_ID = :p AND RICHTER = 1"));
+        q.param(QStringLiteral("p")) = CompA;
+        q.execute();
+        tr.commit();
+    }
+
     int ranking(int art, bool split, int pr1, int pr2 = 0, int pr3 = 0)
     {
         QStringList zeros;
@@ -1191,15 +1202,7 @@ TEST_F(CalculationTest, AScoreSavedWhileTheRankingIsCalculatedIsNotLost)
     // Vaulter 1's row is flagged already when a station saves another score for it.
     Connection station;
     station.open(dbParams);
-    auto save = [&] {
-        Transaction tr(station);
-        Statement q(
-            tr, QStringLiteral("UPDATE NOTENRICHTER SET SCHW = 9.0 WHERE DATEN_ID = 1 AND PRUEFUNG_ID = :p"
-                               " AND RICHTER = 1"));
-        q.param(QStringLiteral("p")) = CompA;
-        q.execute();
-        tr.commit();
-    };
+    auto save = [&] { stationSavesVaulter1(station); };
     for (bool own : {true, false}) {
         DbCalculationTransaction transaction(db, nullptr);
         std::unique_ptr<Transaction> caller;
@@ -1292,14 +1295,7 @@ TEST_F(CalculationTest, RankingsReadAheadTogetherGiveEachRankingsOwnResultAndLos
     // ones' alike); the next calculation takes the score.
     Connection station;
     station.open(dbParams);
-    StationAtFirstPlacing status([&] {
-        Transaction tr(station);
-        Statement q(tr, QStringLiteral("UPDATE NOTENRICHTER SET SCHW = 9.0 WHERE DATEN_ID = 1"
-                                       " AND PRUEFUNG_ID = :p AND RICHTER = 1"));
-        q.param(QStringLiteral("p")) = CompA;
-        q.execute();
-        tr.commit();
-    });
+    StationAtFirstPlacing status([&] { stationSavesVaulter1(station); });
     const QList<int> plain{together[0], alone[0]};
     exec(QStringLiteral("UPDATE RANGFOLGENDETAIL SET GEAENDERT = '1' WHERE RANGFOLGEN_ID IN (:a, :b)"),
          {{"a", plain[0]}, {"b", plain[1]}});
@@ -1377,4 +1373,35 @@ TEST_F(CalculationTest, APassThatFailsHalfWayLeavesNoRowWrittenAndTheTransaction
                  " RICHTERB = 0, PLATZ = NULL, PLATZA = NULL, PLATZB = NULL WHERE RANGFOLGEN_ID = :f"),
              {{"f", f}});
     }
+}
+
+TEST_F(CalculationTest, AScoreSavedMeanwhileIsNotLostWhenTheRowsAreWrittenOneByOne)
+{
+    const int f = ranking(2, false, CompA);
+    score(1, CompA, 1, 7.0);
+    score(2, CompA, 1, 6.0);
+    score(3, CompA, 1, 5.0);
+    // Between the read and the write one station saves a score of vaulter 1 and another holds
+    // vaulter 3's row: the one pass fails, and the rows are written one by one up to vaulter 3.
+    Connection station;
+    station.open(dbParams);
+    Transaction holding(db, TransactionParams::window());
+    auto stations = [&] {
+        stationSavesVaulter1(station);
+        Statement lock(holding,
+                       QStringLiteral("UPDATE RANGFOLGENDETAIL SET ABTEILUNG = 1 WHERE DATEN_ID = 3"));
+        lock.execute();
+    };
+    DbCalculationTransaction transaction(db, nullptr);
+    StationBetweenReadAndWrite store(transaction.transaction(), stations);
+    EXPECT_THROW(RankingCalculation(store, transaction, statusBar).run(f, true), FbError);
+    holding.rollback();
+    auto r = rows(f);
+    EXPECT_EQ(r.at(1).geaendert, QStringLiteral("1")); // as the station left it
+    EXPECT_EQ(r.at(2).geaendert, QStringLiteral("0"));
+    EXPECT_EQ(r.at(3).geaendert, QStringLiteral("1"));
+    calculate(f);
+    r = rows(f);
+    EXPECT_DOUBLE_EQ(r.at(1).endnote, 4.5);
+    EXPECT_EQ(r.at(1).platz, 1);
 }
