@@ -6,6 +6,8 @@
 #include "DbChampionshipStore.h"
 #include "DbRankingStore.h"
 
+#include <QtGlobal>
+
 #include <exception>
 #include <future>
 #include <memory>
@@ -57,7 +59,8 @@ public:
         try {
             return m_read.get();
         }
-        catch (const std::exception&) {
+        catch (const std::exception& e) {
+            qWarning("Rankings read in the background failed, read again: %s", e.what());
             return std::make_unique<RankingsReadAhead>(connection, m_ids);
         }
     }

@@ -186,3 +186,43 @@ TEST(PressProgram, AMissingOrBrokenTemplateIsReportedAndCancellingPrintsNothing)
     p.Main().AlleSchliessen();
     SetAppPath(QString());
 }
+
+namespace {
+QStringList warnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        warnings << text;
+}
+} // namespace
+
+TEST(PressProgram, MoreRankingsThanOneReadTakesAreAllRecalculatedByTheSelection)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    // One ranking per competition: more than one read of rankings takes, so the selection reads the
+    // rest in the background while it calculates the first ones.
+    TournamentGenerator(p.DataModule().FBConnection).generate({60, 120, 240}, 11);
+    const auto flagged = [&] {
+        return p.Scalar(QStringLiteral("SELECT COUNT(*) FROM RANGFOLGENDETAIL WHERE GEAENDERT = '1'"))
+            .toInt();
+    };
+    ASSERT_GT(p.Scalar(QStringLiteral("SELECT COUNT(*) FROM RANGFOLGEN")).toInt(), 50);
+    ASSERT_GT(flagged(), 0);
+
+    // Every ranking chosen (Enter); the places dialog is cancelled: the selection has calculated.
+    warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepWarnings);
+    WhenModalOf(QStringLiteral("TfrmRangfolgenAuswahl"), [&](QWidget* auswahl) {
+        WhenModalOf(QStringLiteral("TfrmPresseVorauswahl"),
+                    [&](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : auswahl, Qt::Key_Return);
+    });
+    p.Trigger(QStringLiteral("miPresse"));
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(flagged(), 0);
+    EXPECT_GT(p.Scalar(QStringLiteral("SELECT COUNT(*) FROM RANGFOLGENDETAIL WHERE PLATZ = 1")).toInt(), 50);
+    for (const QString& w : warnings)
+        EXPECT_FALSE(w.contains(QStringLiteral("background"))) << w.toStdString();
+}
