@@ -535,30 +535,34 @@ private:
     QSet<int> m_seen;
 };
 
-// The two selects of n rankings (parameters R1 .. Rn), made once for each n (rankings are read in
-// the background too, hence the lock).
-QString rankingCompetitionsSql(int n)
+// The SQL text for n rankings, made by make(n) once for each n and kind of text (rankings are read
+// in the background too, hence the lock).
+template <typename Make> QString madeOnce(int n, Make make)
 {
     static std::mutex lock;
     static std::map<int, QString> made;
     const std::lock_guard<std::mutex> locked(lock);
     QString& sql = made[n];
     if (sql.isEmpty())
-        sql = EntryScoreReader::selectCompetitions(CompetitionExtraColumns,
-                                                   rankingCompetitionsFrom(n).toLatin1().constData());
+        sql = make(n);
     return sql;
+}
+
+// The two selects of n rankings (parameters R1 .. Rn).
+QString rankingCompetitionsSql(int n)
+{
+    return madeOnce(n, [](int count) {
+        return EntryScoreReader::selectCompetitions(CompetitionExtraColumns,
+                                                    rankingCompetitionsFrom(count).toLatin1().constData());
+    });
 }
 
 QString rankingRowsSql(int n)
 {
-    static std::mutex lock;
-    static std::map<int, QString> made;
-    const std::lock_guard<std::mutex> locked(lock);
-    QString& sql = made[n];
-    if (sql.isEmpty())
-        sql = EntryScoreReader::selectJudgeRows(rowExtraColumns().toLatin1().constData(),
-                                                rankingRowsFrom(n).toLatin1().constData());
-    return sql;
+    return madeOnce(n, [](int count) {
+        return EntryScoreReader::selectJudgeRows(rowExtraColumns().toLatin1().constData(),
+                                                 rankingRowsFrom(count).toLatin1().constData());
+    });
 }
 
 // Reads the rankings ids with reader's entries or into entries.
