@@ -221,81 +221,73 @@ int main(int argc, char** argv)
         tr.commit();
     };
     NoStatusBar statusBar;
+    // The time of work and the pages written meanwhile.
+    struct Run {
+        qint64 ms = 0, pages = 0;
+    };
+    auto measured = [&](auto&& work) {
+        const qint64 before = pageWrites(connection);
+        t.restart();
+        work();
+        const qint64 ms = t.elapsed();
+        return Run{ms, pageWrites(connection) - before};
+    };
+    auto againFlagged = [&](auto&& work) {
+        flagAll();
+        return measured(work);
+    };
 
     // As the ranking selection runs it: every ranking in a transaction of its own, committed as it
     // goes, the rows of a few rankings read ahead together (the next few in the background).
     int computed = 0;
-    qint64 writes = pageWrites(connection);
-    t.restart();
-    for (const RankingCalculation::Result& r : RangfolgenRechnen(connection, rankings, true, statusBar))
-        computed += r.rowsComputed;
-    const qint64 ownMs = t.elapsed();
-    const qint64 ownWrites = pageWrites(connection) - writes;
-
+    const Run own = measured([&] {
+        for (const RankingCalculation::Result& r : RangfolgenRechnen(connection, rankings, true, statusBar))
+            computed += r.rowsComputed;
+    });
     // The same again with every row flagged.
-    flagAll();
-    writes = pageWrites(connection);
-    t.restart();
-    RangfolgenRechnen(connection, rankings, true, statusBar);
-    const qint64 againMs = t.elapsed();
-    const qint64 againWrites = pageWrites(connection) - writes;
-
+    const Run again = againFlagged([&] { RangfolgenRechnen(connection, rankings, true, statusBar); });
     // The same work in one transaction of the caller: the calculation without the disk's commits.
-    flagAll();
-    writes = pageWrites(connection);
-    t.restart();
-    {
+    const Run one = againFlagged([&] {
         Transaction tr(connection, TransactionParams::window());
         for (int id : rankings)
             RangfolgeRechnen(connection, id, true, &tr, false, statusBar);
         tr.commit();
-    }
-    const qint64 oneMs = t.elapsed();
-    const qint64 oneWrites = pageWrites(connection) - writes;
-
+    });
     // Each ranking read on its own, as a window calculates the one it shows.
-    flagAll();
-    writes = pageWrites(connection);
-    t.restart();
-    for (int id : rankings)
-        RangfolgeRechnen(connection, id, true, nullptr, false, statusBar);
-    const qint64 aloneMs = t.elapsed();
-    const qint64 aloneWrites = pageWrites(connection) - writes;
+    const Run alone = againFlagged([&] {
+        for (int id : rankings)
+            RangfolgeRechnen(connection, id, true, nullptr, false, statusBar);
+    });
 
     // The steps of the own transactions, run again (each read ahead before its rankings are
     // calculated, not in the background); then the same with the rows written one after the other
     // and placed afterwards, as before the one pass.
-    auto stepsRun = [&](Timings& steps, bool rowByRow, qint64& pages) {
-        flagAll();
-        const qint64 before = pageWrites(connection);
-        t.restart();
-        for (qsizetype first = 0; first < rankings.size();
-             first += static_cast<qsizetype>(RankingsReadAhead::MaxRankings)) {
-            const QList<int> some =
-                rankings.mid(first, static_cast<qsizetype>(RankingsReadAhead::MaxRankings));
-            std::unique_ptr<RankingsReadAhead> readAhead;
-            timed(steps.header, [&] {
-                readAhead = std::make_unique<RankingsReadAhead>(connection,
-                                                                std::vector<int>(some.begin(), some.end()));
-                return 0;
-            });
-            for (int id : some) {
-                DbCalculationTransaction transaction(connection, nullptr);
-                DbRankingStore store(transaction.transaction(), readAhead.get(),
-                                     DbRankingStore::PassUndo::TransactionRollback);
-                TimedStore timedStore(store, steps, rowByRow);
-                TimedTransaction timedTransaction(transaction, steps);
-                RankingCalculation(timedStore, timedTransaction, statusBar).run(id, true);
+    auto stepsRun = [&](Timings& steps, bool rowByRow) {
+        return againFlagged([&] {
+            for (qsizetype first = 0; first < rankings.size();
+                 first += static_cast<qsizetype>(RankingsReadAhead::MaxRankings)) {
+                const QList<int> some =
+                    rankings.mid(first, static_cast<qsizetype>(RankingsReadAhead::MaxRankings));
+                std::unique_ptr<RankingsReadAhead> readAhead;
+                timed(steps.header, [&] {
+                    readAhead = std::make_unique<RankingsReadAhead>(
+                        connection, std::vector<int>(some.begin(), some.end()));
+                    return 0;
+                });
+                for (int id : some) {
+                    DbCalculationTransaction transaction(connection, nullptr);
+                    DbRankingStore store(transaction.transaction(), readAhead.get(),
+                                         DbRankingStore::PassUndo::TransactionRollback);
+                    TimedStore timedStore(store, steps, rowByRow);
+                    TimedTransaction timedTransaction(transaction, steps);
+                    RankingCalculation(timedStore, timedTransaction, statusBar).run(id, true);
+                }
             }
-        }
-        const qint64 ms = t.elapsed();
-        pages = pageWrites(connection) - before;
-        return ms;
+        });
     };
     Timings steps, rowByRowSteps;
-    qint64 stepsWrites = 0, rowByRowWrites = 0;
-    const qint64 stepsMs = stepsRun(steps, false, stepsWrites);
-    const qint64 rowByRowMs = stepsRun(rowByRowSteps, true, rowByRowWrites);
+    const Run stepped = stepsRun(steps, false);
+    const Run rowByRow = stepsRun(rowByRowSteps, true);
 
     // Drop rule 1 on every competition (three judges each): the placing strikes a judge in every row.
     {
@@ -304,12 +296,7 @@ int main(int argc, char** argv)
         tr.commit();
     }
     RangfolgenRechnen(connection, rankings, true, statusBar);
-    flagAll();
-    writes = pageWrites(connection);
-    t.restart();
-    RangfolgenRechnen(connection, rankings, true, statusBar);
-    const qint64 dropMs = t.elapsed();
-    const qint64 dropWrites = pageWrites(connection) - writes;
+    const Run drop = againFlagged([&] { RangfolgenRechnen(connection, rankings, true, statusBar); });
 
     auto ratio = [&](qint64 ms) { return floorMs > 0 ? double(ms) / double(floorMs) : 0.0; };
     std::printf("tournament: %d competitions, %d participants, %d entries; %lld rankings with %d rows\n",
@@ -317,16 +304,16 @@ int main(int argc, char** argv)
     std::printf("floor, the rows to recalculate read in one query (%lld entry and judge rows): %lld ms\n",
                 static_cast<long long>(judgeRows), static_cast<long long>(floorMs));
     std::printf("a forced page write (16 KiB, synchronous) on this disk: %.3f ms\n", pageWriteMs);
-    auto variant = [&](const char* what, qint64 ms, qint64 pages) {
+    auto variant = [&](const char* what, const Run& run) {
         std::printf("%s: %lld ms, %.2f x floor; %lld pages written (%.0f ms of forced writes)\n", what,
-                    static_cast<long long>(ms), ratio(ms), static_cast<long long>(pages),
-                    static_cast<double>(pages) * pageWriteMs);
+                    static_cast<long long>(run.ms), ratio(run.ms), static_cast<long long>(run.pages),
+                    static_cast<double>(run.pages) * pageWriteMs);
     };
     std::printf("every ranking recalculated and placed (%d rows):\n", computed);
-    variant("  first calculation, each ranking in its own transaction", ownMs, ownWrites);
-    variant("  again, every row flagged, each ranking in its own transaction", againMs, againWrites);
-    variant("  again, every row flagged, in one transaction of the caller", oneMs, oneWrites);
-    variant("  again, each ranking in its own transaction and read on its own", aloneMs, aloneWrites);
+    variant("  first calculation, each ranking in its own transaction", own);
+    variant("  again, every row flagged, each ranking in its own transaction", again);
+    variant("  again, every row flagged, in one transaction of the caller", one);
+    variant("  again, each ranking in its own transaction and read on its own", alone);
     auto ms = [](qint64 ns) { return static_cast<long long>(ns / 1000000); };
     auto printSteps = [&](const Timings& s) {
         std::printf(
@@ -339,11 +326,11 @@ int main(int argc, char** argv)
             ms(s.place), ms(s.commits));
     };
     variant("  again, each ranking in its own transaction, in steps (nothing read in the background)",
-            stepsMs, stepsWrites);
+            stepped);
     printSteps(steps);
-    variant("  the same with the rows written one after the other, then placed", rowByRowMs, rowByRowWrites);
+    variant("  the same with the rows written one after the other, then placed", rowByRow);
     printSteps(rowByRowSteps);
-    variant("  again with drop rule 1 on every competition, each in its own transaction", dropMs, dropWrites);
+    variant("  again with drop rule 1 on every competition, each in its own transaction", drop);
     connection.close();
     server.stop();
     return 0;

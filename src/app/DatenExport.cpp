@@ -1,12 +1,12 @@
 #include "DatenExport.h"
 
 #include "CommonRoutines.h"
+#include "GridModels.h"
 #include "QuerySource.h"
 
 #include <QCollator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -146,8 +146,7 @@ GridExport::Table DatenExport::Tabelle(QuerySource& tx, int art, bool startnrPro
 
     // Competition, round, then the group or the name and first name, as a grid sorts them.
     QList<QVariantList> rows = result.rows;
-    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator& collator = GridTextOrder();
     const QList<int> textKeys =
         art == 1 ? QList<int>{index(QStringLiteral("GRUPPE"))}
                  : QList<int>{index(QStringLiteral("NAME")), index(QStringLiteral("VORNAME"))};

@@ -565,9 +565,9 @@ QString rankingRowsSql(int n)
     });
 }
 
-// Reads the rankings ids with reader's entries or into entries.
-void readRankings(Transaction& transaction, const std::vector<int>& ids, EntryScoreReader* reader,
-                  EntryScoreReader::Entries* entries, std::map<int, std::unique_ptr<RankingRead>>& rankings)
+// Reads the rankings ids, their entries into entries.
+void readRankings(Transaction& transaction, const std::vector<int>& ids, EntryScoreReader::Entries& entries,
+                  std::map<int, std::unique_ptr<RankingRead>>& rankings)
 {
     const int n = static_cast<int>(ids.size());
     Statement competitions(transaction, rankingCompetitionsSql(n), Statement::Keep);
@@ -580,10 +580,7 @@ void readRankings(Transaction& transaction, const std::vector<int>& ids, EntrySc
     RankingRowsReader read(rankings);
     auto eachCompetition = [&](const Statement& c) { read.competition(c); };
     auto eachRow = [&](const Statement& r) { read.row(r); };
-    if (reader)
-        reader->readAhead(competitions, rows, eachCompetition, eachRow);
-    else
-        EntryScoreReader::readAhead(*entries, competitions, rows, eachCompetition, eachRow);
+    EntryScoreReader::readAhead(entries, competitions, rows, eachCompetition, eachRow);
 }
 
 } // namespace
@@ -623,7 +620,7 @@ RankingsReadAhead::RankingsReadAhead(Connection& connection, const std::vector<i
     if (ids.empty())
         return;
     Transaction transaction(connection, TransactionParams::reader());
-    readRankings(transaction, ids, nullptr, m_entries.get(), m_rankings);
+    readRankings(transaction, ids, *m_entries, m_rankings);
     transaction.commit();
 }
 
@@ -657,8 +654,10 @@ std::optional<RankingHeader> DbRankingStore::readRanking(int folgenId)
         m_entries.share(m_readAhead->entries());
     }
     else {
+        auto entries = std::make_shared<EntryScoreReader::Entries>();
         std::map<int, std::unique_ptr<RankingRead>> rankings;
-        readRankings(m_transaction, {folgenId}, &m_entries, nullptr, rankings);
+        readRankings(m_transaction, {folgenId}, *entries, rankings);
+        m_entries.share(std::move(entries));
         if (rankings.empty())
             return std::nullopt;
         read = std::move(rankings.begin()->second);

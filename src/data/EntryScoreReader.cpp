@@ -175,33 +175,6 @@ std::optional<EntryScoreInput> EntryScoreReader::readEntry(qint64 datenId, int p
     return input;
 }
 
-void EntryScoreReader::readAhead(Statement& q, const std::function<void(const Statement&)>& eachRow)
-{
-    m_cache.clear();
-    m_shared.reset();
-    q.execute();
-    while (q.next()) {
-        const QPair<qint64, int> key(q.field(0).toInt64(), IntOf(q.field(1)));
-        auto it = m_cache.find(key);
-        if (it == m_cache.end()) {
-            it = m_cache.insert(key, EntryScoreInput{});
-            readEntryColumns(q, it->entry);
-        }
-        takeJudge(*it, q, EntryColumnCount);
-        if (eachRow)
-            eachRow(q);
-    }
-}
-
-void EntryScoreReader::readAhead(Statement& competitions, Statement& judgeRows,
-                                 const std::function<void(const Statement&)>& eachCompetition,
-                                 const std::function<void(const Statement&)>& eachRow)
-{
-    m_cache.clear();
-    m_shared.reset();
-    readAhead(m_cache, competitions, judgeRows, eachCompetition, eachRow);
-}
-
 void EntryScoreReader::readAhead(Entries& entries, Statement& competitions, Statement& judgeRows,
                                  const std::function<void(const Statement&)>& eachCompetition,
                                  const std::function<void(const Statement&)>& eachRow)
@@ -239,7 +212,6 @@ void EntryScoreReader::readAhead(Entries& entries, Statement& competitions, Stat
 
 void EntryScoreReader::share(std::shared_ptr<const Entries> entries)
 {
-    m_cache.clear();
     m_shared = std::move(entries);
 }
 
@@ -253,13 +225,10 @@ void EntryScoreReader::takeJudge(EntryScoreInput& input, const Statement& q, int
 
 const EntryScoreInput* EntryScoreReader::cached(qint64 datenId, int pruefungId) const
 {
-    const QPair<qint64, int> key(datenId, pruefungId);
-    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
-        return &*it;
-    if (m_shared)
-        if (const auto it = m_shared->constFind(key); it != m_shared->constEnd())
-            return &*it;
-    return nullptr;
+    if (!m_shared)
+        return nullptr;
+    const auto it = m_shared->constFind(QPair<qint64, int>(datenId, pruefungId));
+    return it == m_shared->constEnd() ? nullptr : &*it;
 }
 
 JudgeScoresResult RichterNotenRechnen(EntryScoreReader& reader, int Voltis, int pruefungId, qint64 datenId,

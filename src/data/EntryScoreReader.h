@@ -29,39 +29,29 @@ public:
     // empty when the entry does not exist.
     std::optional<EntryScoreInput> readEntry(qint64 datenId, int pruefungId, int richterAnzahl);
 
-    // Reads ahead the entries a select made by selectEntries() gives (one row per entry and judge
-    // position; an entry may come more than once). Served by cached(). eachRow sees every row, for the
-    // caller's extra columns.
-    void readAhead(Statement& q, const std::function<void(const Statement&)>& eachRow = {});
-    // An entry read ahead, or nothing.
-    const EntryScoreInput* cached(qint64 datenId, int pruefungId) const;
-
     // "SELECT " + the entry and judge columns this reader takes + extraColumns (", ..." or empty) +
     // fromAndWhere, which joins NOTEN N, PRUEFUNGEN Pr, BEWERTUNGSBOEGEN B and NOTENRICHTER NR (the
     // benchmark reads its floor with it).
     static QString selectEntries(const char* extraColumns, const char* fromAndWhere);
 
-    // The same entries read ahead in two selects, so that the competition and sheet columns, the
-    // same for every entry of a competition, do not come again with every judge row of every entry:
-    // competitions, made by selectCompetitions() (fromAndWhere joins PRUEFUNGEN Pr and, outer,
-    // BEWERTUNGSBOEGEN B; one row per competition), then judgeRows, made by selectJudgeRows()
-    // (fromAndWhere joins NOTEN N and NOTENRICHTER NR; one row per entry and judge position; a row
-    // without an entry, N outer joined, is only handed to eachRow). The entries read are the same as
-    // with readAhead(q) over the joined select. eachCompetition and eachRow see every row, for the
-    // caller's extra columns.
-    void readAhead(Statement& competitions, Statement& judgeRows,
-                   const std::function<void(const Statement&)>& eachCompetition,
-                   const std::function<void(const Statement&)>& eachRow);
-    static QString selectCompetitions(const char* extraColumns, const char* fromAndWhere);
-    static QString selectJudgeRows(const char* extraColumns, const char* fromAndWhere);
-
-    // The same two selects read into entries, which keeps what it held (several reads add up), for
-    // readers of other transactions to share.
+    // Reads entries ahead into entries (which keeps what it held: several reads add up) in two
+    // selects, so that the competition and sheet columns, the same for every entry of a
+    // competition, do not come again with every judge row of every entry: competitions, made by
+    // selectCompetitions() (fromAndWhere joins PRUEFUNGEN Pr and, outer, BEWERTUNGSBOEGEN B; one row
+    // per competition), then judgeRows, made by selectJudgeRows() (fromAndWhere joins NOTEN N and
+    // NOTENRICHTER NR; one row per entry and judge position; a row without an entry, N outer joined,
+    // is only handed to eachRow). eachCompetition and eachRow see every row, for the caller's extra
+    // columns.
     static void readAhead(Entries& entries, Statement& competitions, Statement& judgeRows,
                           const std::function<void(const Statement&)>& eachCompetition,
                           const std::function<void(const Statement&)>& eachRow);
-    // Entries read ahead elsewhere, served by cached() too (until the reader reads ahead itself).
+    static QString selectCompetitions(const char* extraColumns, const char* fromAndWhere);
+    static QString selectJudgeRows(const char* extraColumns, const char* fromAndWhere);
+
+    // Entries read ahead (in this transaction or another), served by cached() from now on.
     void share(std::shared_ptr<const Entries> entries);
+    // An entry read ahead, or nothing.
+    const EntryScoreInput* cached(qint64 datenId, int pruefungId) const;
 
 private:
     // Fill input from the current row of q, from column first on: the entry (entry columns, then
@@ -73,7 +63,6 @@ private:
 
     Transaction& m_transaction;
     std::unique_ptr<Statement> m_single;
-    Entries m_cache;
     std::shared_ptr<const Entries> m_shared;
 };
 

@@ -141,15 +141,9 @@ QList<QPair<QString, bool>> DataGrid::sortedFields() const
     return {{m_model->fieldName(section), h->sortIndicatorOrder() == Qt::DescendingOrder}};
 }
 
-void DataGrid::allRows() const
-{
-    if (m_set->isPartial())
-        m_set->completeRows();
-}
-
 void DataGrid::sortBy(const QString& fieldName, bool descending)
 {
-    allRows();
+    m_set->completeRows();
     const int c = m_model->columnOf(fieldName);
     m_view->sortByColumn(c, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     followSet(m_set->recNo());
@@ -199,7 +193,7 @@ int DataGrid::sourceRowOf(int viewRow) const
 
 void DataGrid::setFilter(const QString& fieldName, const QString& value)
 {
-    allRows();
+    m_set->completeRows();
     m_proxy->setFilter(fieldName, value);
     updateFooter();
     followSet(m_set->recNo());
@@ -207,7 +201,7 @@ void DataGrid::setFilter(const QString& fieldName, const QString& value)
 
 void DataGrid::clearFilters()
 {
-    allRows();
+    m_set->completeRows();
     m_proxy->clearFilters();
     updateFooter();
     followSet(m_set->recNo());
@@ -220,7 +214,7 @@ QMap<QString, QString> DataGrid::filters() const
 
 void DataGrid::setGroupFields(const QStringList& fieldNames)
 {
-    allRows();
+    m_set->completeRows();
     m_groups->setGroupFields(fieldNames);
     chooseModel();
 }
@@ -421,7 +415,7 @@ void DataGrid::addLayoutActions(QMenu* menu)
 
 void DataGrid::setSummary(const QString& fieldName, GridSummary::Kind kind)
 {
-    allRows();
+    m_set->completeRows();
     auto it = std::find_if(m_summaries.begin(), m_summaries.end(),
                            [&fieldName](const auto& s) { return s.first == fieldName; });
     if (kind == GridSummary::Kind::None) {
@@ -626,7 +620,7 @@ bool DataGrid::restoreLayout(const QString& key)
 
 ReportData DataGrid::reportData() const
 {
-    allRows();
+    m_set->completeRows();
     ReportData d;
     const auto& fields = m_set->fields();
     for (const Field& f : fields)

@@ -110,8 +110,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The set's whole list, when it holds only the first rows of it.
-    void allRows() const;
     void chooseModel();
     int setRowOfProxy(int proxyRow) const;
     int columnOf(const QString& fieldName) const;

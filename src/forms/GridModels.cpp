@@ -14,9 +14,6 @@ QString GridRowCountText(int rows)
     return QString::number(rows) + (rows == 1 ? QStringLiteral(" Eintrag") : QStringLiteral(" Einträge"));
 }
 
-namespace {
-// Texts in German order, case aside ("Öztürk" with the O, "Schäfer" before "Schneider"), as the
-// office reads a list and as the participants export sorts its rows.
 const QCollator& GridTextOrder()
 {
     static const QCollator collator = [] {
@@ -26,7 +23,6 @@ const QCollator& GridTextOrder()
     }();
     return collator;
 }
-} // namespace
 
 bool GridValueLess(const QVariant& a, const QVariant& b)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractProxyModel>
+#include <QCollator>
 #include <QMap>
 #include <QSet>
 #include <QSortFilterProxyModel>
@@ -10,6 +11,10 @@
 
 // "1 Eintrag", "5 Einträge".
 QString GridRowCountText(int rows);
+
+// Texts in German order, case aside ("Öztürk" with the O, "Schäfer" before "Schneider"), as the
+// office reads a list: the grids' order and the participants export's.
+const QCollator& GridTextOrder();
 
 // Orders raw values: NULL first, numbers as numbers, texts in German order with case aside.
 bool GridValueLess(const QVariant& a, const QVariant& b);

@@ -503,8 +503,7 @@ bool TfrmBasisFensterData::ExportTo(const QString& fileName)
     if (!MyGrid)
         return false;
     // The export writes the view's rows: all of them, not the first ones read for the first sight.
-    if (MyGrid->recordSet()->isPartial())
-        MyGrid->recordSet()->completeRows();
+    MyGrid->recordSet()->completeRows();
     return GridExport::exportGrid(*MyGrid->view(), fileName);
 }
 

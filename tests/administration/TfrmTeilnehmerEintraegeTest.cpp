@@ -10,6 +10,7 @@
 #include "MessageUi.h"
 #include "RecordSet.h"
 #include "Statement.h"
+#include "TeilnehmerFensterTest.h"
 #include "TestFirebird.h"
 #include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
@@ -28,7 +29,7 @@
 
 #include <gtest/gtest.h>
 
-class EintraegeFenster : public ::testing::Test {
+class EintraegeFenster : public TeilnehmerFensterTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -67,21 +68,6 @@ protected:
             QStringLiteral("INSERT INTO MEISTERSCHAFTEN (ID, PRUEFUNGSART_ID, TITEL, ANZ_VORNOTEN) VALUES "
                            "(92, 2, 'AB Keine Vornote', 0)"));
     }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        fb.reset();
-    }
-    void SetUp() override
-    {
-        host = std::make_unique<FirebirdHost>(*db);
-        exec = std::make_unique<Transaction>(*db);
-    }
-    void TearDown() override
-    {
-        exec.reset();
-        host.reset();
-    }
 
     std::unique_ptr<TfrmTeilnehmer> open()
     {
@@ -113,12 +99,6 @@ protected:
         q.execute();
         return q.next() ? q.field(0).toVariant() : QVariant();
     }
-    static void execSql(const QString& sql)
-    {
-        Transaction tr(*db);
-        tr.executeImmediate(sql);
-        tr.commit();
-    }
     static void press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mod = Qt::NoModifier)
     {
         QApplication::setActiveWindow(w->window());
@@ -126,12 +106,6 @@ protected:
         if (!target || !w->isAncestorOf(target))
             target = w;
         QTest::keyClick(target, key, mod);
-    }
-    void grab(QWidget* w, const QString& name)
-    {
-        const QByteArray dir = qgetenv("NUVIK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
     // Answers the questions by their first words; everything else with its default.
     static ModalResult antworte(const MessageRequest& r, const QMap<QString, ModalResult>& antworten)
@@ -143,10 +117,6 @@ protected:
         return r.defaultButton;
     }
 
-    static inline std::unique_ptr<TestFirebird> fb;
-    static inline std::unique_ptr<Connection> db;
-    std::unique_ptr<FirebirdHost> host;
-    std::unique_ptr<Transaction> exec;
     bool ansage = false;
 };
 

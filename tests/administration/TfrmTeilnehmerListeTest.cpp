@@ -8,6 +8,7 @@
 #include "RecordSet.h"
 #include "RecordTableModel.h"
 #include "Statement.h"
+#include "TeilnehmerFensterTest.h"
 #include "TestFirebird.h"
 #include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
@@ -27,28 +28,13 @@
 
 #include <functional>
 
-class TeilnehmerListe : public ::testing::Test {
+class TeilnehmerListe : public TeilnehmerFensterTest {
 protected:
     static void SetUpTestSuite()
     {
         fb = std::make_unique<TestFirebird>();
         db = fb->connect(fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB_FILE), QStringLiteral("liste.fdb")));
         TournamentGenerator(*db).generate({30, 400, 1200}, 4711);
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        fb.reset();
-    }
-    void SetUp() override
-    {
-        host = std::make_unique<FirebirdHost>(*db);
-        exec = std::make_unique<Transaction>(*db);
-    }
-    void TearDown() override
-    {
-        exec.reset();
-        host.reset();
     }
 
     // Made and shown; nothing painted yet.
@@ -94,12 +80,6 @@ protected:
             v << q->valueAt(row, f).toString();
         return v;
     }
-    static void grab(QWidget* w, const QString& name)
-    {
-        const QByteArray dir = qgetenv("NUVIK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
     static void waitForWholeList(TfrmTeilnehmer* w)
     {
         QElapsedTimer t;
@@ -107,11 +87,6 @@ protected:
         while (!w->ListeVollstaendig() && t.elapsed() < 10000)
             QApplication::processEvents();
     }
-
-    static inline std::unique_ptr<TestFirebird> fb;
-    static inline std::unique_ptr<Connection> db;
-    std::unique_ptr<FirebirdHost> host;
-    std::unique_ptr<Transaction> exec;
 };
 
 TEST_F(TeilnehmerListe, TheTopRowsComeFirstAndTheWholeListFollowsWithoutMovingTheView)

@@ -10,6 +10,7 @@
 #include "MessageUi.h"
 #include "RecordSet.h"
 #include "Statement.h"
+#include "TeilnehmerFensterTest.h"
 #include "TestFirebird.h"
 #include "TfrmKasse.h"
 #include "TournamentGenerator.h"
@@ -40,7 +41,7 @@ const QString msgLocked = QStringLiteral(
 
 } // namespace
 
-class Teilnehmer : public ::testing::Test {
+class Teilnehmer : public TeilnehmerFensterTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -48,21 +49,6 @@ protected:
         db = fb->connect(fb->copyDatabase(QStringLiteral(NUVIK_BASE_DB_FILE), QStringLiteral("turnier.fdb")));
         TournamentGenerator(*db).generate({6, 24, 40}, 4711);
         LoadDemoBaseData(*db, fb->folder());
-    }
-    static void TearDownTestSuite()
-    {
-        db.reset();
-        fb.reset();
-    }
-    void SetUp() override
-    {
-        host = std::make_unique<FirebirdHost>(*db);
-        exec = std::make_unique<Transaction>(*db);
-    }
-    void TearDown() override
-    {
-        exec.reset();
-        host.reset();
     }
 
     std::unique_ptr<TfrmTeilnehmer> open(TeilnehmerOptionen options = {})
@@ -88,12 +74,6 @@ protected:
         Statement q(tr, sql);
         q.execute();
         return q.next() ? q.field(0).toVariant() : QVariant();
-    }
-    static void execSql(const QString& sql)
-    {
-        Transaction tr(*db);
-        tr.executeImmediate(sql);
-        tr.commit();
     }
     template <class T> static T* find(QWidget* w, const QString& name)
     {
@@ -122,17 +102,7 @@ protected:
         QTest::keyClicks(ed, text);
         QTest::keyClick(ed, Qt::Key_Tab);
     }
-    void grab(QWidget* w, const QString& name)
-    {
-        const QByteArray dir = qgetenv("NUVIK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 
-    static inline std::unique_ptr<TestFirebird> fb;
-    static inline std::unique_ptr<Connection> db;
-    std::unique_ptr<FirebirdHost> host;
-    std::unique_ptr<Transaction> exec;
     bool ansage = false;
 };
 

@@ -30,17 +30,6 @@ QString TfrmRangfolgenAuswahl::IdListe(const QList<int>& ids)
     return QStringLiteral("(") + texte.join(QLatin1Char(',')) + QStringLiteral(")");
 }
 
-TfrmRangfolgenAuswahl::TfrmRangfolgenAuswahl(RangfolgenRechner rechner, QWidget* parent,
-                                             std::unique_ptr<QuerySource> transaction)
-    : TfrmRangfolgenAuswahl(
-          [rechner = std::move(rechner)](const QList<int>& ids, bool Silent) {
-              for (int id : ids)
-                  rechner(id, Silent, nullptr);
-          },
-          parent, std::move(transaction))
-{
-}
-
 TfrmRangfolgenAuswahl::TfrmRangfolgenAuswahl(RangfolgenListeRechner rechner, QWidget* parent,
                                              std::unique_ptr<QuerySource> transaction)
     : TfrmBasisDialogData(parent, 0, std::move(transaction)), m_rechner(std::move(rechner))

@@ -13,9 +13,6 @@ public:
 
     explicit TfrmRangfolgenAuswahl(RangfolgenListeRechner rechner, QWidget* parent = nullptr,
                                    std::unique_ptr<QuerySource> transaction = {});
-    // Each ranking with rechner, one after the other.
-    explicit TfrmRangfolgenAuswahl(RangfolgenRechner rechner, QWidget* parent = nullptr,
-                                   std::unique_ptr<QuerySource> transaction = {});
     ~TfrmRangfolgenAuswahl() override;
 
     // After OK: the chosen ranking ids, "(" + ids joined by "," + ")".

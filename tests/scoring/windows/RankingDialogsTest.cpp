@@ -482,7 +482,11 @@ TEST_F(RankingDialogs, TheSelectionListsFinalRankingsAndHandsTheirIdsOnAfterCalc
     const int b = make(QStringLiteral("A Einzel L"), false, 601, QStringLiteral("L"));
     make(QStringLiteral("Zwischenstand"), true, 601, QStringLiteral("A"));
 
-    TfrmRangfolgenAuswahl dlg(rechner());
+    TfrmRangfolgenAuswahl dlg([this](const QList<int>& ids, bool silent) {
+        calculations += static_cast<int>(ids.size());
+        NoStatusBar status;
+        RangfolgenRechnen(*db, ids, silent, status);
+    });
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Rangfolgen auswählen"));
     ASSERT_EQ(dlg.qry()->rowCount(), 2); // the temporary one is not offered
