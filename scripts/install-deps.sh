@@ -24,6 +24,10 @@ PACKAGES=(
   libkainjow-mustache-dev nlohmann-json3-dev
   # tests: PDF text, screens, independent readers and scripted peers
   poppler-utils sox xvfb xauth fonts-dejavu-core libxml2-utils openssl
+  # the tests' own desktops: a window manager, and clicks through the X server
+  openbox x11-utils libxcb1-dev libxcb-xtest0-dev
+  # looking at the program by hand on such a desktop (scripts/desktop.sh): keys, clicks, pictures
+  xdotool imagemagick
   python3 python3-pycryptodome python3-aiosmtpd python3-pyftpdlib python3-openpyxl
 )
 

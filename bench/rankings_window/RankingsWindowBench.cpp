@@ -13,6 +13,7 @@
 #include "RunningProgram.h"
 #include "Statement.h"
 #include "TempDir.h"
+#include "TestDesktop.h"
 #include "TfrmMain.h"
 #include "TfrmRangfolgen.h"
 #include "TournamentGenerator.h"
@@ -64,8 +65,10 @@ void eachRanking(TfrmRangfolgen& w, const std::map<int, QList<int>>& byKind, Ste
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The running program on a desktop of its own, as in front of a person.
+    TestDesktop desktop;
+    if (!desktop.start())
+        return 1;
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
     TournamentGenerator::Sizes sizes;
@@ -108,7 +111,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer t;
     t.start();
-    p.Trigger(QStringLiteral("miRangfolgen"));
+    p.Click(QStringLiteral("miRangfolgen"));
     TfrmRangfolgen* w = rankingsWindow(p);
     if (!w) {
         std::fprintf(stderr, "no rankings window: %s\n",

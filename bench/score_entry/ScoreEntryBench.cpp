@@ -13,6 +13,7 @@
 #include "RefreshRegistry.h"
 #include "RunningProgram.h"
 #include "Statement.h"
+#include "TestDesktop.h"
 #include "TfrmMain.h"
 #include "TfrmNoteneingabeLPOEinzel.h"
 #include "TournamentGenerator.h"
@@ -49,8 +50,10 @@ void line(const char* what, const QList<double>& ms, const QList<double>& floorM
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The running program on a desktop of its own, as in front of a person.
+    TestDesktop desktop;
+    if (!desktop.start())
+        return 1;
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
     const int competitions = a.size() > 3 ? a[1].toInt() : 300;
@@ -68,7 +71,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < stationCount; ++i)
         stations << &p.Station(QStringLiteral("Station %1").arg(i + 1));
 
-    p.Trigger(QStringLiteral("miLPOEinzel"));
+    p.Click(QStringLiteral("miLPOEinzel"));
     QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
     auto* w = sub ? qobject_cast<TfrmNoteneingabeLPOEinzel*>(sub->widget()) : nullptr;
     if (!w)

@@ -436,7 +436,8 @@ struct ProgramStart::Impl {
 
     void createNetwork()
     {
-        server->SetVersion(frmInfo->Version());
+        // Stations sign on with the program file's version, not the about window's "v" form.
+        server->SetVersion(fileVersion);
         server->SetAllowOpen(database.isOpen());
         TfrmMain* m = frmMain.get();
         QObject::connect(server.get(), &NetworkServer::TimeOutsChanged, m, [m](int timeOuts) {

@@ -23,6 +23,14 @@ std::function<void(bool)>& modalHook()
     return hook;
 }
 
+using RenderHook = std::function<void(const Report&, const ReportTemplate&, const QString&)>;
+
+RenderHook& renderHook()
+{
+    static RenderHook hook;
+    return hook;
+}
+
 // Mustache reads "." as a path; field names such as "Startnr." are also offered with every
 // character outside letters, digits and "_" replaced by "_".
 QString alias(const QString& field)
@@ -123,7 +131,7 @@ void Report::setObjectVisible(const QString& name, bool visible)
     it->visible = visible;
 }
 
-std::string Report::contextJson() const
+std::string Report::contextJson(bool schema) const
 {
     Json ctx = Json::object();
     for (auto it = m_data.begin(); it != m_data.end(); ++it) {
@@ -131,7 +139,9 @@ std::string Report::contextJson() const
         const auto link = m_links.constFind(it.key());
         Json rows = Json::array();
         int nr = 0;
-        for (const QStringList& row : d.rows) {
+        const QList<QStringList> someRows =
+            schema && d.rows.isEmpty() ? QList<QStringList>{QStringList()} : d.rows;
+        for (const QStringList& row : someRows) {
             Json r = rowJson(d.fields, row, ++nr);
             if (link != m_links.constEnd() && m_data.contains(link->detail)) {
                 const ReportData& det = m_data[link->detail];
@@ -143,6 +153,8 @@ std::string Report::contextJson() const
                     if (mf >= 0 && df >= 0 && df < drow.size() && mf < row.size() && drow[df] == row[mf])
                         children.push_back(rowJson(det.fields, drow, ++dnr));
                 }
+                if (schema && children.empty())
+                    children.push_back(rowJson(det.fields, {}, 1));
                 r[link->detail.toStdString()] = children;
             }
             rows.push_back(r);
@@ -172,7 +184,20 @@ QString Report::renderHtml() const
 
 QString Report::renderHtml(const ReportTemplate& t) const
 {
-    return t.renderHtml(contextJson());
+    const QString html = t.renderHtml(contextJson());
+    if (renderHook())
+        renderHook()(*this, t, html);
+    return html;
+}
+
+QStringList Report::templateProblems(const ReportTemplate& t) const
+{
+    return t.problems(contextJson(true));
+}
+
+void Report::setRenderHook(RenderHook hook)
+{
+    renderHook() = std::move(hook);
 }
 
 void Report::setupPrinter(QPrinter& printer) const

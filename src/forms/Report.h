@@ -79,6 +79,14 @@ public:
     QString renderHtml() const;
     QString renderHtml(const ReportTemplate& t) const;
 
+    // Where the template and the data the window gave it do not fit (ReportTemplate::problems):
+    // a data source without rows is taken as one row of its fields, so a name inside its list is
+    // checked even when the list is empty today.
+    QStringList templateProblems(const ReportTemplate& t) const;
+    // Called with every template a report renders and the HTML it made of it.
+    static void
+    setRenderHook(std::function<void(const Report&, const ReportTemplate&, const QString& html)> hook);
+
     // Lays the report out for the printer and prints it; the printer's page settings follow
     // the template. Raises ReportTemplateError.
     void print(QPrinter& printer) const;
@@ -93,7 +101,8 @@ public:
     static void notifyModal(bool shown);
 
 private:
-    std::string contextJson() const;
+    // schema: a data source or detail without rows gets one row of empty fields.
+    std::string contextJson(bool schema = false) const;
     void setupPrinter(QPrinter& printer) const;
 
     struct Link {

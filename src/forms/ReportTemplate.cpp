@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <vector>
+
 #include <kainjow/mustache.hpp>
 #include <nlohmann/json.hpp>
 
@@ -144,4 +146,125 @@ QString ReportTemplate::renderHtml(const std::string& jsonContext) const
     if (!m.error_message().empty())
         throw ReportTemplateError("Die Vorlage ist fehlerhaft: " + m.error_message());
     return QString::fromStdString(out);
+}
+
+namespace {
+// The tags of a mustache text in order: kind ('#', '^', '/', '!', '>', '&', '=' or 0 for a
+// value) and name.
+struct Tag {
+    char kind = 0;
+    std::string name;
+};
+
+std::string trimmed(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n");
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+std::vector<Tag> tagsOf(const std::string& body)
+{
+    std::vector<Tag> tags;
+    std::size_t pos = 0;
+    while ((pos = body.find("{{", pos)) != std::string::npos) {
+        const bool triple = body.compare(pos, 3, "{{{") == 0;
+        const std::string close = triple ? "}}}" : "}}";
+        const std::size_t start = pos + (triple ? 3 : 2);
+        const std::size_t end = body.find(close, start);
+        if (end == std::string::npos)
+            break;
+        std::string inner = trimmed(body.substr(start, end - start));
+        Tag t;
+        if (!triple && !inner.empty() && std::string("#^/!>&=").find(inner.front()) != std::string::npos) {
+            t.kind = inner.front();
+            inner = trimmed(inner.substr(1));
+        }
+        t.name = inner;
+        tags.push_back(t);
+        pos = end + close.size();
+    }
+    return tags;
+}
+
+// Looks a name up as mustache does: its first part in the innermost context that has it, the
+// rest inside that value.
+const Json* lookUp(const std::vector<const Json*>& stack, const std::string& name)
+{
+    if (name == ".")
+        return stack.back();
+    const std::size_t dot = name.find('.');
+    const std::string first = name.substr(0, dot);
+    const Json* value = nullptr;
+    for (auto it = stack.rbegin(); it != stack.rend() && !value; ++it)
+        if ((*it)->is_object() && (*it)->contains(first))
+            value = &(**it)[first];
+    std::size_t from = dot;
+    while (value && from != std::string::npos) {
+        const std::size_t next = name.find('.', from + 1);
+        const std::string part =
+            name.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1);
+        value = value->is_object() && value->contains(part) ? &(*value)[part] : nullptr;
+        from = next;
+    }
+    return value;
+}
+} // namespace
+
+QStringList ReportTemplate::problems(const std::string& jsonContext) const
+{
+    Json ctx;
+    try {
+        ctx = Json::parse(jsonContext);
+    }
+    catch (const Json::exception& e) {
+        return {QString::fromUtf8(e.what())};
+    }
+    QStringList found;
+    const auto note = [&found](const QString& line) {
+        if (!found.contains(line))
+            found << line;
+    };
+    std::vector<const Json*> stack{&ctx};
+    // What each open section pushed, so that its end takes it off again.
+    std::vector<bool> pushed;
+    for (const Tag& t : tagsOf(m_body.toStdString())) {
+        const QString name = QString::fromStdString(t.name);
+        switch (t.kind) {
+        case '!':
+        case '>':
+        case '=':
+            continue;
+        case '/':
+            if (!pushed.empty()) {
+                if (pushed.back())
+                    stack.pop_back();
+                pushed.pop_back();
+            }
+            continue;
+        case '#':
+        case '^': {
+            const Json* v = lookUp(stack, t.name);
+            const Json* inner = nullptr;
+            if (!v)
+                note(QStringLiteral("{{%1%2}}: the data has no \"%2\"").arg(QChar::fromLatin1(t.kind), name));
+            else if (v->is_string() || v->is_number() || v->is_null())
+                note(QStringLiteral("{{%1%2}}: opened by the text \"%3\", not by true or false")
+                         .arg(QChar::fromLatin1(t.kind), name,
+                              QString::fromStdString(v->is_string() ? v->get<std::string>() : v->dump())));
+            else if (t.kind == '#' && v->is_array() && !v->empty())
+                inner = &v->front();
+            else if (t.kind == '#' && v->is_object())
+                inner = v;
+            if (inner)
+                stack.push_back(inner);
+            pushed.push_back(inner != nullptr);
+            continue;
+        }
+        default:
+            if (!lookUp(stack, t.name))
+                note(QStringLiteral("{{%1}}: the data has no \"%1\"").arg(name));
+        }
+    }
+    return found;
 }

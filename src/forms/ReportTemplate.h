@@ -55,6 +55,12 @@ public:
     // ReportTemplateError when the body cannot be rendered.
     QString renderHtml(const std::string& jsonContext) const;
 
+    // Where the body and a context do not fit, one line each: a name the context does not have
+    // (with its case) prints nothing, and a section opened by a text or number is open even when
+    // the text is empty. A section flag is true or false, a list or a record. Each list is
+    // followed into its first element.
+    QStringList problems(const std::string& jsonContext) const;
+
 private:
     QString m_text;
     QString m_body;

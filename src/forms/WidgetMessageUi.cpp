@@ -53,6 +53,8 @@ ModalResult WidgetMessageUi::show(const MessageRequest& request)
     for (qsizetype i = 0; i < request.buttons.size(); ++i) {
         const ModalResult r = request.buttons[i];
         QPushButton* b = box.addButton(request.buttonCaptions.value(i), roleOf(r));
+        // What the button answers, for whoever reads the box from outside (a test at the desk).
+        b->setProperty("modalResult", int(r));
         buttons.append({b, r});
         if (r == request.defaultButton)
             box.setDefaultButton(b);

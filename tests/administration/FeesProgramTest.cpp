@@ -73,7 +73,7 @@ TEST(FeesProgram, ALungerTypedInTheListReachesTheStationsAndTheLookup)
         QTest::keyClick(d->edName(), Qt::Key_S, Qt::ControlModifier);
         d->btnOK()->click(); // "&Schließen"
     });
-    p.Trigger(QStringLiteral("miLongenfuehrer"));
+    p.Click(QStringLiteral("miLongenfuehrer"));
     EXPECT_TRUE(station.WaitForJob(DataJob::Longenfuehrer).has_value());
     EXPECT_EQ(rowsNamed(*p.Lookups().qryLF, QStringLiteral("Longa")), 1);
     EXPECT_FALSE(p.Main().DatenSindNeu());
@@ -92,7 +92,7 @@ TEST(FeesProgram, AgesRaisedInTheHorseListReachTheStations)
         d->btnAlterErhoehen()->click(); // "&Ja" is the default answer
         d->btnOK()->click();            // "&Schließen"
     });
-    p.Trigger(QStringLiteral("miPferde"));
+    p.Click(QStringLiteral("miPferde"));
     EXPECT_TRUE(station.WaitForJob(DataJob::Pferde).has_value());
     EXPECT_EQ(p.MessageTexts(), QStringList{TfrmPferde::msgAlterErhoehen});
 }
@@ -104,12 +104,12 @@ TEST(FeesProgram, FeeListsOpenFromTheRibbonAndFollowAStationsParticipants)
     ScriptedStation& station = p.Station(QStringLiteral("Kasse"));
 
     // "Noch zu zahlen ..." opens a new window every time; the overview offers the open one.
-    p.Trigger(QStringLiteral("miNochZuZahlen"));
-    p.Trigger(QStringLiteral("miNochZuZahlen"));
+    p.Click(QStringLiteral("miNochZuZahlen"));
+    p.Click(QStringLiteral("miNochZuZahlen"));
     EXPECT_EQ(openWindows<TfrmNochZuZahlen>(p).size() - openWindows<TfrmAlleNenngelder>(p).size(), 2);
-    p.Trigger(QStringLiteral("miNenngeldUebersicht"));
+    p.Click(QStringLiteral("miNenngeldUebersicht"));
     p.Answer = [](const MessageRequest&) { return mrYes; };
-    p.Trigger(QStringLiteral("miNenngeldUebersicht"));
+    p.Click(QStringLiteral("miNenngeldUebersicht"));
     EXPECT_EQ(openWindows<TfrmAlleNenngelder>(p).size(), 1);
     ASSERT_EQ(p.MessageTexts().size(), 1);
     EXPECT_TRUE(p.MessageTexts()[0].startsWith(
@@ -194,7 +194,7 @@ TEST(FeesProgram, AFeeItemTypedIntoKassenvorbereitungIsStoredWithoutAJob)
             static_cast<QDialog*>(d)->reject();
         }
     });
-    p.Trigger(QStringLiteral("miKassenvorbereitung"));
+    p.Click(QStringLiteral("miKassenvorbereitung"));
     Transaction tr(p.DataModule().FBConnection);
     tr.start();
     Statement q(tr, QStringLiteral("select BETRAG from KASSE where BEZEICHNUNG = 'Paddock'"));

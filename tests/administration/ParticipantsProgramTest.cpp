@@ -52,7 +52,7 @@ TEST(ParticipantsProgram, TheOfficeEntersAVaulterFromBaseDataAndTheStationsHearO
     ASSERT_EQ(LoadDemoBaseData(db, p.DataDir()), 1);
     ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
 
-    p.Trigger(QStringLiteral("miTeilnehmer"));
+    p.Click(QStringLiteral("miTeilnehmer"));
     QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
     ASSERT_NE(sub, nullptr);
     auto* w = qobject_cast<TfrmTeilnehmer*>(sub->widget());
@@ -92,7 +92,7 @@ TEST(ParticipantsProgram, TheOfficeEntersAVaulterFromBaseDataAndTheStationsHearO
 
     // The command again asks whether to switch to the open window; Yes switches.
     p.Answer = [](const MessageRequest&) { return mrYes; };
-    p.Trigger(QStringLiteral("miTeilnehmer"));
+    p.Click(QStringLiteral("miTeilnehmer"));
     EXPECT_TRUE(
         p.MessageTexts().last().startsWith(QStringLiteral("Es ist bereits ein Fenster mit den Teilnehmern")));
     EXPECT_EQ(p.Main().mdiArea()->subWindowList().size(), 1);
@@ -113,7 +113,7 @@ TEST(ParticipantsProgram, TheOfficeEntersAVaulterInACompetitionWithANewHorseAndP
         tr.commit();
     }
     ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
-    p.Trigger(QStringLiteral("miTeilnehmer"));
+    p.Click(QStringLiteral("miTeilnehmer"));
     auto* w = qobject_cast<TfrmTeilnehmer*>(p.Main().mdiArea()->activeSubWindow()->widget());
     ASSERT_NE(w, nullptr);
     p.Main().mdiArea()->activeSubWindow()->showMaximized();
@@ -179,7 +179,7 @@ TEST(ParticipantsProgram, TheOfficeEntersAVaulterInACompetitionWithANewHorseAndP
         vorschau = qobject_cast<QPrintPreviewDialog*>(d) != nullptr;
         d->close();
     });
-    p.Trigger(QStringLiteral("miSeitenvorschau"));
+    p.Click(QStringLiteral("miSeitenvorschau"));
     EXPECT_TRUE(vorschau) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -192,7 +192,7 @@ TEST(ParticipantsProgram, WithoutACompetitionTheCompetitionsOpenInsteadOfThePart
         gezeigt = QString::fromLatin1(d->metaObject()->className());
         d->close();
     });
-    p.Trigger(QStringLiteral("miTeilnehmer"));
+    p.Click(QStringLiteral("miTeilnehmer"));
     ASSERT_FALSE(p.MessageTexts().isEmpty());
     EXPECT_EQ(p.MessageTexts().first(), QStringLiteral("Bitte richten Sie erst eine Prüfung ein!"));
     // The competitions command ran: without event data its organiser dialog comes first.
@@ -205,7 +205,7 @@ TEST(ParticipantsProgram, TheTableTabShowsWhileAListsGridHasTheFocus)
     RunningProgram p;
     ASSERT_TRUE(p.Start());
     TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 99);
-    p.Trigger(QStringLiteral("miTeilnehmer"));
+    p.Click(QStringLiteral("miTeilnehmer"));
     auto* w = qobject_cast<TfrmTeilnehmer*>(p.Main().mdiArea()->activeSubWindow()->widget());
     ASSERT_NE(w, nullptr);
     // Focus moves only in the active window, as on a desktop.
@@ -221,7 +221,7 @@ TEST(ParticipantsProgram, TheTableTabShowsWhileAListsGridHasTheFocus)
     EXPECT_FALSE(p.Main().action(QStringLiteral("miFett"))->isEnabled());
 
     // The fee list's grid likewise; going back to the participants' edit hides the tab again.
-    p.Trigger(QStringLiteral("miNochZuZahlen"));
+    p.Click(QStringLiteral("miNochZuZahlen"));
     auto* list = qobject_cast<TfrmNochZuZahlen*>(p.Main().mdiArea()->activeSubWindow()->widget());
     ASSERT_NE(list, nullptr);
     list->grd()->view()->setFocus();

@@ -68,7 +68,7 @@ TEST(CommandsProgram, ParticipantsWithoutAnyCompetitionOpenTheCompetitionsFirst)
         shown = QString::fromLatin1(w->metaObject()->className());
         w->close();
     });
-    p.Trigger(QStringLiteral("miTeilnehmer"));
+    p.Click(QStringLiteral("miTeilnehmer"));
     EXPECT_EQ(p.MessageTexts(), QStringList{QStringLiteral("Bitte richten Sie erst eine Prüfung ein!")});
     EXPECT_EQ(shown, QStringLiteral("TfrmPruefungen"));
     EXPECT_TRUE(p.Main().mdiArea()->subWindowList().isEmpty());
@@ -88,7 +88,7 @@ TEST(CommandsProgram, RepairMarksEveryJudgesRowAsNotDone)
         QStringLiteral("UPDATE NOTENRICHTER SET FERTIG = '1'"),
     });
     ASSERT_GT(p.Scalar(QStringLiteral("SELECT COUNT(*) FROM NOTENRICHTER WHERE FERTIG = '1'")).toInt(), 1);
-    p.Trigger(QStringLiteral("miReparieren"));
+    p.Click(QStringLiteral("miReparieren"));
     EXPECT_EQ(
         p.Scalar(QStringLiteral("SELECT COUNT(*) FROM NOTENRICHTER WHERE FERTIG <> '0' OR FERTIG IS NULL"))
             .toInt(),
@@ -112,7 +112,7 @@ TEST(CommandsProgram, MailToAllContactsListsEachValidAddressOnceInAnEncodedLink)
         QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (806, 2, 'zoe+verein@example.org')"),
         QStringLiteral("INSERT INTO DATEN (ID, ART_ID, EMAIL) VALUES (807, 2, '')"),
     });
-    p.Trigger(QStringLiteral("miEmailAlle"));
+    p.Click(QStringLiteral("miEmailAlle"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
     ASSERT_EQ(mail.opened.size(), 1);
     const QUrl url = mail.opened.first();
@@ -154,7 +154,7 @@ TEST(CommandsProgram, FontCommandsChangeTheActiveGrid)
 {
     RunningProgram p;
     ASSERT_TRUE(p.Start());
-    p.Trigger(QStringLiteral("miNochZuZahlen"));
+    p.Click(QStringLiteral("miNochZuZahlen"));
     QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
     ASSERT_NE(sub, nullptr);
     auto* w = qobject_cast<TfrmNochZuZahlen*>(sub->widget());
@@ -214,7 +214,7 @@ TEST(CommandsProgram, ResultFormsOfTheChosenRankingsAreRenderedWithTheirPlacedEn
         gezeigt = QString::fromLatin1(d->metaObject()->className());
         d->close();
     });
-    p.Trigger(QStringLiteral("miFNMeldeboegen"));
+    p.Click(QStringLiteral("miFNMeldeboegen"));
     EXPECT_EQ(gezeigt, QStringLiteral("TfrmRangfolgenAuswahl"));
     int asked = 0;
     p.Program().commands()->setRangfolgenWaehlen([&]() -> std::optional<QList<int>> {
@@ -222,7 +222,7 @@ TEST(CommandsProgram, ResultFormsOfTheChosenRankingsAreRenderedWithTheirPlacedEn
         return asked == 1 ? std::nullopt : std::optional(ids); // cancelled first, then two chosen
     });
     ASSERT_TRUE(fn->isEnabled());
-    p.Trigger(QStringLiteral("miFNMeldeboegen"));
+    p.Click(QStringLiteral("miFNMeldeboegen"));
     EXPECT_EQ(asked, 1); // cancelled: no preview, nothing shown
 
     // The preview prints its pages into a PDF, as the print button of the preview does.
@@ -238,7 +238,7 @@ TEST(CommandsProgram, ResultFormsOfTheChosenRankingsAreRenderedWithTheirPlacedEn
         preview->findChild<QPrintPreviewWidget*>()->print();
         preview->close();
     });
-    p.Trigger(QStringLiteral("miFNMeldeboegen"));
+    p.Click(QStringLiteral("miFNMeldeboegen"));
     EXPECT_EQ(docName, QStringLiteral("FN-Ergebnismeldebögen"));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -252,10 +252,10 @@ TEST(CommandsProgram, ResultFormsOfTheChosenRankingsAreRenderedWithTheirPlacedEn
 
     // At a judge's table with a score-entry window open the forms stay closed.
     p.Main().action(QStringLiteral("miRichterTisch1"))->trigger();
-    p.Trigger(QStringLiteral("miLPOEinzel"));
+    p.Click(QStringLiteral("miLPOEinzel"));
     ASSERT_NE(p.Main().mdiArea()->activeSubWindow(), nullptr);
     asked = 0;
-    p.Trigger(QStringLiteral("miFNMeldeboegen"));
+    p.Click(QStringLiteral("miFNMeldeboegen"));
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(p.MessageTexts().last().toStdString(),
               ExpandLineBreaks(QStringLiteral("Bitte haben Sie Verständnis, dass Sie als Richter||während "
@@ -274,15 +274,15 @@ TEST(CommandsProgram, AScoreEntryOfAKindAsksWhetherToSwitchToTheOpenOne)
     const QString frage =
         ExpandLineBreaks(QStringLiteral("Es ist bereits ein Fenster für die Noteneingabe Einzel "
                                         "geöffnet.||Möchten Sie zu diesem Fenster wechseln?"));
-    p.Trigger(QStringLiteral("miLPOEinzel"));
+    p.Click(QStringLiteral("miLPOEinzel"));
     QMdiSubWindow* first = p.Main().mdiArea()->activeSubWindow();
     ASSERT_NE(first, nullptr);
     p.Answer = [](const MessageRequest&) { return mrNo; }; // No: a further window
-    p.Trigger(QStringLiteral("miLPOEinzel"));
+    p.Click(QStringLiteral("miLPOEinzel"));
     EXPECT_EQ(p.Main().mdiArea()->subWindowList().size(), 2);
     EXPECT_EQ(p.MessageTexts().last(), frage);
     p.Answer = [](const MessageRequest&) { return mrYes; }; // Yes: the open one to the front
-    p.Trigger(QStringLiteral("miLPOEinzel"));
+    p.Click(QStringLiteral("miLPOEinzel"));
     EXPECT_EQ(p.Main().mdiArea()->subWindowList().size(), 2);
     EXPECT_EQ(p.Main().mdiArea()->activeSubWindow(), first);
     p.Main().AlleSchliessen();
@@ -337,7 +337,7 @@ TEST(CommandsProgram, ResultsWindowsOpenOnlyWhenSomeoneIsEntered)
         SCOPED_TRACE(command);
         p.Main().AlleSchliessen();
         const qsizetype before = p.MessageTexts().size();
-        p.Trigger(QString::fromLatin1(command));
+        p.Click(QString::fromLatin1(command));
         EXPECT_EQ(shown(), QStringLiteral("TfrmTeilnehmer")); // to enter someone
         ASSERT_EQ(p.MessageTexts().size(), before + 1);
         EXPECT_EQ(p.MessageTexts().last(), refusal);
@@ -359,8 +359,8 @@ TEST(CommandsProgram, ResultsWindowsOpenOnlyWhenSomeoneIsEntered)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.role) + " " + c.command);
         p.Main().AlleSchliessen();
-        p.Trigger(QString::fromLatin1(c.role));
-        p.Trigger(QString::fromLatin1(c.command));
+        p.Click(QString::fromLatin1(c.role));
+        p.Click(QString::fromLatin1(c.command));
         EXPECT_EQ(shown(), QString::fromLatin1(c.window));
     }
     p.Main().AlleSchliessen();

@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -47,7 +48,8 @@ public:
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w || m_handled.contains(w))
+            // Message boxes are answered by the running program's fixture.
+            if (!w || m_handled.contains(w) || qobject_cast<QMessageBox*>(w))
                 return;
             m_handled << w;
             shown << QString::fromLatin1(w->metaObject()->className());
@@ -92,7 +94,7 @@ TEST(EventSetup, CompetitionsWaitForTheOrganiserDataWhoseOkUpdatesTheStatusLineA
         QTest::keyClick(w, Qt::Key_Escape); // leaves the edit of the new tournament
         w->close();                         // and the dialog, without OK
     });
-    p.Trigger(QStringLiteral("miPruefungen"));
+    p.Click(QStringLiteral("miPruefungen"));
     ASSERT_FALSE(p.MessageTexts().isEmpty());
     EXPECT_EQ(p.MessageTexts().first(), QStringLiteral("Bitte geben Sie erst die Veranstaltungsdaten ein!"));
     EXPECT_EQ(driver.shown, QStringList{QStringLiteral("TfrmVeranstalter")});
@@ -127,7 +129,7 @@ TEST(EventSetup, CompetitionsWaitForTheOrganiserDataWhoseOkUpdatesTheStatusLineA
             w->close();
         }
     };
-    p.Trigger(QStringLiteral("miPruefungen"));
+    p.Click(QStringLiteral("miPruefungen"));
     EXPECT_EQ(driver.shown.mid(0, 2),
               (QStringList{QStringLiteral("TfrmVeranstalter"), QStringLiteral("TfrmPruefungen")}));
 
@@ -164,7 +166,7 @@ TEST(EventSetup, TheSheetEditorKeepsTheProgramFromEndingAndAnnouncesANewSheet)
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         dlg->btnOK()->click();
     });
-    p.Trigger(QStringLiteral("miBewertungsbogen"));
+    p.Click(QStringLiteral("miBewertungsbogen"));
 
     EXPECT_FALSE(beendenWhileShown);
     EXPECT_TRUE(p.Main().action(QStringLiteral("miBeenden"))->isEnabled());

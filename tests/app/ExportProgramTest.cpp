@@ -106,7 +106,7 @@ TEST(ExportProgram, SpreadsheetOfIndividualsHasTheColumnsOrderAndPerCompetitionN
     TempDir dir;
     QString proposed;
     chooseFile(dir.path() + QStringLiteral("/einzel"), &proposed); // typed without extension
-    p.Trigger(QStringLiteral("miExportExcelEinzel"));
+    p.Click(QStringLiteral("miExportExcelEinzel"));
     EXPECT_EQ(proposed, QStringLiteral("Einzel-Daten.xlsx"));
     const QString file = dir.path() + QStringLiteral("/einzel.xlsx");
     ASSERT_TRUE(QFile::exists(file)) << p.MessageTexts().join(u'\n').toStdString();
@@ -146,7 +146,7 @@ TEST(ExportProgram, SpreadsheetOfIndividualsHasTheColumnsOrderAndPerCompetitionN
     Optionen::current().Startnummern = 0;
     p.Answer = [](const MessageRequest&) { return mrYes; };
     chooseFile(file);
-    p.Trigger(QStringLiteral("miExportExcelEinzel"));
+    p.Click(QStringLiteral("miExportExcelEinzel"));
     ASSERT_EQ(p.Messages().asked.size(), 1);
     EXPECT_EQ(p.Messages().asked[0].text, DatenExport::FrageUeberschreiben);
     EXPECT_EQ(cellText(readWorkbook(file), 1, 9), QStringLiteral("014"));
@@ -162,7 +162,7 @@ TEST(ExportProgram, TextTableQuotesEveryValueAndAnEmptyKindHasOnlyCaptions)
     const QString doppel = dir.path() + QStringLiteral("/Doppel-Daten.txt");
     QString proposed;
     chooseFile(doppel, &proposed);
-    p.Trigger(QStringLiteral("miExportTextDoppel"));
+    p.Click(QStringLiteral("miExportTextDoppel"));
     EXPECT_EQ(proposed, QStringLiteral("Doppel-Daten.txt"));
     QFile f(doppel);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -178,7 +178,7 @@ TEST(ExportProgram, TextTableQuotesEveryValueAndAnEmptyKindHasOnlyCaptions)
 
     // Quotes inside a value are doubled.
     chooseFile(dir.path() + QStringLiteral("/einzel.txt"));
-    p.Trigger(QStringLiteral("miExportTextEinzel"));
+    p.Click(QStringLiteral("miExportTextEinzel"));
     QFile e(dir.path() + QStringLiteral("/einzel.txt"));
     ASSERT_TRUE(e.open(QIODevice::ReadOnly)) << QDir(dir.path()).entryList().join(u' ').toStdString();
     EXPECT_TRUE(QString::fromUtf8(e.readAll()).contains(QStringLiteral("\"RV \"\"Nord\"\"\"")));
@@ -186,7 +186,7 @@ TEST(ExportProgram, TextTableQuotesEveryValueAndAnEmptyKindHasOnlyCaptions)
     // No group is entered: the captions alone.
     const QString gruppen = dir.path() + QStringLiteral("/gruppen.txt");
     chooseFile(gruppen);
-    p.Trigger(QStringLiteral("miExportTextGruppen"));
+    p.Click(QStringLiteral("miExportTextGruppen"));
     QFile g(gruppen);
     ASSERT_TRUE(g.open(QIODevice::ReadOnly));
     const QStringList groupLines =
@@ -202,7 +202,7 @@ TEST(ExportProgram, TextTableQuotesEveryValueAndAnEmptyKindHasOnlyCaptions)
     p.Answer = [](const MessageRequest&) { return mrNo; };
     chooseFile(doppel);
     QFile::resize(doppel, 5);
-    p.Trigger(QStringLiteral("miExportTextDoppel"));
+    p.Click(QStringLiteral("miExportTextDoppel"));
     EXPECT_EQ(p.Messages().asked.last().text, DatenExport::FrageUeberschreiben);
     EXPECT_EQ(QFileInfo(doppel).size(), 5);
 }

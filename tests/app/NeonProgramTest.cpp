@@ -88,7 +88,7 @@ TEST(NeonProgram, FullImportFromTheRibbonReachesDatabaseStatusLineAndStations)
     EXPECT_EQ(command->toolTip(), NeonCommand::Hint);
 
     chooseByKeyboard(file, true);
-    p.Trigger(QStringLiteral("miNeOn"));
+    p.Click(QStringLiteral("miNeOn"));
 
     const QStringList texts = p.MessageTexts();
     EXPECT_TRUE(texts.contains(ExpandLineBreaks(NeonImport::InfoPruefungen)))
@@ -108,7 +108,7 @@ TEST(NeonProgram, FullImportFromTheRibbonReachesDatabaseStatusLineAndStations)
     // A second file of the same event is taken as late entries after the question.
     p.Answer = [](const MessageRequest& r) { return r.defaultButton == mrNo ? mrYes : r.defaultButton; };
     chooseByKeyboard(file);
-    p.Trigger(QStringLiteral("miNeOn"));
+    p.Click(QStringLiteral("miNeOn"));
     EXPECT_TRUE(p.MessageTexts().contains(ExpandLineBreaks(NeonImport::InfoNachnennungen)));
     EXPECT_EQ(count(p, QStringLiteral("select count(*) from DATEN")), 4);
 }
@@ -124,7 +124,7 @@ TEST(NeonProgram, MalformedFileIsRefusedWithItsLine)
         f.write("\xEF\xBB\xBFNEON 2\r\n");
     }
     chooseByKeyboard(file);
-    p.Trigger(QStringLiteral("miNeOn"));
+    p.Click(QStringLiteral("miNeOn"));
     ASSERT_FALSE(p.Messages().asked.isEmpty());
     const MessageRequest& box = p.Messages().asked.last();
     EXPECT_EQ(box.icon, MessageIcon::Error);

@@ -3,6 +3,7 @@
 // template is missing or broken.
 #include "CommonRoutines.h"
 #include "DataMod.h"
+#include "Printouts.h"
 #include "ProgramCommands.h"
 #include "ProgramStart.h"
 #include "RunningProgram.h"
@@ -27,40 +28,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-// Runs act on the modal dialog of this class once it is the active one (dialogs shown one after
-// the other: the next one's act is set up before the first closes).
-void WhenModalOf(const QString& className, const std::function<void(QWidget*)>& act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, className, act] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || QLatin1String(w->metaObject()->className()) != className)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
-
-void SaveScreenshot(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("NUVIK_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-QString PdfText(const QString& pdf)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    text.waitForFinished(20000);
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
-} // namespace
-
 TEST(PressProgram, TheFirstPlacesOfTheChosenRankingsArePrintedFromThePreview)
 {
     RunningProgram p;
@@ -77,40 +44,33 @@ TEST(PressProgram, TheFirstPlacesOfTheChosenRankingsArePrintedFromThePreview)
     QString docName;
     bool spinEnabledBefore = true;
     int platzBis = 0;
-    WhenModalOf(QStringLiteral("TfrmRangfolgenAuswahl"), [&](QWidget* auswahl) {
-        WhenModalOf(QStringLiteral("TfrmPresseVorauswahl"), [&](QWidget* w) {
+    Desktop::WhenShown(QStringLiteral("TfrmRangfolgenAuswahl"), [&](QWidget*) {
+        Desktop::WhenShown(QStringLiteral("TfrmPresseVorauswahl"), [&](QWidget* w) {
             auto* d = static_cast<TfrmPresseVorauswahl*>(w);
             spinEnabledBefore = d->spedPlatzManuell()->isEnabled();
             EXPECT_TRUE(d->rbErstenDrei()->isChecked());
-            d->activateWindow(); // the keys go to the active window
-            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
-            QTest::keyClick(d, Qt::Key_B, Qt::AltModifier);
-            QTest::qWait(250); // the radio button's click follows its mnemonic with a delay
+            Desktop::Key(Qt::Key_B, Qt::AltModifier);
+            Desktop::Pause(250); // the radio button's click follows its mnemonic with a delay
             EXPECT_TRUE(d->rbManuell()->isChecked());
             EXPECT_TRUE(d->spedPlatzManuell()->isEnabled());
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
-            SaveScreenshot(*d, QStringLiteral("TfrmPresseVorauswahl"));
-            WhenModalOf(QStringLiteral("QPrintPreviewDialog"), [&](QWidget* v) {
-                auto* preview = static_cast<QPrintPreviewDialog*>(v);
-                docName = preview->printer()->docName();
-                preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-                preview->printer()->setOutputFileName(pdf);
-                preview->findChild<QPrintPreviewWidget*>()->print();
-                preview->close();
+            Desktop::Type(QStringLiteral("2"));
+            Desktop::Screenshot(d, QStringLiteral("TfrmPresseVorauswahl"));
+            Desktop::WhenShown(QStringLiteral("QPrintPreviewDialog"), [&](QWidget* v) {
+                docName = static_cast<QPrintPreviewDialog*>(v)->printer()->docName();
+                Printouts::PreviewToPdf(v, pdf);
             });
             platzBis = d->PlatzBis().value_or(0);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            Desktop::Key(Qt::Key_Return);
         });
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : auswahl, Qt::Key_Return);
+        Desktop::Key(Qt::Key_Return);
     });
-    p.Trigger(QStringLiteral("miPresse"));
+    p.Click(QStringLiteral("miPresse"));
     EXPECT_FALSE(spinEnabledBefore);
     EXPECT_EQ(platzBis, 2);
     EXPECT_EQ(docName, QStringLiteral("Ergebnis-Übersicht"));
     EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(u'\n').toStdString();
-    const QString out = PdfText(pdf);
-    if (const QString shots = qEnvironmentVariable("NUVIK_SCREENSHOT_DIR"); !shots.isEmpty())
-        QFile::copy(pdf, shots + QStringLiteral("/Presse.pdf"));
+    const QString out = Printouts::PdfText(pdf);
+    Printouts::Keep(pdf, QStringLiteral("Presse.pdf"));
     EXPECT_TRUE(out.contains(QStringLiteral("Ergebnis-Übersicht"))) << out.toStdString();
 
     // The groups' ranking, recalculated by the selection: its first two places are listed in
@@ -146,14 +106,14 @@ TEST(PressProgram, AMissingOrBrokenTemplateIsReportedAndCancellingPrintsNothing)
     });
     bool preview = false;
     const auto printAnswering = [&](bool ok) {
-        WhenModalOf(QStringLiteral("TfrmPresseVorauswahl"), [&, ok](QWidget* w) {
-            WhenModalOf(QStringLiteral("QPrintPreviewDialog"), [&](QWidget* v) {
+        Desktop::WhenShown(QStringLiteral("TfrmPresseVorauswahl"), [&, ok](QWidget*) {
+            Desktop::WhenShown(QStringLiteral("QPrintPreviewDialog"), [&](QWidget*) {
                 preview = true;
-                v->close();
+                Desktop::Key(Qt::Key_Escape);
             });
-            QTest::keyClick(w, ok ? Qt::Key_Return : Qt::Key_Escape);
+            Desktop::Key(ok ? Qt::Key_Return : Qt::Key_Escape);
         });
-        p.Trigger(QStringLiteral("miPresse"));
+        p.Click(QStringLiteral("miPresse"));
     };
 
     printAnswering(false); // the places dialog cancelled: nothing at all
@@ -176,11 +136,11 @@ TEST(PressProgram, AMissingOrBrokenTemplateIsReportedAndCancellingPrintsNothing)
     EXPECT_FALSE(preview);
 
     // At a judge's table with a score-entry window open the overview stays closed.
-    p.Main().action(QStringLiteral("miRichterTisch1"))->trigger();
-    p.Trigger(QStringLiteral("miLPOEinzel"));
+    p.Click(QStringLiteral("miRichterTisch1"));
+    p.Click(QStringLiteral("miLPOEinzel"));
     ASSERT_NE(p.Main().mdiArea()->activeSubWindow(), nullptr);
     asked = 0;
-    p.Trigger(QStringLiteral("miPresse"));
+    p.Click(QStringLiteral("miPresse"));
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(p.MessageTexts().last().startsWith(QStringLiteral("Bitte haben Sie Verständnis")));
     p.Main().AlleSchliessen();
@@ -213,12 +173,12 @@ TEST(PressProgram, MoreRankingsThanOneReadTakesAreAllRecalculatedByTheSelection)
     // Every ranking chosen (Enter); the places dialog is cancelled: the selection has calculated.
     warnings.clear();
     const QtMessageHandler before = qInstallMessageHandler(keepWarnings);
-    WhenModalOf(QStringLiteral("TfrmRangfolgenAuswahl"), [&](QWidget* auswahl) {
-        WhenModalOf(QStringLiteral("TfrmPresseVorauswahl"),
-                    [&](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : auswahl, Qt::Key_Return);
+    Desktop::WhenShown(QStringLiteral("TfrmRangfolgenAuswahl"), [&](QWidget*) {
+        Desktop::WhenShown(QStringLiteral("TfrmPresseVorauswahl"),
+                           [&](QWidget*) { Desktop::Key(Qt::Key_Escape); });
+        Desktop::Key(Qt::Key_Return);
     });
-    p.Trigger(QStringLiteral("miPresse"));
+    p.Click(QStringLiteral("miPresse"));
     qInstallMessageHandler(before);
     EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(u'\n').toStdString();
     EXPECT_EQ(flagged(), 0);

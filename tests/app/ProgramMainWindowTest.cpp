@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,7 @@ TEST(ProgramMainWindow, OddGridRowsFollowTheTwoColourOption)
             odd = image.pixelColor(x, v->rowViewportPosition(top + 1) + 2);
             static_cast<QDialog*>(d)->reject();
         });
-        p.Trigger(QStringLiteral("miPferde"));
+        p.Click(QStringLiteral("miPferde"));
         ASSERT_TRUE(even.isValid() && odd.isValid());
         EXPECT_NE(odd, QColor(Qt::black));
         if (twoColours)
@@ -188,7 +189,7 @@ TEST(ProgramMainWindow, ALostStationSoundsTheWarningOnlyAtANormalWorkplace)
     p.Station(QStringLiteral("Kasse")).Abort();
     EXPECT_TRUE(WaitUntil([&] { return sound.count() == 1; }));
 
-    p.Trigger(QStringLiteral("miRichterTisch1"));
+    p.Click(QStringLiteral("miRichterTisch1"));
     p.Station(QStringLiteral("Richter")).Abort();
     EXPECT_TRUE(WaitUntil([&] { return p.Server().ConnectedClientsCount() == 0; }));
     QTest::qWait(200);
@@ -200,20 +201,22 @@ TEST(ProgramMainWindow, OrderingTheStationsOffShowsTheHourglass)
     RunningProgram p;
     ASSERT_TRUE(p.Start());
     ScriptedStation& s = p.Station(QStringLiteral("Kasse"));
-    // The station goes when it is told to.
-    QObject::connect(&s, &ScriptedStation::JobReceived, &s, [&s](const NetProtocol::JobLine& line) {
-        if (line.job == NetJob::GoodBye)
-            s.Close();
-    });
+    // The station goes when it is told to; what the office sees meanwhile is the hourglass (the
+    // warning box before it shows the arrow).
     int cursorAtWarning = -1;
+    QObject::connect(&s, &ScriptedStation::JobReceived, &s, [&](const NetProtocol::JobLine& line) {
+        if (line.job != NetJob::GoodBye)
+            return;
+        cursorAtWarning = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1;
+        s.Close();
+    });
     p.Answer = [&](const MessageRequest& r) {
-        if (r.text.startsWith(QStringLiteral("Die noch offenen Verbindungen")))
-            cursorAtWarning = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1;
         if (r.text == ExpandLineBreaks(TfrmMain::FrageNetzwerkBeenden))
             return mrYes;
         return r.defaultButton;
     };
     EXPECT_TRUE(p.Main().close());
+    EXPECT_TRUE(p.MessageTexts().join(u'|').contains(QStringLiteral("Die noch offenen Verbindungen")));
     EXPECT_EQ(cursorAtWarning, Qt::WaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

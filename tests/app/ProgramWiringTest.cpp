@@ -155,6 +155,34 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
     EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST(ProgramWiring, AStationOfThisProgramVersionReceivesTheDatabaseAndAnotherVersionDoesNot)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    // The version a station sends is its program file's version, as this program's own.
+    ScriptedStation same;
+    ASSERT_TRUE(same.Connect(p.Server().TcpPort()));
+    same.Send(NetJob::SignOn, QStringLiteral("{same}"));
+    same.Send(NetJob::Version, QStringLiteral(NUVIK_FILE_VERSION));
+    const auto answer = same.WaitForJob(NetJob::Version);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->payload, QStringLiteral("ok"));
+    const auto login = same.WaitForJob(NetJob::LoginData);
+    ASSERT_TRUE(login.has_value());
+    EXPECT_EQ(login->payload, QString::number(p.DataModule().Port()) + u':' + p.DataModule().DatabaseName);
+
+    ScriptedStation older;
+    ASSERT_TRUE(older.Connect(p.Server().TcpPort()));
+    older.Send(NetJob::SignOn, QStringLiteral("{older}"));
+    older.Send(NetJob::Version, QStringLiteral("8.0.0.0"));
+    const auto refused = older.WaitForJob(NetJob::Version);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->payload, QStringLiteral(NUVIK_FILE_VERSION));
+    EXPECT_FALSE(older.WaitForJob(NetJob::LoginData, 500).has_value());
+    same.Abort();
+    older.Abort();
+}
+
 TEST(ProgramWiring, AWindowsCommittedSaveReachesEveryStationAndRefreshesTheOtherWindowsButNotItself)
 {
     RunningProgram p;
@@ -212,7 +240,7 @@ TEST(ProgramWiring, TheHorseListSavesAnnouncesItsJobAndTheLookupFollows)
         d->btnOK()->click(); // posts the row
         d->btnOK()->click(); // "&Schließen": commits and closes
     });
-    p.Trigger(QStringLiteral("miPferde"));
+    p.Click(QStringLiteral("miPferde"));
 
     EXPECT_TRUE(station.WaitForJob(DataJob::Pferde).has_value());
     EXPECT_EQ(horsesIn(*p.Lookups().qryPferde, QStringLiteral("Rubin")), 1);

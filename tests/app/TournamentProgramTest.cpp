@@ -111,7 +111,7 @@ TEST(TournamentFilesInTheProgram, SaveNewAndOpenFromTheRibbonWithAStationHanding
     // NUVIK_TEST_SCREENSHOTS names a folder for a picture of the dialog.
     const QString shots = qEnvironmentVariable("NUVIK_TEST_SCREENSHOTS");
     typeFileName(file, shots.isEmpty() ? QString() : shots + QStringLiteral("/save-dialog.png"));
-    p.Trigger(QStringLiteral("miSpeichernUnter"));
+    p.Click(QStringLiteral("miSpeichernUnter"));
     const QString saved = file + QStringLiteral(".tur");
     ASSERT_TRUE(QFileInfo::exists(saved)) << p.MessageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(p.Main().AktuelleDatei, saved);
@@ -123,7 +123,7 @@ TEST(TournamentFilesInTheProgram, SaveNewAndOpenFromTheRibbonWithAStationHanding
     ASSERT_TRUE(free.has_value());
     EXPECT_EQ(free->payload, QStringLiteral(";%1").arg(p.DataModule().Port()));
 
-    p.Trigger(QStringLiteral("miNeu"));
+    p.Click(QStringLiteral("miNeu"));
     EXPECT_TRUE(s.WaitForJob(NetJob::NewTournament).has_value());
     EXPECT_TRUE(veranstalter(p).isEmpty());
     EXPECT_TRUE(p.Main().AktuelleDatei.isEmpty());
@@ -131,7 +131,7 @@ TEST(TournamentFilesInTheProgram, SaveNewAndOpenFromTheRibbonWithAStationHanding
               TournamentCommands::ZuletztGespeichert + QStringLiteral("n/a"));
 
     typeFileName(saved);
-    p.Trigger(QStringLiteral("miOeffnen"));
+    p.Click(QStringLiteral("miOeffnen"));
     EXPECT_TRUE(s.WaitForJob(NetJob::OpenTournament).has_value());
     EXPECT_EQ(veranstalter(p), QStringLiteral("RV Hohenlinden"));
     EXPECT_EQ(p.Main().AktuelleDatei, saved);

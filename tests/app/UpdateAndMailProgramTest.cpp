@@ -78,7 +78,7 @@ TEST(SerienEmailProgram, TheCommandMailsTheContactsWithTheAdministrationsPresets
         d->meText->setPlainText(QStringLiteral("Hallo %Name%"));
         d->btnOK()->click();
     });
-    p.Trigger(QStringLiteral("miSerienEmail"));
+    p.Click(QStringLiteral("miSerienEmail"));
     EXPECT_TRUE(fixed);
     EXPECT_EQ(title, QStringLiteral("Serien-E-Mail verschicken"))
         << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
@@ -125,7 +125,7 @@ TEST_F(UpdateProgramTest, TheSilentCheckAfterStartFindsTheUpdateAndTheCommandAsk
 
     // "Auf Updates prüfen" asks again; the hand-over asks whether NUVIK may close, then the
     // close questions: Cancel on "Turnier speichern?" keeps the program and the update pending.
-    p.Trigger(QStringLiteral("miUpdateCheck"));
+    p.Click(QStringLiteral("miUpdateCheck"));
     EXPECT_EQ(listRequests(), 2);
     p.Main().setDatenSindNeu(false);
     p.Answer = [](const MessageRequest& r) {
@@ -133,7 +133,7 @@ TEST_F(UpdateProgramTest, TheSilentCheckAfterStartFindsTheUpdateAndTheCommandAsk
             return mrYes;
         return r.buttons.contains(mrCancel) ? mrCancel : mrNo;
     };
-    p.Trigger(QStringLiteral("miAutoUpdate"));
+    p.Click(QStringLiteral("miAutoUpdate"));
     const QStringList texts = p.MessageTexts();
     ASSERT_GE(texts.size(), 2);
     EXPECT_EQ(texts[texts.size() - 2].toStdString(), closeQuestion.toStdString());
@@ -145,7 +145,7 @@ TEST_F(UpdateProgramTest, TheSilentCheckAfterStartFindsTheUpdateAndTheCommandAsk
     // of the process, so it comes last.)
     p.Main().setDatenSindNeu(true);
     p.Answer = [](const MessageRequest&) { return mrYes; };
-    p.Trigger(QStringLiteral("miAutoUpdate"));
+    p.Click(QStringLiteral("miAutoUpdate"));
     EXPECT_TRUE(p.Program().updateProgramRequested());
 }
 

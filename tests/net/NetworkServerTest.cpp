@@ -206,7 +206,7 @@ TEST_F(NetworkServerTest, SignOnVersionCheckAndNicknames)
 
     // Another version gets the server's version and no login data.
     ScriptedStation& c = NewStation();
-    ASSERT_TRUE(c.SignOn(server->TcpPort(), "{C}", "8.0"));
+    ASSERT_FALSE(c.SignOn(server->TcpPort(), "{C}", "8.0"));
     c.Send(NetJob::Heartbeat);
     ASSERT_TRUE(c.WaitForJob(NetJob::HeartbeatAck).has_value());
     EXPECT_FALSE(c.HasJob(NetJob::LoginData));

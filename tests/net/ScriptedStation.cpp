@@ -50,7 +50,10 @@ bool ScriptedStation::SignOn(quint16 port, const QString& identifier, const QStr
         return false;
     Send(NetJob::SignOn, identifier);
     Send(NetJob::Version, version);
-    return WaitForJob(NetJob::Version).has_value();
+    // A station goes on only when the server takes its version; any other answer is the
+    // server's own version, and the station stops there.
+    const auto answer = WaitForJob(NetJob::Version);
+    return answer && answer->payload == QLatin1String("ok");
 }
 
 std::optional<QString> ScriptedStation::SetNickname(const QString& nickname)

@@ -24,7 +24,8 @@ public:
     bool Connect(quint16 port, int timeoutMs = 5000);
     void Send(int job, const QString& payload = {});
     void SendRaw(const QByteArray& bytes);
-    // Connects, signs on with identifier and passes the version check (waits for its answer).
+    // Connects, signs on with identifier and passes the version check: true only when the server
+    // answers "ok" (waits for its answer).
     bool SignOn(quint16 port, const QString& identifier, const QString& version);
     // Sets the nickname and returns the server's answer ("ok" or the unchanged name).
     std::optional<QString> SetNickname(const QString& nickname);

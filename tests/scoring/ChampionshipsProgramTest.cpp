@@ -93,7 +93,7 @@ TEST(ChampionshipsProgram, DefinedFromTheRibbonShownWithTheMeanOfItsRoundsAndRec
     auto db = stationConnection(p);
 
     // Without competitions there is nothing to define.
-    p.Trigger(QStringLiteral("miMeisterschaftenDef"));
+    p.Click(QStringLiteral("miMeisterschaftenDef"));
     EXPECT_EQ(p.MessageTexts(), QStringList{QStringLiteral("Bitte richten Sie zunächst die Prüfungen ein!")});
 
     competitions(*db);
@@ -147,12 +147,12 @@ TEST(ChampionshipsProgram, DefinedFromTheRibbonShownWithTheMeanOfItsRoundsAndRec
         if (dlg->isVisible())
             dlg->close();
     });
-    p.Trigger(QStringLiteral("miMeisterschaftenDef"));
+    p.Click(QStringLiteral("miMeisterschaftenDef"));
     EXPECT_TRUE(station.WaitForJob(DataJob::Meisterschaften).has_value());
     EXPECT_EQ(p.MessageTexts().last(), TfrmMeisterschaftenDef::FrageAktivieren);
 
     // The window: individual vaulters' tab, the championship, its rows waiting for the calculation.
-    p.Trigger(QStringLiteral("miMeisterschaften"));
+    p.Click(QStringLiteral("miMeisterschaften"));
     TfrmMeisterschaften* w = openWindow(p);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(p.Main().DatenSindNeu());
@@ -213,7 +213,7 @@ TEST(ChampionshipsProgram, PrintingRecalculatesChangedRowsFirstAndTellsTheStatio
     score(*db, 1, Pr2, 8.0);
     championship(*db, 9, QStringLiteral("Landesmeisterschaft"));
 
-    p.Trigger(QStringLiteral("miMeisterschaften"));
+    p.Click(QStringLiteral("miMeisterschaften"));
     TfrmMeisterschaften* w = openWindow(p);
     ASSERT_NE(w, nullptr);
     w->tc()->setCurrentIndex(1);
@@ -226,14 +226,14 @@ TEST(ChampionshipsProgram, PrintingRecalculatesChangedRowsFirstAndTellsTheStatio
     // The preview of the main window's command calculates first.
     station.TakeJob(DataJob::Meisterschaften);
     RunningProgram::WhenModal([](QWidget* preview) { preview->close(); });
-    p.Trigger(QStringLiteral("miSeitenvorschau"));
+    p.Click(QStringLiteral("miSeitenvorschau"));
     EXPECT_TRUE(station.WaitForJob(DataJob::Meisterschaften).has_value());
     EXPECT_EQ(w->qryDetail()->value(QStringLiteral("GEAENDERT")).toString(), QStringLiteral("0"));
     EXPECT_EQ(shownResult(*w, QStringLiteral("Adler")), QStringLiteral("7,500"));
 
     // Nothing changed since: the next preview sends no job.
     RunningProgram::WhenModal([](QWidget* preview) { preview->close(); });
-    p.Trigger(QStringLiteral("miSeitenvorschau"));
+    p.Click(QStringLiteral("miSeitenvorschau"));
     EXPECT_FALSE(station.WaitForJob(DataJob::Meisterschaften, 1500).has_value());
     EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
 }

@@ -8,6 +8,8 @@
 #include "NetworkServer.h"
 #include "Optionen.h"
 #include "ProgramStart.h"
+#include "Report.h"
+#include "Ribbon.h"
 #include "SettingsStore.h"
 #include "Statement.h"
 #include "TestFirebird.h"
@@ -18,10 +20,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QSettings>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTcpServer>
 #include <QTimer>
+#include <QToolButton>
 #include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 #include <stdexcept>
 
@@ -38,8 +48,23 @@ template <typename T> T& required(T* p, const char* what)
 
 RunningProgram::RunningProgram() : m_previousSettingsDir(SettingsStore::directory())
 {
+    // What a person sees and does needs a real screen with a window manager: the test program
+    // runs on a desktop of its own (NUVIK_TEST_DESKTOP=1, the DESKTOP tests of CMake).
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        throw std::logic_error("RunningProgram: the test program does not run on its own desktop "
+                               "(nuvik_add_test ... DESKTOP)");
     SettingsStore::setDirectory(m_settings.path());
-    m_messages = std::make_unique<ScriptedMessageUi>(
+    // Every printout the program makes is checked against the data its window gave it: a field
+    // the data does not have prints as nothing, a section opened by a text is always open.
+    Report::setRenderHook([this](const Report& report, const ReportTemplate& t, const QString& html) {
+        m_printed << Printout{report.templateFile(), html};
+        const QStringList problems = report.templateProblems(t);
+        if (!problems.isEmpty())
+            ADD_FAILURE() << "The template " << report.templateFile().toStdString()
+                          << " does not fit the data its window gives it:\n  "
+                          << problems.join(QStringLiteral("\n  ")).toStdString();
+    });
+    m_messages = std::make_unique<MessageBoxes>(
         [this](const MessageRequest& r) { return Answer ? Answer(r) : r.defaultButton; });
 
     const QString database = m_data.file(QStringLiteral("NUVIK.FDB"));
@@ -74,6 +99,7 @@ RunningProgram::~RunningProgram()
 {
     End();
     m_messages.reset();
+    Report::setRenderHook({});
     SettingsStore::setDirectory(m_previousSettingsDir);
 }
 
@@ -98,7 +124,15 @@ bool RunningProgram::Start()
 {
     m_program = std::make_unique<ProgramStart>(*qApp, QStringList{});
     m_started = true;
-    return m_program->start();
+    if (!m_program->start())
+        return false;
+    // A person starts working once the main window is up and has the focus: the window manager
+    // has placed and sized it, and the ribbon has laid its groups out for that size.
+    if (TfrmMain* main = m_program->mainWindow(); main && main->isVisible()) {
+        Desktop::WaitActive(main);
+        Desktop::Pause(50);
+    }
+    return true;
 }
 
 void RunningProgram::End()
@@ -152,7 +186,10 @@ ScriptedStation& RunningProgram::Station(const QString& name, bool withDatabase)
 {
     ScriptedStation& s = m_stations.emplace_back();
     if (!s.SignOn(Server().TcpPort(), QStringLiteral("{station-") + name + QLatin1Char('}'), fileVersion))
-        throw std::runtime_error("RunningProgram: the station did not sign on");
+        throw std::runtime_error("RunningProgram: the station did not pass the version check");
+    // As a real station, it works only once it has the database's port and path.
+    if (!s.WaitForJob(NetJob::LoginData))
+        throw std::runtime_error("RunningProgram: the station did not receive the database (job 2)");
     if (s.SetNickname(name) != QStringLiteral("ok"))
         throw std::runtime_error("RunningProgram: the station's nickname was refused");
     if (withDatabase) {
@@ -191,28 +228,123 @@ QVariant RunningProgram::Scalar(const QString& sql)
     return v;
 }
 
-void RunningProgram::Trigger(const QString& command)
+namespace {
+// The menu entries from menu down to the action, when the action is in it or in a submenu of it.
+QList<QAction*> pathInMenu(QMenu* menu, QAction* action)
 {
-    QAction* a = Main().action(command);
-    if (!a->isEnabled())
-        throw std::logic_error("RunningProgram: the command is disabled: " + command.toStdString());
-    a->trigger();
+    if (!menu)
+        return {};
+    for (QAction* a : menu->actions()) {
+        if (a == action)
+            return {a};
+        if (const QList<QAction*> rest = pathInMenu(a->menu(), action); !rest.isEmpty())
+            return QList<QAction*>{a} + rest;
+    }
+    return {};
+}
+
+// Clicks the entries of a menu once a button has dropped it down, one level after the other. The
+// menu runs an event loop of its own, so the clicks come from a timer inside that loop.
+void whenMenuShownClick(QMenu* menu, const QList<QAction*>& path)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, menu, path, waited] {
+        if (!menu->isVisible()) {
+            if (++*waited * 20 < 5000)
+                return;
+            ADD_FAILURE() << "RunningProgram: the menu did not open";
+        }
+        timer->stop();
+        timer->deleteLater();
+        if (!menu->isVisible())
+            return;
+        QMenu* level = menu;
+        for (QAction* entry : path) {
+            if (!WaitUntil([level] { return level->isVisible(); }, 3000)) {
+                ADD_FAILURE() << "RunningProgram: the submenu did not open";
+                return;
+            }
+            if (!Desktop::Click(level, level->actionGeometry(entry).center()))
+                return;
+            level = entry->menu();
+        }
+    });
+    timer->start();
+}
+
+// The ribbon page a widget lies on: its index among the ribbon's pages, or -1.
+int ribbonPageOf(const Ribbon* ribbon, QWidget* w)
+{
+    for (; w && w->parentWidget(); w = w->parentWidget()) {
+        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+            stack && stack->parentWidget() == ribbon)
+            return stack->indexOf(w);
+    }
+    return -1;
+}
+} // namespace
+
+bool RunningProgram::Click(const QString& command)
+{
+    QAction* action = Main().action(command);
+    if (!action->isEnabled()) {
+        ADD_FAILURE() << "RunningProgram: the command is disabled: " << command.toStdString();
+        return false;
+    }
+    // The buttons that show the command: its own, or one that drops it down in a menu (the
+    // application button, a collapsed group, a command with a menu of commands).
+    struct Route {
+        QToolButton* button;
+        QList<QAction*> menuPath; // empty: the button is the command's own
+    };
+    const auto routes = [&] {
+        QList<Route> found;
+        for (QToolButton* b : Main().findChildren<QToolButton*>()) {
+            if (b->defaultAction() == action) {
+                found.append(Route{b, {}});
+                continue;
+            }
+            QMenu* menu = b->menu() ? b->menu() : (b->defaultAction() ? b->defaultAction()->menu() : nullptr);
+            if (QList<QAction*> path = pathInMenu(menu, action); !path.isEmpty())
+                found.append(Route{b, path});
+        }
+        // A button of its own comes first.
+        std::stable_sort(found.begin(), found.end(), [](const Route& a, const Route& b) {
+            return a.menuPath.size() < b.menuPath.size();
+        });
+        return found;
+    };
+    const auto clickRoute = [](const Route& r) {
+        if (!r.menuPath.isEmpty())
+            whenMenuShownClick(r.button->menu() ? r.button->menu() : r.button->defaultAction()->menu(),
+                               r.menuPath);
+        return Desktop::Click(r.button);
+    };
+    for (const Route& r : routes())
+        if (r.button->isVisible())
+            return clickRoute(r);
+    // On a ribbon page behind another: its tab first, as a person does.
+    Ribbon* ribbon = Main().ribbon();
+    auto* tabs = ribbon->findChild<QTabBar*>();
+    for (const Route& r : routes()) {
+        const int page = ribbonPageOf(ribbon, r.button);
+        if (page < 0 || !tabs || !tabs->isTabVisible(page) || tabs->currentIndex() == page)
+            continue;
+        if (!Desktop::Click(tabs, tabs->tabRect(page).center()))
+            return false;
+        for (const Route& shown : routes())
+            if (shown.button->isVisible())
+                return clickRoute(shown);
+    }
+    ADD_FAILURE() << "RunningProgram: the command is shown nowhere on the screen: " << command.toStdString();
+    return false;
 }
 
 void RunningProgram::WhenModal(const std::function<void(QWidget*)>& act)
 {
-    // The dialog's own event loop runs the check once it is up.
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
+    Desktop::WhenShown(QString(), act);
 }
 
 QStringList RunningProgram::MessageTexts() const

@@ -1,0 +1,392 @@
+#include "Desktop.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace Desktop {
+namespace {
+
+std::string describe(const QObject* o)
+{
+    if (!o)
+        return "nothing";
+    std::string s = o->metaObject()->className();
+    if (!o->objectName().isEmpty())
+        s += " \"" + o->objectName().toStdString() + "\"";
+    if (const auto* b = qobject_cast<const QAbstractButton*>(o); b && !b->text().isEmpty())
+        s += " '" + b->text().toStdString() + "'";
+    return s;
+}
+
+void runEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (t.elapsed() < ms);
+}
+
+bool waitFor(const std::function<bool()>& cond, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > timeoutMs)
+            return cond();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Counts the mouse buttons Qt delivered, so a click through the X server is waited for until it
+// has arrived (or was swallowed: a window behind a modal one takes no click).
+class ButtonWatch : public QObject {
+public:
+    ButtonWatch() { qApp->installEventFilter(this); }
+    ~ButtonWatch() override { qApp->removeEventFilter(this); }
+    int presses = 0, releases = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o->isWindowType() && e->spontaneous()) {
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+                ++presses;
+            else if (e->type() == QEvent::MouseButtonRelease)
+                ++releases;
+        }
+        return false;
+    }
+};
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+void fake(xcb_connection_t* c, uint8_t type, uint8_t detail, const QPoint& at)
+{
+    xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, rootWindow(c), static_cast<int16_t>(at.x()),
+                        static_cast<int16_t>(at.y()), 0);
+    xcb_flush(c);
+}
+
+// Where and when the last click went: a second click at the same place within the double-click
+// time waits, as a person's second single click would.
+QPoint lastAt(-1000, -1000);
+QElapsedTimer lastClick;
+
+// The widget a click at global lands on, and why a person could not click w there.
+std::string whyNotClickable(QWidget* w, const QPoint& global)
+{
+    if (!w)
+        return "there is no such widget";
+    if (!w->isVisible())
+        return describe(w) + " is not shown";
+    if (!w->isEnabled())
+        return describe(w) + " is disabled";
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != w->window() &&
+                                                            !modal->isAncestorOf(w) &&
+                                                            !qobject_cast<QMenu*>(w->window())) {
+        return describe(w) + " lies behind the modal window " + describe(modal);
+    }
+    QWidget* at = QApplication::widgetAt(global);
+    if (at != w && !w->isAncestorOf(at))
+        return describe(w) + " is covered at that place by " + describe(at);
+    return {};
+}
+
+bool mouse(QWidget* w, std::optional<QPoint> pos, Qt::MouseButton button, int clicks)
+{
+    xcb_connection_t* c = connection();
+    if (!c) {
+        ADD_FAILURE() << "Desktop: not on an X server (QT_QPA_PLATFORM=" << qgetenv("QT_QPA_PLATFORM").constData()
+                      << ")";
+        return false;
+    }
+    if (w && w->isVisible())
+        waitFor([&] { return w->window()->windowHandle() && w->window()->windowHandle()->isExposed(); }, 3000);
+    const QPoint local = pos.value_or(w ? w->rect().center() : QPoint());
+    const QPoint global = w ? w->mapToGlobal(local) : QPoint();
+    if (const std::string why = whyNotClickable(w, global); !why.empty()) {
+        ADD_FAILURE() << "Desktop: a person cannot click there: " << why;
+        return false;
+    }
+    if (clicks == 1 && lastClick.isValid() && (global - lastAt).manhattanLength() < 5 &&
+        lastClick.elapsed() < QApplication::doubleClickInterval())
+        runEvents(QApplication::doubleClickInterval() - int(lastClick.elapsed()) + 50);
+    const uint8_t detail = button == Qt::RightButton ? 3 : 1;
+    ButtonWatch watch;
+    QPointer<QWidget> target(w);
+    fake(c, XCB_MOTION_NOTIFY, 0, global);
+    runEvents(10);
+    // The button goes down, and comes up a moment later from whatever event loop then runs: a
+    // press may open a menu or a dialog with a loop of its own, which the release then reaches as
+    // a person's would. This call returns once the program has taken both.
+    for (int i = 0; i < clicks; ++i) {
+        const int releases = watch.releases;
+        fake(c, XCB_BUTTON_PRESS, detail, global);
+        QTimer::singleShot(clicks == 1 ? 40 : 10, [c, detail, global] { fake(c, XCB_BUTTON_RELEASE, detail, global); });
+        if (!waitFor([&] { return watch.releases > releases; }, 3000)) {
+            ADD_FAILURE() << "Desktop: the click on " << describe(target) << " did not reach the program";
+            return false;
+        }
+    }
+    lastAt = global;
+    lastClick.start();
+    runEvents(10);
+    return true;
+}
+
+QString keyText(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return {};
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QStringLiteral("\r");
+    case Qt::Key_Tab:
+        return QStringLiteral("\t");
+    case Qt::Key_Backspace:
+        return QStringLiteral("\b");
+    case Qt::Key_Escape:
+        return QStringLiteral("\x1b");
+    default:
+        break;
+    }
+    if (key < 0x20 || key > 0xff)
+        return {};
+    const QChar ch(key);
+    return (modifiers & Qt::ShiftModifier) ? QString(ch.toUpper()) : QString(ch.toLower());
+}
+
+// The window a key goes to: an open popup menu, or the window the window manager gave the focus
+// with the widget that has the focus in it.
+QWindow* keyWindow(const std::string& what)
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->windowHandle();
+    if (!waitFor([] { return FocusWidget() != nullptr; }, 3000)) {
+        ADD_FAILURE() << "Desktop: " << what << " typed while no widget has the focus (active window: "
+                      << describe(QApplication::activeWindow()) << ", focus window: "
+                      << describe(QGuiApplication::focusWindow()) << ")";
+        return nullptr;
+    }
+    return QGuiApplication::focusWindow();
+}
+
+bool sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    const std::string what = QKeySequence(key | modifiers).toString().toStdString();
+    QWindow* window = keyWindow("the key " + (what.empty() ? std::to_string(key) : what));
+    if (!window)
+        return false;
+    QTest::sendKeyEvent(QTest::Click, window, Qt::Key(key), text, modifiers);
+    runEvents(5);
+    return true;
+}
+
+} // namespace
+
+QWidget* FocusWidget()
+{
+    QWidget* f = QApplication::focusWidget();
+    QWindow* fw = QGuiApplication::focusWindow();
+    if (!f || !fw || !f->isVisible() || f->window()->windowHandle() != fw)
+        return nullptr;
+    return f;
+}
+
+bool Key(int key, Qt::KeyboardModifiers modifiers)
+{
+    return sendKey(key, modifiers, keyText(key, modifiers));
+}
+
+bool Keys(const QKeySequence& sequence)
+{
+    for (int i = 0; i < sequence.count(); ++i) {
+        const QKeyCombination k = sequence[i];
+        if (!Key(k.key(), k.keyboardModifiers()))
+            return false;
+    }
+    return true;
+}
+
+bool Type(const QString& text)
+{
+    for (const QChar ch : text) {
+        const bool upper = ch.isLetter() && ch.isUpper();
+        // Qt's key codes of Latin-1 letters are their capitals ("ä" is Key_Adiaeresis); "ß" has
+        // no capital of its own there.
+        int key = ch.toUpper().unicode();
+        if (ch == QChar(0xdf))
+            key = Qt::Key_ssharp;
+        if (ch == QLatin1Char('\n'))
+            key = Qt::Key_Return;
+        if (!sendKey(key, upper ? Qt::ShiftModifier : Qt::NoModifier,
+                     ch == QLatin1Char('\n') ? QStringLiteral("\r") : QString(ch)))
+            return false;
+    }
+    return true;
+}
+
+bool Click(QWidget* w, std::optional<QPoint> pos)
+{
+    return mouse(w, pos, Qt::LeftButton, 1);
+}
+
+bool DoubleClick(QWidget* w, std::optional<QPoint> pos)
+{
+    return mouse(w, pos, Qt::LeftButton, 2);
+}
+
+bool RightClick(QWidget* w, std::optional<QPoint> pos)
+{
+    return mouse(w, pos, Qt::RightButton, 1);
+}
+
+namespace {
+bool cell(QAbstractItemView* view, const QModelIndex& index, int clicks)
+{
+    if (!view || !index.isValid()) {
+        ADD_FAILURE() << "Desktop: no such cell";
+        return false;
+    }
+    view->scrollTo(index);
+    runEvents(10);
+    const QRect r = view->visualRect(index);
+    if (r.isEmpty()) {
+        ADD_FAILURE() << "Desktop: the cell " << index.row() << "/" << index.column() << " of "
+                      << describe(view) << " is not shown";
+        return false;
+    }
+    return mouse(view->viewport(), r.center(), Qt::LeftButton, clicks);
+}
+
+QString plain(QString caption)
+{
+    return caption.remove(QLatin1Char('&'));
+}
+} // namespace
+
+bool ClickCell(QAbstractItemView* view, const QModelIndex& index)
+{
+    return cell(view, index, 1);
+}
+
+bool DoubleClickCell(QAbstractItemView* view, const QModelIndex& index)
+{
+    return cell(view, index, 2);
+}
+
+QAbstractButton* Button(QWidget* w, const QString& caption)
+{
+    if (!w)
+        return nullptr;
+    QAbstractButton* hidden = nullptr;
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        if (plain(b->text()) != plain(caption))
+            continue;
+        if (b->isVisible())
+            return b;
+        hidden = b;
+    }
+    return hidden;
+}
+
+bool ClickButton(QWidget* w, const QString& caption)
+{
+    QAbstractButton* b = Button(w, caption);
+    if (!b) {
+        ADD_FAILURE() << "Desktop: " << describe(w) << " has no button '" << caption.toStdString() << "'";
+        return false;
+    }
+    return Click(b);
+}
+
+bool WaitActive(QWidget* w, int timeoutMs)
+{
+    if (waitFor([w] { return w && QApplication::activeWindow() == w->window(); }, timeoutMs))
+        return true;
+    ADD_FAILURE() << "Desktop: " << describe(w ? w->window() : nullptr) << " did not get the focus (active: "
+                  << describe(QApplication::activeWindow()) << ")";
+    return false;
+}
+
+void Pause(int ms)
+{
+    runEvents(ms);
+}
+
+void WhenShown(const QString& className, const std::function<void(QWidget*)>& act)
+{
+    // The window's own event loop runs the check once it is up.
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, className, act] {
+        QWidget* found = nullptr;
+        if (className.isEmpty()) {
+            QWidget* m = QApplication::activeModalWidget();
+            if (m && !qobject_cast<QMessageBox*>(m))
+                found = m;
+        }
+        else {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && QLatin1String(w->metaObject()->className()) == className)
+                    found = w;
+        }
+        if (!found || !found->isVisible() || QApplication::activeWindow() != found)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(found);
+    });
+    timer->start();
+}
+
+QImage Screenshot(QWidget* w, const QString& name)
+{
+    if (!w)
+        return {};
+    runEvents(50);
+    QScreen* screen = w->window()->screen();
+    const QRect r = w->window()->frameGeometry();
+    const QImage image = screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    const QString dir = qEnvironmentVariable("NUVIK_SCREENSHOT_DIR");
+    if (!dir.isEmpty() && !name.isEmpty()) {
+        QDir().mkpath(dir);
+        image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    return image;
+}
+
+} // namespace Desktop
