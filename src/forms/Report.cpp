@@ -41,13 +41,15 @@ QString alias(const QString& field)
     return a;
 }
 
-Json rowJson(const QStringList& fields, const QStringList& row, int nr)
+Json rowJson(const ReportData& data, const QStringList& row, int nr)
 {
     Json r = Json::object();
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        const std::string v = (i < row.size() ? row[i] : QString()).toStdString();
-        r[fields[i].toStdString()] = v;
-        r[alias(fields[i]).toStdString()] = v;
+    for (qsizetype i = 0; i < data.fields.size(); ++i) {
+        const QString text = i < row.size() ? row[i] : QString();
+        const Json v =
+            data.flags.contains(data.fields[i]) ? Json(text == QLatin1String("1")) : Json(text.toStdString());
+        r[data.fields[i].toStdString()] = v;
+        r[alias(data.fields[i]).toStdString()] = v;
     }
     r["_nr"] = std::to_string(nr);
     return r;
@@ -142,7 +144,7 @@ std::string Report::contextJson(bool schema) const
         const QList<QStringList> someRows =
             schema && d.rows.isEmpty() ? QList<QStringList>{QStringList()} : d.rows;
         for (const QStringList& row : someRows) {
-            Json r = rowJson(d.fields, row, ++nr);
+            Json r = rowJson(d, row, ++nr);
             if (link != m_links.constEnd() && m_data.contains(link->detail)) {
                 const ReportData& det = m_data[link->detail];
                 const qsizetype mf = d.fields.indexOf(link->masterField);
@@ -151,10 +153,10 @@ std::string Report::contextJson(bool schema) const
                 int dnr = 0;
                 for (const QStringList& drow : det.rows) {
                     if (mf >= 0 && df >= 0 && df < drow.size() && mf < row.size() && drow[df] == row[mf])
-                        children.push_back(rowJson(det.fields, drow, ++dnr));
+                        children.push_back(rowJson(det, drow, ++dnr));
                 }
                 if (schema && children.empty())
-                    children.push_back(rowJson(det.fields, {}, 1));
+                    children.push_back(rowJson(det, {}, 1));
                 r[link->detail.toStdString()] = children;
             }
             rows.push_back(r);

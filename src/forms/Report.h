@@ -20,6 +20,9 @@ class QWidget;
 struct ReportData {
     QStringList fields;
     QList<QStringList> rows;
+    // The fields that are flags: a template opens a section on them only while the value is "1";
+    // every other value ("" or "0" included) is false. All other fields are texts.
+    QStringList flags{};
 
     // The visible columns of a model in their order, titled by the model's headers or, when
     // fieldRole is given, by that role's text of the header.

@@ -115,6 +115,36 @@ TEST(Report, PrintsIntoAGivenFieldOfAPrePrintedSheet)
     EXPECT_NEAR(m.captured(2).toDouble() * mmPerPt, 99, 6);
 }
 
+TEST(Report, AFlagOpensItsSectionOnlyWhenSetAndTheCheckFindsWhatTheDataLacks)
+{
+    Report r;
+    r.setTemplate(ReportTemplate::parse(QStringLiteral(
+        "{{#Zeilen}}<p>{{#Streichen_A}}<s>{{/Streichen_A}}{{Note}}{{#Streichen_A}}</s>{{/Streichen_A}}"
+        "{{^Streichen_A}}!{{/Streichen_A}}</p>{{/Zeilen}}")));
+    ReportData rows;
+    rows.fields = {QStringLiteral("Note"), QStringLiteral("Streichen A")};
+    rows.flags = {QStringLiteral("Streichen A")};
+    rows.rows = {{QStringLiteral("7,5"), QStringLiteral("1")},
+                 {QStringLiteral("8,0"), QString()},
+                 {QStringLiteral("6,0"), QStringLiteral("0")}};
+    r.setDataSource(QStringLiteral("Zeilen"), rows);
+    EXPECT_EQ(r.renderHtml(), QStringLiteral("<p><s>7,5</s></p><p>8,0!</p><p>6,0!</p>"));
+    EXPECT_TRUE(r.templateProblems(r.reportTemplate()).isEmpty());
+
+    // As text the same field opens its section even when empty; a misspelt name, with its case
+    // too, is found even while the list is empty.
+    rows.flags.clear();
+    rows.rows.clear();
+    r.setDataSource(QStringLiteral("Zeilen"), rows);
+    const ReportTemplate t = ReportTemplate::parse(QStringLiteral(
+        "{{#Zeilen}}{{#Streichen_A}}x{{/Streichen_A}}{{note}}{{Note}}{{/Zeilen}}{{obj.pplblFehlt.text}}"));
+    EXPECT_EQ(
+        r.templateProblems(t),
+        (QStringList{QStringLiteral("{{#Streichen_A}}: opened by the text \"\", not by true or false"),
+                     QStringLiteral("{{note}}: the data has no \"note\""),
+                     QStringLiteral("{{obj.pplblFehlt.text}}: the data has no \"obj.pplblFehlt.text\"")}));
+}
+
 TEST(Report, BadTemplatesAreRefusedWithAMessage)
 {
     const QStringList bad = {QStringLiteral("{{#Pferde}}unclosed"),

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
@@ -16,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
 
@@ -113,9 +113,8 @@ std::string whyNotClickable(QWidget* w, const QPoint& global)
         return describe(w) + " is not shown";
     if (!w->isEnabled())
         return describe(w) + " is disabled";
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != w->window() &&
-                                                            !modal->isAncestorOf(w) &&
-                                                            !qobject_cast<QMenu*>(w->window())) {
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal && modal != w->window() && !modal->isAncestorOf(w) && !qobject_cast<QMenu*>(w->window())) {
         return describe(w) + " lies behind the modal window " + describe(modal);
     }
     QWidget* at = QApplication::widgetAt(global);
@@ -128,12 +127,13 @@ bool mouse(QWidget* w, std::optional<QPoint> pos, Qt::MouseButton button, int cl
 {
     xcb_connection_t* c = connection();
     if (!c) {
-        ADD_FAILURE() << "Desktop: not on an X server (QT_QPA_PLATFORM=" << qgetenv("QT_QPA_PLATFORM").constData()
-                      << ")";
+        ADD_FAILURE() << "Desktop: not on an X server (QT_QPA_PLATFORM="
+                      << qgetenv("QT_QPA_PLATFORM").constData() << ")";
         return false;
     }
     if (w && w->isVisible())
-        waitFor([&] { return w->window()->windowHandle() && w->window()->windowHandle()->isExposed(); }, 3000);
+        waitFor([&] { return w->window()->windowHandle() && w->window()->windowHandle()->isExposed(); },
+                3000);
     const QPoint local = pos.value_or(w ? w->rect().center() : QPoint());
     const QPoint global = w ? w->mapToGlobal(local) : QPoint();
     if (const std::string why = whyNotClickable(w, global); !why.empty()) {
@@ -154,7 +154,8 @@ bool mouse(QWidget* w, std::optional<QPoint> pos, Qt::MouseButton button, int cl
     for (int i = 0; i < clicks; ++i) {
         const int releases = watch.releases;
         fake(c, XCB_BUTTON_PRESS, detail, global);
-        QTimer::singleShot(clicks == 1 ? 40 : 10, [c, detail, global] { fake(c, XCB_BUTTON_RELEASE, detail, global); });
+        QTimer::singleShot(clicks == 1 ? 40 : 10,
+                           [c, detail, global] { fake(c, XCB_BUTTON_RELEASE, detail, global); });
         if (!waitFor([&] { return watch.releases > releases; }, 3000)) {
             ADD_FAILURE() << "Desktop: the click on " << describe(target) << " did not reach the program";
             return false;
@@ -197,8 +198,8 @@ QWindow* keyWindow(const std::string& what)
         return popup->windowHandle();
     if (!waitFor([] { return FocusWidget() != nullptr; }, 3000)) {
         ADD_FAILURE() << "Desktop: " << what << " typed while no widget has the focus (active window: "
-                      << describe(QApplication::activeWindow()) << ", focus window: "
-                      << describe(QGuiApplication::focusWindow()) << ")";
+                      << describe(QApplication::activeWindow())
+                      << ", focus window: " << describe(QGuiApplication::focusWindow()) << ")";
         return nullptr;
     }
     return QGuiApplication::focusWindow();
@@ -337,8 +338,8 @@ bool WaitActive(QWidget* w, int timeoutMs)
 {
     if (waitFor([w] { return w && QApplication::activeWindow() == w->window(); }, timeoutMs))
         return true;
-    ADD_FAILURE() << "Desktop: " << describe(w ? w->window() : nullptr) << " did not get the focus (active: "
-                  << describe(QApplication::activeWindow()) << ")";
+    ADD_FAILURE() << "Desktop: " << describe(w ? w->window() : nullptr)
+                  << " did not get the focus (active: " << describe(QApplication::activeWindow()) << ")";
     return false;
 }
 

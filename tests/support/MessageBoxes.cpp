@@ -61,7 +61,8 @@ std::string shortText(const QMessageBox* box)
 }
 } // namespace
 
-MessageBoxes::MessageBoxes(std::function<ModalResult(const MessageRequest&)> answer) : m_answer(std::move(answer))
+MessageBoxes::MessageBoxes(std::function<ModalResult(const MessageRequest&)> answer)
+    : m_answer(std::move(answer))
 {
     m_previous = MessageUi::install(&screenBoxes());
     m_timer.setInterval(15);
@@ -85,12 +86,15 @@ void MessageBoxes::look()
     // A person never sees two boxes at once: the program asked twice for one thing.
     for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
         for (qsizetype j = i + 1; j < shown.size(); ++j) {
-            const bool known = std::any_of(m_reportedPairs.begin(), m_reportedPairs.end(), [&](const auto& p) {
-                return (p.first == shown[i] && p.second == shown[j]) || (p.first == shown[j] && p.second == shown[i]);
-            });
+            const bool known =
+                std::any_of(m_reportedPairs.begin(), m_reportedPairs.end(), [&](const auto& p) {
+                    return (p.first == shown[i] && p.second == shown[j]) ||
+                           (p.first == shown[j] && p.second == shown[i]);
+                });
             if (known)
                 continue;
-            m_reportedPairs.append(qMakePair(QPointer<QMessageBox>(shown[i]), QPointer<QMessageBox>(shown[j])));
+            m_reportedPairs.append(
+                qMakePair(QPointer<QMessageBox>(shown[i]), QPointer<QMessageBox>(shown[j])));
             ADD_FAILURE() << "Two message boxes are open at once:\n  " << shortText(shown[i]) << "\n  "
                           << shortText(shown[j]);
         }

@@ -44,7 +44,8 @@ void PreviewToPdf(QWidget* preview, const QString& pdf)
 
 QString PdfText(const QString& pdf)
 {
-    return QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    return QString::fromUtf8(
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
 }
 
 int PdfPages(const QString& pdf)

@@ -82,8 +82,8 @@ bool TestDesktop::start()
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
     m_server = spawn("Xvfb",
-                     {"-displayfd", QByteArray::number(fds[1]), "-screen", "0", screenSize, "-nolisten", "tcp",
-                      "-noreset"},
+                     {"-displayfd", QByteArray::number(fds[1]), "-screen", "0", screenSize, "-nolisten",
+                      "tcp", "-noreset"},
                      {}, fds[1]);
     close(fds[1]);
     QByteArray number;
