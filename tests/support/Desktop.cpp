@@ -260,6 +260,19 @@ bool Type(const QString& text)
     return true;
 }
 
+bool Fill(QWidget* field, const QString& text)
+{
+    if (!Click(field))
+        return false;
+    if (FocusWidget() != field && !(field && field->isAncestorOf(FocusWidget()))) {
+        ADD_FAILURE() << "Desktop: a click into " << describe(field)
+                      << " did not give it the focus (focus: " << describe(FocusWidget()) << ")";
+        return false;
+    }
+    return Key(Qt::Key_Home) && Key(Qt::Key_End, Qt::ShiftModifier) &&
+           (text.isEmpty() ? Key(Qt::Key_Delete) : Type(text));
+}
+
 bool Click(QWidget* w, std::optional<QPoint> pos)
 {
     return mouse(w, pos, Qt::LeftButton, 1);

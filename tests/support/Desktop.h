@@ -37,6 +37,9 @@ bool Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 bool Keys(const QKeySequence& sequence);
 // Text typed key by key, umlauts and "ß" included.
 bool Type(const QString& text);
+// A field filled as a person fills it: a click into it, its text selected with Home and
+// Shift+End, the new text typed over it (the field keeps the focus; Return or Tab leave it).
+bool Fill(QWidget* field, const QString& text);
 
 // A left click at pos in w (its centre by default).
 bool Click(QWidget* w, std::optional<QPoint> pos = std::nullopt);
