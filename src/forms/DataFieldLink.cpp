@@ -3,6 +3,7 @@
 #include "FormsRoutines.h"
 #include "RecordSet.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,7 +25,7 @@ DataFieldLink::DataFieldLink(RecordSet* set, const QString& fieldName, QComboBox
     : QObject(combo), m_set(set), m_field(fieldName), m_combo(combo)
 {
     connect(combo, &QComboBox::currentTextChanged, this, [this] {
-        if (m_showing)
+        if (m_showing || m_listChanging > 0)
             return;
         if (!beginEdit()) {
             showValue();
@@ -37,6 +38,20 @@ DataFieldLink::DataFieldLink(RecordSet* set, const QString& fieldName, QComboBox
     });
     if (combo->isEditable() && combo->lineEdit())
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this] { store(); });
+    // Filling or emptying the list moves the box to another item by itself: that is no choice of
+    // the user's and never changes the record; the row's value is shown again afterwards.
+    const QAbstractItemModel* list = combo->model();
+    const auto listChanges = [this] { ++m_listChanging; };
+    const auto listChanged = [this] {
+        if (--m_listChanging == 0 && !m_dirty)
+            showValue();
+    };
+    connect(list, &QAbstractItemModel::rowsAboutToBeInserted, this, listChanges);
+    connect(list, &QAbstractItemModel::rowsInserted, this, listChanged);
+    connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this, listChanges);
+    connect(list, &QAbstractItemModel::rowsRemoved, this, listChanged);
+    connect(list, &QAbstractItemModel::modelAboutToBeReset, this, listChanges);
+    connect(list, &QAbstractItemModel::modelReset, this, listChanged);
     connectSet();
 }
 
@@ -108,8 +123,10 @@ void DataFieldLink::showValue()
     const QString text = onRow ? m_set->field(m_field).editText(m_set->value(m_field)) : QString();
     if (m_edit)
         m_edit->setText(text);
-    if (m_combo)
+    if (m_combo && m_combo->isEditable())
         m_combo->setCurrentText(text);
+    else if (m_combo)
+        m_combo->setCurrentIndex(m_combo->findText(text)); // a value the list lacks shows no item
     if (m_box)
         m_box->setChecked(onRow && m_set->value(m_field).toString() == m_checked);
     m_dirty = false;

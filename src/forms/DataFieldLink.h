@@ -49,6 +49,7 @@ private:
     QPointer<QCheckBox> m_box;
     QString m_checked, m_unchecked;
     bool m_showing = false;
+    int m_listChanging = 0; // inside a change of a combo box's list
     bool m_dirty = false;
     bool m_bound = true;
     bool m_managesEnabled = true;

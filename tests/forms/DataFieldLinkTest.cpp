@@ -5,6 +5,7 @@
 #include "TestHost.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -76,4 +77,38 @@ TEST(DataFieldLink, ALockedRowRefusesTheFirstKeyStroke)
     EXPECT_TRUE(ui.asked[0].text.startsWith(QStringLiteral("Dieser Datensatz ist in einem anderen Fenster")));
     EXPECT_EQ(second.name.text(), QStringLiteral("Amadeus"));
     EXPECT_EQ(second.set.state(), RecordSet::State::Browse);
+}
+
+TEST(DataFieldLink, FillingOrEmptyingAComboBoxsListLeavesTheRecordAsItIs)
+{
+    auto db = HorseDatabase();
+    ScriptedMessageUi ui;
+    MemorySource tx(db);
+    tx.startTransaction();
+    RecordSet set(&tx);
+    set.setSql(QStringLiteral("select * from PFERDE"));
+    set.setUpdatingTable(QStringLiteral("PFERDE"));
+    set.setKeyFields(QStringLiteral("ID"));
+    set.open();
+    for (const bool editable : {true, false}) {
+        SCOPED_TRACE(editable ? "editable" : "a list only");
+        QComboBox verein;
+        verein.setEditable(editable);
+        new DataFieldLink(&set, QStringLiteral("VEREIN"), &verein);
+        EXPECT_EQ(verein.currentText(), QStringLiteral("RV Ost"));
+        // The list is filled after the row is shown, and filled again: the box would jump to its
+        // first item.
+        verein.addItems({QStringLiteral("RV Süd"), QStringLiteral("RV Ost")});
+        verein.clear();
+        verein.addItem(QStringLiteral("RV Nord"));
+        EXPECT_EQ(set.state(), RecordSet::State::Browse);
+        EXPECT_EQ(set.value(QStringLiteral("VEREIN")).toString(), QStringLiteral("RV Ost"));
+        EXPECT_EQ(verein.currentText(), editable ? QStringLiteral("RV Ost") : QString());
+        // A choice of the user's still goes in.
+        verein.addItem(QStringLiteral("RV Ost"));
+        verein.setCurrentIndex(0);
+        EXPECT_EQ(set.value(QStringLiteral("VEREIN")).toString(), QStringLiteral("RV Nord"));
+        set.cancel();
+    }
+    EXPECT_TRUE(ui.asked.isEmpty());
 }
