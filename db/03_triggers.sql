@@ -4,19 +4,21 @@ SET TERM ^ ;
 
 /* ---- keys ---- */
 
+/* A participant's key from the NeOn import is the federation's number of the group or vaulter.
+   The generator is therefore never moved up to such keys: the keys the program makes (pairs,
+   participants typed in) stay small, below the federation's numbers, and a key the generator
+   hands out skips every key and federation number the tournament already holds. */
 CREATE TRIGGER DATEN_BI FOR DATEN ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
-  IF (NEW.ID IS NULL) THEN NEW.ID = NEXT VALUE FOR GEN_DATENID;
-END^
-
-/* Keys written from outside (NeOn import) must not be handed out again by the generator. */
-CREATE TRIGGER DATEN_AI_GEN FOR DATEN ACTIVE AFTER INSERT POSITION 0
-AS
-DECLARE VARIABLE VDUMMY BIGINT;
-BEGIN
-  IF (NEW.ID > GEN_ID(GEN_DATENID, 0) AND NEW.ID <= 2147483647) THEN
-    VDUMMY = GEN_ID(GEN_DATENID, NEW.ID - GEN_ID(GEN_DATENID, 0));
+  IF (NEW.ID IS NULL) THEN
+  BEGIN
+    NEW.ID = NEXT VALUE FOR GEN_DATENID;
+    WHILE (EXISTS (SELECT 1 FROM DATEN WHERE ID = NEW.ID)
+           OR EXISTS (SELECT 1 FROM DATEN WHERE FN_NUMMER = NEW.ID)
+           OR EXISTS (SELECT 1 FROM DATEN WHERE FN_NUMMER2 = NEW.ID)) DO
+      NEW.ID = NEXT VALUE FOR GEN_DATENID;
+  END
 END^
 
 CREATE TRIGGER PFERDE_BI FOR PFERDE ACTIVE BEFORE INSERT POSITION 0

@@ -113,8 +113,9 @@ const QString SqlDaten = QStringLiteral("insert into DATEN (ID, ART_ID, VEREIN, 
                                         ":LANDESVERBAND, :FN_NUMMER_AP)");
 
 const QString SqlGetStartnr = QStringLiteral("select STARTNR from GETSTARTNR(2, '1', null)");
+// A pair is found among the pairs only: a group or vaulter may carry the same numbers.
 const QString SqlGetDoppelID =
-    QStringLiteral("select ID from daten where FN_NUMMER = :PNR1 and FN_NUMMER2 = :PNR2");
+    QStringLiteral("select ID from daten where FN_NUMMER = :PNR1 and FN_NUMMER2 = :PNR2 and ART_ID = 3");
 const QString SqlEnablePruefung =
     QStringLiteral("execute procedure ENABLEPRUEFUNG(:IDATENID, :IPRUEFUNGID, :IMITNENNGELD)");
 const QString SqlSheetVoltis = QStringLiteral(
@@ -611,29 +612,45 @@ void NeonImport::participants(const NeonFile& file, Mode mode)
     const bool v2 = file.version >= 2;
     Statement ins(m_tr, SqlDaten);
     Statement startnr(m_tr, SqlGetStartnr);
-    // Late entries skip the participants already in the tournament.
-    QSet<std::int64_t> keys;
+    // The participants already in the tournament: their kind by key, and the pairs by numbers.
+    // From version 2 on a group or vaulter of the file is one of them only when its key is taken
+    // by a participant of its own kind that carries that key as its federation number; a key
+    // taken by anybody else is no place for the row.
+    QHash<std::int64_t, int> kindOfKey;
+    std::array<QSet<std::int64_t>, 3> placed; // per kind: the keys whose entries and fees may go in
     QSet<QPair<std::int64_t, std::int64_t>> pairs;
-    if (mode == Mode::LateEntries) {
+    {
         Statement q(m_tr, QStringLiteral("select ID, ART_ID, FN_NUMMER, FN_NUMMER2 from DATEN"));
         q.execute();
         while (q.next()) {
-            keys.insert(q.field(0).toInt64());
-            if (q.field(1).toInt() == NeonDoppel && !q.field(2).isNull() && !q.field(3).isNull())
+            const std::int64_t id = q.field(0).toInt64();
+            const int art = q.field(1).toInt();
+            kindOfKey.insert(id, art);
+            const bool ownNumber = !q.field(2).isNull() && q.field(2).toInt64() == id;
+            if (art >= NeonGruppe && art < NeonDoppel && (!v2 || ownNumber))
+                placed[art - 1].insert(id);
+            if (art == NeonDoppel && !q.field(2).isNull() && !q.field(3).isNull())
                 pairs.insert({q.field(2).toInt64(), q.field(3).toInt64()});
         }
     }
     for (int art = NeonGruppe; art <= NeonDoppel; ++art) {
         for (const NeonParticipant& p : file.participants[art - 1]) {
             m_host.progress(++m_done, m_total);
-            if (mode == Mode::LateEntries && v2) {
-                if (art != NeonDoppel && p.id && keys.contains(*p.id))
-                    continue;
-                if (art == NeonDoppel && p.fnNummer && p.fnNummer2 &&
-                    pairs.contains({*p.fnNummer, *p.fnNummer2}))
-                    continue;
-            }
             const QString who = art == NeonGruppe ? p.gruppe : p.name + QStringLiteral(", ") + p.vorname;
+            if (art != NeonDoppel && p.id && kindOfKey.contains(*p.id)) {
+                // Late entries skip the participants already in the tournament; a key that
+                // belongs to somebody else cannot take this row.
+                if (mode == Mode::LateEntries && v2 && placed[art - 1].contains(*p.id))
+                    continue;
+                fail(
+                    p.line, QStringLiteral("%1 %2").arg(KindName[art - 1], who),
+                    QStringLiteral("Die Nummer %1 ist im Turnier schon an einen anderen Teilnehmer vergeben.")
+                        .arg(*p.id));
+                continue;
+            }
+            if (mode == Mode::LateEntries && v2 && art == NeonDoppel && p.fnNummer && p.fnNummer2 &&
+                pairs.contains({*p.fnNummer, *p.fnNummer2}))
+                continue;
             try {
                 ins.param(QStringLiteral("ID")) = opt(p.id);
                 ins.param(QStringLiteral("ART_ID")) = std::int32_t(art);
@@ -672,21 +689,25 @@ void NeonImport::participants(const NeonFile& file, Mode mode)
                 }
                 ins.param(QStringLiteral("STARTNR")) = nr;
                 ins.execute();
+                if (p.id) {
+                    kindOfKey.insert(*p.id, art);
+                    placed[art - 1].insert(*p.id);
+                }
             }
             catch (const FbError& e) {
                 fail(p.line, QStringLiteral("%1 %2").arg(KindName[art - 1], who), e.message());
             }
         }
-        entries(file, art);
+        entries(file, art, placed[art - 1]);
         if (v2)
-            fees(file, art);
+            fees(file, art, placed[art - 1]);
     }
     Statement sum(m_tr, SqlZuZahlen);
     if (v2)
         sum.execute();
 }
 
-void NeonImport::entries(const NeonFile& file, int art)
+void NeonImport::entries(const NeonFile& file, int art, const QSet<std::int64_t>& placed)
 {
     const bool v2 = file.version >= 2;
     Statement enable(m_tr, SqlEnablePruefung);
@@ -782,6 +803,10 @@ void NeonImport::entries(const NeonFile& file, int art)
             }
             if (!datenId)
                 throw ImportStop("Es gibt kein Doppel mit diesen beiden FN-Nummern");
+            // Pairs are found among the pairs; a group or vaulter must be one the file placed.
+            if (!(v2 && art == NeonDoppel) && !placed.contains(*datenId))
+                throw ImportStop(
+                    QStringLiteral("Der Teilnehmer %1 ist nicht im Turnier").arg(*datenId).toStdString());
             const std::int64_t daten = datenId.value_or(0);
             enable.param(QStringLiteral("IDATENID")) = daten;
             enable.param(QStringLiteral("IPRUEFUNGID")) = std::int32_t(e.pruefungId);
@@ -851,7 +876,7 @@ void NeonImport::entries(const NeonFile& file, int art)
     }
 }
 
-void NeonImport::fees(const NeonFile& file, int art)
+void NeonImport::fees(const NeonFile& file, int art, const QSet<std::int64_t>& placed)
 {
     QHash<QString, int> kasse;
     {
@@ -875,6 +900,11 @@ void NeonImport::fees(const NeonFile& file, int art)
         }
         try {
             Value datenId = opt(g.datenId);
+            if (art != NeonDoppel && (!g.datenId || !placed.contains(*g.datenId))) {
+                fail(g.line, QStringLiteral("Nenngeld"),
+                     QStringLiteral("Der Teilnehmer ist nicht im Turnier"));
+                continue;
+            }
             if (art == NeonDoppel) {
                 doppel.param(QStringLiteral("PNR1")) = opt(g.fnNummer1);
                 doppel.param(QStringLiteral("PNR2")) = opt(g.fnNummer2);

@@ -2,6 +2,7 @@
 
 #include "NeonReader.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -117,8 +118,8 @@ private:
     void horsesAndLungers(const NeonFile& file, Mode mode);
     void feeItems(const NeonFile& file);
     void participants(const NeonFile& file, Mode mode);
-    void entries(const NeonFile& file, int art);
-    void fees(const NeonFile& file, int art);
+    void entries(const NeonFile& file, int art, const QSet<std::int64_t>& placed);
+    void fees(const NeonFile& file, int art, const QSet<std::int64_t>& placed);
     void headNumbers(Mode mode);
     void fail(int line, const QString& what, const QString& text);
     QString failureReport() const;

@@ -203,9 +203,16 @@ private:
 // The file as lines, read from the top; past the end it yields empty lines.
 class Lines {
 public:
-    explicit Lines(QList<QString> lines) : m_lines(std::move(lines)) {}
+    // lastLineEnded: the file's last line has its line break.
+    Lines(QList<QString> lines, bool lastLineEnded)
+        : m_lines(std::move(lines)), m_lastLineEnded(lastLineEnded)
+    {
+    }
 
     bool atEnd() const { return m_pos >= m_lines.size(); }
+    // The current line is the file's last one and has no line break: the file was cut inside it,
+    // and a record read from it may have lost its end.
+    bool cutInside() const { return !m_lastLineEnded && m_pos == m_lines.size() - 1; }
     // Past the end: the line after the last one.
     int number() const { return int(std::min(m_pos, m_lines.size())) + 1; }
     const QString& current() const
@@ -217,6 +224,7 @@ public:
 
 private:
     QList<QString> m_lines;
+    bool m_lastLineEnded;
     qsizetype m_pos = 0;
 };
 
@@ -227,21 +235,26 @@ public:
     void run();
 
 private:
-    // Calls perRecord for each line of the section and drops the gap after it. A file that ends
-    // before the section's ending empty line is cut off: the rest of the entries would be lost.
-    template <typename F> void section(const QString& name, F perRecord)
+    // Calls perRecord for each line of the section and drops the gap after it. Past the end of
+    // the file the lines are empty: a section that runs to the end of the file ends there, and the
+    // sections after it are empty.
+    template <typename F> void section(F perRecord)
     {
         while (!m_lines.current().isEmpty()) {
-            Record r(m_lines.current(), m_lines.number());
-            perRecord(r);
+            perRecord(record());
             m_lines.drop();
         }
-        if (m_lines.atEnd())
-            throw NeonFormatError(m_lines.number(),
-                                  QStringLiteral("Die Datei endet vor dem Ende des Abschnitts „%1“; sie ist "
-                                                 "unvollständig.")
-                                      .arg(name));
         m_lines.drop(3);
+    }
+    // The current line as a record; a line the file was cut inside is refused, as its fields may
+    // have lost their end.
+    Record record() const
+    {
+        if (m_lines.cutInside())
+            throw NeonFormatError(
+                m_lines.number(),
+                QStringLiteral("Die Datei endet mitten in der Zeile; sie ist unvollständig."));
+        return Record(m_lines.current(), m_lines.number());
     }
 
     void organiser(Record& r);
@@ -280,29 +293,22 @@ void Parser::run()
     }
     if (m_lines.atEnd())
         throw NeonFormatError(m_lines.number(), QStringLiteral("Die Datei endet vor dem Veranstalter."));
-    Record org(m_lines.current(), m_lines.number());
+    Record org = record();
     organiser(org);
     m_lines.drop(4);
 
-    section(QStringLiteral("Prüfungen"), [&](Record& r) { m_file.competitions << competition(r); });
+    section([&](Record r) { m_file.competitions << competition(r); });
     if (v2()) {
-        section(QStringLiteral("Pferde"), [&](Record& r) { m_file.horses << horse(r); });
-        section(QStringLiteral("Longenführer"), [&](Record& r) { m_file.lungers << lunger(r); });
-        section(QStringLiteral("Gebühren"), [&](Record& r) { m_file.feeItems << feeItem(r); });
+        section([&](Record r) { m_file.horses << horse(r); });
+        section([&](Record r) { m_file.lungers << lunger(r); });
+        section([&](Record r) { m_file.feeItems << feeItem(r); });
     }
-    static const QString kinds[3][3] = {{QStringLiteral("Gruppen"), QStringLiteral("Nennungen der Gruppen"),
-                                         QStringLiteral("Nenngelder der Gruppen")},
-                                        {QStringLiteral("Einzelvoltigierer"),
-                                         QStringLiteral("Nennungen der Einzelvoltigierer"),
-                                         QStringLiteral("Nenngelder der Einzelvoltigierer")},
-                                        {QStringLiteral("Doppel"), QStringLiteral("Nennungen der Doppel"),
-                                         QStringLiteral("Nenngelder der Doppel")}};
     for (int art = NeonGruppe; art <= NeonDoppel; ++art) {
         const int i = art - 1;
-        section(kinds[i][0], [&](Record& r) { m_file.participants[i] << participant(r, art); });
-        section(kinds[i][1], [&](Record& r) { m_file.entries[i] << entry(r, art); });
+        section([&](Record r) { m_file.participants[i] << participant(r, art); });
+        section([&](Record r) { m_file.entries[i] << entry(r, art); });
         if (v2())
-            section(kinds[i][2], [&](Record& r) { m_file.fees[i] << fee(r, art); });
+            section([&](Record r) { m_file.fees[i] << fee(r, art); });
     }
 }
 
@@ -610,7 +616,7 @@ NeonFile NeonReader::read(const QByteArray& bytes)
         }
         lines << text;
     }
-    Lines reader(std::move(lines));
+    Lines reader(std::move(lines), bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r'));
     Parser(reader, file).run();
     return file;
 }

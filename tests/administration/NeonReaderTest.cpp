@@ -198,6 +198,35 @@ TEST(NeonReader, EmptySectionsAndBlankRecords)
     }
 }
 
+TEST(NeonReader, AFileThatEndsAfterASectionHasEmptySectionsAfterIt)
+{
+    // Past the end of the file the lines are empty: the section running there ends, and every
+    // section after it is empty, whether the file ends before or after the ending empty line.
+    const struct {
+        const char* what;
+        QList<QByteArray> lines;
+        qsizetype competitions, individuals, entries;
+    } cases[] = {
+        {"after the competitions' records", smallV2Lines().mid(0, 9), 1, 0, 0},
+        {"after the competitions' ending empty line", smallV2Lines().mid(0, 10), 1, 0, 0},
+        {"after the individuals' records", smallV2Lines().mid(0, 31), 1, 1, 0},
+        {"after the individual entries' records", smallV2Lines().mid(0, 35), 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NeonFile f = NeonReader::read(join(c.lines));
+        EXPECT_EQ(f.competitions.size(), c.competitions);
+        EXPECT_EQ(f.participants[1].size(), c.individuals);
+        EXPECT_EQ(f.entries[1].size(), c.entries);
+        EXPECT_TRUE(f.horses.isEmpty());
+        EXPECT_TRUE(f.participants[2].isEmpty());
+    }
+    // A last line without its line break was cut inside; an ignored line may lack it.
+    QByteArray ignoredLast = join(smallV2Lines().mid(0, 12));
+    ignoredLast.chop(2);
+    EXPECT_EQ(NeonReader::read(ignoredLast).competitions.size(), 1);
+}
+
 TEST(NeonReader, LongLinesAreCutAndReported)
 {
     QList<QByteArray> lines = smallV2Lines();
@@ -248,7 +277,7 @@ TEST(NeonReader, MalformedInputNamesTheLine)
         {"bad date", with(8, "100|1|1|Einzel|31.02.2025|LPO|20|1|0|1"), 9, "kein Datum"},
         {"bad flag", with(8, "100|1|1|Einzel|07.06.2025|LPO|20|1|ja|1"), 9, "Kennzeichen"},
         {"entry key missing", with(34, "100|||"), 35, "Schlüssel fehlt"},
-        {"cut off file", join(smallV2Lines().mid(0, 33)), 34, "unvollständig"},
+        {"cut inside a record", join(smallV2Lines().mid(0, 30)) + "10000002|Schäfer|Le", 31, "unvollständig"},
         {"ends before organiser", "NEON 2\r\nh\r\nh\r\nh\r\n", 5, "Veranstalter"},
     };
     for (const Case& c : cases) {

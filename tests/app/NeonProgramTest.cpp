@@ -1,95 +1,123 @@
-// The command "NeOn" in the running program: the file chosen from the keyboard in the file
-// dialog, the event read into the working database, the status line, and the jobs at the
-// stations.
+// The command "NeOn" in the running program: the file chosen in the file dialog from the
+// keyboard, the competitions step closed with its button, the event read into the working
+// database, the status line, late entries and the jobs at the stations.
 #include "CommonRoutines.h"
-#include "Connection.h"
 #include "DataMod.h"
 #include "NeonCommand.h"
 #include "NeonFixture.h"
 #include "RunningProgram.h"
-#include "Statement.h"
 #include "TfrmMain.h"
-#include "Transaction.h"
-#include "WindowCatalog.h"
+#include "TfrmPruefungen.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 qint64 count(RunningProgram& p, const QString& sql)
 {
-    Transaction tr(p.DataModule().FBConnection, TransactionParams::reader());
-    Statement q(tr, sql);
-    q.execute();
-    return q.next() ? q.field(0).toInt64() : -1;
+    return p.Scalar(sql).toLongLong();
 }
 
-bool hasCompetitionsDialog()
+QString writeFile(RunningProgram& p, const QString& name, const QByteArray& bytes)
 {
-    for (const WindowEntry& e : WindowCatalog())
-        if (e.command == QStringLiteral("miPruefungen"))
-            return true;
-    return false;
+    const QString path = p.DataDir() + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    f.write(bytes);
+    return path;
 }
 
-// Types the path into the file dialog's name field and presses Enter, as a user would; with
-// competitionsStep the competitions dialog that follows is closed from the keyboard.
-void chooseByKeyboard(const QString& path, bool competitionsStep = false)
+// Chooses the file as a person does: the path typed into the dialog's name field and Enter.
+// atCompetitions runs on the competitions dialog of a full import.
+void chooseFile(const QString& path, std::function<void(TfrmPruefungen*)> atCompetitions = {})
 {
-    RunningProgram::WhenModal([path, competitionsStep](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
+    Desktop::WhenShown(QStringLiteral("QFileDialog"), [path, atCompetitions](QWidget* w) {
+        auto* dialog = static_cast<QFileDialog*>(w);
         EXPECT_EQ(dialog->windowTitle(), NeonCommand::Hint);
         EXPECT_TRUE(dialog->nameFilters().contains(NeonCommand::Filter));
-        if (const QString shot = qEnvironmentVariable("NEON_SCREENSHOT_DIR"); !shot.isEmpty())
-            w->grab().save(shot + QStringLiteral("/neon_file_dialog.png"));
+        Desktop::Screenshot(dialog, QStringLiteral("neon_file_dialog"));
+        if (atCompetitions)
+            Desktop::WhenShown(QStringLiteral("TfrmPruefungen"), [atCompetitions](QWidget* d) {
+                atCompetitions(static_cast<TfrmPruefungen*>(d));
+            });
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
-        name->setFocus();
-        // The path goes in at once: typed letter by letter, the completion list would take the Enter.
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
+        Desktop::Fill(name, path);
+        if (QApplication::activePopupWidget())
+            Desktop::Key(Qt::Key_Escape); // the completion list goes, the dialog stays
+        Desktop::Key(Qt::Key_Return);
         if (dialog->isVisible()) {
             ADD_FAILURE() << "the file dialog did not take the file";
-            dialog->reject();
+            Desktop::Key(Qt::Key_Escape);
         }
-        if (competitionsStep && hasCompetitionsDialog())
-            RunningProgram::WhenModal([](QWidget* d) {
-                EXPECT_STREQ(d->metaObject()->className(), "TfrmPruefungen");
-                if (const QString shot = qEnvironmentVariable("NEON_SCREENSHOT_DIR"); !shot.isEmpty())
-                    d->grab().save(shot + QStringLiteral("/neon_competitions.png"));
-                QTest::keyClick(d, Qt::Key_Escape);
-                if (d->isVisible())
-                    d->close();
-            });
     });
 }
+
+// The competitions step as the office ends it: a look at the sheets, then "Schließen".
+void closeCompetitions(TfrmPruefungen* d)
+{
+    Desktop::Screenshot(d, QStringLiteral("neon_competitions"));
+    if (!Desktop::ClickButton(d, QStringLiteral("&Schließen")))
+        static_cast<QDialog*>(d)->done(
+            QDialog::Rejected); // the test has failed; the import goes on without the dialog
+}
+
+// A version-3 file of the event 325077 from its sections in file order (competitions, horses,
+// lungers, fee items, then for groups, individual vaulters and pairs their participants, entries
+// and fees); each section is followed by its gap, unless the file ends right after it.
+QByteArray neonFile(const QList<QStringList>& sections, bool endsAfterLastSection = false)
+{
+    QString s =
+        QStringLiteral("NEON 3\r\nKopf 2\r\nKopf 3\r\nKopf 4\r\n"
+                       "4711|PSV Auetal|Jürgen Schäfer|Am Bach 2|325077|Auetal|7.6.2025|08.06.2025\r\n"
+                       "x\r\nx\r\nx\r\n");
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        for (const QString& record : sections[i])
+            s += record + QStringLiteral("\r\n");
+        if (i + 1 < sections.size() || !endsAfterLastSection)
+            s += QStringLiteral("\r\n[Abschnitt]\r\n----\r\n");
+    }
+    return s.toUtf8();
+}
+
+const QStringList competitions = {
+    QStringLiteral("100|1|1|Gruppenvoltigieren Kl.A|07.06.2025|LPO|50,00|1,50|0|1"),
+    QStringLiteral("101|2|1|Einzelvoltigieren Kl.L Kür|07.06.2025|LPO|20|2|0|1")};
 } // namespace
 
 TEST(NeonProgram, FullImportFromTheRibbonReachesDatabaseStatusLineAndStations)
 {
     RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmPruefungen/Checked"), QStringLiteral("0"));
+    {
+        // Judges the office knows: the competitions step leaves the new competitions without judges.
+        QFile f(p.DataDir() + QStringLiteral("Richter.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Anna Berg\n");
+    }
     ASSERT_TRUE(p.Start());
     ScriptedStation& station = p.Station(QStringLiteral("Kasse"));
-    const QString file = p.DataDir() + QStringLiteral("nennungen.DAT"); // the filter ignores case
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(neonFixture("turnier_v3.dat"));
-    }
+    // The filter ignores case.
+    const QString file = writeFile(p, QStringLiteral("nennungen.DAT"), neonFixture("turnier_v3.dat"));
     QAction* command = p.Main().action(QStringLiteral("miNeOn"));
     EXPECT_TRUE(command->isEnabled());
     EXPECT_EQ(command->toolTip(), NeonCommand::Hint);
 
-    chooseByKeyboard(file, true);
+    bool competitionsShown = false;
+    chooseFile(file, [&](TfrmPruefungen* d) {
+        competitionsShown = true;
+        closeCompetitions(d);
+    });
     p.Click(QStringLiteral("miNeOn"));
 
+    EXPECT_TRUE(competitionsShown);
     const QStringList texts = p.MessageTexts();
     EXPECT_TRUE(texts.contains(ExpandLineBreaks(NeonImport::InfoPruefungen)))
         << texts.join('\n').toStdString();
@@ -97,40 +125,134 @@ TEST(NeonProgram, FullImportFromTheRibbonReachesDatabaseStatusLineAndStations)
         << texts.join('\n').toStdString();
     EXPECT_EQ(count(p, QStringLiteral("select count(*) from DATEN")), 4);
     EXPECT_EQ(count(p, QStringLiteral("select count(*) from NOTEN")), 4);
+    EXPECT_EQ(count(p, QStringLiteral("select count(*) from PRUEFUNGEN where coalesce(RICHTERA, '') || "
+                                      "coalesce(RICHTERB, '') || coalesce(RICHTERC, '') <> ''")),
+              0);
     EXPECT_FALSE(p.Main().DatenSindNeu());
     EXPECT_EQ(p.Main().statusItem(QStringLiteral("statVeranstalter"))->text(), QStringLiteral("PSV Auetal"));
     for (int job : {62, 63, 64, 71})
         EXPECT_TRUE(station.WaitForJob(job).has_value()) << job;
     EXPECT_TRUE(QApplication::overrideCursor() == nullptr) << "the hourglass is gone";
-    if (const QString shot = qEnvironmentVariable("NEON_SCREENSHOT_DIR"); !shot.isEmpty())
-        p.Main().grab().save(shot + QStringLiteral("/neon_main.png"));
+    Desktop::Screenshot(&p.Main(), QStringLiteral("neon_main"));
 
     // A second file of the same event is taken as late entries after the question.
     p.Answer = [](const MessageRequest& r) { return r.defaultButton == mrNo ? mrYes : r.defaultButton; };
-    chooseByKeyboard(file);
+    chooseFile(file);
     p.Click(QStringLiteral("miNeOn"));
     EXPECT_TRUE(p.MessageTexts().contains(ExpandLineBreaks(NeonImport::InfoNachnennungen)));
     EXPECT_EQ(count(p, QStringLiteral("select count(*) from DATEN")), 4);
 }
 
-TEST(NeonProgram, MalformedFileIsRefusedWithItsLine)
+TEST(NeonProgram, MalformedFilesAreRefusedWithTheirLineAndChangeNothing)
 {
     RunningProgram p;
     ASSERT_TRUE(p.Start());
-    const QString file = p.DataDir() + QStringLiteral("kaputt.dat");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\xEF\xBB\xBFNEON 2\r\n");
+    QByteArray cut = neonFixture("turnier_v3.dat");
+    cut.truncate(cut.indexOf("10000003|10000004|B01|1|90") + 25); // inside the pairs' last fee
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"byte-order mark", QByteArray("\xEF\xBB\xBFNEON 2\r\n"),
+         "Zeile 1: Die Datei beginnt mit einer Byte-Order-Markierung"},
+        {"cut inside a record", cut, "Zeile 65: Die Datei endet mitten in der Zeile"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        chooseFile(writeFile(p, QStringLiteral("kaputt.dat"), c.bytes));
+        p.Click(QStringLiteral("miNeOn"));
+        ASSERT_FALSE(p.Messages().asked.isEmpty());
+        const MessageRequest& box = p.Messages().asked.last();
+        EXPECT_EQ(box.icon, MessageIcon::Error);
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.says))) << box.text.toStdString();
+        EXPECT_EQ(count(p, QStringLiteral("select count(*) from PRUEFUNGEN")), 0);
+        EXPECT_TRUE(p.Main().DatenSindNeu());
     }
-    chooseByKeyboard(file);
+}
+
+TEST(NeonProgram, AFileThatEndsRightAfterItsLastSectionIsRead)
+{
+    QByteArray whole = neonFixture("turnier_v3.dat");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        qint64 competitions, participants, entries;
+        const char* lastFee;
+    } cases[] = {
+        // The federation's file ends with the pairs' fees, without the empty line after them.
+        {"after the pairs' fees", whole.left(whole.indexOf("\nEnde")), 4, 4, 4, "90"},
+        // Everything after the competitions is empty.
+        {"after the competitions", neonFile({competitions}, true), 2, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunningProgram p;
+        p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmPruefungen/Checked"), QStringLiteral("0"));
+        ASSERT_TRUE(p.Start());
+        chooseFile(writeFile(p, QStringLiteral("nennung.dat"), c.bytes), closeCompetitions);
+        p.Click(QStringLiteral("miNeOn"));
+        EXPECT_TRUE(p.MessageTexts().contains(ExpandLineBreaks(NeonImport::InfoVollstaendig)))
+            << p.MessageTexts().join(u'\n').toStdString();
+        EXPECT_EQ(count(p, QStringLiteral("select count(*) from PRUEFUNGEN")), c.competitions);
+        EXPECT_EQ(count(p, QStringLiteral("select count(*) from DATEN")), c.participants);
+        EXPECT_EQ(count(p, QStringLiteral("select count(*) from NOTEN")), c.entries);
+        EXPECT_EQ(
+            p.Scalar(QStringLiteral("select cast(sum(n.ZUZAHLEN) as integer) from NENNGELD n join DATEN "
+                                    "d on d.ID = n.DATEN_ID where d.ART_ID = 3"))
+                .toString(),
+            QString::fromLatin1(c.lastFee));
+    }
+}
+
+TEST(NeonProgram, ALateEntryNeverJoinsAParticipantOfAnotherKind)
+{
+    RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmPruefungen/Checked"), QStringLiteral("0"));
+    ASSERT_TRUE(p.Start());
+    chooseFile(writeFile(p, QStringLiteral("nennung.dat"), neonFixture("turnier_v3.dat")), closeCompetitions);
     p.Click(QStringLiteral("miNeOn"));
+    ASSERT_TRUE(p.MessageTexts().contains(ExpandLineBreaks(NeonImport::InfoVollstaendig)));
+    // The key the program made for the pair, and the group's federation number.
+    const qint64 pair = count(p, QStringLiteral("select ID from DATEN where ART_ID = 3"));
+    const qint64 group = count(p, QStringLiteral("select ID from DATEN where ART_ID = 1"));
+
+    // Late entries for the individual competition 101: Ida Böhm, who vaults in the pair, now alone
+    // too; a vaulter whose number is the group's; and, when it is another number, one whose number
+    // is the pair's key.
+    QStringList vaulters = {
+        QStringLiteral("10000003|Böhm|Ida|PSV Auetal|W|2006|1|Hannover||||||0|"),
+        QStringLiteral("%1|Gruppe|Gustav|PSV Auetal|M|2005|1|Hannover||||||0|").arg(group)};
+    QStringList entries = {QStringLiteral("101|10000003|7000000001|5"),
+                           QStringLiteral("101|%1|7000000001|5").arg(group)};
+    const bool pairKeyApart = pair != 10000003 && pair != group;
+    if (pairKeyApart) {
+        vaulters << QStringLiteral("%1|Paar|Paula|PSV Auetal|W|2007|1|Hannover||||||0|").arg(pair);
+        entries << QStringLiteral("101|%1|7000000001|5").arg(pair);
+    }
+    const QString late =
+        writeFile(p, QStringLiteral("nachnennung.dat"),
+                  neonFile({competitions, {}, {}, {}, {}, {}, {}, vaulters, entries, {}, {}, {}, {}}));
+    p.Answer = [](const MessageRequest& r) { return r.defaultButton == mrNo ? mrYes : r.defaultButton; };
+    chooseFile(late);
+    p.Click(QStringLiteral("miNeOn"));
+
+    // Ida Böhm stands as an individual vaulter of her own, entered in 101.
+    EXPECT_EQ(count(p, QStringLiteral("select count(*) from DATEN d join NOTEN n on n.DATEN_ID = d.ID where "
+                                      "d.ART_ID = 2 and d.FN_NUMMER = 10000003 and n.PRUEFUNG_ID = 101")),
+              1);
+    // Neither the pair nor the group got an entry in the individual competition.
+    EXPECT_EQ(count(p, QStringLiteral("select count(*) from NOTEN n join DATEN d on d.ID = n.DATEN_ID "
+                                      "where n.PRUEFUNG_ID = 101 and d.ART_ID <> 2")),
+              0);
+    EXPECT_EQ(count(p, QStringLiteral("select count(*) from DATEN")), 5);
+    // The vaulters whose number is taken by a participant of another kind are listed as failed.
     ASSERT_FALSE(p.Messages().asked.isEmpty());
-    const MessageRequest& box = p.Messages().asked.last();
-    EXPECT_EQ(box.icon, MessageIcon::Error);
-    EXPECT_TRUE(
-        box.text.contains(QStringLiteral("Zeile 1: Die Datei beginnt mit einer Byte-Order-Markierung")))
-        << box.text.toStdString();
-    EXPECT_EQ(count(p, QStringLiteral("select count(*) from PRUEFUNGEN")), 0);
-    EXPECT_TRUE(p.Main().DatenSindNeu());
+    const QString report = p.Messages().asked.last().text;
+    EXPECT_TRUE(report.startsWith(ExpandLineBreaks(NeonImport::InfoNachnennungen))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Gruppe, Gustav"))) << report.toStdString();
+    if (pairKeyApart) {
+        EXPECT_TRUE(report.contains(QStringLiteral("Paar, Paula"))) << report.toStdString();
+    }
+    EXPECT_FALSE(report.contains(QStringLiteral("Böhm"))) << report.toStdString();
 }
