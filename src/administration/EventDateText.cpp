@@ -1,5 +1,12 @@
 #include "EventDateText.h"
 
+QLocale DateTextLocale(const QLocale& user)
+{
+    if (user.language() == QLocale::C)
+        return QLocale(QLocale::German, QLocale::Germany);
+    return user;
+}
+
 QString EventDateText(const QDate& von, const QDate& bis, DayDigits digits, const QLocale& locale)
 {
     if (!von.isValid() || !bis.isValid())

@@ -9,21 +9,6 @@
 namespace SheetRules {
 
 namespace {
-// The seven scored parts of a sheet: factor column and title column.
-struct Part {
-    const char* factor;
-    const char* title;
-};
-constexpr std::array<Part, 7> parts{{
-    {"SCHW_FAKTOR", "SCHW_TITEL"},
-    {"GEST_FAKTOR", "GEST_TITEL"},
-    {"AUSF_FAKTOR", "AUSF_TITEL"},
-    {"EIND_FAKTOR", "EIND_TITEL"},
-    {"PFERDENOTE_FAKTOR", "PFERDENOTE_TITEL"},
-    {"ZUSATZNOTE_FAKTOR", "ZUSATZNOTE_TITEL"},
-    {"ZUSATZNOTE2_FAKTOR", "ZUSATZNOTE2_TITEL"},
-}};
-
 const QString pferdenotePflicht = QStringLiteral("Pferdenote Pflicht");
 
 // One value per kind: group, individual, pas de deux.
@@ -130,17 +115,17 @@ double Number(const QVariant& value)
 double EndFaktorCalc(const ColumnReader& column)
 {
     double sum = compulsory(column);
-    for (const Part& p : parts)
-        sum += Number(column(QString::fromLatin1(p.factor)));
+    for (const PartRow& p : PartRows)
+        sum += Number(column(QString::fromLatin1(p.faktor)));
     return sum;
 }
 
 double PflichtAnteilCalc(const ColumnReader& column)
 {
     double sum = compulsory(column);
-    for (const Part& p : parts)
-        if (column(QString::fromLatin1(p.title)).toString() == pferdenotePflicht)
-            sum += Number(column(QString::fromLatin1(p.factor)));
+    for (const PartRow& p : PartRows)
+        if (column(QString::fromLatin1(p.titel)).toString() == pferdenotePflicht)
+            sum += Number(column(QString::fromLatin1(p.faktor)));
     return sum;
 }
 

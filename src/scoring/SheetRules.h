@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <array>
 #include <functional>
 #include <utility>
 
@@ -27,6 +28,24 @@ bool IsCopiedColumn(const QString& column);
 // A sheet is offered as the pattern of a new one unless it is special, has separate horse
 // judges or is an FEI sheet.
 bool OfferedAsPattern(const QString& vordruck, const QVariant& extraPferdenote, const QVariant& fei);
+
+// The seven scored parts of a sheet in the sheet's order: factor, highest-score and title
+// columns, and the caption of the part's row in the sheet editor.
+struct PartRow {
+    const char* faktor;
+    const char* max;
+    const char* titel;
+    const char* caption;
+};
+inline constexpr std::array<PartRow, 7> PartRows{{
+    {"SCHW_FAKTOR", "MAX_SCHW", "SCHW_TITEL", "Schwierigkeit"},
+    {"GEST_FAKTOR", "MAX_GEST", "GEST_TITEL", "Gestaltung"},
+    {"AUSF_FAKTOR", "MAX_AUSF", "AUSF_TITEL", "Ausführung"},
+    {"EIND_FAKTOR", "MAX_EIND", "EIND_TITEL", "Eindruck"},
+    {"ZUSATZNOTE_FAKTOR", "MAX_ZUSATZNOTE", "ZUSATZNOTE_TITEL", "Benutzerdef."},
+    {"ZUSATZNOTE2_FAKTOR", "MAX_ZUSATZNOTE2", "ZUSATZNOTE2_TITEL", "Benutzerdef."},
+    {"PFERDENOTE_FAKTOR", "MAX_PFERDENOTE", "PFERDENOTE_TITEL", "Pferdenote"},
+}};
 
 // Reads a column of the sheet; a value that is no number counts as 0.
 using ColumnReader = std::function<QVariant(const QString& column)>;

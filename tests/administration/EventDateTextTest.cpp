@@ -26,3 +26,20 @@ TEST(EventDateText, TheTextFollowsHowFarApartTheDaysAre)
               QStringLiteral("5. / 6. Juli 2025"));
     EXPECT_TRUE(EventDateText({}, {2025, 7, 6}, DayDigits::LeadingZero, de).isNull());
 }
+
+TEST(EventDateText, MonthsAreGermanWhereTheUserChoseNoLanguageAndTheUsersOtherwise)
+{
+    const struct {
+        QLocale user;
+        QLocale::Language months;
+    } cases[] = {
+        {QLocale::c(), QLocale::German}, // the C or POSIX locale of a machine set up without a language
+        {QLocale(QLocale::German, QLocale::Austria), QLocale::German},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale::English},
+        {QLocale(QLocale::French, QLocale::France), QLocale::French},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DateTextLocale(c.user).language(), c.months) << c.user.name().toStdString();
+    EXPECT_EQ(EventDateText({2025, 7, 5}, {2025, 7, 6}, DayDigits::LeadingZero, DateTextLocale(QLocale::c())),
+              QStringLiteral("05. / 06. Juli 2025"));
+}

@@ -1,6 +1,8 @@
-// Setting up the event in the running program: organiser data before competitions, the
-// competitions dialog, the judging-sheet editor, each reaching a scripted station.
+// Setting up the event in the running program, used with keyboard and mouse: organiser data
+// before competitions, the competitions dialog, the judging-sheet editor, each reaching a scripted
+// station.
 #include "Connection.h"
+#include "DataGrid.h"
 #include "DataMod.h"
 #include "RecordSet.h"
 #include "RefreshRegistry.h"
@@ -14,131 +16,76 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-namespace {
-QVariant scalar(RunningProgram& p, const QString& sql)
-{
-    Connection db;
-    db.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
-    Transaction tr(db, TransactionParams::reader());
-    Statement q(tr, sql);
-    q.execute();
-    const QVariant v = q.next() ? q.field(0).toVariant() : QVariant();
-    tr.commit();
-    db.close();
-    return v;
-}
-
-// Hands every modal dialog of the test to one handler, each dialog once, also the dialogs that
-// a dialog opens, so a test sees which dialogs came and in what order.
-class DialogDriver {
-public:
-    explicit DialogDriver(std::function<void(QWidget*)> handler) : handle(std::move(handler))
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            // Message boxes are answered by the running program's fixture.
-            if (!w || m_handled.contains(w) || qobject_cast<QMessageBox*>(w))
-                return;
-            m_handled << w;
-            shown << QString::fromLatin1(w->metaObject()->className());
-            // Handled outside the timer's call, so a dialog that this one opens (its tips) is
-            // seen and handled too.
-            QTimer::singleShot(0, w, [this, w] {
-                w->activateWindow();
-                // Some platforms never report the activation; the handler runs anyway.
-                (void)QTest::qWaitForWindowActive(w);
-                handle(w);
-            });
-        });
-        m_timer.start();
-    }
-    std::function<void(QWidget*)> handle;
-    QStringList shown;
-
-private:
-    QTimer m_timer;
-    QList<QPointer<QWidget>> m_handled;
-};
-
-void typeInto(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Return); // takes the text, as leaving the field does
-    QTest::keyClick(e, Qt::Key_Tab);
-}
-} // namespace
-
 TEST(EventSetup, CompetitionsWaitForTheOrganiserDataWhoseOkUpdatesTheStatusLineAndTheStations)
 {
     RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmPruefungen/Checked"), QStringLiteral("0"));
     ASSERT_TRUE(p.Start());
     ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
 
-    // No event number yet: the organiser dialog comes first, and closing it without OK ends
-    // the command.
-    DialogDriver driver([](QWidget* w) {
-        QTest::keyClick(w, Qt::Key_Escape); // leaves the edit of the new tournament
-        w->close();                         // and the dialog, without OK
+    // No event number yet: the organiser dialog comes first, and closing it with its window's
+    // close button ends the command.
+    QStringList shown;
+    Desktop::WhenShown(QStringLiteral("TfrmVeranstalter"), [&](QWidget* w) {
+        shown << QStringLiteral("TfrmVeranstalter");
+        Desktop::Key(Qt::Key_Escape); // leaves the edit of the new tournament
+        Desktop::CloseWindow(w);      // and the dialog, without OK
     });
     p.Click(QStringLiteral("miPruefungen"));
     ASSERT_FALSE(p.MessageTexts().isEmpty());
     EXPECT_EQ(p.MessageTexts().first(), QStringLiteral("Bitte geben Sie erst die Veranstaltungsdaten ein!"));
-    EXPECT_EQ(driver.shown, QStringList{QStringLiteral("TfrmVeranstalter")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("TfrmVeranstalter")});
 
     // With OK the competitions follow, and a competition made there is saved.
-    driver.shown.clear();
-    driver.handle = [&](QWidget* w) {
-        if (auto* dlg = qobject_cast<TfrmVeranstalter*>(w)) {
-            typeInto(dlg->edit(QStringLiteral("VNR")), QStringLiteral("312345678"));
-            typeInto(dlg->edit(QStringLiteral("VERANSTALTER")), QStringLiteral("RV Nord"));
-            dlg->dbedDatumVon()->setFocus();
-            dlg->dbedDatumVon()->setDate(QDate(2026, 7, 5));
-            dlg->dbedDatumBis()->setFocus();
-            dlg->dbedDatumBis()->setDate(QDate(2026, 7, 6));
-            QTest::keyClick(dlg->dbedDatumBis(), Qt::Key_Tab);
-            dlg->btnOK()->click(); // "&Speichern"
-            dlg->btnOK()->click(); // "&Schließen"
-        }
-        else if (auto* pr = qobject_cast<TfrmPruefungen*>(w)) {
-            // Its first activation shows the tips, and then a new competition is ready.
-            if (!pr->qry()->isEditing()) {
-                QTimer::singleShot(50, pr, [&driver, pr] { driver.handle(pr); });
-                return;
-            }
-            typeInto(pr->edit(QStringLiteral("NUMMER")), QStringLiteral("1"));
-            typeInto(pr->edit(QStringLiteral("TITEL")), QStringLiteral("Gruppe Kl. L"));
-            pr->btnOK()->click(); // "&Speichern"
-            EXPECT_FALSE(pr->qry()->isEditing()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
-            pr->btnOK()->click(); // "&Schließen"
-        }
-        else {
-            w->close();
-        }
-    };
+    shown.clear();
+    bool saved = false;
+    Desktop::WhenShown(QStringLiteral("TfrmVeranstalter"), [&](QWidget* w) {
+        shown << QStringLiteral("TfrmVeranstalter");
+        auto* dlg = static_cast<TfrmVeranstalter*>(w);
+        Desktop::WhenShown(QStringLiteral("TfrmPruefungen"), [&](QWidget* w2) {
+            shown << QStringLiteral("TfrmPruefungen");
+            auto* pr = static_cast<TfrmPruefungen*>(w2);
+            // A new competition is ready, its number field has the focus.
+            EXPECT_TRUE(pr->qry()->isEditing());
+            EXPECT_EQ(Desktop::FocusWidget(), pr->edit(QStringLiteral("NUMMER")));
+            Desktop::Type(QStringLiteral("1"));
+            Desktop::Fill(pr->edit(QStringLiteral("TITEL")), QStringLiteral("Gruppe Kl. L"));
+            Desktop::ClickButton(pr, QStringLiteral("&Speichern"));
+            saved = !pr->qry()->isEditing();
+            if (!Desktop::ClickButton(pr, QStringLiteral("&Schließen")))
+                static_cast<QDialog*>(pr)->done(QDialog::Rejected);
+        });
+        Desktop::Fill(dlg->edit(QStringLiteral("VNR")), QStringLiteral("312345678"));
+        Desktop::Fill(dlg->edit(QStringLiteral("VERANSTALTER")), QStringLiteral("RV Nord"));
+        Desktop::ClickButton(dlg, QStringLiteral("&Speichern"));
+        if (!Desktop::ClickButton(dlg, QStringLiteral("&Schließen")))
+            static_cast<QDialog*>(dlg)->done(QDialog::Rejected);
+    });
     p.Click(QStringLiteral("miPruefungen"));
-    EXPECT_EQ(driver.shown.mid(0, 2),
-              (QStringList{QStringLiteral("TfrmVeranstalter"), QStringLiteral("TfrmPruefungen")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("TfrmVeranstalter"), QStringLiteral("TfrmPruefungen")}));
+    EXPECT_TRUE(saved) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
 
     EXPECT_EQ(p.Main().statusItem(QStringLiteral("statVeranstalter"))->text(), QStringLiteral("RV Nord"));
     EXPECT_FALSE(p.Main().statusItem(QStringLiteral("statDatum"))->text().isEmpty());
     EXPECT_TRUE(station.WaitForJob(DataJob::Veranstalter).has_value());
     EXPECT_TRUE(station.WaitForJob(DataJob::Pruefungen).has_value());
-    EXPECT_EQ(scalar(p, QStringLiteral("select count(*) from PRUEFUNGEN where NUMMER = 1")).toInt(), 1);
-    EXPECT_EQ(scalar(p, QStringLiteral("select VERANSTALTER from PRUEFUNGEN")).toString(),
+    EXPECT_EQ(p.Scalar(QStringLiteral("select count(*) from PRUEFUNGEN where NUMMER = 1")).toInt(), 1);
+    EXPECT_EQ(p.Scalar(QStringLiteral("select VERANSTALTER from PRUEFUNGEN")).toString(),
               QStringLiteral("RV Nord"));
     EXPECT_FALSE(p.Main().DatenSindNeu());
 }
@@ -146,25 +93,39 @@ TEST(EventSetup, CompetitionsWaitForTheOrganiserDataWhoseOkUpdatesTheStatusLineA
 TEST(EventSetup, TheSheetEditorKeepsTheProgramFromEndingAndAnnouncesANewSheet)
 {
     RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmBewertungsbogenverwaltung/Checked"),
+                 QStringLiteral("0"));
     ASSERT_TRUE(p.Start());
     ScriptedStation& station = p.Station(QStringLiteral("Richter A"));
     p.Answer = [](const MessageRequest& r) {
         return r.text == TfrmBewertungsbogenverwaltung::FrageVorlage ? mrNo : r.defaultButton;
     };
     bool beendenWhileShown = true;
-    DialogDriver driver([&](QWidget* w) {
-        auto* dlg = qobject_cast<TfrmBewertungsbogenverwaltung*>(w);
-        if (!dlg)
-            return w->close(), void();
+    QList<bool> pflichtEnabled, titelEnabled;
+    bool katalogWhole = false;
+    int listRows = 0;
+    Desktop::WhenShown(QStringLiteral("TfrmBewertungsbogenverwaltung"), [&](QWidget* w) {
+        auto* dlg = static_cast<TfrmBewertungsbogenverwaltung*>(w);
         beendenWhileShown = p.Main().action(QStringLiteral("miBeenden"))->isEnabled();
-        QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier); // individual vaulters
-        QTest::keyClick(w, Qt::Key_Insert, Qt::ControlModifier);
-        typeInto(dlg->edit(QStringLiteral("NAME")), QStringLiteral("Einzel Verein"));
-        typeInto(dlg->edit(QStringLiteral("TITEL")), QStringLiteral("Einzel"));
+        Desktop::Key(Qt::Key_E, Qt::ControlModifier);      // individual vaulters
+        Desktop::Key(Qt::Key_Insert, Qt::ControlModifier); // a new sheet, not after the pattern
+        Desktop::Fill(dlg->edit(QStringLiteral("NAME")), QStringLiteral("Einzel Verein"));
+        Desktop::Fill(dlg->edit(QStringLiteral("TITEL")), QStringLiteral("Einzel"));
         for (int n = 1; n <= 6; ++n)
-            typeInto(dlg->edit(QStringLiteral("PFLICHT%1").arg(n)), QStringLiteral("Element %1").arg(n));
-        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
-        dlg->btnOK()->click();
+            Desktop::Fill(dlg->edit(QStringLiteral("PFLICHT%1").arg(n)), QStringLiteral("Element %1").arg(n));
+        Desktop::Key(Qt::Key_S, Qt::ControlModifier);
+        // Saved: the titles beyond the six exercises and of the parts without a factor stay closed.
+        for (int n = 1; n <= 8; ++n)
+            pflichtEnabled << dlg->edit(QStringLiteral("PFLICHT%1").arg(n))->isEnabled();
+        for (const char* t : {"SCHW_TITEL", "EIND_TITEL", "ZUSATZNOTE2_TITEL"})
+            titelEnabled << dlg->edit(QString::fromLatin1(t))->isEnabled();
+        auto* katalog = dlg->findChild<QComboBox*>(QStringLiteral("cbKatalog"));
+        katalogWhole = katalog && katalog->width() >= katalog->sizeHint().width();
+        QTableView* list = dlg->grd()->view();
+        listRows = list->viewport()->height() / list->verticalHeader()->defaultSectionSize();
+        Desktop::Screenshot(dlg, QStringLiteral("TfrmBewertungsbogenverwaltung"));
+        if (!Desktop::ClickButton(dlg, QStringLiteral("&Schließen")))
+            static_cast<QDialog*>(dlg)->done(QDialog::Rejected);
     });
     p.Click(QStringLiteral("miBewertungsbogen"));
 
@@ -172,7 +133,171 @@ TEST(EventSetup, TheSheetEditorKeepsTheProgramFromEndingAndAnnouncesANewSheet)
     EXPECT_TRUE(p.Main().action(QStringLiteral("miBeenden"))->isEnabled());
     EXPECT_TRUE(station.WaitForJob(DataJob::Bewertungsboegen).has_value());
     EXPECT_EQ(
-        scalar(p, QStringLiteral("select PRUEFUNGSART_ID from BEWERTUNGSBOEGEN where NAME = 'Einzel Verein'"))
+        p.Scalar(QStringLiteral("select PRUEFUNGSART_ID from BEWERTUNGSBOEGEN where NAME = 'Einzel Verein'"))
             .toInt(),
         2);
+    EXPECT_EQ(pflichtEnabled, (QList<bool>{true, true, true, true, true, true, false, false}));
+    // A new individual sheet scores difficulty, not impression or a second extra part.
+    EXPECT_EQ(titelEnabled, (QList<bool>{true, false, false}));
+    EXPECT_TRUE(katalogWhole);
+    EXPECT_GE(listRows, 8);
+}
+
+TEST(EventSetup, OpeningTheCompetitionsLeavesTheStoredJudgesAsTheyAre)
+{
+    RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmPruefungen/Checked"), QStringLiteral("0"));
+    // Judges the office knows from earlier events.
+    {
+        QFile f(p.DataDir() + QStringLiteral("Richter.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Anna Berg\nCarl Dorn\n");
+    }
+    ASSERT_TRUE(p.Start());
+    p.ExecSql({QStringLiteral("update CONF set VNR = '312345678'"),
+               QStringLiteral("insert into PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, "
+                              "BEWERTUNGSBOGEN_ID, RICHTERANZAHL, ISTLPO, RICHTERA, RICHTERB, RICHTERC) "
+                              "values (1, 1, 1, 2, 4, 3, '0', 'Eva Frei', 'Gustav Hahn', 'Ina Jung')")});
+    QStringList shown;
+    bool editing = true;
+    Desktop::WhenShown(QStringLiteral("TfrmPruefungen"), [&](QWidget* w) {
+        auto* d = static_cast<TfrmPruefungen*>(w);
+        for (int i = 0; i < 6; ++i)
+            shown << d->dbcbRichter(i)->currentText();
+        editing = d->qry()->isEditing();
+        Desktop::Screenshot(d, QStringLiteral("TfrmPruefungen_gespeicherteRichter"));
+        if (!Desktop::ClickButton(d, QStringLiteral("&Schließen")))
+            static_cast<QDialog*>(d)->done(
+                QDialog::Rejected); // the test has failed; it ends without waiting for the dialog
+    });
+    p.Click(QStringLiteral("miPruefungen"));
+    EXPECT_FALSE(editing);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Eva Frei"), QStringLiteral("Gustav Hahn"),
+                                  QStringLiteral("Ina Jung"), QString(), QString(), QString()}));
+    EXPECT_EQ(p.Scalar(QStringLiteral("select RICHTERA || '|' || RICHTERB || '|' || RICHTERC || '|' || "
+                                      "coalesce(RICHTERD, '') || coalesce(RICHTERE, '') || "
+                                      "coalesce(RICHTERF, '') from PRUEFUNGEN"))
+                  .toString(),
+              QStringLiteral("Eva Frei|Gustav Hahn|Ina Jung|"));
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(u'\n').toStdString();
+}
+
+namespace {
+// A choice from a drop-down list as a person makes it: the box opened with a click, the item
+// clicked in its list.
+void chooseFromList(QComboBox* box, const QString& text)
+{
+    const int i = box->findText(text, Qt::MatchContains);
+    ASSERT_GE(i, 0) << text.toStdString();
+    ASSERT_TRUE(Desktop::Click(box));
+    // The open list takes the keys: down or up to the item, Enter.
+    for (int at = box->currentIndex(); at != i; at += at < i ? 1 : -1)
+        Desktop::Key(at < i ? Qt::Key_Down : Qt::Key_Up);
+    Desktop::Key(Qt::Key_Return);
+}
+
+QStringList column(QAbstractItemView* view, int c)
+{
+    QStringList out;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        out << view->model()->index(r, c).data().toString();
+    return out;
+}
+} // namespace
+
+TEST(EventSetup, TheDateTextIsSuggestedWhenADayIsLeftInTheUsersLanguageOrGermanAndStaysAsTyped)
+{
+    const QLocale before;
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    const struct {
+        const char* what;
+        QLocale locale;
+        const char* suggestion;
+    } cases[] = {
+        {"no language chosen", QLocale::c(), "05. / 06. Juli 2025"},
+        {"French chosen", QLocale(QLocale::French, QLocale::France), "05. / 06. juillet 2025"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLocale::setDefault(c.locale);
+        p.ExecSql({QStringLiteral("update CONF set VNR = '312345678', DATUMVON = '2025-07-05', "
+                                  "DATUMBIS = '2025-07-05', DATUMTEXT = null")});
+        QString suggested;
+        Desktop::WhenShown(QStringLiteral("TfrmVeranstalter"), [&](QWidget* w) {
+            auto* d = static_cast<TfrmVeranstalter*>(w);
+            // The last day one later, with the arrow key in the day, and the editor left.
+            ASSERT_TRUE(Desktop::Click(d->dbedDatumBis()));
+            Desktop::Key(Qt::Key_Home);
+            Desktop::Key(Qt::Key_Up);
+            Desktop::Click(d->edit(QStringLiteral("DATUMTEXT")));
+            suggested = d->edit(QStringLiteral("DATUMTEXT"))->text();
+            Desktop::Fill(d->edit(QStringLiteral("DATUMTEXT")), QStringLiteral("Sommerturnier 2025"));
+            Desktop::Screenshot(d, QStringLiteral("TfrmVeranstalter_Datumstext"));
+            Desktop::ClickButton(d, QStringLiteral("&Speichern"));
+            if (!Desktop::ClickButton(d, QStringLiteral("&Schließen")))
+                static_cast<QDialog*>(d)->done(QDialog::Rejected);
+        });
+        p.Click(QStringLiteral("miVeranstalter"));
+        EXPECT_EQ(suggested, QString::fromUtf8(c.suggestion));
+        EXPECT_EQ(p.Scalar(QStringLiteral("select DATUMBIS from CONF")).toDate(), QDate(2025, 7, 6));
+        EXPECT_EQ(p.Scalar(QStringLiteral("select DATUMTEXT from CONF")).toString(),
+                  QStringLiteral("Sommerturnier 2025"));
+        EXPECT_EQ(p.Main().statusItem(QStringLiteral("statDatum"))->text(),
+                  QStringLiteral("Sommerturnier 2025"));
+    }
+    QLocale::setDefault(before);
+}
+
+TEST(EventSetup, TheCompetitionsShowTheJudgesOfTheCountTheRuleSetAfterACancelAndStaySorted)
+{
+    RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmPruefungen/Checked"), QStringLiteral("0"));
+    ASSERT_TRUE(p.Start());
+    p.ExecSql({QStringLiteral("update CONF set VNR = '312345678'"),
+               QStringLiteral("insert into PRUEFUNGEN (ID, NUMMER, DURCHGANG, TITEL, PRUEFUNGSART_ID, "
+                              "BEWERTUNGSBOGEN_ID, RICHTERANZAHL, ISTLPO, STREICHUNG_ID, PRUEFUNGSTYP_ID) "
+                              "values (1, 1, 1, 'Gruppe Kl. L', 1, 1, 3, '1', 0, 0)"),
+               QStringLiteral("insert into PRUEFUNGEN (ID, NUMMER, DURCHGANG, TITEL, PRUEFUNGSART_ID, "
+                              "BEWERTUNGSBOGEN_ID, RICHTERANZAHL, ISTLPO, STREICHUNG_ID, PRUEFUNGSTYP_ID) "
+                              "values (2, 5, 1, 'Einzel Kl. L', 1, 1, 3, '1', 0, 0)")});
+    QList<bool> enabledShown, enabledEditing;
+    QString labelAfterCancel, sheetAfterCancel, sheetBefore;
+    QStringList numbers;
+    Desktop::WhenShown(QStringLiteral("TfrmPruefungen"), [&](QWidget* w) {
+        auto* d = static_cast<TfrmPruefungen*>(w);
+        for (int i = 3; i < 6; ++i)
+            enabledShown << d->dbcbRichter(i)->isEnabled();
+        // Typing starts the edit; the positions above the count stay closed.
+        Desktop::Fill(d->edit(QStringLiteral("TITEL")), QStringLiteral("Gruppe Kl. M"));
+        for (int i = 3; i < 6; ++i)
+            enabledEditing << d->dbcbRichter(i)->isEnabled();
+        Desktop::Screenshot(d, QStringLiteral("TfrmPruefungen_Richteranzahl"));
+        // The rule set changed to FEI, and the change cancelled.
+        sheetBefore = d->dbcbBewe()->currentText();
+        chooseFromList(d->dbcbIstLpo(), QStringLiteral("FEI"));
+        EXPECT_EQ(d->lblRichter(1)->text(), QStringLiteral("Nr. 2"));
+        Desktop::ClickButton(d, QStringLiteral("&Abbruch"));
+        labelAfterCancel = d->lblRichter(1)->text();
+        sheetAfterCancel = d->dbcbBewe()->currentText();
+        Desktop::Screenshot(d, QStringLiteral("TfrmPruefungen_nachAbbruch"));
+        // A new competition between the two: Ctrl+Insert, its number, saved.
+        Desktop::Key(Qt::Key_Insert, Qt::ControlModifier);
+        Desktop::Fill(d->edit(QStringLiteral("NUMMER")), QStringLiteral("3"));
+        Desktop::ClickButton(d, QStringLiteral("&Speichern"));
+        numbers = column(d->grd()->view(), 0);
+        Desktop::Screenshot(d, QStringLiteral("TfrmPruefungen_sortiert"));
+        if (!Desktop::ClickButton(d, QStringLiteral("&Schließen")))
+            static_cast<QDialog*>(d)->done(QDialog::Rejected);
+    });
+    p.Click(QStringLiteral("miPruefungen"));
+    EXPECT_EQ(enabledShown, (QList<bool>{false, false, false}));
+    EXPECT_EQ(enabledEditing, (QList<bool>{false, false, false}));
+    EXPECT_EQ(labelAfterCancel, QStringLiteral("bei B"));
+    EXPECT_EQ(sheetAfterCancel, sheetBefore);
+    EXPECT_FALSE(sheetAfterCancel.isEmpty());
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5")}));
+    EXPECT_EQ(p.Scalar(QStringLiteral("select TITEL from PRUEFUNGEN where ID = 1")).toString(),
+              QStringLiteral("Gruppe Kl. L"));
+    EXPECT_EQ(p.Scalar(QStringLiteral("select count(*) from PRUEFUNGEN where NUMMER = 3")).toInt(), 1);
 }

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 const QString TfrmPruefungen::SqlPruefungen = QStringLiteral("select *  from PRUEFUNGEN");
@@ -210,7 +211,9 @@ TfrmPruefungen::TfrmPruefungen(const QStringList& richter, const QString& richte
     }
     for (QComboBox* box : m_richter)
         box->addItems(Richterliste);
+    grd()->sortBy({QStringLiteral("NUMMER"), QStringLiteral("DURCHGANG")});
     showRow();
+    richterFreigeben();
 }
 
 TfrmPruefungen::~TfrmPruefungen()
@@ -338,7 +341,8 @@ void TfrmPruefungen::buildControls()
         judges->addWidget(box, p + 1, 1);
         judges->addWidget(m_pferd[i], p + 1, 2, Qt::AlignCenter);
         judges->addWidget(m_artistic[i], p + 1, 3, Qt::AlignCenter);
-        new DataFieldLink(q, col("RICHTER", p), box);
+        // The count decides which positions take a name (richterFreigeben), not the open query.
+        (new DataFieldLink(q, col("RICHTER", p), box))->setManagesEnabled(false);
         box->installEventFilter(this);
         connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, p] { richterExit(p); });
     }
@@ -498,6 +502,11 @@ void TfrmPruefungen::showTimes()
 void TfrmPruefungen::qryAfterScroll()
 {
     TfrmBasisDialogData::qryAfterScroll();
+    zeileZeigen();
+}
+
+void TfrmPruefungen::zeileZeigen()
+{
     RecordSet* q = qry();
     const QVariant id = q->value(QStringLiteral("ID"));
     BeweFiltered =
@@ -508,6 +517,18 @@ void TfrmPruefungen::qryAfterScroll()
     showRow();
     RichterLabelsSetzen();
     beweChanged();
+    richterFreigeben();
+}
+
+void TfrmPruefungen::richterFreigeben()
+{
+    const bool open = qry()->isOpen() && qry()->recNo() >= 0;
+    const int n = open ? anzahl() : 0;
+    m_richter[0]->setEnabled(open);
+    for (int p = 1; p < 6; ++p) {
+        m_richter[static_cast<size_t>(p)]->setEnabled(n > p);
+        m_richterLabel[static_cast<size_t>(p)]->setEnabled(n > p);
+    }
 }
 
 void TfrmPruefungen::RichteranzahlAnpassen()
@@ -664,10 +685,7 @@ void TfrmPruefungen::dbcbAnzahlChange()
         return;
     SpezialRichterFestlegen();
     const int n = anzahl();
-    for (int p = 1; p < 6; ++p) {
-        m_richter[static_cast<size_t>(p)]->setEnabled(n > p);
-        m_richterLabel[static_cast<size_t>(p)]->setEnabled(n > p);
-    }
+    richterFreigeben();
     ArtistikLabelsSetzen();
     RecordSet* q = qry();
     if (!q->isEditing())
@@ -817,6 +835,10 @@ void TfrmPruefungen::qryAfterPost()
     }
     tEditST_Zeit1 = zeit;
     blIstInsert = false;
+    // A new or renumbered competition takes its place by number and round.
+    QTimer::singleShot(0, this, [this] {
+        grd()->sortBy({QStringLiteral("NUMMER"), QStringLiteral("DURCHGANG")});
+    });
 }
 
 void TfrmPruefungen::qryAfterCancel()
@@ -833,7 +855,9 @@ void TfrmPruefungen::qryAfterCancel()
             q->locate(QStringLiteral("ID"), m_returnTo);
         SetEscStatus();
     }
-    showRow();
+    // The row as it was: its rule set's sheets and labels, its sheet's counts and judges.
+    if (q->isOpen() && q->recNo() >= 0)
+        zeileZeigen();
 }
 
 bool TfrmPruefungen::eventFilter(QObject* watched, QEvent* e)

@@ -95,6 +95,10 @@ private:
     void beweChanged();
     void istLpoChanged();
     void showRow();
+    // Everything a competition shows when it becomes current, or comes back after a cancel.
+    void zeileZeigen();
+    // The name boxes of the positions the count takes are open, the others closed.
+    void richterFreigeben();
     void showRoles();
     void showTimes();
     void richterEnter(int position);

@@ -228,8 +228,9 @@ void TfrmVeranstalter::dbedVereinsnummerExit()
 
 void TfrmVeranstalter::btnOKClick()
 {
-    // A date typed but not yet left counts with the save.
-    if (qry()->isEditing())
+    // A date editor that the save leaves (its short-cut keeps the focus there) suggests the text
+    // as leaving it does; otherwise the text stays as the user wrote it.
+    if (qry()->isEditing() && (m_von->hasFocus() || m_bis->hasFocus()))
         dbedDatumExit();
     TfrmBasisDialogData::btnOKClick();
 }

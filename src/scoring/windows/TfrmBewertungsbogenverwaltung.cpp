@@ -9,6 +9,7 @@
 #include "Report.h"
 #include "SheetRules.h"
 #include "TfrmKuerKatalog.h"
+#include "VordruckSeite.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -66,21 +67,8 @@ const QString TfrmBewertungsbogenverwaltung::FrageVorlage =
     QStringLiteral("Soll der aktuelle Bewertungsbogen als Vorlage verwendet werden?");
 
 namespace {
-struct PartRow {
-    const char* faktor;
-    const char* max;
-    const char* titel;
-    const char* caption;
-};
-constexpr PartRow partRows[] = {
-    {"SCHW_FAKTOR", "MAX_SCHW", "SCHW_TITEL", "Schwierigkeit"},
-    {"GEST_FAKTOR", "MAX_GEST", "GEST_TITEL", "Gestaltung"},
-    {"AUSF_FAKTOR", "MAX_AUSF", "AUSF_TITEL", "Ausführung"},
-    {"EIND_FAKTOR", "MAX_EIND", "EIND_TITEL", "Eindruck"},
-    {"ZUSATZNOTE_FAKTOR", "MAX_ZUSATZNOTE", "ZUSATZNOTE_TITEL", "Benutzerdef."},
-    {"ZUSATZNOTE2_FAKTOR", "MAX_ZUSATZNOTE2", "ZUSATZNOTE2_TITEL", "Benutzerdef."},
-    {"PFERDENOTE_FAKTOR", "MAX_PFERDENOTE", "PFERDENOTE_TITEL", "Pferdenote"},
-};
+using SheetRules::PartRow;
+constexpr const auto& partRows = SheetRules::PartRows;
 const QStringList pflichtHinweis = {
     QStringLiteral("Geben Sie hier die Bezeichnungen für die Pflichtübungen ein."),
     QStringLiteral("Für einen Zeilenumbruch lassen Sie ein Leerzeichen."),
@@ -226,7 +214,7 @@ TfrmBewertungsbogenverwaltung::TfrmBewertungsbogenverwaltung(int maxNote, QWidge
     });
 
     cxPropStore().add(this, "size");
-    resize(1100, 760);
+    resize(1360, 820);
     FormCreate();
 }
 
@@ -270,11 +258,13 @@ QLineEdit* TfrmBewertungsbogenverwaltung::numberEdit(const QString& field, int d
 void TfrmBewertungsbogenverwaltung::buildControls()
 {
     RecordSet* q = qry();
-    const auto text = [q](const QString& field, int maxLength) {
+    // ownEnabling: the dialog opens and closes the editor itself (by count or factor), not the
+    // query's state.
+    const auto text = [q](const QString& field, int maxLength, bool ownEnabling = false) {
         auto* e = new QLineEdit;
         e->setObjectName(QStringLiteral("dbed") + field);
         e->setMaxLength(maxLength);
-        new DataFieldLink(q, field, e);
+        (new DataFieldLink(q, field, e))->setManagesEnabled(!ownEnabling);
         return e;
     };
     const auto label = [](const QString& caption, QWidget* buddy) {
@@ -351,7 +341,7 @@ void TfrmBewertungsbogenverwaltung::buildControls()
     auto* pflichtBox = new QGroupBox(QStringLiteral("Pflichtübungen"));
     auto* pg = new QGridLayout(pflichtBox);
     for (int n = 1; n <= 9; ++n) {
-        QLineEdit* e = text(QStringLiteral("PFLICHT%1").arg(n), 50);
+        QLineEdit* e = text(QStringLiteral("PFLICHT%1").arg(n), 50, true);
         e->setToolTip(pflichtHinweis.join(QLatin1Char('\n')));
         m_pflicht << e;
         pg->addWidget(new QLabel(QString::number(n)), (n - 1) % 5, ((n - 1) / 5) * 2);
@@ -369,7 +359,7 @@ void TfrmBewertungsbogenverwaltung::buildControls()
     for (const PartRow& p : partRows) {
         QLineEdit* faktor = numberEdit(name(p.faktor), 1);
         QLineEdit* max = numberEdit(name(p.max), 1);
-        QLineEdit* titelEdit = text(name(p.titel), 20);
+        QLineEdit* titelEdit = text(name(p.titel), 20, true);
         auto* caption = new QLabel(QString::fromUtf8(p.caption));
         caption->setBuddy(faktor);
         if (QByteArray(p.faktor) == "EIND_FAKTOR")
@@ -483,6 +473,7 @@ void TfrmBewertungsbogenverwaltung::buildControls()
     group->addButton(m_rbBestehend);
     m_katalog = new QComboBox;
     m_katalog->setObjectName(QStringLiteral("cbKatalog"));
+    m_katalog->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_katalogRows = new QTableWidget(0, 2);
     m_katalogRows->setHorizontalHeaderLabels({QStringLiteral("Pos."), QStringLiteral("Übung")});
     m_katalogRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -494,21 +485,26 @@ void TfrmBewertungsbogenverwaltung::buildControls()
     kg->addWidget(m_rbBestehend, 1, 0);
     kg->addWidget(m_katalog, 1, 1);
     kg->addWidget(m_btnNeuerKatalog, 2, 0);
-    kg->addWidget(m_katalogRows, 0, 2, 4, 1);
+    kg->addWidget(m_katalogRows, 3, 0, 1, 3);
+    kg->setColumnStretch(2, 1);
+    kg->setRowStretch(3, 1);
     connect(m_rbKein, &QRadioButton::clicked, this, [this] { setCatalogue(false); });
     connect(m_rbBestehend, &QRadioButton::clicked, this, [this] { setCatalogue(true); });
     connect(m_katalog, &QComboBox::activated, this, [this] { setCatalogue(true); });
     connect(m_btnNeuerKatalog, &QPushButton::clicked, this, [this] { neuerKatalog(); });
 
-    // Pages on top, the sheet beside its catalogue, the list below.
+    // Pages on top; below them the list of the page's sheets, beside it the sheet and its
+    // catalogue, all as tall as the window: the list shows many sheets at once.
     auto* body = qobject_cast<QVBoxLayout*>(Body()->layout());
     body->removeWidget(grd());
-    auto* upper = new QHBoxLayout;
-    upper->addWidget(page, 3);
-    upper->addWidget(katalog, 2);
+    grd()->setMinimumWidth(280);
+    grd()->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(grd(), 2);
+    lower->addWidget(page, 5);
+    lower->addWidget(katalog, 2);
     body->addWidget(m_tabs);
-    body->addLayout(upper);
-    body->addWidget(grd(), 1);
+    body->addLayout(lower, 1);
 
     m_btnVorschau = new QPushButton(QStringLiteral("&Vorschau"));
     m_btnVorschau->setObjectName(QStringLiteral("btnVorschau"));
@@ -831,11 +827,66 @@ std::unique_ptr<Report> TfrmBewertungsbogenverwaltung::VorschauReport()
                 .toStdString());
     auto report = std::make_unique<Report>();
     report->loadTemplate(file);
-    report->setDataSource(QStringLiteral("plDruck"), plDruck);
-    report->setDataSource(QStringLiteral("plKatalog"), plKatalog);
     if (report->hasObject(QString::fromLatin1(Report::FooterObjectName)))
         report->setObjectText(QString::fromLatin1(Report::FooterObjectName), Report::FooterLine());
     report->setDocumentName(q->value(QStringLiteral("NAME")).toString());
+    if (druck.rows.isEmpty()) {
+        report->setDataSource(QStringLiteral("plDruck"), plDruck);
+        report->setDataSource(QStringLiteral("plKatalog"), plKatalog);
+        return report;
+    }
+
+    // One page per judge of the sample set-up, each with what that judge writes, as the
+    // pre-printed sheets of a competition come; the entry's own columns stay empty.
+    const auto spalte = [&druck](const QString& name) {
+        for (int c = 0; c < druck.columns.size(); ++c)
+            if (druck.columns[c].name.compare(name, Qt::CaseInsensitive) == 0)
+                return druck.rows.first().value(c);
+        return QVariant();
+    };
+    const QString regelwerk =
+        spalte(QStringLiteral("FEI")).toString() == QLatin1String("1")   ? QStringLiteral("2")
+        : spalte(QStringLiteral("LPO")).toString() == QLatin1String("1") ? QStringLiteral("1")
+                                                                         : QStringLiteral("0");
+    const int richter = qBound(1, spalte(QStringLiteral("RICHTER")).toInt(), 6);
+    const auto werte = [&](const QString& c) -> QVariant {
+        if (c == QLatin1String("BEWERTUNGSBOGEN_ID"))
+            return id;
+        if (c == QLatin1String("ISTLPO"))
+            return regelwerk;
+        if (c == QLatin1String("RICHTERANZAHL"))
+            return richter;
+        if ((c.startsWith(QLatin1String("PFERDERICHTER")) ||
+             c.startsWith(QLatin1String("ARTISTICRICHTER"))) &&
+            c.size() == c.indexOf(QLatin1String("RICHTER")) + 8)
+            return spalte(QStringLiteral("V_") + c);
+        return spalte(c);
+    };
+    QStringList pages;
+    for (int r = 1; r <= richter; ++r) {
+        const VordruckSeite seite(werte, r, q->value(QStringLiteral("PRUEFUNGSART_ID")).toInt());
+        ReportData d = plDruck;
+        const auto feld = [&d](const QString& name, const QString& wert) {
+            if (d.fields.contains(name))
+                return;
+            d.fields << name;
+            d.rows.first() << wert;
+        };
+        feld(QStringLiteral("RICHTER"), QString::number(r));
+        feld(QStringLiteral("RICHTERTISCH"), QString(QChar(u'A' + r - 1)));
+        for (const QString& f : VordruckSeite::Eintragsfelder())
+            feld(f, {});
+        for (const auto& [name, wert] : seite.Zusatzfelder())
+            feld(name, wert);
+        d.flags = VordruckSeite::Zusatzflags();
+        report->clearData();
+        report->setDataSource(QStringLiteral("plDruck"), d);
+        report->setDataSource(QStringLiteral("plKatalog"), plKatalog);
+        for (const auto& [quelle, tabelle] : seite.Datenquellen())
+            report->setDataSource(quelle, ReportData{tabelle.felder, tabelle.zeilen, tabelle.flags});
+        pages << report->renderHtml();
+    }
+    report->setPages(pages);
     return report;
 }
 
