@@ -8,6 +8,7 @@
 #include "RecordTableModel.h"
 #include "ReportTemplate.h"
 #include "Vordruck.h"
+#include "VordruckSeite.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -381,27 +382,35 @@ QStringList TfrmVordruck::SeitenDesEintrags()
     r.loadTemplate(datei);
     if (r.hasObject(QString::fromLatin1(Report::FooterObjectName)))
         r.setObjectText(QString::fromLatin1(Report::FooterObjectName), Report::FooterLine());
+    // The catalogue's columns also when the sheet has none: the template names them all the same.
     ReportData katalog;
-    const QVariant katalogId = m_qryDruck->value(QStringLiteral("KATALOG_ID"));
-    if (katalogId.toInt() > 0) {
-        const QueryResult k =
-            FBTransaction()->select(SqlKatalog, {{QStringLiteral("KATALOG_ID"), katalogId}});
-        for (const QueryColumn& c : k.columns)
-            katalog.fields << c.name;
-        for (const QVariantList& row : k.rows) {
-            QStringList texts;
-            for (const QVariant& v : row)
-                texts << v.toString();
-            katalog.rows << texts;
-        }
+    const QueryResult k = FBTransaction()->select(
+        SqlKatalog, {{QStringLiteral("KATALOG_ID"), m_qryDruck->value(QStringLiteral("KATALOG_ID"))}});
+    for (const QueryColumn& c : k.columns)
+        katalog.fields << c.name;
+    for (const QVariantList& row : k.rows) {
+        QStringList texts;
+        for (const QVariant& v : row)
+            texts << v.toString();
+        katalog.rows << texts;
     }
     QStringList pages;
     for (int row = 0; row < m_qryDruck->rowCount(); ++row) {
         r.clearData();
-        r.setDataSource(QStringLiteral("plDruck"), alsDaten(*m_qryDruck, {row}));
-        r.setDataSource(QStringLiteral("plKatalog"), katalog);
-        Richterdaten d;
         auto at = [&](const QString& f) { return m_qryDruck->valueAt(row, m_qryDruck->fieldIndex(f)); };
+        // What this judge's position writes: its parts, the compulsory table, the line-up.
+        const VordruckSeite seite(at, at(QStringLiteral("RICHTER")).toInt(), Art());
+        ReportData druck = alsDaten(*m_qryDruck, {row});
+        for (const auto& [feld, wert] : seite.Zusatzfelder()) {
+            druck.fields << feld;
+            druck.rows.first() << wert;
+        }
+        druck.flags = VordruckSeite::Zusatzflags();
+        r.setDataSource(QStringLiteral("plDruck"), druck);
+        r.setDataSource(QStringLiteral("plKatalog"), katalog);
+        for (const auto& [quelle, tabelle] : seite.Datenquellen())
+            r.setDataSource(quelle, ReportData{tabelle.felder, tabelle.zeilen, tabelle.flags});
+        Richterdaten d;
         d.richterAnzahl = at(QStringLiteral("RICHTERANZAHL")).toInt();
         d.pferderichter = at(QStringLiteral("PFERDERICHTER")).toInt();
         for (int i = 0; i < 6; ++i)
