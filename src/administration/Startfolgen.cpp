@@ -36,7 +36,7 @@ QString SqlDetail(bool startnrProPruefung)
 {
     QString lineUp;
     for (int i = 1; i <= 12; ++i)
-        lineUp += QStringLiteral(", N.N%1, N.V%1").arg(i);
+        lineUp += QStringLiteral(", N.N%1, N.V%1, N.J%1").arg(i);
     return QStringLiteral(
                "SELECT S.STARTFOLGEN_ID, S.ID, S.DATEN_ID, S.PRUEFUNG_ID, S.PAUSEN_ID, S.PAUSEN_TEXT, "
                "S.DAUER, S.PAUSEN_ZEIT, S.STARTPLATZ, S.STARTZEIT, S.STARTENDE, S.SORTIEREN, "

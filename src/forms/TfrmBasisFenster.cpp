@@ -17,7 +17,11 @@ TfrmBasisFenster::TfrmBasisFenster(QWidget* parent) : QWidget(parent)
 TfrmBasisFenster::~TfrmBasisFenster()
 {
     FormsHost::current().WindowListRemove(this);
-    FormsHost::current().ResetBtn();
+    // The commands let go of this window, unless the window that became active when this one
+    // closed has taken them on already.
+    const QWidget* active = FormsHost::current().ActiveMdiChild();
+    if (!active || active == this)
+        FormsHost::current().ResetBtn();
 }
 
 QString TfrmBasisFenster::ClassName() const

@@ -7,6 +7,8 @@
 #include "DataMod.h"
 #include "FbQuerySource.h"
 #include "FormsHost.h"
+#include "JudgeSetup.h"
+#include "Printouts.h"
 #include "RecordSet.h"
 #include "RecordTableModel.h"
 #include "RefreshRegistry.h"
@@ -21,6 +23,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -29,6 +32,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -271,8 +275,6 @@ QString gedruckt(RunningProgram& p, const QVariant& datenId)
 
 TEST(StartlistsProgram, PrePrintedSheetsComeOnePagePerJudgeAndFlagTheEntriesPrinted)
 {
-    GTEST_SKIP() << "Fails on the desktop until its fault is mended: the pre-printed sheet's template asks "
-                    "for names its data source lacks; mended with issue 35";
     RunningProgram p;
     ASSERT_TRUE(p.Start());
     SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
@@ -281,8 +283,15 @@ TEST(StartlistsProgram, PrePrintedSheetsComeOnePagePerJudgeAndFlagTheEntriesPrin
     p.Click(QStringLiteral("miVordruck"));
     auto* w = qobject_cast<TfrmVordruck*>(p.Main().mdiArea()->activeSubWindow()->widget());
     ASSERT_NE(w, nullptr);
-    QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+    Desktop::Key(Qt::Key_E, Qt::ControlModifier);
     QTableView* v = w->ActiveView()->view();
+    const int nameCol = w->ActiveView()->model()->columnOf(QStringLiteral("NAME"));
+    // Rows chosen as a person chooses them: a click on the first, Shift+Down for each further one.
+    const auto choose = [&](int first, int count) {
+        Desktop::ClickCell(v, v->model()->index(first, nameCol));
+        for (int i = 1; i < count; ++i)
+            Desktop::Key(Qt::Key_Down, Qt::ShiftModifier);
+    };
     ASSERT_EQ(v->model()->rowCount(), 7); // the competition's group row and six entries
     auto entry = [&](int viewRow) {
         const int row = w->ActiveView()->sourceRowOf(viewRow);
@@ -293,11 +302,11 @@ TEST(StartlistsProgram, PrePrintedSheetsComeOnePagePerJudgeAndFlagTheEntriesPrin
         v->model()->index(0, 0).data().toString().contains(QStringLiteral("Prüfung Nr. 02 - Einzel M")));
 
     // One entry: its sheet in the preview half a second later, a page per judge; two: none.
-    selectRows(v, {1});
+    choose(1, 1);
     ASSERT_TRUE(WaitUntil([&] { return w->VorschauSeiten() == 3; }));
     EXPECT_TRUE(w->Vorschau()->toPlainText().contains(QStringLiteral("Frau Alpha")));
     EXPECT_TRUE(w->Vorschau()->toPlainText().contains(QStringLiteral("Vorname ") + entry(1).second));
-    selectRows(v, {1, 2});
+    Desktop::Key(Qt::Key_Down, Qt::ShiftModifier);
     ASSERT_TRUE(WaitUntil([&] { return w->VorschauSeiten() == 0; }));
 
     // Cancelling the printer choice prints and flags nothing.
@@ -333,7 +342,7 @@ TEST(StartlistsProgram, PrePrintedSheetsComeOnePagePerJudgeAndFlagTheEntriesPrin
         QStringLiteral(
             "SELECT DATEN_ID FROM NOTEN WHERE DATEN_ID = :D AND PRUEFUNG_ID = 2 FOR UPDATE WITH LOCK"),
         {{QStringLiteral("D"), entry(4).first}});
-    selectRows(v, {3, 4, 5});
+    choose(3, 3);
     p.Click(QStringLiteral("miDrucken"));
     lock.rollback();
     ASSERT_FALSE(p.MessageTexts().isEmpty());
@@ -344,11 +353,10 @@ TEST(StartlistsProgram, PrePrintedSheetsComeOnePagePerJudgeAndFlagTheEntriesPrin
     EXPECT_EQ(gedruckt(p, entry(4).first), QStringLiteral("0"));
     EXPECT_EQ(gedruckt(p, entry(5).first), QStringLiteral("0"));
 
-    if (qEnvironmentVariableIsSet("NUVIK_SCREENSHOTS")) {
-        selectRows(v, {1});
-        WaitUntil([&] { return w->VorschauSeiten() == 3; });
-        p.Main().grab().save(qEnvironmentVariable("NUVIK_SCREENSHOTS") + QStringLiteral("/vordruck.png"));
-    }
+    choose(1, 1);
+    WaitUntil([&] { return w->VorschauSeiten() == 3; });
+    Desktop::Screenshot(&p.Main(), QStringLiteral("vordruck"));
+    Printouts::Keep(pdf, QStringLiteral("vordruck.pdf"));
 }
 
 TEST(StartlistsProgram, WithoutEntriesTheCommandSendsTheUserToTheParticipantsFirst)
@@ -695,4 +703,363 @@ TEST(StartlistsProgram, AfterADropTheRowsShowThePlacesAndTimesTheDatabaseHolds)
     if (qEnvironmentVariableIsSet("NUVIK_SCREENSHOTS"))
         p.Main().grab().save(qEnvironmentVariable("NUVIK_SCREENSHOTS") +
                              QStringLiteral("/startfolgen_drop.png"));
+}
+
+namespace {
+// A competition of each family of built-in sheets (and a group sheet of the office's own with a
+// ninth exercise and every extra part), one entry each, the judges' roles as the competitions
+// dialog sets them; per judge position what its page must show and what it must not.
+struct Familie {
+    int id, art, sheet, judges;
+    const char* lpo;
+    // Per position A, B, ...: texts on the page, "!" before a text that must not be there.
+    QList<QStringList> seiten;
+};
+
+QList<Familie> familien()
+{
+    const QString pferd = QStringLiteral("Pferderichter|Takt|Longieren (A3)|!Aufsprung");
+    const auto s = [](const char* t) { return QString::fromUtf8(t).split(u'|'); };
+    return {
+        {101,
+         1,
+         1,
+         3,
+         "1",
+         {s("Pflicht x 1,5|Aufsprung|1. Anna Meier|8. Hanna Zorn|Pferdenote Pflicht|Pferdenote Kür|: "
+            "18,5|!Pferderichter"),
+          s("Aufsprung|Pferdenote Kür"), s("Aufsprung|Pferdenote Kür")}},
+        {102,
+         1,
+         1000,
+         2,
+         "0",
+         {s("Übung Neun|Pflicht x 1,5|Eindruck|Zweite Zusatznote|x 0,5|!Pferdenote"),
+          s("Übung Neun|Zweite Zusatznote")}},
+        {103,
+         1,
+         253,
+         3,
+         "1",
+         {pferd.split(u'|'), s("Technik|S-Übungen|Note Schwierigkeit|Aufstellung|Anna Meier|!Takt"),
+          s("Gestaltungsrichter|Athletische Aspekte|50 %|Anna Meier|!Takt")}},
+        {104,
+         1,
+         260,
+         3,
+         "1",
+         {pferd.split(u'|'), s("(P)flicht-Kürelemente|Sonstige Übungen"),
+          s("Gestaltungsrichter|Kürelemente|max. 2,0")}},
+        {105, 1, 301, 2, "1", {pferd.split(u'|'), s("Vorläufige Gestaltung|(P)flicht-Kürelemente|Kürnote")}},
+        {106,
+         1,
+         352,
+         3,
+         "1",
+         {pferd.split(u'|'), s("Aufsprung|Flanke|1. Anna Meier|Endnote|!Takt"), s("Aufsprung|Flanke")}},
+        {107,
+         1,
+         110,
+         4,
+         "2",
+         {s("Pferderichter|Horse Score|Willingness/obedience|Lunging (A3)|15 %"),
+          s("Vault-on|Flank|1. Anna Meier"), s("Vault-on"), s("Vault-on")}},
+        {108,
+         1,
+         117,
+         4,
+         "2",
+         {s("Horse Score"), s("Technique Score|D-Exercises|Score Performance|!R-Exercises"),
+          s("Artistik-Richter|Artistic Score|Consideration of the Horse (CoH)|25 %"), s("Technique Score")}},
+        {201,
+         2,
+         251,
+         3,
+         "1",
+         {pferd.split(u'|'), s("HS-Übungen|Techniknote|!Aufstellung"),
+          s("Gestaltungsrichter|Künstlerische Aspekte")}},
+        {202,
+         2,
+         345,
+         3,
+         "1",
+         {pferd.split(u'|'), s("Technikprogramm|Kosakenhang|Freistehen|/ 6"), s("Gestaltungsrichter")}},
+        {203,
+         2,
+         351,
+         3,
+         "1",
+         {pferd.split(u'|'), s("Aufsprung|Flanke 1. Teil|Note Übungen|: 8"), s("Aufsprung")}},
+        {204,
+         2,
+         124,
+         4,
+         "2",
+         {s("Horse Score"), s("Technical Exercises|Cossack|Free stand"),
+          s("Artistik-Richter|S1|S6|Music Interpretation (T3)"), s("Cossack")}},
+        {205,
+         2,
+         4,
+         2,
+         "0",
+         {s("Pflicht|Grundsitz|Schwierigkeit|Ausführung|x 2|: 10|!Gestaltungsrichter"), s("Grundsitz")}},
+        {301,
+         3,
+         348,
+         3,
+         "1",
+         {pferd.split(u'|'), s("Technik|S-Übungen|!HS-Übungen|Ida Böhm"), s("Gestaltungsrichter")}},
+        {302,
+         3,
+         119,
+         4,
+         "2",
+         {s("Horse Score"), s("Technique Score|!R-Exercises"), s("Artistic Score"), s("Technique Score")}},
+        {303, 3, 6, 1, "0", {s("Schwierigkeit|Gestaltung|Ausführung|Pferdenote|Endnote|: 5")}},
+    };
+}
+
+QStringList familienSql()
+{
+    QStringList sql = {
+        QStringLiteral("UPDATE CONF SET VERANSTALTER = 'RV Musterstadt', VNR = '312345678'"),
+        QStringLiteral("INSERT INTO PFERDE (ID, NAME, ERSATZ) VALUES (3, 'Merlin', '0')"),
+        // The office's own group sheet: nine exercises, impression and a second extra part.
+        QStringLiteral(
+            "INSERT INTO BEWERTUNGSBOEGEN (ID, PRUEFUNGSART_ID, NAME, TITEL, ANZ_UEB_PFLICHT, PFLICHT1, "
+            "PFLICHT2, "
+            "PFLICHT3, PFLICHT4, PFLICHT5, PFLICHT6, PFLICHT7, PFLICHT8, PFLICHT9, PFLICHT_FAKTOR, BLOCK, "
+            "SCHW_FAKTOR, GEST_FAKTOR, AUSF_FAKTOR, EIND_FAKTOR, ZUSATZNOTE_FAKTOR, ZUSATZNOTE2_FAKTOR, "
+            "PFERDENOTE_FAKTOR, MAX_SCHW, MAX_GEST, MAX_AUSF, MAX_EIND, MAX_ZUSATZNOTE, MAX_ZUSATZNOTE2, "
+            "MAX_PFERDENOTE, SCHW_TITEL, GEST_TITEL, AUSF_TITEL, EIND_TITEL, ZUSATZNOTE_TITEL, "
+            "ZUSATZNOTE2_TITEL, END_FAKTOR, PFLICHT_ANTEIL, MITABZUG, VORDRUCK, BEWE, DEFAULT_VOLTIS, "
+            "ANZ_VOLTI_VARIABEL, KATALOG_ID, ART1_FAKTOR, ART2_FAKTOR, ART3_FAKTOR, ART4_FAKTOR, "
+            "ART5_FAKTOR, "
+            "GEWICHTUNG, SCHWHS, SCHWS, SCHWM, SCHWL, SCHWP, FEI, LPO, GELOESCHT) VALUES (1000, 1, 'Verein', "
+            "'Vereinsgruppe', 9, 'Eins', 'Zwei', 'Drei', 'Vier', 'Fünf', 'Sechs', 'Sieben', 'Acht', 'Übung "
+            "Neun', "
+            "1.5, 5, 1, 1, 2, 1, 0, 0.5, 0, 10, 10, 10, 10, 10, 10, 10, 'Schwierigkeit', 'Gestaltung', "
+            "'Ausführung', 'Eindruck', '', 'Zweite Zusatznote', 19, 13.5, '0', 'VdgBasis', 'BwgBasis', 8, "
+            "'0', "
+            "1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '0', '0', '0')"),
+        // A group of eight, an individual vaulter and a pair; each kind's entries go in below.
+        QStringLiteral(
+            "INSERT INTO DATEN (ID, ART_ID, VEREIN, GRUPPE) VALUES (10, 1, 'RV Nord', 'Nordlichter')"),
+        QStringLiteral(
+            "INSERT INTO DATEN (ID, ART_ID, VEREIN, NAME, VORNAME, STARTNR) VALUES (20, 2, 'RV Nord', "
+            "'Sommer', 'Lea', 7)"),
+        QStringLiteral(
+            "INSERT INTO DATEN (ID, ART_ID, VEREIN, VEREIN2, NAME, VORNAME, NAME2, VORNAME2, STARTNR) "
+            "VALUES (30, 3, 'RV Nord', 'RV Süd', 'Böhm', 'Ida', 'Weiß', 'Mia', 8)")};
+    const QStringList members =
+        QStringLiteral("Anna Meier|Ben Kunz|Cora Lang|Dirk Ost|Eva Pohl|Finn Quast|Gina Roth|Hanna Zorn")
+            .split(u'|');
+    for (const Familie& f : familien()) {
+        const JudgeSetup::Roles roles =
+            JudgeSetup::SpezialRichter(QString::fromLatin1(f.lpo), f.sheet, f.judges);
+        QString cols, vals;
+        for (int i = 0; i < 6; ++i) {
+            const QChar x(u'A' + i);
+            cols += QStringLiteral(", PFERDERICHTER%1, ARTISTICRICHTER%1, RICHTER%1").arg(x);
+            vals += QStringLiteral(", '%1', '%2', '%3'")
+                        .arg(roles.pferd[size_t(i)] ? 1 : 0)
+                        .arg(roles.artistic[size_t(i)] ? 1 : 0)
+                        .arg(i < f.judges ? QStringLiteral("Richterin %1").arg(x) : QString());
+        }
+        sql << QStringLiteral(
+                   "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                   "TITEL, RICHTERANZAHL, ISTLPO, STREICHUNG_ID, PRUEFUNGSTYP_ID, PFERDERICHTER, "
+                   "ARTISTICRICHTER, TESTNR%1) VALUES (%2, %2, 1, %3, %4, 'Bogen %4', %5, '%6', 0, 0, "
+                   "%7, %8, %9%10)")
+                   .arg(cols)
+                   .arg(f.id)
+                   .arg(f.art)
+                   .arg(f.sheet)
+                   .arg(f.judges)
+                   .arg(QString::fromLatin1(f.lpo))
+                   .arg(roles.pferdeRichter)
+                   .arg(roles.artisticRichter)
+                   .arg(QString::fromLatin1(f.lpo) == QLatin1String("2") ? 1 : 0)
+                   .arg(vals)
+            << QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(%1, %2, 0)").arg(f.art * 10).arg(f.id);
+    }
+    QString lineUp = QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 3, VOLTIS = 8");
+    for (int i = 0; i < members.size(); ++i)
+        lineUp += QStringLiteral(", V%1 = '%2', N%1 = '%3', J%1 = '%4'")
+                      .arg(i + 1)
+                      .arg(members[i].section(u' ', 0, 0), members[i].section(u' ', 1, 1))
+                      .arg(2005 + i);
+    sql << lineUp + QStringLiteral(" WHERE DATEN_ID = 10");
+    return sql;
+}
+} // namespace
+
+TEST(StartlistsProgram, EveryJudgeGetsAPageWithThePartsOfTheirPosition)
+{
+    RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmVordruck/Checked"), QStringLiteral("0"));
+    ASSERT_TRUE(p.Start());
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    stationWrites(p, familienSql());
+    p.Click(QStringLiteral("miVordruck"));
+    auto* w = qobject_cast<TfrmVordruck*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(w, nullptr);
+    const QList<Familie> cases = familien();
+    for (int art = 1; art <= 3; ++art) {
+        SCOPED_TRACE(art);
+        Desktop::Key(art == 1 ? Qt::Key_G : art == 2 ? Qt::Key_E : Qt::Key_D, Qt::ControlModifier);
+        QTableView* v = w->ActiveView()->view();
+        // Every entry of the kind, chosen with the keyboard in the grid.
+        ASSERT_TRUE(Desktop::ClickCell(v, v->model()->index(1, 1)));
+        Desktop::Key(Qt::Key_A, Qt::ControlModifier);
+        const QString pdf = p.DataDir() + QStringLiteral("familie%1.pdf").arg(art);
+        w->DruckerWahl = [&pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        p.Click(QStringLiteral("miDrucken"));
+        // The entries print in the grid's order, which is the competitions' order here.
+        int datei = 0;
+        for (const Familie& f : cases) {
+            if (f.art != art)
+                continue;
+            SCOPED_TRACE(f.sheet);
+            const QString file =
+                datei == 0 ? pdf : p.DataDir() + QStringLiteral("familie%1-%2.pdf").arg(art).arg(datei + 1);
+            ++datei;
+            Printouts::Keep(file, QStringLiteral("Vordruck_Bogen%1.pdf").arg(f.sheet));
+            // One page per judge: a page that runs over is no sheet a judge can hand in.
+            EXPECT_EQ(Printouts::PdfPages(file), f.judges);
+            const QStringList pages = Printouts::PdfText(file).split(QLatin1Char('\f'));
+            // Compared without blanks, which the text of a laid-out page spreads as it likes, and
+            // with the typeface's ligatures ("fl") taken apart.
+            const auto ohneLuecken = [](QString t) {
+                return t.normalized(QString::NormalizationForm_KC)
+                    .remove(QRegularExpression(QStringLiteral("\\s")));
+            };
+            for (int r = 0; r < f.judges && r < pages.size(); ++r) {
+                const QString page = ohneLuecken(pages[r]);
+                EXPECT_TRUE(page.contains(
+                    ohneLuecken(QStringLiteral("Richter %1: Richterin %1").arg(QChar(u'A' + r)))))
+                    << pages[r].toStdString();
+                for (const QString& t : f.seiten.value(r)) {
+                    if (t.startsWith(u'!'))
+                        EXPECT_FALSE(page.contains(ohneLuecken(t.mid(1))))
+                            << "page " << r + 1 << " has " << t.toStdString() << ":\n"
+                            << pages[r].toStdString();
+                    else
+                        EXPECT_TRUE(page.contains(ohneLuecken(t)))
+                            << "page " << r + 1 << " lacks " << t.toStdString() << ":\n"
+                            << pages[r].toStdString();
+                }
+            }
+        }
+    }
+    SetAppPath(QString());
+}
+
+TEST(StartlistsProgram, AGroupsListShowsAndPrintsItsLineUpAndItsCommandsComeBackAfterAParticipant)
+{
+    RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmStartfolgen/Checked"), QStringLiteral("0"));
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmTeilnehmer/Checked"), QStringLiteral("0"));
+    ASSERT_TRUE(p.Start());
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    QStringList fixture = {
+        QStringLiteral("UPDATE CONF SET VERANSTALTER = 'RV Musterstadt', DATUMVON = DATE '2025-07-10', "
+                       "DATUMBIS = DATE '2025-07-11'"),
+        QStringLiteral(
+            "INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, TITEL, "
+            "RICHTERANZAHL, ISTLPO, ST_ZEIT1, ST_ZEIT2) VALUES (1, 1, 1, 1, 352, 'Gruppe Pflicht', 3, "
+            "'1', TIME '00:01:00', TIME '00:05:00')"),
+        QStringLiteral("INSERT INTO PFERDE (ID, NAME, ERSATZ) VALUES (3, 'Merlin', '0')"),
+        QStringLiteral("INSERT INTO DATEN (ID, ART_ID, VEREIN, GRUPPE, LK) VALUES (10, 1, 'RV Nord', "
+                       "'Straßburger Voltigierer', 'M')"),
+        QStringLiteral(
+            "INSERT INTO DATEN (ID, ART_ID, VEREIN, GRUPPE, LK) VALUES (11, 1, 'RV Süd', 'Südsterne', 'M')"),
+        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(10, 1, 0)"),
+        QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(11, 1, 0)"),
+        QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 3, VOLTIS = 3, V1 = 'Anna', N1 = 'Meier', J1 = '2008', "
+                       "V2 = 'Ben', N2 = 'Kunz', J2 = '2009', V3 = 'Cora', N3 = 'Lang', J3 = '2010'")};
+    stationWrites(p, fixture);
+    p.Click(QStringLiteral("miStartfolgen"));
+    auto* w = qobject_cast<TfrmStartfolgen*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(w, nullptr);
+
+    // A new list of the groups, its day left unchosen.
+    Desktop::WhenShown(QStringLiteral("TfrmStartfolgenVorauswahl"), [](QWidget* m) {
+        auto* d = static_cast<TfrmStartfolgenVorauswahl*>(m);
+        EXPECT_EQ(d->cbDatum()->currentText(), QStringLiteral("-- bitte auswählen --"));
+        Desktop::ClickCell(d->grid()->view(), d->grid()->view()->model()->index(0, 0));
+        Desktop::ClickButton(d, QStringLiteral("&OK"));
+    });
+    Desktop::Click(w->grdKopf()->view());
+    Desktop::Key(Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(w->qryDetail()->rowCount(), 2);
+    QTableView* v = w->ActiveDetailView()->view();
+
+    // A pause of 45 minutes; the prize-giving then offers its own length, not the pause's.
+    Desktop::WhenShown(QStringLiteral("TfrmStartfolgenPause"), [](QWidget* m) {
+        Desktop::Fill(m->findChild<QSpinBox*>(QStringLiteral("spedDauer")), QStringLiteral("45"));
+        Desktop::ClickButton(m, QStringLiteral("&OK"));
+    });
+    Desktop::Click(w->btnPause());
+    int ehrungVorschlag = 0;
+    Desktop::WhenShown(QStringLiteral("TfrmStartfolgenEhrung"), [&](QWidget* m) {
+        ehrungVorschlag = m->findChild<QSpinBox*>(QStringLiteral("spedDauer"))->value();
+        Desktop::ClickButton(m, QStringLiteral("&OK"));
+    });
+    Desktop::Click(w->btnEhrung());
+    EXPECT_EQ(ehrungVorschlag, 30);
+    ASSERT_EQ(w->qryDetail()->rowCount(), 4);
+
+    // A group's row carries the plus sign the tips speak of; a click on it shows its vaulters.
+    int gruppe = -1;
+    for (int r = 0; r < v->model()->rowCount() && gruppe < 0; ++r)
+        if (v->model()->headerData(r, Qt::Vertical).toString() == QStringLiteral("+"))
+            gruppe = r;
+    EXPECT_GE(gruppe, 0) << "no row with a plus sign";
+    for (int r = 0; r < v->model()->rowCount() && gruppe < 0; ++r)
+        if (rowValue(w, r, QStringLiteral("DATEN_ID")).isValid() &&
+            !rowValue(w, r, QStringLiteral("DATEN_ID")).isNull())
+            gruppe = r;
+    const int rows = v->model()->rowCount();
+    const QRect kopf(0, v->verticalHeader()->sectionViewportPosition(gruppe), v->verticalHeader()->width(),
+                     v->verticalHeader()->sectionSize(gruppe));
+    Desktop::Click(v->verticalHeader()->viewport(), kopf.center());
+    EXPECT_EQ(v->model()->rowCount(), rows + 3);
+    QStringList gezeigt;
+    for (int r = 0; r < v->model()->rowCount(); ++r)
+        for (int c = 0; c < v->model()->columnCount(); ++c)
+            gezeigt << v->model()->index(r, c).data().toString();
+    EXPECT_TRUE(gezeigt.join(u' ').contains(QStringLiteral("Meier"))) << gezeigt.join(u'|').toStdString();
+    Desktop::Screenshot(w, QStringLiteral("startfolgen_gruppen"));
+
+    // The printout: no placeholder for the day, words whole, the line-up one under the other.
+    const QString pdf = p.DataDir() + QStringLiteral("gruppen.pdf");
+    Desktop::WhenShown(QStringLiteral("QPrintPreviewDialog"),
+                       [&](QWidget* d) { Printouts::PreviewToPdf(d, pdf); });
+    ASSERT_TRUE(p.Click(QStringLiteral("miSeitenvorschau")));
+    Printouts::Keep(pdf, QStringLiteral("Stg.pdf"));
+    const QString out = Printouts::PdfText(pdf);
+    EXPECT_FALSE(out.contains(QStringLiteral("bitte auswählen"))) << out.toStdString();
+    for (const char* word : {"Straßburger", "Siegerehrung", "Pause"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(word))) << word << "\n" << out.toStdString();
+    for (const QString& line : out.split(u'\n'))
+        EXPECT_FALSE(line.contains(QStringLiteral("Meier")) && line.contains(QStringLiteral("Kunz")))
+            << "the line-up runs together: " << line.toStdString();
+    // A double click on the group opens its participant; closed again, the list's print commands
+    // are there again.
+    Desktop::DoubleClickCell(v, v->model()->index(gruppe, 2));
+    ASSERT_TRUE(p.Main().mdiArea()->activeSubWindow()->widget()->inherits("TfrmTeilnehmer"));
+    EXPECT_TRUE(p.Main().action(QStringLiteral("miDrucken"))->isEnabled());
+    p.Click(QStringLiteral("miSchliessen"));
+    ASSERT_EQ(p.Main().mdiArea()->activeSubWindow()->widget(), w);
+    EXPECT_TRUE(p.Main().action(QStringLiteral("miDrucken"))->isEnabled());
+    EXPECT_TRUE(p.Main().action(QStringLiteral("miDesigner"))->isEnabled());
+    Desktop::WhenShown(QStringLiteral("QPrintPreviewDialog"), [](QWidget*) { Desktop::Key(Qt::Key_Escape); });
+    EXPECT_TRUE(p.Click(QStringLiteral("miSeitenvorschau")));
+
+    SetAppPath(QString());
 }

@@ -274,22 +274,7 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, Teiln
     m_viewStack->setObjectName(QStringLiteral("grdDetail"));
     for (int art = 1; art <= 3; ++art) {
         DataGrid* g = baueView(art);
-        if (art == 1) {
-            m_grdVoltis = new DataGrid(m_qryVoltis, QStringLiteral("viewVoltis"));
-            m_grdVoltis->setColumns({QStringLiteral("POS"), QStringLiteral("NACHNAME"),
-                                     QStringLiteral("VORNAME"), QStringLiteral("JAHRGANG")});
-            m_grdVoltis->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            auto* split = new QSplitter(Qt::Vertical);
-            split->addWidget(mitNavigator(g, m_qryDetail, false));
-            split->addWidget(m_grdVoltis);
-            split->setStretchFactor(0, 4);
-            split->setStretchFactor(1, 1);
-            m_gruppenSeite = split;
-            m_viewStack->addWidget(split);
-        }
-        else {
-            m_viewStack->addWidget(mitNavigator(g, m_qryDetail, false));
-        }
+        m_viewStack->addWidget(mitNavigator(g, m_qryDetail, false));
     }
     rl->addWidget(m_viewStack, 1);
 
@@ -509,6 +494,29 @@ DataGrid* TfrmStartfolgen::baueView(int art)
         break;
     }
     grid->setColumns(cols);
+    if (art == 1) {
+        // A group's members under its row, opened with the plus sign in the row's header: the
+        // line-up stored with the entry.
+        grid->setRowDetails([this](int row) {
+            QList<QMap<QString, QVariant>> mitglieder;
+            const auto at = [this, row](const QString& f) {
+                return m_qryDetail->valueAt(row, m_qryDetail->fieldIndex(f)).toString().trimmed();
+            };
+            for (int i = 1; i <= 12; ++i) {
+                const QString name =
+                    (at(QStringLiteral("V%1").arg(i)) + QLatin1Char(' ') + at(QStringLiteral("N%1").arg(i)))
+                        .trimmed();
+                if (name.isEmpty())
+                    continue;
+                const QString jahrgang = at(QStringLiteral("J%1").arg(i));
+                mitglieder << QMap<QString, QVariant>{
+                    {QStringLiteral("STARTZEIT"), QStringLiteral("%1.").arg(i)},
+                    {QStringLiteral("CalcGruppe"),
+                     jahrgang.isEmpty() ? name : name + QStringLiteral(" (") + jahrgang + QLatin1Char(')')}};
+            }
+            return mitglieder;
+        });
+    }
     grid->sortBy(fStartplatz);
     QTableView* v = grid->view();
     v->horizontalHeader()->setSectionsClickable(false);
@@ -1149,17 +1157,19 @@ void TfrmStartfolgen::BerichtDaten()
                    QStringLiteral("Zeit ausdrucken"),
                    QStringLiteral("Voltigierer ausdrucken"),
                    QStringLiteral("Richter ausdrucken")};
-    kopf.rows << QStringList{q->value(QStringLiteral("TITEL")).toString(),
-                             q->value(QStringLiteral("VERANSTALTER")).toString(),
-                             q->value(QStringLiteral("PRUEFUNGEN")).toString(),
-                             q->value(QStringLiteral("DATUM")).toString(),
-                             q->value(QStringLiteral("LEISTUNGSKLASSEN")).toString(),
-                             q->value(QStringLiteral("INDERPRUEFUNG")).toString(),
-                             q->value(QStringLiteral("DURCHGANG")).toString(),
-                             q->value(QStringLiteral("BEGINN")).toTime().toString(QStringLiteral("HH:mm")),
-                             q->value(QStringLiteral("ZEITDRUCKEN")).toString(),
-                             q->value(QStringLiteral("VOLTISDRUCKEN")).toString(),
-                             q->value(QStringLiteral("RICHTERDRUCKEN")).toString()};
+    kopf.rows << QStringList{
+        q->value(QStringLiteral("TITEL")).toString(), q->value(QStringLiteral("VERANSTALTER")).toString(),
+        q->value(QStringLiteral("PRUEFUNGEN")).toString(),
+        // A list without a chosen day prints no day.
+        q->value(QStringLiteral("DATEVALUE")).isNull() ? QString()
+                                                       : q->value(QStringLiteral("DATUM")).toString(),
+        q->value(QStringLiteral("LEISTUNGSKLASSEN")).toString(),
+        q->value(QStringLiteral("INDERPRUEFUNG")).toString(),
+        q->value(QStringLiteral("DURCHGANG")).toString(),
+        q->value(QStringLiteral("BEGINN")).toTime().toString(QStringLiteral("HH:mm")),
+        q->value(QStringLiteral("ZEITDRUCKEN")).toString(),
+        q->value(QStringLiteral("VOLTISDRUCKEN")).toString(),
+        q->value(QStringLiteral("RICHTERDRUCKEN")).toString()};
     r.setDataSource(QStringLiteral("Kopfdaten"), kopf);
     QList<QPair<QString, QString>> kopfFelder;
     for (const QString& f : kopf.fields)
@@ -1192,6 +1202,18 @@ void TfrmStartfolgen::BerichtDaten()
     alias(QStringLiteral("RICHTERANZAHL"), QStringLiteral("Anzahl der Richter"));
     r.setDataSource(QStringLiteral("Starterliste"), liste);
     r.setOfferedFields(QStringLiteral("Starterliste"), zeilenFelder);
+    // A group's line-up as a list under its row, one vaulter a line.
+    ReportData voltis{{QStringLiteral("ZEILE"), QStringLiteral("POS"), QStringLiteral("NAME")}, {}};
+    const qsizetype id = liste.fields.indexOf(QStringLiteral("ID"));
+    for (const QStringList& row : std::as_const(liste.rows))
+        for (int i = 1; i <= 12; ++i) {
+            const qsizetype f = liste.fields.indexOf(QStringLiteral("Volti%1").arg(i));
+            if (f >= 0 && !row.value(f).trimmed().isEmpty())
+                voltis.rows << QStringList{row.value(id), QString::number(i), row.value(f)};
+        }
+    r.setDataSource(QStringLiteral("Voltis"), voltis);
+    r.setDetail(QStringLiteral("Starterliste"), QStringLiteral("Voltis"), QStringLiteral("ID"),
+                QStringLiteral("ZEILE"));
     for (const auto& [object, on] :
          {std::pair{QStringLiteral("pplblStartzeit"), flag(QStringLiteral("ZEITDRUCKEN"))},
           std::pair{QStringLiteral("pplblVoltigierer"), flag(QStringLiteral("VOLTISDRUCKEN"))},

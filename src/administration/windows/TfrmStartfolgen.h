@@ -121,9 +121,7 @@ private:
     RecordSet* m_qryVoltis;
     DataGrid* m_grdKopf = nullptr;
     std::array<DataGrid*, 3> m_views{};
-    DataGrid* m_grdVoltis = nullptr;
     QStackedWidget* m_viewStack = nullptr;
-    QWidget* m_gruppenSeite = nullptr;
     QList<DataFieldLink*> m_links;
     QLineEdit* m_edTitel = nullptr;
     QLabel* m_lblAnz = nullptr;

@@ -183,16 +183,18 @@ void TfrmStartfolgenVorauswahl::btnOKClick()
 
 // --- Durations ---
 
-TfrmStartfolgenPause::TfrmStartfolgenPause(QWidget* parent)
+TfrmStartfolgenPause::TfrmStartfolgenPause(QWidget* parent) : TfrmStartfolgenPause(parent, s_letztePause) {}
+
+TfrmStartfolgenPause::TfrmStartfolgenPause(QWidget* parent, int& letzteDauer)
     : TfrmBasisDialog(parent),
       m_lblFrage(new QLabel(QStringLiteral("Bitte wählen Sie die Dauer der Pause:"))),
-      m_spedDauer(new QSpinBox)
+      m_spedDauer(new QSpinBox), m_letzteDauer(letzteDauer)
 {
     setObjectName(QStringLiteral("frmStartfolgenPause"));
     setWindowTitle(QStringLiteral("Pause einfügen"));
     m_spedDauer->setObjectName(QStringLiteral("spedDauer"));
     m_spedDauer->setRange(0, Startfolgen::MaxPausenMinuten);
-    m_spedDauer->setValue(s_letzteDauer);
+    m_spedDauer->setValue(m_letzteDauer);
     m_lblFrage->setBuddy(m_spedDauer);
     auto* layout = new QVBoxLayout(Body());
     layout->addWidget(m_lblFrage);
@@ -213,11 +215,11 @@ int TfrmStartfolgenPause::Dauer() const
 void TfrmStartfolgenPause::btnOKClick()
 {
     m_spedDauer->interpretText();
-    s_letzteDauer = m_spedDauer->value();
+    m_letzteDauer = m_spedDauer->value();
     accept();
 }
 
-TfrmStartfolgenEhrung::TfrmStartfolgenEhrung(QWidget* parent) : TfrmStartfolgenPause(parent)
+TfrmStartfolgenEhrung::TfrmStartfolgenEhrung(QWidget* parent) : TfrmStartfolgenPause(parent, s_letzteEhrung)
 {
     setObjectName(QStringLiteral("frmStartfolgenEhrung"));
     setWindowTitle(QStringLiteral("Siegerehrung einfügen"));

@@ -50,7 +50,8 @@ private:
     QRadioButton* m_rbNurUngeplant;
 };
 
-// "Pause einfügen": the length of a pause in minutes. The length typed last is offered again.
+// "Pause einfügen": the length of a pause in minutes. The length typed last for a pause is
+// offered again.
 class TfrmStartfolgenPause : public TfrmBasisDialog {
     Q_OBJECT
 public:
@@ -59,17 +60,23 @@ public:
     int Dauer() const;
 
 protected:
+    // letzteDauer: the length this kind of row remembers.
+    TfrmStartfolgenPause(QWidget* parent, int& letzteDauer);
     void btnOKClick() override;
     QLabel* m_lblFrage;
 
 private:
     QSpinBox* m_spedDauer;
-    static inline int s_letzteDauer = 30;
+    int& m_letzteDauer;
+    static inline int s_letztePause = 30;
 };
 
-// "Siegerehrung einfügen": the same for a prize-giving ceremony.
+// "Siegerehrung einfügen": the same for a prize-giving ceremony, which remembers its own length.
 class TfrmStartfolgenEhrung : public TfrmStartfolgenPause {
     Q_OBJECT
 public:
     explicit TfrmStartfolgenEhrung(QWidget* parent = nullptr);
+
+private:
+    static inline int s_letzteEhrung = 30;
 };
