@@ -35,6 +35,22 @@ BEGIN
   SUSPEND;
 END^
 
+/* The key of a participant the program makes (a pair of the import, a participant typed in).
+   The import writes the federation's numbers as keys and the generator is never moved up to
+   them, so a key stays below those numbers; one that is already a key or a federation number of
+   the tournament is skipped. */
+CREATE PROCEDURE NEUE_DATEN_ID
+RETURNS (OID BIGINT)
+AS
+BEGIN
+  OID = NEXT VALUE FOR GEN_DATENID;
+  WHILE (EXISTS (SELECT 1 FROM DATEN WHERE ID = :OID)
+         OR EXISTS (SELECT 1 FROM DATEN WHERE FN_NUMMER = :OID)
+         OR EXISTS (SELECT 1 FROM DATEN WHERE FN_NUMMER2 = :OID)) DO
+    OID = NEXT VALUE FOR GEN_DATENID;
+  SUSPEND;
+END^
+
 CREATE PROCEDURE AUSWAHL_MERKEN (IPOS INTEGER, IID INTEGER)
 AS
 BEGIN

@@ -4,21 +4,13 @@ SET TERM ^ ;
 
 /* ---- keys ---- */
 
-/* A participant's key from the NeOn import is the federation's number of the group or vaulter.
-   The generator is therefore never moved up to such keys: the keys the program makes (pairs,
-   participants typed in) stay small, below the federation's numbers, and a key the generator
-   hands out skips every key and federation number the tournament already holds. */
+/* A participant's key from the NeOn import is the federation's number of the group or vaulter;
+   the generator is never moved up to such keys (see NEUE_DATEN_ID). */
 CREATE TRIGGER DATEN_BI FOR DATEN ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
   IF (NEW.ID IS NULL) THEN
-  BEGIN
-    NEW.ID = NEXT VALUE FOR GEN_DATENID;
-    WHILE (EXISTS (SELECT 1 FROM DATEN WHERE ID = NEW.ID)
-           OR EXISTS (SELECT 1 FROM DATEN WHERE FN_NUMMER = NEW.ID)
-           OR EXISTS (SELECT 1 FROM DATEN WHERE FN_NUMMER2 = NEW.ID)) DO
-      NEW.ID = NEXT VALUE FOR GEN_DATENID;
-  END
+    SELECT OID FROM NEUE_DATEN_ID INTO NEW.ID;
 END^
 
 CREATE TRIGGER PFERDE_BI FOR PFERDE ACTIVE BEFORE INSERT POSITION 0

@@ -126,8 +126,10 @@ qint64 RecordSet::nextGeneratorValue()
     if (!m_source || m_generator.isEmpty())
         throw std::logic_error("record set without a key generator");
     // The generator's name is the owner's constant, never user input; GEN_ID takes no parameter.
-    const QueryResult r =
-        m_source->select(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(m_generator), {});
+    const QueryResult r = m_source->select(
+        m_keyQuery.isEmpty() ? QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(m_generator)
+                             : m_keyQuery,
+        {});
     if (r.rows.isEmpty() || r.rows.first().isEmpty())
         throw std::runtime_error("generator gave no value");
     return r.rows.first().first().toLongLong();

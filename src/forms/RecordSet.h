@@ -69,6 +69,9 @@ public:
     // A new row takes its first key field from this generator.
     void setKeyGenerator(const QString& generator) { m_generator = generator; }
     QString keyGenerator() const { return m_generator; }
+    // A query whose one value is the next key, where the generator's next value may be a key in
+    // use (the table also takes keys from outside); the generator alone otherwise.
+    void setKeyQuery(const QString& sql) { m_keyQuery = sql; }
     // The columns written back; by default every column of the result.
     void setUpdateColumns(const QStringList& columns) { m_updateColumns = columns; }
     QStringList updateColumns() const;
@@ -217,6 +220,7 @@ private:
     QString m_table;
     QStringList m_keyFields;
     QString m_generator;
+    QString m_keyQuery;
     QStringList m_updateColumns;
     LockMode m_lockMode = LockMode::None;
     QString m_sqlInsert, m_sqlUpdate, m_sqlDelete, m_sqlLock, m_sqlRefresh;

@@ -45,9 +45,9 @@ VordruckSeite::VordruckSeite(const Werte& werte, int richter, int art) : m_werte
     const int voltis = qBound(0, m_werte(QStringLiteral("VOLTIS")).toInt(), 12);
     if (m_art == 1) {
         for (int i = 1; i <= 12; ++i) {
-            const QString name = (text(QStringLiteral("V%1").arg(i)) + QLatin1Char(' ') +
-                                  text(QStringLiteral("N%1").arg(i)))
-                                     .trimmed();
+            const QString name =
+                (text(QStringLiteral("V%1").arg(i)) + QLatin1Char(' ') + text(QStringLiteral("N%1").arg(i)))
+                    .trimmed();
             if (i <= voltis)
                 m_voltigierer << name;
             if (!name.isEmpty())
@@ -155,7 +155,8 @@ void VordruckSeite::Pferdenote()
     const bool rundung = BoegenMitRundung.contains(m_bogen);
     if (m_fei) {
         kopf(QStringLiteral("Horse Score"));
-        for (const char* g : {"Rhythm", "Relaxation", "Connection", "Impulsion", "Straightness", "Collection"})
+        for (const char* g :
+             {"Rhythm", "Relaxation", "Connection", "Impulsion", "Straightness", "Collection"})
             note(QString::fromLatin1(g), QStringLiteral("10 %"));
         ergebnis(QStringLiteral("Quality of Canter and Quality of Training (A1) ="), QStringLiteral("60 %"));
         kopf(QStringLiteral("Vault Ability of the Horse (A2)"));
@@ -168,8 +169,8 @@ void VordruckSeite::Pferdenote()
             note(QStringLiteral("Vault Ability of the Horse (A2)"));
         }
         abzuege(QStringLiteral("Deductions"));
-        ergebnis(QStringLiteral("Vault Ability of the Horse (A2) ="), rundung ? QStringLiteral("25 %")
-                                                                            : QStringLiteral("20 %"));
+        ergebnis(QStringLiteral("Vault Ability of the Horse (A2) ="),
+                 rundung ? QStringLiteral("25 %") : QStringLiteral("20 %"));
         note(QStringLiteral("Lunging (A3)"));
         abzuege(QStringLiteral("Deductions"));
         ergebnis(QStringLiteral("Lunging (A3) ="), rundung ? QStringLiteral("15 %") : QStringLiteral("20 %"));
@@ -342,11 +343,23 @@ void VordruckSeite::Technikprogramm()
     struct Texte {
         const char *kopf, *zusatz, *abzuege, *anzahl, *von10, *stuerze, *note, *summe, *ende;
     };
-    static const Texte national{"Technikprogramm", "Ausführung der zusätzlichen Übungen", "Summe Abzüge",
-                               "/ Anzahl Übungen", "von 10 abziehen =", "Abzüge für Stürze", "Note =",
-                               "Summe =", "Note Technikprogramm ="};
-    static const Texte fei{"Technical Exercises", "Perfomance of additional Exercises", "Sum of Deductions",
-                           "/ Number of exercises", "from 10 =", "Deduction for Falls", "Score =", "Sum =",
+    static const Texte national{"Technikprogramm",
+                                "Ausführung der zusätzlichen Übungen",
+                                "Summe Abzüge",
+                                "/ Anzahl Übungen",
+                                "von 10 abziehen =",
+                                "Abzüge für Stürze",
+                                "Note =",
+                                "Summe =",
+                                "Note Technikprogramm ="};
+    static const Texte fei{"Technical Exercises",
+                           "Perfomance of additional Exercises",
+                           "Sum of Deductions",
+                           "/ Number of exercises",
+                           "from 10 =",
+                           "Deduction for Falls",
+                           "Score =",
+                           "Sum =",
                            "Score Exercises ="};
     const Texte& t = m_fei ? fei : national;
     kopf(QString::fromUtf8(t.kopf));
@@ -378,7 +391,8 @@ void VordruckSeite::FeiTechnik()
     kopf(QStringLiteral("Technique Score"));
     const double schw = zahl(QStringLiteral("SCHW_FAKTOR"));
     if (FeiTechnikAnpassen(schw).pnlDoD) {
-        hinweis(QStringLiteral("Degree of Difficulty: %1 exercises count").arg(zahlText(zahl(QStringLiteral("SCHWNOTEN")))));
+        hinweis(QStringLiteral("Degree of Difficulty: %1 exercises count")
+                    .arg(zahlText(zahl(QStringLiteral("SCHWNOTEN")))));
         anzahl(QStringLiteral("D-Exercises"), punkte(zahl(QStringLiteral("SCHWS"))));
         anzahl(QStringLiteral("M-Exercises"), punkte(zahl(QStringLiteral("SCHWM"))));
         anzahl(QStringLiteral("E-Exercises"), punkte(zahl(QStringLiteral("SCHWL"))));
@@ -401,7 +415,8 @@ void VordruckSeite::FeiTechnikArtistik()
     for (int i = 1; i <= (a.s5s6 ? 6 : 4); ++i)
         note(QStringLiteral("S%1").arg(i));
     ergebnis(QStringLiteral("Sum ") + a.lblT1, prozent(zahl(QStringLiteral("ART2_FAKTOR"))));
-    note(QStringLiteral("Unity of Composition & Complexity (T2)"), prozent(zahl(QStringLiteral("ART3_FAKTOR"))));
+    note(QStringLiteral("Unity of Composition & Complexity (T2)"),
+         prozent(zahl(QStringLiteral("ART3_FAKTOR"))));
     note(QStringLiteral("Music Interpretation (T3)"), prozent(zahl(QStringLiteral("ART4_FAKTOR"))));
     note(QStringLiteral("- Deductions"));
     ergebnis(QStringLiteral("Artistic Score ="));
@@ -409,11 +424,13 @@ void VordruckSeite::FeiTechnikArtistik()
 
 VordruckSeite::Tabelle VordruckSeite::UebungenTabelle() const
 {
-    Tabelle t{{QStringLiteral("NR"), QStringLiteral("UEBUNG"), QStringLiteral("BLOCKENDE")}, {},
+    Tabelle t{{QStringLiteral("NR"), QStringLiteral("UEBUNG"), QStringLiteral("BLOCKENDE")},
+              {},
               {QStringLiteral("BLOCKENDE")}};
     for (int e = 1; e <= m_uebungen.size(); ++e)
         t.zeilen << QStringList{QString::number(e), m_uebungen[e - 1],
-                                e == m_block && e < m_uebungen.size() ? QStringLiteral("1") : QStringLiteral("0")};
+                                e == m_block && e < m_uebungen.size() ? QStringLiteral("1")
+                                                                      : QStringLiteral("0")};
     return t;
 }
 
@@ -429,10 +446,11 @@ VordruckSeite::Tabelle VordruckSeite::VoltisTabelle() const
 
 VordruckSeite::Tabelle VordruckSeite::ZeilenTabelle() const
 {
-    static const QStringList arten = {QStringLiteral("KOPF"),    QStringLiteral("NOTE"),
-                                      QStringLiteral("ABZUEGE"), QStringLiteral("ANZAHL"),
+    static const QStringList arten = {QStringLiteral("KOPF"),     QStringLiteral("NOTE"),
+                                      QStringLiteral("ABZUEGE"),  QStringLiteral("ANZAHL"),
                                       QStringLiteral("ERGEBNIS"), QStringLiteral("HINWEIS")};
-    Tabelle t{QStringList{QStringLiteral("TEXT"), QStringLiteral("FAKTOR"), QStringLiteral("MAX")} + arten, {},
+    Tabelle t{QStringList{QStringLiteral("TEXT"), QStringLiteral("FAKTOR"), QStringLiteral("MAX")} + arten,
+              {},
               arten};
     for (const Zeile& z : m_zeilen) {
         QStringList row{z.text, z.faktor, z.max};
@@ -445,7 +463,8 @@ VordruckSeite::Tabelle VordruckSeite::ZeilenTabelle() const
 
 VordruckSeite::Tabelle VordruckSeite::AufstellungTabelle() const
 {
-    return Tabelle{{QStringLiteral("POS"), QStringLiteral("NAME"), QStringLiteral("JAHRGANG")}, m_aufstellung, {}};
+    return Tabelle{
+        {QStringLiteral("POS"), QStringLiteral("NAME"), QStringLiteral("JAHRGANG")}, m_aufstellung, {}};
 }
 
 QList<QPair<QString, QString>> VordruckSeite::Zusatzfelder() const
@@ -457,7 +476,8 @@ QList<QPair<QString, QString>> VordruckSeite::Zusatzfelder() const
             {QStringLiteral("MITPFLICHT"), flag(pflicht && m_voltigierer.size() > 1)},
             {QStringLiteral("PFLICHTLISTE"), flag(pflicht && m_voltigierer.size() <= 1)},
             // The compulsory table names the vaulters already.
-            {QStringLiteral("MITAUFSTELLUNG"), flag(!m_aufstellung.isEmpty() && !(pflicht && m_voltigierer.size() > 1))},
+            {QStringLiteral("MITAUFSTELLUNG"),
+             flag(!m_aufstellung.isEmpty() && !(pflicht && m_voltigierer.size() > 1))},
             {QStringLiteral("MITKATALOG"), flag(m_mitKatalog)}};
 }
 
@@ -477,10 +497,10 @@ QList<QPair<QString, VordruckSeite::Tabelle>> VordruckSeite::Datenquellen() cons
 
 QStringList VordruckSeite::Eintragsfelder()
 {
-    return {QStringLiteral("NUMMER"),      QStringLiteral("DURCHGANG"),   QStringLiteral("VERANSTALTER"),
-            QStringLiteral("DATUM"),       QStringLiteral("RICHTERTISCH"), QStringLiteral("RICHTERNAME"),
-            QStringLiteral("STARTNR"),     QStringLiteral("STARTPLATZ"),  QStringLiteral("GRUPPE"),
-            QStringLiteral("DRUCKNAME"),   QStringLiteral("DRUCKNAME1"),  QStringLiteral("DRUCKNAME2"),
-            QStringLiteral("VEREIN"),      QStringLiteral("VEREIN2"),     QStringLiteral("PFERD"),
-            QStringLiteral("KOPFNUMMER"),  QStringLiteral("LONGE"),       QStringLiteral("LK")};
+    return {QStringLiteral("NUMMER"),     QStringLiteral("DURCHGANG"),    QStringLiteral("VERANSTALTER"),
+            QStringLiteral("DATUM"),      QStringLiteral("RICHTERTISCH"), QStringLiteral("RICHTERNAME"),
+            QStringLiteral("STARTNR"),    QStringLiteral("STARTPLATZ"),   QStringLiteral("GRUPPE"),
+            QStringLiteral("DRUCKNAME"),  QStringLiteral("DRUCKNAME1"),   QStringLiteral("DRUCKNAME2"),
+            QStringLiteral("VEREIN"),     QStringLiteral("VEREIN2"),      QStringLiteral("PFERD"),
+            QStringLiteral("KOPFNUMMER"), QStringLiteral("LONGE"),        QStringLiteral("LK")};
 }

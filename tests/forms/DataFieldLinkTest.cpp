@@ -95,7 +95,8 @@ TEST(DataFieldLink, FillingOrEmptyingAComboBoxsListLeavesTheRecordAsItIs)
         QComboBox verein;
         verein.setEditable(editable);
         new DataFieldLink(&set, QStringLiteral("VEREIN"), &verein);
-        EXPECT_EQ(verein.currentText(), QStringLiteral("RV Ost"));
+        // A box that only chooses from its list cannot show a value its list lacks.
+        EXPECT_EQ(verein.currentText(), editable ? QStringLiteral("RV Ost") : QString());
         // The list is filled after the row is shown, and filled again: the box would jump to its
         // first item.
         verein.addItems({QStringLiteral("RV Süd"), QStringLiteral("RV Ost")});

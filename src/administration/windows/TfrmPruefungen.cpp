@@ -760,6 +760,7 @@ void TfrmPruefungen::qryAfterInsert()
     showRow();
     RichterLabelsSetzen();
     beweChanged();
+    richterFreigeben();
     SetEscStatus();
     if (QLineEdit* nummer = edit(QStringLiteral("NUMMER")))
         nummer->setFocus();

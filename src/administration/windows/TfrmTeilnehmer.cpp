@@ -366,6 +366,8 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     q->setUpdatingTable(QStringLiteral("DATEN"));
     q->setKeyFields(fID);
     q->setKeyGenerator(QStringLiteral("GEN_DATENID"));
+    // The generator may stand on a key or federation number the import wrote.
+    q->setKeyQuery(QStringLiteral("SELECT OID FROM NEUE_DATEN_ID"));
     q->setUpdateColumns(TeilnehmerDaten::Spalten(proPruefung));
     // By participant, a participant's entries by competition: the grid keeps this order among
     // rows it sorts alike, whether it holds the list's first rows or all of them.

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 
@@ -289,6 +290,7 @@ TEST_F(SheetDialogs, ThePreviewPrintsTheSheetWithItsCatalogueFromItsTemplate)
     EXPECT_TRUE(
         out.contains(scalar(QStringLiteral("select TITEL from BEWERTUNGSBOEGEN where ID = 1")).toString()));
     EXPECT_TRUE(out.contains(QStringLiteral("Grundsitz rückwärts"))) << out.toStdString(); // catalogue 1
-    EXPECT_TRUE(out.contains(QStringLiteral("x 11,5 : 18,5 ="))) << out.toStdString();
+    // The factor and its equals sign sit in cells of their own; the text may break between them.
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("x 11,5 : 18,5\\s*=")))) << out.toStdString();
     dlg.btnOK()->click();
 }
