@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The program's data module (one instance, DataMod): finds the data folder and the working
 // database "NUVIK.FDB", starts the program's private Firebird server, tests and opens the one
@@ -33,7 +34,8 @@
 // loop, right after that call has unwound.
 //
 // Settings (section "Firebird"): ServerProgram, IsqlProgram, GfixProgram, NbackupProgram, Home,
-// InstanceDir (default: "firebird" beside the settings file), FirstPort (3023), LastPort (3050).
+// InstanceDir (default: "firebird" beside the settings file), FirstPort (3023), LastPort (3050);
+// a port setting that is no port is named in a message and the whole default range is used.
 // Section "Support": EMail, Telefon for the connect message.
 class TDataMod : public QObject {
     Q_OBJECT
@@ -113,6 +115,8 @@ public:
     // A connect whose follow-up work (lookups, event data) failed.
     static const QString FehlerBeimOeffnen;
     static const QString LocalServer; // "127.0.0.1"
+    static constexpr int DefaultFirstPort = 3023;
+    static constexpr int DefaultLastPort = 3050;
 
 signals:
     // The network server's AllowOpen: stations may be given the database.
@@ -125,11 +129,14 @@ private:
     bool copyDatabase(const QString& from, const QString& to);
     void bringOnlineIfShut();
     bool runTool(const QString& program, const QStringList& args, bool withCredentials);
+    // The private server's ports from the settings; a refused setting is told once per run.
+    std::pair<int, int> ServerPortRange();
 
     std::unique_ptr<PrivateFirebirdServer> m_server;
     // Read by the network server's connection threads; written on the GUI thread only.
     std::atomic<int> m_port = 0;
     bool m_lastStartPortTaken = false;
+    bool m_portRangeReported = false;
     bool m_shutPending = false;
     bool m_reconnectQueued = false;
 };

@@ -426,3 +426,39 @@ TEST_F(NuvikProcess, OutOfDescriptorsTheProgramWaitsWithoutSpinningAndServesStat
     late.abort();
     stop(*p, SIGTERM);
 }
+
+TEST_F(NuvikProcess, SettingsOutOfRangeAreNamedOrClampedAndTheStartGoesOn)
+{
+    {
+        QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("frmOptionen/edAnzahlBackups/Value"), 2000000000);
+        s.setValue(QStringLiteral("Firebird/FirstPort"), 70000);
+        s.setValue(QStringLiteral("Netzwerk/TCPPort"), QStringLiteral("abc"));
+        s.setValue(QStringLiteral("Netzwerk/UDPPort"), 99999);
+    }
+    auto p = start();
+    // The number of backups is taken as the most the options offer: the start does not spend
+    // hours renaming backups that do not exist.
+    ASSERT_TRUE(waitUntilRunning(*p)) << "the start hangs";
+    EXPECT_TRUE(QFile::exists(data.file(QStringLiteral("NUVIK_Backup_1.FDB"))));
+    QString err;
+    QElapsedTimer t;
+    t.start();
+    const QStringList named = {QStringLiteral("„Firebird/FirstPort“ enthält „70000“"),
+                               QStringLiteral("„Netzwerk/TCPPort“ enthält „abc“"),
+                               QStringLiteral("„Netzwerk/UDPPort“ enthält „99999“")};
+    auto allNamed = [&] {
+        return std::all_of(named.begin(), named.end(), [&](const QString& n) { return err.contains(n); });
+    };
+    while (!allNamed() && t.elapsed() < 10000) {
+        p->waitForReadyRead(200);
+        err += QString::fromUtf8(p->readAllStandardError());
+    }
+    for (const QString& n : named)
+        EXPECT_TRUE(err.contains(n)) << qPrintable(n) << "\n" << qPrintable(err);
+    // 70000 is not wrapped into port 4464: the private server runs in the program's own range.
+    QTcpSocket wrapped;
+    wrapped.connectToHost(QHostAddress::LocalHost, 70000 % 65536);
+    EXPECT_FALSE(wrapped.waitForConnected(1000));
+    stop(*p, SIGTERM);
+}
