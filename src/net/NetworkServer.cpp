@@ -141,13 +141,13 @@ bool NetworkServer::Start()
 {
     Log(QStringLiteral("Initialisiere den COM-Server"));
     m_shutDown = false;
-    m_ips = NetProtocol::LocalIPAddresses();
     if (m_settings.listenAddress.isNull()) {
         // The configured address was refused: listening anywhere else would expose the server
         // where the office did not want it.
         Log(QStringLiteral("Keine gültige Netzwerk-Adresse, der COM-Server wird nicht gestartet"));
         return false;
     }
+    m_ips = NetProtocol::DiscoveryAddresses(m_settings.listenAddress);
     Log(QStringLiteral("Starte den COM-Server"));
 
     bool ok = true;

@@ -134,3 +134,20 @@ TEST(NetProtocol, TheListenAddressMustBeOneOfThisComputer)
         EXPECT_EQ(NetServerSettings::ResolveListenAddress(QString::fromLatin1(c.setting)), c.address)
             << c.setting;
 }
+
+TEST(NetProtocol, DiscoveryNamesTheAddressTheServerListensOn)
+{
+    const struct {
+        QHostAddress listen;
+        QStringList answer;
+    } cases[] = {
+        {QHostAddress(QHostAddress::AnyIPv4), LocalIPAddresses()},
+        {QHostAddress(QHostAddress::Any), LocalIPAddresses()},
+        {QHostAddress(QHostAddress::LocalHost), {QStringLiteral("127.0.0.1")}},
+        {QHostAddress(QStringLiteral("192.0.2.7")), {QStringLiteral("192.0.2.7")}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DiscoveryAddresses(c.listen), c.answer) << c.listen.toString().toStdString();
+    for (const QString& a : LocalIPAddresses())
+        EXPECT_FALSE(a.startsWith(QLatin1String("127."))) << "every interface: loopback is left out";
+}
