@@ -346,6 +346,40 @@ TEST_F(NuvikProcess, ADatabaseBelowTheMinimumVersionEndsTheStartWithItsMessage)
         << "a failed start sets no running mark";
 }
 
+TEST_F(NuvikProcess, ACrashLeavesNoCoreFileWithThePasswordInIt)
+{
+    // Started from a shell that allows core files of any size, in a folder of its own.
+    TempDir cwd;
+    auto p = start(
+        {},
+        [] {
+            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_CORE, &unlimited);
+        },
+        cwd.path());
+    ASSERT_TRUE(waitUntilRunning(*p));
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(p->processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    const QStringList core = QString::fromLatin1(limits.readAll())
+                                 .section(QStringLiteral("Max core file size"), 1, 1)
+                                 .section(u'\n', 0, 0)
+                                 .split(u' ', Qt::SkipEmptyParts);
+    ASSERT_GE(core.size(), 2);
+    EXPECT_EQ(core[0], QStringLiteral("0"));
+    EXPECT_EQ(core[1], QStringLiteral("0")) << "the program cannot raise it again";
+
+    stop(*p, SIGSEGV);
+    EXPECT_EQ(p->exitStatus(), QProcess::CrashExit);
+    // Where the system writes core files into the crashed program's folder, nothing is there.
+    QFile pattern(QStringLiteral("/proc/sys/kernel/core_pattern"));
+    ASSERT_TRUE(pattern.open(QIODevice::ReadOnly));
+    const QString name = QString::fromLatin1(pattern.readAll()).trimmed();
+    if (!name.startsWith(u'|') && !name.contains(u'/')) {
+        EXPECT_TRUE(QDir(cwd.path()).entryList(QDir::Files).isEmpty())
+            << qPrintable(QDir(cwd.path()).entryList(QDir::Files).join(u' '));
+    }
+}
+
 namespace {
 double cpuSeconds(qint64 pid)
 {
