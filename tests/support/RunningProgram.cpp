@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUdpSocket>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -124,15 +125,7 @@ bool RunningProgram::Start()
 {
     m_program = std::make_unique<ProgramStart>(*qApp, QStringList{});
     m_started = true;
-    if (!m_program->start())
-        return false;
-    // A person starts working once the main window is up and has the focus: the window manager
-    // has placed and sized it, and the ribbon has laid its groups out for that size.
-    if (TfrmMain* main = m_program->mainWindow(); main && main->isVisible()) {
-        Desktop::WaitActive(main);
-        Desktop::Pause(50);
-    }
-    return true;
+    return m_program->start();
 }
 
 void RunningProgram::End()
@@ -288,6 +281,13 @@ int ribbonPageOf(const Ribbon* ribbon, QWidget* w)
 
 bool RunningProgram::Click(const QString& command)
 {
+    // A person starts working once the main window is up: the window manager has placed and
+    // sized it, and the ribbon has laid its groups out for that size.
+    if (!m_mainSettled) {
+        WaitUntil([this] { return Main().windowHandle() && Main().windowHandle()->isExposed(); }, 5000);
+        Desktop::Pause(100);
+        m_mainSettled = true;
+    }
     QAction* action = Main().action(command);
     if (!action->isEnabled()) {
         ADD_FAILURE() << "RunningProgram: the command is disabled: " << command.toStdString();

@@ -109,4 +109,5 @@ private:
     std::unique_ptr<ProgramStart> m_program;
     std::list<ScriptedStation> m_stations;
     bool m_started = false;
+    bool m_mainSettled = false;
 };
