@@ -305,7 +305,7 @@ TEST(NeonProgram, AHugeFileIsRefusedNamingItAndReadingNeverHoldsMuchMemory)
         }
         ASSERT_TRUE(resetPeak());
         const long before = statusKiB("VmRSS:");
-        chooseByKeyboard(file);
+        chooseFile(file);
         p.Click(QStringLiteral("miNeOn"));
         ASSERT_FALSE(p.Messages().asked.isEmpty());
         const MessageRequest& box = p.Messages().asked.last();
