@@ -1,6 +1,7 @@
 // Tournament files through the whole program in this process: the ribbon's file commands with
 // the real file dialog used from the keyboard, a station that hands the database over, the
 // close question that saves for real and the file the next start opens.
+#include "CommonRoutines.h"
 #include "DataMod.h"
 #include "NetProtocol.h"
 #include "NetworkServer.h"
@@ -9,6 +10,7 @@
 #include "TfrmMain.h"
 #include "TournamentArchive.h"
 #include "TournamentCommands.h"
+#include "TournamentFiles.h"
 #include "Transaction.h"
 
 #include <QAbstractItemView>
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -51,35 +54,32 @@ void typeFileName(const QString& path, const QString& screenshot = {})
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, path, screenshot] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
+        if (!d || !d->isVisible() || QApplication::activeWindow() != d)
             return;
         timer->stop();
         timer->deleteLater();
         if (!screenshot.isEmpty())
-            d->grab().save(screenshot);
+            Desktop::Screenshot(d, screenshot);
         auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!edit) {
             ADD_FAILURE() << "the file dialog has no name field";
             d->reject();
             return;
         }
-        // Typed into a dialog that has the focus, as on a desktop: while the name field has no focus
-        // the dialog writes the name of the file its folder list selects into it, in the middle of
-        // the typing ("Turnier.tur" + ".tur").
-        QApplication::setActiveWindow(d);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, path);
+        // Into the name field, over whatever name the dialog proposes.
+        if (!Desktop::Fill(edit, path)) {
+            d->reject();
+            return;
+        }
         // The name completion, filled while the folder loads, may take the first Enter for its
         // list; Esc closes the list and Enter is pressed again until the dialog takes it.
         const auto open = [d] { return d->isVisible(); };
         for (int i = 0; i < 20 && open(); ++i) {
             if (edit->completer() && edit->completer()->popup()->isVisible())
-                QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
-            QTest::keyClick(edit, Qt::Key_Return);
+                Desktop::Key(Qt::Key_Escape);
+            Desktop::Key(Qt::Key_Return);
             if (open())
-                QTest::qWait(100);
+                Desktop::Pause(100);
         }
         if (open()) {
             ADD_FAILURE() << "the file dialog did not take " << path.toStdString() << " (field: \""
@@ -88,6 +88,19 @@ void typeFileName(const QString& path, const QString& screenshot = {})
         }
     });
     timer->start();
+}
+
+// A script in folder that stands in for a Firebird tool.
+QString script(const QString& folder, const QString& name, const QByteArray& text)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(text);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 } // namespace
 
@@ -108,9 +121,7 @@ TEST(TournamentFilesInTheProgram, SaveNewAndOpenFromTheRibbonWithAStationHanding
     p.Main().setDatenSindNeu(false);
 
     const QString file = p.DataDir() + QStringLiteral("Hallenturnier");
-    // NUVIK_TEST_SCREENSHOTS names a folder for a picture of the dialog.
-    const QString shots = qEnvironmentVariable("NUVIK_TEST_SCREENSHOTS");
-    typeFileName(file, shots.isEmpty() ? QString() : shots + QStringLiteral("/save-dialog.png"));
+    typeFileName(file, QStringLiteral("save-dialog"));
     p.Click(QStringLiteral("miSpeichernUnter"));
     const QString saved = file + QStringLiteral(".tur");
     ASSERT_TRUE(QFileInfo::exists(saved)) << p.MessageTexts().join(QLatin1Char('|')).toStdString();
@@ -156,7 +167,8 @@ TEST(TournamentFilesInTheProgram, ClosingWithUnsavedChangesSavesAndTheNextStartO
         p.Answer = [](const MessageRequest& r) {
             return r.text == TfrmMain::FrageTurnierSpeichern ? mrYes : r.defaultButton;
         };
-        EXPECT_TRUE(p.Main().close());
+        ASSERT_TRUE(p.Click(QStringLiteral("miBeenden")));
+        EXPECT_TRUE(WaitUntil([&] { return !p.Main().isVisible(); }));
         EXPECT_EQ(p.MessageTexts(), QStringList{TfrmMain::FrageTurnierSpeichern});
         QString version;
         EXPECT_TRUE(TournamentArchive::readVersion(saved, version));
@@ -168,4 +180,50 @@ TEST(TournamentFilesInTheProgram, ClosingWithUnsavedChangesSavesAndTheNextStartO
     ASSERT_TRUE(next.Start());
     EXPECT_EQ(next.Main().AktuelleDatei, saved);
     EXPECT_EQ(veranstalter(next), QStringLiteral("Gespeichert beim Beenden"));
+}
+
+TEST(TournamentFilesInTheProgram, AnOlderFileOpensMigratedIntoAWorkingDatabaseOfTheOwnerAlone)
+{
+    TempDir files;
+    RunningProgram p;
+    // A tournament file of version 8: its database as the older server left it.
+    ASSERT_TRUE(
+        QFile::copy(p.DataDir() + QStringLiteral("NUVIK.FDB"), files.file(QStringLiteral("NUVIK.FDB"))));
+    {
+        QFile version(files.file(QStringLiteral("Version.id")));
+        ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+        version.write("[Version]\r\n8.x\r\n");
+    }
+    const QString older = files.file(QStringLiteral("Hallenturnier 2019.tur"));
+    QProcess zip;
+    zip.start(QStringLiteral("zip"),
+              {QStringLiteral("-j"), QStringLiteral("-q"), older, files.file(QStringLiteral("Version.id")),
+               files.file(QStringLiteral("NUVIK.FDB"))});
+    ASSERT_TRUE(zip.waitForFinished(20000) && zip.exitCode() == 0);
+    // Stand-ins for the two servers' backup tools: the older one backs up, ours restores under the
+    // user's umask, as the real tool creates its file.
+    p.SetSetting(
+        QStringLiteral("Firebird/AltGbakProgram"),
+        script(files.path(), QStringLiteral("altgbak"),
+               "#!/bin/sh\nfor a in \"$@\"; do prev=$last; last=$a; done\ncp \"$prev\" \"$last\"\n"));
+    p.SetSetting(QStringLiteral("Firebird/GbakProgram"),
+                 script(files.path(), QStringLiteral("gbak"),
+                        "#!/bin/sh\nfor a in \"$@\"; do prev=$last; last=$a; done\n"
+                        "umask 007\ncat \"$prev\" > \"$last\"\n"));
+    ASSERT_TRUE(p.Start());
+
+    p.Answer = [](const MessageRequest& r) {
+        // Migrate: yes; save it under a new name now: no.
+        return r.text == ExpandLineBreaks(TournamentFiles::FrageMigrieren) ? mrYes : mrNo;
+    };
+    typeFileName(older);
+    p.Click(QStringLiteral("miOeffnen"));
+    ASSERT_TRUE(p.MessageTexts().contains(ExpandLineBreaks(TournamentFiles::FrageMigrieren)))
+        << p.MessageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(p.MessageTexts().contains(TournamentCommands::FrageMigriertSpeichern));
+    EXPECT_TRUE(p.DataModule().FBConnection.isOpen());
+    const QFile::Permissions perms = QFileInfo(p.DataDir() + QStringLiteral("NUVIK.FDB")).permissions();
+    EXPECT_EQ(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions())
+        << "the working database is its owner's alone: " << std::hex << perms.toInt();
 }

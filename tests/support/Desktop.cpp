@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -385,6 +388,33 @@ void WhenShown(const QString& className, const std::function<void(QWidget*)>& ac
         act(found);
     });
     timer->start();
+}
+
+QString Title(QWidget* w)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !w || !w->window()->windowHandle()) {
+        ADD_FAILURE() << "Desktop: no window on an X server for " << describe(w);
+        return {};
+    }
+    runEvents(20);
+    const auto atom = [c](const char* name) -> xcb_atom_t {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    const auto window = xcb_window_t(w->window()->windowHandle()->winId());
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 4096), nullptr);
+    QString title;
+    if (reply) {
+        title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                  xcb_get_property_value_length(reply));
+        std::free(reply);
+    }
+    return title;
 }
 
 QImage Screenshot(QWidget* w, const QString& name)

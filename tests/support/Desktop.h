@@ -63,6 +63,10 @@ void Pause(int ms);
 // box. Call it before what shows the window.
 void WhenShown(const QString& className, const std::function<void(QWidget*)>& act);
 
+// The title the X server holds for w's window, as the window manager shows it in its title bar
+// and the task list.
+QString Title(QWidget* w);
+
 // The window as the X server shows it; also saved as "<name>.png" in NUVIK_SCREENSHOT_DIR when
 // that names a folder.
 QImage Screenshot(QWidget* w, const QString& name = {});
