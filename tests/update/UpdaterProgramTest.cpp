@@ -66,8 +66,8 @@ protected:
 
 TEST_F(UpdaterProgram, EveryFailureSaysInGermanWhatFailedOnWhichFileAndServer)
 {
-    const QString list = QStringLiteral("http://127.0.0.1:%1").arg(servers.http->port()) +
-                         UpdateServer::UpdateProgramListPath;
+    const QString list =
+        QStringLiteral("http://127.0.0.1:%1").arg(servers.http->port()) + UpdateServer::UpdateProgramListPath;
     struct Case {
         const char* name;
         std::function<void()> prepare;
