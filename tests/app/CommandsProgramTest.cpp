@@ -14,6 +14,7 @@
 #include "TempDir.h"
 #include "TfrmMain.h"
 #include "TfrmNochZuZahlen.h"
+#include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
 #include "Transaction.h"
 
@@ -195,6 +196,37 @@ TEST(CommandsProgram, TheTableTabsCommandsChangeTheGridThatHasTheFocus)
     ASSERT_TRUE(Desktop::Key(Qt::Key_Return));
     EXPECT_EQ(grid->font().pointSize(), 14);
     Desktop::Screenshot(&p.Main(), QStringLiteral("table-tab-commands"));
+    sub->close();
+}
+
+// A ribbon click leaves the keyboard with the working window: its short-cuts reach it at once,
+// after the click that opened it as after a command clicked while it works.
+TEST(CommandsProgram, AfterARibbonClickTheWorkingWindowsShortCutsReachIt)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({3, 6, 8}, 5);
+    ASSERT_TRUE(p.Click(QStringLiteral("miTeilnehmer")));
+    QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    auto* w = qobject_cast<TfrmTeilnehmer*>(sub->widget());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Desktop::Key(Qt::Key_E, Qt::ControlModifier));
+    EXPECT_EQ(w->Art(), 2);
+
+    // Into the list, a command of the table's tab (its tab clicked first), then the next short-cut.
+    QTableView* grid = w->grid(w->Art())->view();
+    ASSERT_TRUE(Desktop::Click(grid->viewport(), QPoint(20, 20)));
+    ASSERT_TRUE(p.Click(QStringLiteral("miFett")));
+    EXPECT_TRUE(grid->hasFocus());
+    ASSERT_TRUE(Desktop::Key(Qt::Key_D, Qt::ControlModifier));
+    EXPECT_EQ(w->Art(), 3);
+
+    // A command of another tab: the workplace stays the office's.
+    ASSERT_TRUE(Desktop::Click(w->grid(3)->view()->viewport(), QPoint(20, 20)));
+    ASSERT_TRUE(p.Click(QStringLiteral("miNormal")));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_G, Qt::ControlModifier));
+    EXPECT_EQ(w->Art(), 1);
     sub->close();
 }
 

@@ -128,7 +128,10 @@ TEST(ProgramMainWindow, TheActiveWindowBindsTheCommandsItServesUntilItCloses)
         EXPECT_TRUE(m.action(QLatin1String(n))->isEnabled()) << n;
 
     QPointer<PrintableWindow> window(w);
-    sub->close();
+    // "Schließen" of the ribbon's window commands (there once the window count was taken).
+    ASSERT_TRUE(WaitUntil([&] { return m.action(QStringLiteral("miSchliessen"))->isEnabled(); }, 15000))
+        << m.F_blWait() << " " << m.mdiArea()->subWindowList().size();
+    ASSERT_TRUE(p.Click(QStringLiteral("miSchliessen")));
     ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
     EXPECT_EQ(m.attachedDataWindow(), nullptr);
     EXPECT_FALSE(m.action(QStringLiteral("miSeitenvorschau"))->isEnabled());
@@ -141,8 +144,8 @@ TEST(ProgramMainWindow, AltF4EndsTheProgram)
     ASSERT_TRUE(p.Start());
     TfrmMain& m = p.Main();
     QSignalSpy closed(&m, &TfrmMain::closed);
-    QApplication::setActiveWindow(&m);
-    QTest::keyClick(&m, Qt::Key_F4, Qt::AltModifier);
+    ASSERT_TRUE(Desktop::WaitActive(&m));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_F4, Qt::AltModifier));
     EXPECT_TRUE(WaitUntil([&] { return closed.count() == 1; }));
     EXPECT_FALSE(m.isVisible());
 }
@@ -172,7 +175,7 @@ TEST(ProgramMainWindow, OddGridRowsFollowTheTwoColourOption)
             const QImage image = v->viewport()->grab().toImage();
             even = image.pixelColor(x, v->rowViewportPosition(top) + 2);
             odd = image.pixelColor(x, v->rowViewportPosition(top + 1) + 2);
-            static_cast<QDialog*>(d)->reject();
+            Desktop::Key(Qt::Key_Escape);
         });
         p.Click(QStringLiteral("miPferde"));
         ASSERT_TRUE(even.isValid() && odd.isValid());
@@ -218,7 +221,8 @@ TEST(ProgramMainWindow, OrderingTheStationsOffShowsTheHourglass)
             return mrYes;
         return r.defaultButton;
     };
-    EXPECT_TRUE(p.Main().close());
+    ASSERT_TRUE(p.Click(QStringLiteral("miBeenden")));
+    EXPECT_TRUE(WaitUntil([&] { return !p.Main().isVisible(); }, 20000));
     EXPECT_TRUE(p.MessageTexts().join(u'|').contains(QStringLiteral("Die noch offenen Verbindungen")));
     EXPECT_EQ(cursorAtWarning, Qt::WaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

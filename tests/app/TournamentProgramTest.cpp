@@ -13,16 +13,10 @@
 #include "TournamentFiles.h"
 #include "Transaction.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,45 +43,10 @@ QString veranstalter(RunningProgram& p)
 // Types a file name into the file dialog and presses Enter, as an office worker would.
 void typeFileName(const QString& path, const QString& screenshot = {})
 {
-    // Waits for the file dialog itself: a dialog of the stations' hand-over may come and go first.
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, path, screenshot] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible() || QApplication::activeWindow() != d)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    Desktop::WhenFileDialog(path, [screenshot](QWidget* d) {
         if (!screenshot.isEmpty())
             Desktop::Screenshot(d, screenshot);
-        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!edit) {
-            ADD_FAILURE() << "the file dialog has no name field";
-            d->reject();
-            return;
-        }
-        // Into the name field, over whatever name the dialog proposes.
-        if (!Desktop::Fill(edit, path)) {
-            d->reject();
-            return;
-        }
-        // The name completion, filled while the folder loads, may take the first Enter for its
-        // list; Esc closes the list and Enter is pressed again until the dialog takes it.
-        const auto open = [d] { return d->isVisible(); };
-        for (int i = 0; i < 20 && open(); ++i) {
-            if (edit->completer() && edit->completer()->popup()->isVisible())
-                Desktop::Key(Qt::Key_Escape);
-            Desktop::Key(Qt::Key_Return);
-            if (open())
-                Desktop::Pause(100);
-        }
-        if (open()) {
-            ADD_FAILURE() << "the file dialog did not take " << path.toStdString() << " (field: \""
-                          << edit->text().toStdString() << "\")";
-            d->reject();
-        }
     });
-    timer->start();
 }
 
 // A script in folder that stands in for a Firebird tool.

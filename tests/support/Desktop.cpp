@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -291,6 +294,43 @@ bool RightClick(QWidget* w, std::optional<QPoint> pos)
     return mouse(w, pos, Qt::RightButton, 1);
 }
 
+bool Drag(QWidget* w, const QPoint& from, const QPoint& to)
+{
+    xcb_connection_t* c = connection();
+    if (!c) {
+        ADD_FAILURE() << "Desktop: not on an X server";
+        return false;
+    }
+    if (w && w->isVisible())
+        waitFor([&] { return w->window()->windowHandle() && w->window()->windowHandle()->isExposed(); },
+                3000);
+    const QPoint start = w ? w->mapToGlobal(from) : QPoint();
+    if (const std::string why = whyNotClickable(w, start); !why.empty()) {
+        ADD_FAILURE() << "Desktop: a person cannot take hold there: " << why;
+        return false;
+    }
+    const QPoint end = w->mapToGlobal(to);
+    ButtonWatch watch;
+    fake(c, XCB_MOTION_NOTIFY, 0, start);
+    runEvents(20);
+    fake(c, XCB_BUTTON_PRESS, 1, start);
+    runEvents(30);
+    // In steps, as a hand moves: widgets follow the mouse, not only its last place.
+    constexpr int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        fake(c, XCB_MOTION_NOTIFY, 0, start + (end - start) * i / steps);
+        runEvents(15);
+    }
+    fake(c, XCB_BUTTON_RELEASE, 1, end);
+    if (!waitFor([&] { return watch.releases > 0; }, 3000)) {
+        ADD_FAILURE() << "Desktop: the drag on " << describe(w) << " did not reach the program";
+        return false;
+    }
+    lastClick.invalidate();
+    runEvents(20);
+    return true;
+}
+
 namespace {
 bool cell(QAbstractItemView* view, const QModelIndex& index, int clicks)
 {
@@ -427,6 +467,39 @@ void WhenShown(const QString& className, const std::function<void(QWidget*)>& ac
         act(found);
     });
     timer->start();
+}
+
+void WhenFileDialog(const QString& path, const std::function<void(QWidget*)>& first)
+{
+    WhenShown(QStringLiteral("QFileDialog"), [path, first](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        if (first)
+            first(d);
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            ADD_FAILURE() << "Desktop: the file dialog has no name field";
+            d->reject();
+            return;
+        }
+        // Into the name field, over whatever name the dialog proposes.
+        if (!Fill(edit, path)) {
+            d->reject();
+            return;
+        }
+        const auto open = [d] { return d->isVisible(); };
+        for (int i = 0; i < 20 && open(); ++i) {
+            if (edit->completer() && edit->completer()->popup()->isVisible())
+                Key(Qt::Key_Escape);
+            Key(Qt::Key_Return);
+            if (open())
+                runEvents(100);
+        }
+        if (open()) {
+            ADD_FAILURE() << "Desktop: the file dialog did not take " << path.toStdString() << " (field: \""
+                          << edit->text().toStdString() << "\")";
+            d->reject();
+        }
+    });
 }
 
 QString Title(QWidget* w)
