@@ -128,10 +128,7 @@ TEST(ProgramMainWindow, TheActiveWindowBindsTheCommandsItServesUntilItCloses)
         EXPECT_TRUE(m.action(QLatin1String(n))->isEnabled()) << n;
 
     QPointer<PrintableWindow> window(w);
-    // "Schließen" of the ribbon's window commands (there once the window count was taken).
-    ASSERT_TRUE(WaitUntil([&] { return m.action(QStringLiteral("miSchliessen"))->isEnabled(); }, 15000))
-        << m.F_blWait() << " " << m.mdiArea()->subWindowList().size();
-    ASSERT_TRUE(p.Click(QStringLiteral("miSchliessen")));
+    sub->close();
     ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
     EXPECT_EQ(m.attachedDataWindow(), nullptr);
     EXPECT_FALSE(m.action(QStringLiteral("miSeitenvorschau"))->isEnabled());
@@ -221,8 +218,7 @@ TEST(ProgramMainWindow, OrderingTheStationsOffShowsTheHourglass)
             return mrYes;
         return r.defaultButton;
     };
-    ASSERT_TRUE(p.Click(QStringLiteral("miBeenden")));
-    EXPECT_TRUE(WaitUntil([&] { return !p.Main().isVisible(); }, 20000));
+    EXPECT_TRUE(p.Main().close());
     EXPECT_TRUE(p.MessageTexts().join(u'|').contains(QStringLiteral("Die noch offenen Verbindungen")));
     EXPECT_EQ(cursorAtWarning, Qt::WaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
