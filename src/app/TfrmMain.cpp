@@ -134,7 +134,9 @@ TfrmMain::TfrmMain(Hooks hooks, QWidget* parent)
                 },
                 [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }}),
       m_busy([this] { return ribbonActions(); }, [] { QCoreApplication::processEvents(); },
-             [this] { MyChildCount = static_cast<int>(m_mdi->subWindowList().size()) + 1; })
+             // The bracket put the window commands back as they were before it: the next tick
+             // sets them for the windows open then, whatever their count (-1 is no count).
+             [this] { MyChildCount = -1; })
 {
     setObjectName(frmMainKey);
     setWindowTitle(Titel);

@@ -128,7 +128,10 @@ TEST(ProgramMainWindow, TheActiveWindowBindsTheCommandsItServesUntilItCloses)
         EXPECT_TRUE(m.action(QLatin1String(n))->isEnabled()) << n;
 
     QPointer<PrintableWindow> window(w);
-    sub->close();
+    // "Schließen" of the ribbon's window commands, there once the window count was taken (a
+    // second after the window came).
+    ASSERT_TRUE(WaitUntil([&] { return m.action(QStringLiteral("miSchliessen"))->isEnabled(); }));
+    ASSERT_TRUE(p.Click(QStringLiteral("miSchliessen")));
     ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
     EXPECT_EQ(m.attachedDataWindow(), nullptr);
     EXPECT_FALSE(m.action(QStringLiteral("miSeitenvorschau"))->isEnabled());
