@@ -6,11 +6,6 @@ bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD_DIR"
-# Set-up: an empty data folder gets a copy of the base database the build made.
-DATA_DIR=${NUVIK_DATA_DIR:-$HOME/NUVIK_Data}
-if [ ! -e "$DATA_DIR/NUVIK.FDB" ]; then
-  mkdir -p "$DATA_DIR"
-  cp "$BUILD_DIR/stage/NUVIK.FDB" "$DATA_DIR/NUVIK.FDB"
-  chmod 600 "$DATA_DIR/NUVIK.FDB"
-fi
+# The first start makes the working database in the data folder from the base database that the
+# build staged beside the program.
 exec "$BUILD_DIR/stage/nuvik" "$@"

@@ -155,7 +155,13 @@ void SerienEmail::send(QList<MailRecipient>& recipients, const SerienEmailDaten&
 
     if (d.mitAbruf) {
         MailServer pop3 = serverFor(d.pop3Server, d, true);
-        withLoginRule(pop3, feedback, [](const MailServer& s) { MailClient::pop3MessageCount(s); });
+        try {
+            withLoginRule(pop3, feedback, [](const MailServer& s) { MailClient::pop3MessageCount(s); });
+        }
+        catch (const TransferError& e) {
+            throw e.within(QStringLiteral("Das Postfach auf dem Mail-Server %1 konnte nicht geprüft werden")
+                               .arg(pop3.address.trimmed()));
+        }
     }
 
     MailServer smtp = serverFor(d.smtpServer, d, d.mitLogin);
@@ -188,10 +194,15 @@ void SerienEmail::send(QList<MailRecipient>& recipients, const SerienEmailDaten&
             r.meldung.clear();
         }
         catch (const TransferError& e) {
+            // The connection or the login: every other message would fail the same way.
             if (MailClient::stopsTheRun(e))
-                throw;
+                throw e.within(
+                    QStringLiteral("Die E-Mails konnten nicht über den Mail-Server %1 verschickt werden")
+                        .arg(smtp.address.trimmed()));
             r.state = MailRecipient::State::Fehler;
-            r.meldung = e.message();
+            r.meldung = e.within(QStringLiteral("Der Mail-Server %1 nimmt die Nachricht an %2 nicht an")
+                                     .arg(smtp.address.trimmed(), message.toAddress))
+                            .line();
         }
         if (feedback.recipientDone)
             feedback.recipientDone(r);

@@ -240,8 +240,10 @@ void ProgramCommands::fontCommands()
         QObject::connect(m->action(QLatin1String(command)), &QAction::triggered, m,
                          [change, apply = apply](bool on) { change([&](QFont& f) { apply(f, on); }); });
     }
-    // The controls show the font of the grid that becomes active.
-    QObject::connect(m->mdiArea(), &QMdiArea::subWindowActivated, m, [m, name, size, grid] {
+    // The tab's controls are there with the tab and show the font of the grid it acts on.
+    name->setEnabled(false);
+    size->setEnabled(false);
+    QObject::connect(m, &TfrmMain::contextTabelleChanged, m, [m, name, size, grid] {
         QTableView* v = grid();
         name->setEnabled(v != nullptr);
         size->setEnabled(v != nullptr);

@@ -515,7 +515,10 @@ struct ProgramStart::Impl {
                         QApplication::restoreOverrideCursor();
                 }
             } restore{stations};
-            server->StopTCPServer();
+            // An end asked for from outside (a signal) has no one at the screen to answer the
+            // box; the stations are ordered off all the same.
+            server->StopTCPServer(ending ? NetworkServer::StopNotice::None
+                                         : NetworkServer::StopNotice::Warning);
         }
         if (server->UdpActive())
             server->StopUDPServer();
@@ -548,8 +551,9 @@ struct ProgramStart::Impl {
     {
         // A weekend of stations coming and going needs more descriptors than the default.
         NetworkServer::RaiseOpenFilesLimit();
+        // The name only, not a display name: Qt would append that to every window title on X11,
+        // and the main window's caption names the program already.
         QApplication::setApplicationName(TfrmMain::Titel);
-        QApplication::setApplicationDisplayName(TfrmMain::Titel);
         // Qt's own dialogs and buttons (file dialogs, standard buttons) speak German as well.
         if (qtTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -606,6 +610,15 @@ struct ProgramStart::Impl {
                          Qt::QueuedConnection);
         scriptedRunSwitches();
         frmMain->show();
+    }
+
+    // Once the program has let go of everything: the update program it handed over to.
+    void afterEnd()
+    {
+        if (startUpdateProgram) {
+            startUpdateProgram = false;
+            UpdateHandOver::startUpdateProgram(AppPath());
+        }
     }
 
     // After the loop, after a failed start, after an error of the start.
@@ -672,6 +685,7 @@ bool ProgramStart::start()
 void ProgramStart::end()
 {
     d->cleanUp();
+    d->afterEnd();
 }
 
 TfrmMain* ProgramStart::mainWindow() const
@@ -739,8 +753,7 @@ int ProgramStart::run()
         rc = 1;
     }
     d->cleanUp();
-    if (d->startUpdateProgram)
-        UpdateHandOver::startUpdateProgram(AppPath());
+    d->afterEnd();
     if (d->boxesOnScreen)
         MessageUi::install(nullptr);
     return rc;

@@ -63,6 +63,7 @@ RibbonGroup::RibbonGroup(const QString& caption, QWidget* parent) : QWidget(pare
     m_collapsedButton->setIconSize(QSize(32, 32));
     m_collapsedButton->setPopupMode(QToolButton::InstantPopup);
     m_collapsedButton->setMenu(m_collapsedMenu);
+    m_collapsedButton->setFocusPolicy(Qt::NoFocus);
     m_collapsedButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_collapsedButton->hide();
     outer->addWidget(m_collapsedButton, 1);
@@ -91,6 +92,7 @@ QToolButton* RibbonGroup::addLarge(QAction* action)
 {
     m_actions << action;
     auto* b = new QToolButton(m_content);
+    b->setFocusPolicy(Qt::NoFocus);
     b->setDefaultAction(action);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIconSize(QSize(32, 32));
@@ -115,6 +117,7 @@ QToolButton* RibbonGroup::addSmall(QAction* action)
         m_smallCount = 0;
     }
     auto* b = new QToolButton(m_content);
+    b->setFocusPolicy(Qt::NoFocus);
     b->setDefaultAction(action);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setIconSize(QSize(16, 16));
@@ -152,16 +155,21 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     m_appButton = new QToolButton(this);
     m_appButton->setObjectName(QStringLiteral("appButton"));
     m_appButton->setPopupMode(QToolButton::InstantPopup);
+    m_appButton->setFocusPolicy(Qt::NoFocus);
     m_tabs = new QTabBar(this);
     m_tabs->setDrawBase(false);
     m_tabs->setExpanding(false);
+    // Every tab shows its whole caption; the bar takes the width the window has, so a context
+    // tab that comes up stands beside the others rather than behind scroll arrows.
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->setFocusPolicy(Qt::NoFocus);
     m_tabs->installEventFilter(this);
     m_quickAccess = new QToolBar(this);
     m_quickAccess->setIconSize(QSize(16, 16));
     m_quickAccess->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_quickAccess->setFocusPolicy(Qt::NoFocus);
     top->addWidget(m_appButton);
-    top->addWidget(m_tabs);
-    top->addStretch();
+    top->addWidget(m_tabs, 1);
     top->addWidget(m_quickAccess);
     layout->addLayout(top);
 
@@ -190,10 +198,11 @@ QWidget* Ribbon::addPage(const QString& title, bool context)
 {
     // A page wider than the window scrolls rather than squeeze its buttons.
     auto* scroll = new QScrollArea(m_pages);
+    // The ribbon never takes the focus: the grid or field the user works in keeps it (and with
+    // it the context its window shows) while a command is clicked.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    // A click on a command leaves the keyboard focus in the working window it acts on.
-    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setStyleSheet(

@@ -3,6 +3,7 @@
 #include "AltF4HotKey.h"
 #include "ChatPanel.h"
 #include "CommonRoutines.h"
+#include "Dokumentation.h"
 #include "ProgramIcons.h"
 #include "Ribbon.h"
 #include "SettingsStore.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QLabel>
@@ -132,7 +134,9 @@ TfrmMain::TfrmMain(Hooks hooks, QWidget* parent)
                 },
                 [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }}),
       m_busy([this] { return ribbonActions(); }, [] { QCoreApplication::processEvents(); },
-             [this] { MyChildCount = static_cast<int>(m_mdi->subWindowList().size()) + 1; })
+             // The bracket put the window commands back as they were before it: the next tick
+             // sets them for the windows open then, whatever their count (-1 is no count).
+             [this] { MyChildCount = -1; })
 {
     setObjectName(frmMainKey);
     setWindowTitle(Titel);
@@ -204,6 +208,8 @@ QAction* TfrmMain::makeAction(const QString& name, const QString& caption, const
 {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
+    // Buttons show the caption as written; Qt would drop a closing "..." from it.
+    a->setIconText(QString(caption).remove(QLatin1Char('&')));
     QIcon icon = ProgramIcons::themeIcon(ProgramIcons::commandIconName(name));
     // A build that was not staged has no theme: a drawn tile stands in.
     if (icon.isNull() && !glyph.isEmpty())
@@ -494,10 +500,15 @@ void TfrmMain::buildActions()
         }
     });
     connect(action(QStringLiteral("miDokumentation")), &QAction::triggered, this, [] {
-        // A missing document or viewer is ignored.
-        const QString pdf = AppPath() + QStringLiteral("Dokumentation.pdf");
-        if (QFileInfo::exists(pdf))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+        // A missing document is ignored. The desktop's viewer shows it; without one the user
+        // learns where it is rather than getting no answer at all.
+        const QString pdf = Dokumentation::Datei();
+        if (!QFileInfo::exists(pdf))
+            return;
+        if (Dokumentation::BetrachterEingerichtet() != false &&
+            QDesktopServices::openUrl(QUrl::fromLocalFile(pdf)))
+            return;
+        ShowInfo(Dokumentation::HinweisFuer(QDir::toNativeSeparators(pdf)));
     });
     connect(action(QStringLiteral("miTaschenrechner")), &QAction::triggered, this, [] {
         for (const char* calc :
@@ -739,6 +750,7 @@ void TfrmMain::AttachDataWindow(TfrmBasisFensterData* window)
     m_ribbon->setContextVisible(QStringLiteral("Tabelle"), window->MitContextTabelle());
     for (const char* n : {"miFett", "miKursiv", "miUnterstrichen"})
         action(QLatin1String(n))->setEnabled(window->MitContextTabelle());
+    emit contextTabelleChanged(window->MitContextTabelle());
 }
 
 void TfrmMain::ResetBtn()
@@ -751,6 +763,7 @@ void TfrmMain::ResetBtn()
          {QStringLiteral("miFett"), QStringLiteral("miKursiv"), QStringLiteral("miUnterstrichen")})
         action(n)->setEnabled(false);
     m_ribbon->setContextVisible(QStringLiteral("Tabelle"), false);
+    emit contextTabelleChanged(false);
     statusItem(QStringLiteral("statPruefung"))->clear();
     statusItem(QStringLiteral("statDurchgang"))->clear();
 }

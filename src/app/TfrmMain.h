@@ -139,6 +139,8 @@ signals:
     void statusTextShown(const QString& text);
     // The warning sound of a lost station was played.
     void warnTonGespielt();
+    // The context "Tabelle" came or went for the active data window's grid.
+    void contextTabelleChanged(bool shown);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -19,6 +19,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include <cstdio>
+
 TDataMod* DataMod = nullptr;
 
 namespace {
@@ -118,6 +120,10 @@ bool TDataMod::DatenbankDateiSuchen()
     recoverInterruptedOperation(DataDir);
     if (QFileInfo::exists(DatabaseName))
         return true;
+    // A first start: the working database is made in the data folder from the base database of
+    // the program folder, which itself never becomes the working database.
+    if (ArbeitsdatenbankAnlegen())
+        return true;
     ShowWarning(
         QStringLiteral("Die Datenbank-Datei NUVIK.FDB||konnte nicht gefunden werden.||||Bitte geben Sie "
                        "im folgenden Dialog||den richtigen Pfad an."));
@@ -126,8 +132,11 @@ bool TDataMod::DatenbankDateiSuchen()
             dlgDataDir ? dlgDataDir(QStringLiteral("NUVIK-Datendatei (*.FDB)")) : QString();
         if (picked.isEmpty())
             return false;
-        // The folder counts, not the file that was picked.
+        // The folder counts, not the file that was picked; the program folder's base database is
+        // no working database.
         const QString folder = withSlash(QFileInfo(picked).absolutePath());
+        if (QFileInfo(folder).canonicalFilePath() == QFileInfo(AppPath()).canonicalFilePath())
+            continue;
         DatabaseName = folder + databaseFile;
         recoverInterruptedOperation(folder);
         if (QFileInfo::exists(DatabaseName)) {
@@ -136,6 +145,25 @@ bool TDataMod::DatenbankDateiSuchen()
             return true;
         }
     }
+}
+
+bool TDataMod::ArbeitsdatenbankAnlegen()
+{
+    const QString base = AppPath() + databaseFile;
+    if (!QFileInfo::exists(base) || !QDir().mkpath(DataDir))
+        return false;
+    // Copied beside its place and renamed there, so a start that breaks off leaves no half file
+    // that the next start would take for the working database.
+    const QString part = DatabaseName + QStringLiteral(".neu");
+    QFile::remove(part);
+    if (!QFile::copy(base, part) || !QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner) ||
+        ::rename(QFile::encodeName(part).constData(), QFile::encodeName(DatabaseName).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    ProtokollSchreiben(QStringLiteral("Datenbank"),
+                       QStringLiteral("Neue Datenbank aus der Grunddatenbank angelegt: ") + DatabaseName);
+    return true;
 }
 
 void TDataMod::recoverInterruptedOperation(const QString& dataDir)

@@ -83,6 +83,9 @@ public:
     // --- Operations ---
     void DataModuleCreate();
     bool DatenbankDateiSuchen();
+    // Makes the working database in DataDir from the base database of the program folder; false
+    // when there is none or it cannot be copied.
+    bool ArbeitsdatenbankAnlegen();
     bool Connecten();
     void DisConnecten(bool MitClose);
     bool FirebirdServerStart(const QString& Port);

@@ -81,6 +81,12 @@ int Migration::RestoreNewDatabase(const QString& tempFile, bool withRepair)
         QFile::remove(target);
         return result;
     }
+    // The tool made the file under the user's umask; the working database is its owner's alone,
+    // as on every other way it comes to be.
+    if (!QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner)) {
+        QFile::remove(target);
+        return DatabaseNotDeleted;
+    }
     if (::rename(QFile::encodeName(target).constData(), QFile::encodeName(m_tools.database).constData()) !=
         0) {
         QFile::remove(target);

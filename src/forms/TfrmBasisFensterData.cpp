@@ -10,6 +10,7 @@
 #include "SettingsStore.h"
 #include "UserTemplates.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFocusEvent>
 
@@ -109,8 +110,7 @@ void TfrmBasisFensterData::FormCreate()
 }
 
 namespace {
-// Tells the window when its grid gains or loses the focus. A menu or pop-up that opens over the
-// grid does not count as leaving it.
+// Tells the window when its grid gains or loses the focus.
 class GridFocusWatch : public QObject {
 public:
     GridFocusWatch(TfrmBasisFensterData* window, QObject* parent) : QObject(parent), m_window(window) {}
@@ -118,8 +118,7 @@ public:
     {
         if (event->type() == QEvent::FocusIn)
             m_window->SetMitContextTabelle(true);
-        else if (event->type() == QEvent::FocusOut &&
-                 static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        else if (event->type() == QEvent::FocusOut && m_window->GridVerlaesstFokusImFenster(event))
             m_window->SetMitContextTabelle(false);
         return false;
     }
@@ -128,6 +127,18 @@ private:
     TfrmBasisFensterData* m_window;
 };
 } // namespace
+
+bool TfrmBasisFensterData::GridVerlaesstFokusImFenster(const QEvent* focusOut) const
+{
+    // A menu or pop-up over the grid, the ribbon (a font list takes the focus), a dialog or
+    // another window: the grid stays the one the table's commands act on. Only another control
+    // of this window takes the context away. Qt names the new focus widget before it sends the
+    // focus-out.
+    if (static_cast<const QFocusEvent*>(focusOut)->reason() == Qt::PopupFocusReason)
+        return false;
+    const QWidget* next = QApplication::focusWidget();
+    return next && isAncestorOf(next);
+}
 
 void TfrmBasisFensterData::SetMitContextTabelle(bool value)
 {

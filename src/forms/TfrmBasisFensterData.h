@@ -63,6 +63,8 @@ public:
     // once while the window is the active one.
     bool MitContextTabelle() const { return FMitContextTabelle; }
     void SetMitContextTabelle(bool value);
+    // For a focus-out of the grid: true when the focus went to another control of this window.
+    bool GridVerlaesstFokusImFenster(const QEvent* focusOut) const;
     // The table tab follows the focus of this grid view: shown while it has the focus.
     void ContextTabelleFolgt(QWidget* gridView);
 

@@ -183,12 +183,13 @@ bool NetworkServer::Start()
     return ok;
 }
 
-void NetworkServer::StopTCPServer()
+void NetworkServer::StopTCPServer(StopNotice notice)
 {
     m_checkClients.stop();
     m_shutDown = true;
     if (ConnectedClientsCount() > 0) {
-        ShowWarning(msgStopWarning);
+        if (notice == StopNotice::Warning)
+            ShowWarning(msgStopWarning);
         SayGoodByeToAll();
         WaitMs(m_settings.stopWaitMs);
         // Stations that are slow to go get the rest of the time, but no longer than needed.

@@ -43,8 +43,11 @@ public:
     // False when a server cannot listen (its port is taken); the other one still runs.
     bool Start();
     // Orders every station off (job 12) and waits for them, up to stopWaitMs + stopExtraWaitMs
-    // after the good-bye wait, keeping the event loop running; then stops listening.
-    void StopTCPServer();
+    // after the good-bye wait, keeping the event loop running; then stops listening. With
+    // stations signed on the office is told first, unless the program is asked to end from
+    // outside (the update program, the session), where no one may be there to answer a box.
+    enum class StopNotice { Warning, None };
+    void StopTCPServer(StopNotice notice = StopNotice::Warning);
     void StopUDPServer();
     bool TcpActive() const;
     bool UdpActive() const;

@@ -53,7 +53,8 @@ QByteArray HttpClient::get(const QString& url) const
     catch (const TransferError& e) {
         curl_slist_free_all(headers);
         if (sink.tooLarge)
-            throw TransferError(QStringLiteral("Die Antwort des Servers ist zu groß."), e.curlCode());
+            throw TransferError(QStringLiteral("Die Antwort des Servers ist zu groß."), e.curlCode(),
+                                e.responseCode(), e.detail());
         throw;
     }
     curl_slist_free_all(headers);

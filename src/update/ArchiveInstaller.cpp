@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -28,9 +29,20 @@ struct Entry {
     bool executable = false;
 };
 
-QString entryError(const QString& name, const char* why)
+ArchiveError entryError(const QString& name, const QString& why)
 {
-    return QStringLiteral("Archiveintrag \"%1\" abgelehnt: %2").arg(name, QString::fromUtf8(why));
+    return ArchiveError(QStringLiteral("enthält den Eintrag \"") + name +
+                        QStringLiteral("\", der abgelehnt wird: ") + why);
+}
+
+// A program by its first bytes: an executable of this system or a script with its interpreter.
+bool looksLikeProgram(const char* data, qint64 size)
+{
+    return (size >= 4 && std::memcmp(data,
+                                     "\x7f"
+                                     "ELF",
+                                     4) == 0) ||
+           (size >= 2 && data[0] == '#' && data[1] == '!');
 }
 
 // True when the path stays inside root, following the links that already exist on the way.
@@ -49,6 +61,21 @@ bool staysInside(const QString& root, const QString& relative)
     return true;
 }
 } // namespace
+
+ArchiveError::ArchiveError(const QString& text, const QString& detail)
+    : std::runtime_error(
+          (QStringLiteral("Das Archiv ") + text +
+           (detail.isEmpty() ? QString() : QStringLiteral(" (Details: ") + detail + QLatin1Char(')')))
+              .toStdString()),
+      m_text(text), m_detail(detail)
+{
+}
+
+QString ArchiveError::text(const QString& archiveName) const
+{
+    const QString t = QStringLiteral("Das Archiv ") + archiveName + QLatin1Char(' ') + m_text;
+    return m_detail.isEmpty() ? t : t + QStringLiteral(" (Details: ") + m_detail + QLatin1Char(')');
+}
 
 ArchiveInstaller::ArchiveInstaller(QString programFolder, QString selfName) : m_selfName(std::move(selfName))
 {
@@ -80,8 +107,13 @@ ArchiveInstaller::Result ArchiveInstaller::install(const QString& zipPath) const
 {
     int error = 0;
     ZipPtr zip(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!zip)
-        throw ArchiveError("the archive cannot be opened as ZIP");
+    if (!zip) {
+        zip_error_t why;
+        zip_error_init_with_code(&why, error);
+        const QString detail = QString::fromUtf8(zip_error_strerror(&why));
+        zip_error_fini(&why);
+        throw ArchiveError(QStringLiteral("ist keine lesbare ZIP-Datei."), detail);
+    }
 
     // Every entry is checked before the first one is written.
     QList<Entry> entries;
@@ -89,25 +121,26 @@ ArchiveInstaller::Result ArchiveInstaller::install(const QString& zipPath) const
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!raw)
-            throw ArchiveError("an entry of the archive has no name");
+            throw ArchiveError(QStringLiteral("enthält einen Eintrag ohne Namen."),
+                               QString::fromUtf8(zip_strerror(zip.get())));
         const QString name = QString::fromUtf8(raw);
         Entry e;
         e.index = zip_uint64_t(i);
         e.directory = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
         e.relative = safeRelativePath(name);
         if (e.relative.isEmpty())
-            throw ArchiveError(entryError(name, "unsicherer Pfad").toStdString());
+            throw entryError(name, QStringLiteral("unsicherer Pfad"));
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(zip.get(), e.index, 0, &opsys, &attributes) == 0 &&
             opsys == ZIP_OPSYS_UNIX) {
             const mode_t mode = mode_t(attributes >> 16);
             if (S_ISLNK(mode))
-                throw ArchiveError(entryError(name, "Verknüpfung").toStdString());
+                throw entryError(name, QStringLiteral("Verknüpfung"));
             e.executable = (mode & S_IXUSR) != 0;
         }
         if (!staysInside(m_root, e.relative))
-            throw ArchiveError(entryError(name, "außerhalb des Programmordners").toStdString());
+            throw entryError(name, QStringLiteral("außerhalb des Programmordners"));
         entries.append(e);
     }
 
@@ -136,6 +169,8 @@ ArchiveInstaller::Result ArchiveInstaller::install(const QString& zipPath) const
         QSaveFile out(target);
         bool ok = in && out.open(QIODevice::WriteOnly);
         char buffer[64 * 1024];
+        bool first = true;
+        bool program = e.executable;
         while (ok) {
             const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
             if (n < 0)
@@ -144,6 +179,10 @@ ArchiveInstaller::Result ArchiveInstaller::install(const QString& zipPath) const
                 break;
             else
                 ok = out.write(buffer, n) == n;
+            // An archive made without the execute bits must not leave a program that cannot start.
+            if (ok && first)
+                program = program || looksLikeProgram(buffer, n);
+            first = false;
         }
         // The file replaces the old one only when it was read completely (CRC checked at the end).
         if (!ok || !out.commit()) {
@@ -152,7 +191,7 @@ ArchiveInstaller::Result ArchiveInstaller::install(const QString& zipPath) const
             continue;
         }
         QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-        if (e.executable)
+        if (program)
             perms |= QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
         QFile::setPermissions(target, perms);
         result.written.append(relative);

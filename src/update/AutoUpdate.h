@@ -15,6 +15,7 @@ class AutoUpdate {
 public:
     static const QString KeineVerbindung;
     static const QString KeinUpdate;
+    static const QString ListeNichtGeladen;
     static const QString FrageUpdateStarten;
     static const QString FrageSchliessen;
 
@@ -37,10 +38,13 @@ public:
     // raised as TransferError for the program's general error display; no flag is written then.
     void run(bool withMessages);
 
-    // What a list means against the running versions, starting from the flags as they are (an
-    // equal program version leaves "Programm" unchanged). Raises UpdateListError.
+    // What a list means against the running versions, starting from the flags as they are (a
+    // program version that is not newer leaves "Programm" unchanged). Raises UpdateListError.
     static UpdateFlags evaluate(const UpdateList& list, const Versions& running, UpdateFlags current);
     static bool anythingNewer(const UpdateFlags& flags);
+    // The list's program version is a newer one than the running program's ("v" and the four
+    // numbers of the file version, compared number by number).
+    static bool isNewerProgram(const QString& offered, const QString& running);
 
 private:
     Host m_host;
@@ -57,6 +61,9 @@ struct UpdateHandOver {
     bool run() const;
 
     // Starts the update program of the program folder with the installation kind, without
-    // waiting. A new update program that an earlier update left as "_zapfel" takes over first.
+    // waiting. A new update program that an earlier update left as "_zapfel" takes over first,
+    // when it can start.
     static bool startUpdateProgram(const QString& appPath, const QString& kind = QStringLiteral("2"));
+    // A script, or an executable of the system the running program runs on.
+    static bool canStart(const QString& file);
 };

@@ -117,22 +117,23 @@ void UpdateFlow::run(const QStringList& arguments)
     }
 
     UpdateList list;
+    QString listFailure;
+    const QString listUrl = UpdateServer::baseUrl() + UpdateServer::UpdateProgramListPath;
     try {
         HttpSettings http;
         http.userAgent = QStringLiteral("NUVIK Auto-Update - Mozilla/3.0 (compatible)");
         QByteArray text;
-        runInBackground([&] {
-            text = HttpClient(http).get(UpdateServer::baseUrl() + UpdateServer::UpdateProgramListPath);
-        });
+        runInBackground([&] { text = HttpClient(http).get(listUrl); });
         list = UpdateList::parse(text);
     }
-    catch (const TransferError&) {
-        // Reported below as a list the program cannot use.
+    catch (const TransferError& e) {
+        // Reported below as a list the program cannot use, with where and why.
+        listFailure = e.within(listUrl).message();
     }
     m_account = {DecryptSetting(list.line(1)), DecryptSetting(list.line(2)), DecryptSetting(list.line(3))};
     Ordner = list.line(4);
     if (list.count() < 4 || m_account.host.isEmpty()) {
-        ShowError(KeineListe);
+        ShowError(listFailure.isEmpty() ? KeineListe : KeineListe + QStringLiteral("||") + listFailure);
         return;
     }
 
@@ -200,6 +201,15 @@ bool UpdateFlow::installArchive(const QString& name, const QString& version)
     Groesse = 0;
     const FtpClient ftp(m_account);
 
+    // What failed says which file of which server.
+    const auto notLoaded = [this](const QString& what, const TransferError& e) {
+        return e
+            .within(what + QStringLiteral(" konnte nicht vom Update-Server ") + m_account.host +
+                    QStringLiteral(" geladen werden"))
+            .line();
+    };
+    const QString archive = QStringLiteral("Das Archiv ") + name;
+
     // Up to five attempts to reach the server and learn the archive's size.
     QString lastError;
     bool connected = false;
@@ -211,7 +221,7 @@ bool UpdateFlow::installArchive(const QString& name, const QString& version)
             connected = true;
         }
         catch (const TransferError& e) {
-            lastError = e.message();
+            lastError = notLoaded(archive, e);
         }
     }
     if (!connected)
@@ -226,11 +236,17 @@ bool UpdateFlow::installArchive(const QString& name, const QString& version)
                 m_received = received;
                 return !m_cancel.load();
             });
-            signature = ftp.fetch(name + QStringLiteral(".sig"), 4096);
         });
     }
     catch (const TransferError& e) {
-        return fail(e.message());
+        return fail(notLoaded(archive, e));
+    }
+    const QString signatureFile = name + QStringLiteral(".sig");
+    try {
+        runInBackground([&] { signature = ftp.fetch(signatureFile, 4096); });
+    }
+    catch (const TransferError& e) {
+        return fail(notLoaded(QStringLiteral("Die Signatur ") + signatureFile, e));
     }
     m_ui.setCancelEnabled(false);
     m_ui.setStatusText({});
@@ -247,7 +263,7 @@ bool UpdateFlow::installArchive(const QString& name, const QString& version)
                               result.skipped.join(QStringLiteral(", ")));
     }
     catch (const ArchiveError& e) {
-        return fail(QString::fromUtf8(e.what()));
+        return fail(e.text(name));
     }
     return true;
 }

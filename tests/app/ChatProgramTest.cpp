@@ -10,24 +10,35 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 const QChar BEL(7);
 
+// Clicks the names of the user list so that exactly these are selected (each click toggles one).
 void selectUsers(ChatPanel& chat, const QStringList& names)
 {
-    chat.ChatUserListBox->clearSelection();
-    for (int i = 0; i < chat.ChatUserListBox->count(); ++i)
-        if (names.contains(chat.ChatUserListBox->item(i)->text()))
-            chat.ChatUserListBox->item(i)->setSelected(true);
+    QListWidget* list = chat.ChatUserListBox;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected() != names.contains(list->item(i)->text()))
+            Desktop::ClickCell(list, list->model()->index(i, 0));
 }
 
 bool waitForUsers(ChatPanel& chat, int count)
 {
     return WaitUntil([&] { return chat.ChatUserListBox->count() == count; });
+}
+
+// The collapsed chat pulled open at its splitter, as a person does.
+void openChat(ChatPanel& chat)
+{
+    ASSERT_TRUE(Desktop::WaitActive(chat.window()));
+    QSplitterHandle* handle = chat.splChat->handle(chat.splChat->indexOf(&chat));
+    ASSERT_NE(handle, nullptr);
+    const QPoint grip = handle->rect().center();
+    ASSERT_TRUE(Desktop::Drag(handle, grip, grip - QPoint(320, 0)));
+    ASSERT_TRUE(chat.istOffen());
 }
 } // namespace
 
@@ -44,13 +55,13 @@ TEST(ChatProgram, StationsAndOfficeExchangeMessagesInTheWireFormat)
     tischA.ClearReceived();
 
     // Typed as a user types, sent with Ctrl+Enter to both stations.
+    openChat(chat);
     selectUsers(chat, {QStringLiteral("Ansage"), QStringLiteral("TischA")});
-    chat.Oeffnen();
-    chat.ChatSendMemo->setFocus();
-    QTest::keyClicks(chat.ChatSendMemo, QStringLiteral("a"));
-    QTest::keyClick(chat.ChatSendMemo, Qt::Key_Return);
-    QTest::keyClicks(chat.ChatSendMemo, QStringLiteral("b"));
-    QTest::keyClick(chat.ChatSendMemo, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(Desktop::Click(chat.ChatSendMemo));
+    Desktop::Type(QStringLiteral("a"));
+    Desktop::Key(Qt::Key_Return);
+    Desktop::Type(QStringLiteral("b"));
+    Desktop::Key(Qt::Key_Return, Qt::ControlModifier);
     const QString wire = p.Server().Nickname() + QStringLiteral("|b") + BEL + QStringLiteral("a") + BEL;
     for (ScriptedStation* s : {&ansage, &tischA}) {
         const auto line = s->WaitForJob(NetJob::Chat);
@@ -64,7 +75,7 @@ TEST(ChatProgram, StationsAndOfficeExchangeMessagesInTheWireFormat)
     ansage.Send(NetJob::Chat,
                 p.Server().Nickname() + QStringLiteral("|zwei") + BEL + QStringLiteral("eins") + BEL);
     ASSERT_TRUE(WaitUntil([&] { return !chat.ChatGetMemo->toPlainText().isEmpty(); }));
-    chat.ChatUserListBox->clearSelection();
+    selectUsers(chat, {});
     tischA.Send(NetJob::Chat,
                 p.Server().Nickname() + QStringLiteral("|<b>fett</b> &amp;") + BEL + QStringLiteral("rest"));
     ASSERT_TRUE(WaitUntil([&] { return chat.ChatGetMemo->toPlainText().contains(QStringLiteral("fett")); }));
@@ -98,14 +109,19 @@ TEST(ChatProgram, SendRefusesWithoutTextUsersOrRecipientAndSendsNothing)
     QObject::connect(&p.Server(), &NetworkServer::Display,
                      [&](const QString& m, const QString&) { logged << m; });
 
-    EXPECT_FALSE(chat.Senden());
-    chat.ChatSendMemo->setPlainText(QStringLiteral("Hallo"));
-    EXPECT_FALSE(chat.Senden());
+    // Senden with nothing typed, then with no one connected, then with no one chosen.
+    openChat(chat);
+    ASSERT_TRUE(Desktop::Click(chat.btnSenden));
+    EXPECT_EQ(p.Messages().asked.size(), 1);
+    ASSERT_TRUE(Desktop::Click(chat.ChatSendMemo));
+    Desktop::Type(QStringLiteral("Hallo"));
+    ASSERT_TRUE(Desktop::Click(chat.btnSenden));
+    EXPECT_EQ(p.Messages().asked.size(), 2);
     ScriptedStation& kasse = p.Station(QStringLiteral("Kasse"));
     ScriptedStation& tischB = p.Station(QStringLiteral("TischB"));
     ASSERT_TRUE(waitForUsers(chat, 2));
-    chat.ChatUserListBox->clearSelection();
-    EXPECT_FALSE(chat.Senden());
+    selectUsers(chat, {});
+    ASSERT_TRUE(Desktop::Click(chat.btnSenden));
     ASSERT_EQ(p.Messages().asked.size(), 3);
     EXPECT_EQ(p.Messages().asked[0].text, ChatPanel::KeinText);
     EXPECT_EQ(p.Messages().asked[1].text, ChatPanel::KeineAnwender);
@@ -116,8 +132,7 @@ TEST(ChatProgram, SendRefusesWithoutTextUsersOrRecipientAndSendsNothing)
 
     // The button sends to the one selected station and writes one log line.
     selectUsers(chat, {QStringLiteral("TischB")});
-    chat.Oeffnen();
-    chat.btnSenden->click();
+    ASSERT_TRUE(Desktop::Click(chat.btnSenden));
     ASSERT_TRUE(tischB.WaitForJob(NetJob::Chat));
     EXPECT_FALSE(kasse.TakeJob(NetJob::Chat));
     EXPECT_EQ(logged.count(QStringLiteral("Chat-Nachricht an TischB verschickt")), 1);

@@ -14,6 +14,7 @@
 #include "TempDir.h"
 #include "TfrmMain.h"
 #include "TfrmNochZuZahlen.h"
+#include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
 #include "Transaction.h"
 
@@ -48,6 +49,7 @@ public slots:
 // A working window that F5 recalculates; the first recalculation fails.
 class Recalculated : public QWidget, public Aktualisierbar {
 public:
+    Recalculated() { setFocusPolicy(Qt::StrongFocus); }
     int runs = 0;
     void Aktualisieren() override
     {
@@ -134,23 +136,23 @@ TEST(CommandsProgram, RefreshShowsItsErrorAndWorksAgainWithF5)
     auto* window = new Recalculated;
     QMdiSubWindow* sub = p.Main().mdiArea()->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(400, 300);
     window->show();
     p.Main().mdiArea()->setActiveSubWindow(sub);
     ASSERT_TRUE(refresh->isEnabled());
-    p.Main().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.Main()));
-    window->setFocus();
-    QTest::keyClick(window, Qt::Key_F5);
+    ASSERT_TRUE(Desktop::WaitActive(&p.Main()));
+    ASSERT_TRUE(Desktop::Click(window));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_F5));
     ASSERT_EQ(window->runs, 1);
     ASSERT_EQ(p.MessageTexts().size(), 1);
     EXPECT_TRUE(p.MessageTexts().first().contains(QStringLiteral("Rangfolge nicht berechenbar")));
-    QTest::keyClick(window, Qt::Key_F5);
+    ASSERT_TRUE(Desktop::Key(Qt::Key_F5));
     EXPECT_EQ(window->runs, 2);
     EXPECT_EQ(p.MessageTexts().size(), 1);
     sub->close();
 }
 
-TEST(CommandsProgram, FontCommandsChangeTheActiveGrid)
+TEST(CommandsProgram, TheTableTabsCommandsChangeTheGridThatHasTheFocus)
 {
     RunningProgram p;
     ASSERT_TRUE(p.Start());
@@ -161,22 +163,70 @@ TEST(CommandsProgram, FontCommandsChangeTheActiveGrid)
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->MyGrid, nullptr);
     QTableView* grid = w->MyGrid->view();
-    QAction* bold = p.Main().action(QStringLiteral("miFett"));
-    ASSERT_TRUE(bold->isEnabled());
-    const bool wasBold = grid->font().bold();
-    bold->trigger();
-    EXPECT_NE(grid->font().bold(), wasBold);
-    p.Main().action(QStringLiteral("miUnterstrichen"))->trigger();
-    EXPECT_TRUE(grid->font().underline());
-
-    auto* size = p.Main().ribbon()->findChild<QComboBox*>(QStringLiteral("Schriftgröße"));
+    Ribbon* ribbon = p.Main().ribbon();
+    const auto tabShown = [ribbon] { return ribbon->isContextVisible(QStringLiteral("Tabelle")); };
+    auto* name = ribbon->findChild<QComboBox*>(QStringLiteral("Schriftart"));
+    auto* size = ribbon->findChild<QComboBox*>(QStringLiteral("Schriftgröße"));
+    ASSERT_NE(name, nullptr);
     ASSERT_NE(size, nullptr);
-    size->setEditText(QStringLiteral("14"));
-    emit size->lineEdit()->editingFinished();
+
+    // The person puts the focus into the list, then works with the tab's commands.
+    ASSERT_TRUE(Desktop::Click(grid->viewport(), QPoint(20, 20)));
+    ASSERT_TRUE(grid->hasFocus());
+    ASSERT_TRUE(tabShown());
+    const bool wasBold = grid->font().bold();
+    ASSERT_TRUE(p.Click(QStringLiteral("miKursiv")));
+    EXPECT_TRUE(grid->font().italic());
+    EXPECT_TRUE(tabShown()) << "a click on the ribbon does not take the table's commands away";
+    EXPECT_EQ(ribbon->currentPage(), QStringLiteral("Tabelle"));
+    ASSERT_TRUE(p.Click(QStringLiteral("miFett")));
+    EXPECT_NE(grid->font().bold(), wasBold);
+    ASSERT_TRUE(p.Click(QStringLiteral("miUnterstrichen")));
+    EXPECT_TRUE(grid->font().underline());
+    EXPECT_TRUE(grid->font().italic());
+
+    // The two lists of the tab are there to be used, by mouse and keyboard.
+    EXPECT_TRUE(name->isEnabled());
+    ASSERT_TRUE(size->isEnabled());
+    ASSERT_TRUE(Desktop::Fill(size, QStringLiteral("14")));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_Return));
     EXPECT_EQ(grid->font().pointSize(), 14);
-    size->setEditText(QStringLiteral("12,5")); // no whole number: ignored
-    emit size->lineEdit()->editingFinished();
+    EXPECT_TRUE(tabShown());
+    ASSERT_TRUE(Desktop::Fill(size, QStringLiteral("12,5"))); // no whole number: ignored
+    ASSERT_TRUE(Desktop::Key(Qt::Key_Return));
     EXPECT_EQ(grid->font().pointSize(), 14);
+    Desktop::Screenshot(&p.Main(), QStringLiteral("table-tab-commands"));
+    sub->close();
+}
+
+// A ribbon click leaves the keyboard with the working window: its short-cuts reach it at once,
+// after the click that opened it as after a command clicked while it works.
+TEST(CommandsProgram, AfterARibbonClickTheWorkingWindowsShortCutsReachIt)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({3, 6, 8}, 5);
+    ASSERT_TRUE(p.Click(QStringLiteral("miTeilnehmer")));
+    QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    auto* w = qobject_cast<TfrmTeilnehmer*>(sub->widget());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Desktop::Key(Qt::Key_E, Qt::ControlModifier));
+    EXPECT_EQ(w->Art(), 2);
+
+    // Into the list, a command of the table's tab (its tab clicked first), then the next short-cut.
+    QTableView* grid = w->grid(w->Art())->view();
+    ASSERT_TRUE(Desktop::Click(grid->viewport(), QPoint(20, 20)));
+    ASSERT_TRUE(p.Click(QStringLiteral("miFett")));
+    EXPECT_TRUE(grid->hasFocus());
+    ASSERT_TRUE(Desktop::Key(Qt::Key_D, Qt::ControlModifier));
+    EXPECT_EQ(w->Art(), 3);
+
+    // A command of another tab: the workplace stays the office's.
+    ASSERT_TRUE(Desktop::Click(w->grid(3)->view()->viewport(), QPoint(20, 20)));
+    ASSERT_TRUE(p.Click(QStringLiteral("miNormal")));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_G, Qt::ControlModifier));
+    EXPECT_EQ(w->Art(), 1);
     sub->close();
 }
 
@@ -251,7 +301,7 @@ TEST(CommandsProgram, ResultFormsOfTheChosenRankingsAreRenderedWithTheirPlacedEn
     EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(u'\n').toStdString();
 
     // At a judge's table with a score-entry window open the forms stay closed.
-    p.Main().action(QStringLiteral("miRichterTisch1"))->trigger();
+    p.Click(QStringLiteral("miRichterTisch1"));
     p.Click(QStringLiteral("miLPOEinzel"));
     ASSERT_NE(p.Main().mdiArea()->activeSubWindow(), nullptr);
     asked = 0;
@@ -288,18 +338,44 @@ TEST(CommandsProgram, AScoreEntryOfAKindAsksWhetherToSwitchToTheOpenOne)
     p.Main().AlleSchliessen();
 }
 
+namespace {
+// The desktop's answer to which program shows PDF files: an xdg-mime of its own first in PATH.
+class PdfViewerSetting {
+public:
+    explicit PdfViewerSetting(const QByteArray& desktopFile) : m_path(qgetenv("PATH"))
+    {
+        QFile f(m_dir.file(QStringLiteral("xdg-mime")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("#!/bin/sh\n[ \"$1 $2 $3\" = \"query default application/pdf\" ] && echo '" +
+                    desktopFile + "'\nexit 0\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", m_dir.path().toLocal8Bit() + ':' + m_path);
+    }
+    ~PdfViewerSetting() { qputenv("PATH", m_path); }
+    PdfViewerSetting(const PdfViewerSetting&) = delete;
+    PdfViewerSetting& operator=(const PdfViewerSetting&) = delete;
+
+private:
+    TempDir m_dir;
+    QByteArray m_path;
+};
+} // namespace
+
 TEST(CommandsProgram, F1OpensTheUserGuideOfTheProgramFolder)
 {
     RunningProgram p;
     ASSERT_TRUE(p.Start());
     SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    PdfViewerSetting desktop("org.example.Betrachter.desktop");
     MailProgram viewer; // stands in for the PDF viewer
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
-    p.Main().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.Main()));
-    QTest::keyClick(&p.Main(), Qt::Key_F1);
+    // F1 in the main window, wherever its focus is.
+    ASSERT_TRUE(Desktop::WaitActive(&p.Main()));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_F1));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     SetAppPath(QString());
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(u'\n').toStdString();
     ASSERT_EQ(viewer.opened.size(), 1);
     const QString pdf = viewer.opened.first().toLocalFile();
     EXPECT_EQ(QFileInfo(pdf).fileName(), QStringLiteral("Dokumentation.pdf"));
@@ -315,6 +391,25 @@ TEST(CommandsProgram, F1OpensTheUserGuideOfTheProgramFolder)
     images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
     ASSERT_TRUE(images.waitForFinished(20000));
     EXPECT_GE(QString::fromUtf8(images.readAllStandardOutput()).count(QStringLiteral("image")), 3);
+}
+
+TEST(CommandsProgram, WithoutAPdfViewerTheGuideCommandSaysWhereTheGuideIs)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    PdfViewerSetting desktop(""); // no program for PDF files
+    MailProgram viewer;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+    p.Click(QStringLiteral("miDokumentation"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    SetAppPath(QString());
+    EXPECT_TRUE(viewer.opened.isEmpty());
+    ASSERT_EQ(p.MessageTexts().size(), 1);
+    EXPECT_EQ(p.Messages().asked[0].caption, QStringLiteral("Info"));
+    EXPECT_TRUE(
+        p.MessageTexts()[0].contains(QStringLiteral(NUVIK_STAGE_DIR) + QStringLiteral("Dokumentation.pdf")))
+        << p.MessageTexts()[0].toStdString();
 }
 
 #include "CommandsProgramTest.moc"

@@ -14,9 +14,7 @@
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLineEdit>
 #include <QProcess>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -60,16 +58,12 @@ void fillTournament(RunningProgram& p)
 // The next save dialog gets this file; proposed receives the name it proposed.
 void chooseFile(const QString& file, QString* proposed = nullptr)
 {
-    RunningProgram::WhenModal([file, proposed](QWidget* w) {
+    // Typed into the name field and confirmed with Enter, as the user does.
+    Desktop::WhenFileDialog(file, [proposed](QWidget* w) {
         auto* dlg = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dlg, nullptr);
         if (proposed && !dlg->selectedFiles().isEmpty())
             *proposed = QFileInfo(dlg->selectedFiles().first()).fileName();
-        // Typed into the name field and confirmed with Enter, as the user does.
-        auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        name->setText(file);
-        QTest::keyClick(name, Qt::Key_Return);
     });
 }
 

@@ -9,7 +9,9 @@
 #include "TestFirebird.h"
 #include "TfrmMain.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -117,4 +119,32 @@ TEST(ProgramDatabase, AfterALostConnectionTheProgramReconnectsWithItsLookupsAndE
     EXPECT_NO_THROW(p.Lookups().RefreshPferde());
     EXPECT_EQ(veranstalter->text(), shown);
     EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ProgramDatabase, AFirstStartMakesTheWorkingDatabaseInTheDataFolderFromTheBaseDatabase)
+{
+    RunningProgram p;
+    // A data folder that does not exist yet; the program folder holds the base database.
+    const QString data = p.DataDir() + QStringLiteral("Turnierdaten/");
+    p.SetSetting(QStringLiteral("Settings/DataDirNeu"), data);
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    const QString base = QStringLiteral(NUVIK_STAGE_DIR) + QStringLiteral("NUVIK.FDB");
+    const auto digest = [](const QString& file) {
+        QFile f(file);
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        return f.open(QIODevice::ReadOnly) && h.addData(&f) ? h.result() : QByteArray();
+    };
+    const QByteArray before = digest(base);
+    ASSERT_FALSE(before.isEmpty());
+    const bool started = p.Start();
+    SetAppPath(QString());
+    ASSERT_TRUE(started) << p.MessageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(p.DataModule().DatabaseName, data + QStringLiteral("NUVIK.FDB"));
+    EXPECT_TRUE(p.DataModule().FBConnection.isOpen());
+    EXPECT_EQ(QFileInfo(data + QStringLiteral("NUVIK.FDB")).permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    p.End();
+    EXPECT_EQ(digest(base), before) << "the program's own base database stays as it was shipped";
 }

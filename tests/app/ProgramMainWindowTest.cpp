@@ -11,6 +11,7 @@
 #include "ProgramIcons.h"
 #include "RecordSet.h"
 #include "RefreshRegistry.h"
+#include "Ribbon.h"
 #include "RunningProgram.h"
 #include "Statement.h"
 #include "TfrmBasisDialogData.h"
@@ -29,9 +30,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -125,7 +128,10 @@ TEST(ProgramMainWindow, TheActiveWindowBindsTheCommandsItServesUntilItCloses)
         EXPECT_TRUE(m.action(QLatin1String(n))->isEnabled()) << n;
 
     QPointer<PrintableWindow> window(w);
-    sub->close();
+    // "Schließen" of the ribbon's window commands, there once the window count was taken (a
+    // second after the window came).
+    ASSERT_TRUE(WaitUntil([&] { return m.action(QStringLiteral("miSchliessen"))->isEnabled(); }));
+    ASSERT_TRUE(p.Click(QStringLiteral("miSchliessen")));
     ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
     EXPECT_EQ(m.attachedDataWindow(), nullptr);
     EXPECT_FALSE(m.action(QStringLiteral("miSeitenvorschau"))->isEnabled());
@@ -138,8 +144,8 @@ TEST(ProgramMainWindow, AltF4EndsTheProgram)
     ASSERT_TRUE(p.Start());
     TfrmMain& m = p.Main();
     QSignalSpy closed(&m, &TfrmMain::closed);
-    QApplication::setActiveWindow(&m);
-    QTest::keyClick(&m, Qt::Key_F4, Qt::AltModifier);
+    ASSERT_TRUE(Desktop::WaitActive(&m));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_F4, Qt::AltModifier));
     EXPECT_TRUE(WaitUntil([&] { return closed.count() == 1; }));
     EXPECT_FALSE(m.isVisible());
 }
@@ -169,7 +175,7 @@ TEST(ProgramMainWindow, OddGridRowsFollowTheTwoColourOption)
             const QImage image = v->viewport()->grab().toImage();
             even = image.pixelColor(x, v->rowViewportPosition(top) + 2);
             odd = image.pixelColor(x, v->rowViewportPosition(top + 1) + 2);
-            static_cast<QDialog*>(d)->reject();
+            Desktop::Key(Qt::Key_Escape);
         });
         p.Click(QStringLiteral("miPferde"));
         ASSERT_TRUE(even.isValid() && odd.isValid());
@@ -238,6 +244,46 @@ TEST(ProgramMainWindow, EveryCommandShowsAPictureOfTheIconThemeStagedWithTheProg
             EXPECT_EQ(a->icon().pixmap(size).toImage(), theme.pixmap(size).toImage());
         }
     }
+}
+
+TEST(ProgramMainWindow, TheRibbonShowsEveryTabAndCaptionWholeAndTheTitleOnce)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TfrmMain& m = p.Main();
+    // The list of fees to pay opens with its grid in the focus: the context tab comes.
+    p.Click(QStringLiteral("miNochZuZahlen"));
+    ASSERT_TRUE(WaitUntil([&] { return m.ribbon()->isContextVisible(QStringLiteral("Tabelle")); }));
+    Desktop::Pause(100);
+    const QImage shot = Desktop::Screenshot(&m, QStringLiteral("ribbon-tabs"));
+    ASSERT_FALSE(shot.isNull());
+
+    auto* tabs = m.ribbon()->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i))
+            continue;
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        // In sight, not behind the scroll arrows, and not cut short.
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->width();
+        EXPECT_GT(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+    }
+    for (QToolButton* arrow : tabs->findChildren<QToolButton*>())
+        EXPECT_FALSE(arrow->isVisible()) << "scroll arrows on a screen wide enough for every tab";
+
+    // The ribbon's buttons carry their captions as they are written.
+    const auto caption = [&m](const char* command) {
+        for (QToolButton* b : m.ribbon()->findChildren<QToolButton*>())
+            if (b->defaultAction() == m.action(QLatin1String(command)))
+                return b->text();
+        return QString();
+    };
+    EXPECT_EQ(caption("miNochZuZahlen"), QStringLiteral("Noch zu zahlen ..."));
+    EXPECT_EQ(caption("miNotenTauschen"), QStringLiteral("Noten tauschen mit ..."));
+
+    // The title bar shows the program's caption, the program's name once.
+    EXPECT_EQ(Desktop::Title(&m), QStringLiteral("NUVIK 2025 - Netzwerk - [Neues Turnier]"));
+    m.AlleSchliessen();
 }
 
 TEST(ProgramMainWindow, QtsOwnDialogsSpeakGerman)

@@ -1,7 +1,11 @@
 // The real program as a process with its private database server: one instance, the running mark
-// and the restore question after an unclean end, a clean end on a signal, no server left behind.
+// and the restore question after an unclean end, a clean end on a signal (also the one the update
+// program asks for while stations are signed on), no server left behind.
 #include "Connection.h"
 #include "HostileFiles.h"
+#include "NetProtocol.h"
+#include "RunningMainProgram.h"
+#include "ScriptedStation.h"
 #include "Statement.h"
 #include "TempDir.h"
 #include "TestFirebird.h"
@@ -13,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
@@ -23,9 +28,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 // Firebird servers whose instance folder lies under folder (their environment names it).
@@ -234,6 +241,9 @@ TEST_F(NuvikProcess, ASecondStartEndsAtOnceWhileTheFirstRuns)
 {
     auto first = start();
     ASSERT_TRUE(waitUntilRunning(*first));
+    // Under load the first one's server may still be on its way.
+    ASSERT_TRUE(WaitUntil([&] { return serversUnder(settings.path()).size() == 1; }, 10000))
+        << "the first instance runs its private server";
     auto second = start();
     ASSERT_TRUE(second->waitForFinished(10000)) << "the second instance must end by itself";
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
@@ -241,7 +251,7 @@ TEST_F(NuvikProcess, ASecondStartEndsAtOnceWhileTheFirstRuns)
     EXPECT_TRUE(second->readAllStandardError().isEmpty()) << "no message from the second instance";
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_NE(waitForServer(), 0) << "the first instance runs its private server";
-    EXPECT_EQ(serversUnder(settings.path()).size(), 1);
+    EXPECT_EQ(serversUnder(settings.path()).size(), 1) << "the second instance started no server";
 
     stop(*first, SIGTERM);
     EXPECT_TRUE(serversUnder(settings.path()).isEmpty());
@@ -250,6 +260,48 @@ TEST_F(NuvikProcess, ASecondStartEndsAtOnceWhileTheFirstRuns)
     auto third = start();
     EXPECT_TRUE(waitUntilRunning(*third));
     stop(*third, SIGTERM);
+}
+
+TEST_F(NuvikProcess, TheEndTheUpdateProgramAsksForTellsTheStationsAndShowsNoBox)
+{
+    // On the desktop, with every message box a real one that waits for a click.
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("NUVIK_MESSAGES"));
+    ASSERT_FALSE(env.value(QStringLiteral("DISPLAY")).isEmpty()) << "the test program runs on a desktop";
+    auto p = start();
+    ASSERT_TRUE(waitUntilRunning(*p));
+    // A station signs on, receives the database and goes when it is told to, as a real one does.
+    const auto port = static_cast<quint16>(setting(QStringLiteral("Netzwerk/TCPPort")).toInt());
+    ScriptedStation station;
+    ASSERT_TRUE(WaitUntil([&] { return station.Connect(port, 1000); }, 30000));
+    ASSERT_TRUE(station.SignOn(port, QStringLiteral("{station-Kasse}"), QStringLiteral(NUVIK_FILE_VERSION)));
+    ASSERT_TRUE(station.WaitForJob(NetJob::LoginData));
+    QObject::connect(&station, &ScriptedStation::JobReceived, &station,
+                     [&station](const NetProtocol::JobLine& line) {
+                         if (line.job == NetJob::GoodBye)
+                             station.Close();
+                     });
+
+    // The update program ends the running main program as it does before it installs.
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    std::atomic<bool> done{false};
+    bool ended = false;
+    QElapsedTimer took;
+    took.start();
+    std::thread zapfel([&] {
+        ended = RunningMainProgram::end();
+        done = true;
+    });
+    WaitUntil([&] { return done.load(); }, 60000);
+    zapfel.join();
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(5000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << "ended on its own, not killed";
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_LT(took.elapsed(), 20000);
+    EXPECT_TRUE(station.TakeJob(NetJob::GoodBye).has_value()) << "the station was told to go";
+    EXPECT_TRUE(serversUnder(settings.path()).isEmpty());
 }
 
 TEST_F(NuvikProcess, TheNetworkAddressSettingIsResolvedAndAnotherComputersAddressListensNowhere)
@@ -352,9 +404,9 @@ TEST_F(NuvikProcess, ANormalEndClearsTheRunningMarkStoresTheWindowAndStopsTheSer
 TEST_F(NuvikProcess, ADamagedSettingsFileOrAMissingDatabaseEndInADefinedState)
 {
     // A damaged settings file is put aside with everything in it, the data folder too: the
-    // program then looks in the default one (an empty home here), finds no database, says so and
-    // ends without a window and without a server. The network keeps to loopback through the
-    // environment.
+    // program then works in the default one (an empty home here), where it makes the working
+    // database from the base database of its program folder, as on a first start (the README's
+    // scripted run starts it so). The network keeps to loopback through the environment.
     {
         QFile f(settings.file(QStringLiteral("NUVIK 9.x.ini")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -364,9 +416,13 @@ TEST_F(NuvikProcess, ADamagedSettingsFileOrAMissingDatabaseEndInADefinedState)
     auto p = start();
     ASSERT_TRUE(p->waitForFinished(60000));
     EXPECT_EQ(p->exitCode(), 0);
-    EXPECT_FALSE(p->readAllStandardOutput().contains("shown")) << "no main window after a failed start";
-    EXPECT_TRUE(QString::fromUtf8(p->readAllStandardError()).contains(QStringLiteral("NUVIK.FDB")));
+    EXPECT_TRUE(p->readAllStandardOutput().contains("shown")) << p->readAllStandardError().toStdString();
     EXPECT_TRUE(QFile::exists(settings.file(QStringLiteral("NUVIK 9.x.ini.damaged"))));
+    const QFileInfo made(home.file(QStringLiteral("NUVIK_Data/NUVIK.FDB")));
+    EXPECT_TRUE(made.exists());
+    EXPECT_EQ(made.permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
 }
 
 TEST_F(NuvikProcess, AFreshStartBeginsANewTournamentAndARestoredStartKeepsTheData)

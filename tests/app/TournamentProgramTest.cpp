@@ -2,6 +2,7 @@
 // the real file dialog used from the keyboard, a station that hands the database over, the
 // close question that saves for real and the file the next start opens.
 #include "Backups.h"
+#include "CommonRoutines.h"
 #include "Connection.h"
 #include "DataMod.h"
 #include "Desktop.h"
@@ -102,33 +103,23 @@ bool serversGone(const QString& folder)
 // Types a file name into the file dialog and presses Enter, as an office worker would.
 void typeFileName(const QString& path, const QString& screenshot = {})
 {
-    // Waits for the file dialog itself: a dialog of the stations' hand-over may come and go first.
-    Desktop::WhenShown(QStringLiteral("QFileDialog"), [path, screenshot](QWidget* d) {
+    Desktop::WhenFileDialog(path, [screenshot](QWidget* d) {
         if (!screenshot.isEmpty())
-            Desktop::Screenshot(d).save(screenshot);
-        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!edit) {
-            ADD_FAILURE() << "the file dialog has no name field";
-            Desktop::Key(Qt::Key_Escape);
-            return;
-        }
-        Desktop::Fill(edit, path);
-        // The name completion, filled while the folder loads, may take the first Enter for its
-        // list; Esc closes the list and Enter is pressed again until the dialog takes it.
-        const auto open = [d] { return d->isVisible(); };
-        for (int i = 0; i < 20 && open(); ++i) {
-            if (edit->completer() && edit->completer()->popup()->isVisible())
-                Desktop::Key(Qt::Key_Escape);
-            Desktop::Key(Qt::Key_Return);
-            if (open())
-                Desktop::Pause(100);
-        }
-        if (open()) {
-            ADD_FAILURE() << "the file dialog did not take " << path.toStdString() << " (field: \""
-                          << edit->text().toStdString() << "\")";
-            Desktop::Key(Qt::Key_Escape);
-        }
+            Desktop::Screenshot(d, screenshot);
     });
+}
+
+// A script in folder that stands in for a Firebird tool.
+QString script(const QString& folder, const QString& name, const QByteArray& text)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(text);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 } // namespace
 
@@ -149,9 +140,7 @@ TEST(TournamentFilesInTheProgram, SaveNewAndOpenFromTheRibbonWithAStationHanding
     p.Main().setDatenSindNeu(false);
 
     const QString file = p.DataDir() + QStringLiteral("Hallenturnier");
-    // NUVIK_TEST_SCREENSHOTS names a folder for a picture of the dialog.
-    const QString shots = qEnvironmentVariable("NUVIK_TEST_SCREENSHOTS");
-    typeFileName(file, shots.isEmpty() ? QString() : shots + QStringLiteral("/save-dialog.png"));
+    typeFileName(file, QStringLiteral("save-dialog"));
     p.Click(QStringLiteral("miSpeichernUnter"));
     const QString saved = file + QStringLiteral(".tur");
     ASSERT_TRUE(QFileInfo::exists(saved)) << p.MessageTexts().join(QLatin1Char('|')).toStdString();
@@ -197,7 +186,8 @@ TEST(TournamentFilesInTheProgram, ClosingWithUnsavedChangesSavesAndTheNextStartO
         p.Answer = [](const MessageRequest& r) {
             return r.text == TfrmMain::FrageTurnierSpeichern ? mrYes : r.defaultButton;
         };
-        EXPECT_TRUE(p.Main().close());
+        ASSERT_TRUE(p.Click(QStringLiteral("miBeenden")));
+        EXPECT_TRUE(WaitUntil([&] { return !p.Main().isVisible(); }));
         EXPECT_EQ(p.MessageTexts(), QStringList{TfrmMain::FrageTurnierSpeichern});
         QString version;
         EXPECT_TRUE(TournamentArchive::readVersion(saved, version));
@@ -209,6 +199,52 @@ TEST(TournamentFilesInTheProgram, ClosingWithUnsavedChangesSavesAndTheNextStartO
     ASSERT_TRUE(next.Start());
     EXPECT_EQ(next.Main().AktuelleDatei, saved);
     EXPECT_EQ(veranstalter(next), QStringLiteral("Gespeichert beim Beenden"));
+}
+
+TEST(TournamentFilesInTheProgram, AnOlderFileOpensMigratedIntoAWorkingDatabaseOfTheOwnerAlone)
+{
+    TempDir files;
+    RunningProgram p;
+    // A tournament file of version 8: its database as the older server left it.
+    ASSERT_TRUE(
+        QFile::copy(p.DataDir() + QStringLiteral("NUVIK.FDB"), files.file(QStringLiteral("NUVIK.FDB"))));
+    {
+        QFile version(files.file(QStringLiteral("Version.id")));
+        ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+        version.write("[Version]\r\n8.x\r\n");
+    }
+    const QString older = files.file(QStringLiteral("Hallenturnier 2019.tur"));
+    QProcess zip;
+    zip.start(QStringLiteral("zip"),
+              {QStringLiteral("-j"), QStringLiteral("-q"), older, files.file(QStringLiteral("Version.id")),
+               files.file(QStringLiteral("NUVIK.FDB"))});
+    ASSERT_TRUE(zip.waitForFinished(20000) && zip.exitCode() == 0);
+    // Stand-ins for the two servers' backup tools: the older one backs up, ours restores under the
+    // user's umask, as the real tool creates its file.
+    p.SetSetting(
+        QStringLiteral("Firebird/AltGbakProgram"),
+        script(files.path(), QStringLiteral("altgbak"),
+               "#!/bin/sh\nfor a in \"$@\"; do prev=$last; last=$a; done\ncp \"$prev\" \"$last\"\n"));
+    p.SetSetting(QStringLiteral("Firebird/GbakProgram"),
+                 script(files.path(), QStringLiteral("gbak"),
+                        "#!/bin/sh\nfor a in \"$@\"; do prev=$last; last=$a; done\n"
+                        "umask 007\ncat \"$prev\" > \"$last\"\n"));
+    ASSERT_TRUE(p.Start());
+
+    p.Answer = [](const MessageRequest& r) {
+        // Migrate: yes; save it under a new name now: no.
+        return r.text == ExpandLineBreaks(TournamentFiles::FrageMigrieren) ? mrYes : mrNo;
+    };
+    typeFileName(older);
+    p.Click(QStringLiteral("miOeffnen"));
+    ASSERT_TRUE(p.MessageTexts().contains(ExpandLineBreaks(TournamentFiles::FrageMigrieren)))
+        << p.MessageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(p.MessageTexts().contains(TournamentCommands::FrageMigriertSpeichern));
+    EXPECT_TRUE(p.DataModule().FBConnection.isOpen());
+    const QFile::Permissions perms = QFileInfo(p.DataDir() + QStringLiteral("NUVIK.FDB")).permissions();
+    EXPECT_EQ(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions())
+        << "the working database is its owner's alone: " << std::hex << perms.toInt();
 }
 
 TEST(TournamentFilesInTheProgram, AFileWhoseDatabaseRunsCodeOfItsOwnIsRefusedBeforeAnythingOfItRuns)

@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -20,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -300,6 +305,43 @@ bool RightClick(QWidget* w, std::optional<QPoint> pos)
     return mouse(w, pos, Qt::RightButton, 1);
 }
 
+bool Drag(QWidget* w, const QPoint& from, const QPoint& to)
+{
+    xcb_connection_t* c = connection();
+    if (!c) {
+        ADD_FAILURE() << "Desktop: not on an X server";
+        return false;
+    }
+    if (w && w->isVisible())
+        waitFor([&] { return w->window()->windowHandle() && w->window()->windowHandle()->isExposed(); },
+                3000);
+    const QPoint start = w ? w->mapToGlobal(from) : QPoint();
+    if (const std::string why = whyNotClickable(w, start); !why.empty()) {
+        ADD_FAILURE() << "Desktop: a person cannot take hold there: " << why;
+        return false;
+    }
+    const QPoint end = w->mapToGlobal(to);
+    ButtonWatch watch;
+    fake(c, XCB_MOTION_NOTIFY, 0, start);
+    runEvents(20);
+    fake(c, XCB_BUTTON_PRESS, 1, start);
+    runEvents(30);
+    // In steps, as a hand moves: widgets follow the mouse, not only its last place.
+    constexpr int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        fake(c, XCB_MOTION_NOTIFY, 0, start + (end - start) * i / steps);
+        runEvents(15);
+    }
+    fake(c, XCB_BUTTON_RELEASE, 1, end);
+    if (!waitFor([&] { return watch.releases > 0; }, 3000)) {
+        ADD_FAILURE() << "Desktop: the drag on " << describe(w) << " did not reach the program";
+        return false;
+    }
+    lastClick.invalidate();
+    runEvents(20);
+    return true;
+}
+
 namespace {
 bool cell(QAbstractItemView* view, const QModelIndex& index, int clicks)
 {
@@ -436,6 +478,66 @@ void WhenShown(const QString& className, const std::function<void(QWidget*)>& ac
         act(found);
     });
     timer->start();
+}
+
+void WhenFileDialog(const QString& path, const std::function<void(QWidget*)>& first)
+{
+    WhenShown(QStringLiteral("QFileDialog"), [path, first](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        if (first)
+            first(d);
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            ADD_FAILURE() << "Desktop: the file dialog has no name field";
+            d->reject();
+            return;
+        }
+        // Into the name field, over whatever name the dialog proposes.
+        if (!Fill(edit, path)) {
+            d->reject();
+            return;
+        }
+        const auto open = [d] { return d->isVisible(); };
+        for (int i = 0; i < 20 && open(); ++i) {
+            if (edit->completer() && edit->completer()->popup()->isVisible())
+                Key(Qt::Key_Escape);
+            Key(Qt::Key_Return);
+            if (open())
+                runEvents(100);
+        }
+        if (open()) {
+            ADD_FAILURE() << "Desktop: the file dialog did not take " << path.toStdString() << " (field: \""
+                          << edit->text().toStdString() << "\")";
+            d->reject();
+        }
+    });
+}
+
+QString Title(QWidget* w)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !w || !w->window()->windowHandle()) {
+        ADD_FAILURE() << "Desktop: no window on an X server for " << describe(w);
+        return {};
+    }
+    runEvents(20);
+    const auto atom = [c](const char* name) -> xcb_atom_t {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    const auto window = xcb_window_t(w->window()->windowHandle()->winId());
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 4096), nullptr);
+    QString title;
+    if (reply) {
+        title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                  xcb_get_property_value_length(reply));
+        std::free(reply);
+    }
+    return title;
 }
 
 QImage Screenshot(QWidget* w, const QString& name)

@@ -45,6 +45,9 @@ bool Fill(QWidget* field, const QString& text);
 bool Click(QWidget* w, std::optional<QPoint> pos = std::nullopt);
 bool DoubleClick(QWidget* w, std::optional<QPoint> pos = std::nullopt);
 bool RightClick(QWidget* w, std::optional<QPoint> pos = std::nullopt);
+// The left button pressed at from in w, the mouse moved to to (in w's coordinates) and released
+// there: a splitter's handle pulled, a row dragged.
+bool Drag(QWidget* w, const QPoint& from, const QPoint& to);
 // A click on a cell of a list or grid: it is scrolled into sight first, as a person scrolls.
 bool ClickCell(QAbstractItemView* view, const QModelIndex& index);
 bool DoubleClickCell(QAbstractItemView* view, const QModelIndex& index);
@@ -65,6 +68,15 @@ void Pause(int ms);
 // manager gave it the focus; an empty class name means the next modal window other than a message
 // box. Call it before what shows the window.
 void WhenShown(const QString& className, const std::function<void(QWidget*)>& act);
+
+// The next file dialog, once it has the focus: first (when given) sees it, then path is typed into
+// its name field and Enter pressed until the dialog takes it (the name completion may take the
+// first Enter for its list; Esc closes that). Call it before what shows the dialog.
+void WhenFileDialog(const QString& path, const std::function<void(QWidget* dialog)>& first = {});
+
+// The title the X server holds for w's window, as the window manager shows it in its title bar
+// and the task list.
+QString Title(QWidget* w);
 
 // The window as the X server shows it; also saved as "<name>.png" in NUVIK_SCREENSHOT_DIR when
 // that names a folder.

@@ -8,7 +8,9 @@
 #include "UpdateServer.h"
 #include "UpdateTestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,29 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {},
                  {}},
+        // Only a newer program counts, compared number by number; a text that is no version
+        // is none.
+        ListCase{"older_program_is_nothing",
+                 "h\nu\np\nf\nv9.0.0.0\n\n\n",
+                 false,
+                 false,
+                 false,
+                 false,
+                 false,
+                 {},
+                 {}},
+        ListCase{"older_program_keeps_programm",
+                 "h\nu\np\nf\nv8.9.9.9\n\n\n",
+                 true,
+                 true,
+                 false,
+                 false,
+                 false,
+                 {},
+                 {}},
+        ListCase{
+            "tenth_part_is_newer", "h\nu\np\nf\nv9.0.0.10\n\n\n", false, true, false, false, true, {}, {}},
+        ListCase{"no_version_is_nothing", "h\nu\np\nf\nneu\n\n\n", false, false, false, false, false, {}, {}},
         ListCase{"older_database_is_nothing",
                  "h\nu\np\nf\nv9.0.0.1\n160\n1",
                  false,
@@ -235,22 +260,48 @@ TEST(UpdateHandOverTest, TheProgramEndsOnlyWhenTheUserAndTheCloseQuestionsAgree)
     }
 }
 
-TEST(UpdateHandOverTest, TheUpdateProgramStartsWithKindTwoAndADeliveredOneTakesOver)
+TEST(UpdateHandOverTest, TheUpdateProgramStartsWithKindTwoAndADeliveredOneTakesOverOnlyWhenItCanStart)
 {
-    TempDir dir;
-    const QString app = dir.path() + QLatin1Char('/');
-    const auto script = [&](const QByteArray& tag) {
-        return "#!/bin/sh\necho " + tag + " \"$@\" > '" + QFile::encodeName(app) + "ran'\n";
+    // An executable of another machine: this program's own header with a foreign machine number.
+    QByteArray foreign = readFile(QCoreApplication::applicationFilePath()).left(4096);
+    ASSERT_TRUE(foreign.startsWith("\x7f"
+                                   "ELF"));
+    foreign[18] = char(foreign[18] == 0x28 ? 0x3e : 0x28);
+    foreign[19] = 0;
+    struct Case {
+        const char* name;
+        QByteArray delivered; // empty: the script "neu"
+        QFile::Permissions mode;
+        QByteArray ran;
     };
-    writeFile(app + QStringLiteral("zapfel"), script("alt"));
-    writeFile(app + QStringLiteral("_zapfel"), script("neu"));
-    for (const QString& f : {QStringLiteral("zapfel"), QStringLiteral("_zapfel")})
-        QFile::setPermissions(app + f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(UpdateHandOver::startUpdateProgram(app));
-    for (int i = 0; i < 100 && !QFile::exists(app + QStringLiteral("ran")); ++i)
-        WaitMs(50);
-    WaitMs(100);
-    EXPECT_EQ(readFile(app + QStringLiteral("ran")), "neu 2\n");
-    EXPECT_FALSE(QFile::exists(app + QStringLiteral("_zapfel")));
+    const QFile::Permissions rw = QFile::ReadOwner | QFile::WriteOwner;
+    const Case cases[] = {
+        {"ready to start", {}, rw | QFile::ExeOwner, "neu 2\n"},
+        {"without the execute bit", {}, rw, "neu 2\n"},
+        {"no program", "kein Programm", rw | QFile::ExeOwner, "alt 2\n"},
+        {"empty", "-", rw | QFile::ExeOwner, "alt 2\n"},
+        {"another machine's", foreign, rw | QFile::ExeOwner, "alt 2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString app = dir.path() + QLatin1Char('/');
+        const auto script = [&](const QByteArray& tag) {
+            return "#!/bin/sh\necho " + tag + " \"$@\" > '" + QFile::encodeName(app) + "ran'\n";
+        };
+        writeFile(app + QStringLiteral("zapfel"), script("alt"));
+        QFile::setPermissions(app + QStringLiteral("zapfel"), rw | QFile::ExeOwner);
+        writeFile(app + QStringLiteral("_zapfel"), c.delivered.isEmpty() ? script("neu")
+                                                   : c.delivered == "-"  ? QByteArray()
+                                                                         : c.delivered);
+        QFile::setPermissions(app + QStringLiteral("_zapfel"), c.mode);
+        ASSERT_TRUE(UpdateHandOver::startUpdateProgram(app));
+        for (int i = 0; i < 100 && !QFile::exists(app + QStringLiteral("ran")); ++i)
+            WaitMs(50);
+        WaitMs(100);
+        EXPECT_EQ(readFile(app + QStringLiteral("ran")), c.ran);
+        EXPECT_TRUE(QFileInfo(app + QStringLiteral("zapfel")).isExecutable());
+        EXPECT_EQ(QFile::exists(app + QStringLiteral("_zapfel")), c.ran == "alt 2\n");
+    }
 }
 } // namespace

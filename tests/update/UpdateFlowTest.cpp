@@ -204,7 +204,9 @@ TEST_F(UpdateFlowTest, WithoutAUsableListTheProgramEndsInOrder)
     flag({true, true, {}, {}});
     runFlow(QStringLiteral("2"));
     ASSERT_EQ(boxes->asked.size(), 1);
-    EXPECT_EQ(boxes->asked[0].text, ExpandLineBreaks(UpdateFlow::KeineListe));
+    // The message goes on with the list's address and why it could not be loaded.
+    EXPECT_TRUE(boxes->asked[0].text.startsWith(ExpandLineBreaks(UpdateFlow::KeineListe)))
+        << boxes->asked[0].text.toStdString();
     EXPECT_EQ(value(QStringLiteral("Updates/Programm")), QStringLiteral("1"));
 
     SettingsStore::writeString(QStringLiteral("Update"), QStringLiteral("Server"),

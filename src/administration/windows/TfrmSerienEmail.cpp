@@ -175,6 +175,8 @@ void TfrmSerienEmail::zeigeErgebnis(const MailRecipient& r)
         return;
     item->setText(2, r.meldung.isEmpty() ? stateText(r.state)
                                          : stateText(r.state) + QStringLiteral(": ") + r.meldung);
+    // A long reason does not fit the column; the whole of it shows under the mouse.
+    item->setToolTip(2, item->text(2));
     lvErgebnis->scrollToItem(item);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -950,14 +950,14 @@ bool TfrmBasisFensterNoteneingabe::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_grd->view()) {
         // In the list the row typed is saved, and the ribbon offers the table's commands (not
-        // while Enter walks through the inputs); a menu opened over the list does not leave it.
+        // while Enter walks through the inputs) until another control of the window takes the
+        // focus.
         if (event->type() == QEvent::FocusIn) {
             UserAction([this] { SpeichernPruefen(false); });
             if (!FNoContext)
                 SetMitContextTabelle(true);
         }
-        else if (event->type() == QEvent::FocusOut &&
-                 static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        else if (event->type() == QEvent::FocusOut && GridVerlaesstFokusImFenster(event))
             SetMitContextTabelle(false);
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);

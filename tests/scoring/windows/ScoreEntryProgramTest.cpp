@@ -701,8 +701,6 @@ TEST(ScoreEntryProgram, ANewWindowNeedsAnEntryOfItsKindAndRuleSetForThisJudgeTab
 
 TEST(ScoreEntryProgram, TheTableTabShowsWhileTheListHasTheFocus)
 {
-    GTEST_SKIP() << "Fails on the desktop until its fault is mended: the ribbon's tab bar is too narrow for "
-                    "the context tab; mended with issue 37";
     RunningProgram p;
     ASSERT_TRUE(p.Start());
     StationDb db(p);
