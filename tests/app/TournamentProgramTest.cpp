@@ -32,9 +32,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QSettings>
-#include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -105,47 +103,32 @@ bool serversGone(const QString& folder)
 void typeFileName(const QString& path, const QString& screenshot = {})
 {
     // Waits for the file dialog itself: a dialog of the stations' hand-over may come and go first.
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, path, screenshot] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
+    Desktop::WhenShown(QStringLiteral("QFileDialog"), [path, screenshot](QWidget* d) {
         if (!screenshot.isEmpty())
-            d->grab().save(screenshot);
+            Desktop::Screenshot(d).save(screenshot);
         auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!edit) {
             ADD_FAILURE() << "the file dialog has no name field";
-            d->reject();
+            Desktop::Key(Qt::Key_Escape);
             return;
         }
-        // Typed into a dialog that has the focus, as on a desktop: while the name field has no focus
-        // the dialog writes the name of the file its folder list selects into it, in the middle of
-        // the typing ("Turnier.tur" + ".tur").
-        QApplication::setActiveWindow(d);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, path);
+        Desktop::Fill(edit, path);
         // The name completion, filled while the folder loads, may take the first Enter for its
         // list; Esc closes the list and Enter is pressed again until the dialog takes it.
         const auto open = [d] { return d->isVisible(); };
         for (int i = 0; i < 20 && open(); ++i) {
             if (edit->completer() && edit->completer()->popup()->isVisible())
-                QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
-            QTest::keyClick(edit, Qt::Key_Return);
+                Desktop::Key(Qt::Key_Escape);
+            Desktop::Key(Qt::Key_Return);
             if (open())
-                QTest::qWait(100);
+                Desktop::Pause(100);
         }
         if (open()) {
             ADD_FAILURE() << "the file dialog did not take " << path.toStdString() << " (field: \""
                           << edit->text().toStdString() << "\")";
-            d->reject();
+            Desktop::Key(Qt::Key_Escape);
         }
     });
-    timer->start();
 }
 } // namespace
 
