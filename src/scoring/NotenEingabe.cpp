@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace NotenEingabe {
 
 double AufZehntelAbschneiden(double v)
@@ -18,6 +20,9 @@ Gelesen Lesen(const QString& t, bool ohneKomma, FeldArt art, bool mitFrage)
     const QString text = t.trimmed();
     double v = text.isEmpty() ? 0.0 : StrToFloatAnySep(text);
     Gelesen g;
+    // A count shows as a whole number; what it holds is what it shows.
+    if (art == FeldArt::Anzahl && v != std::trunc(v))
+        throw KeineGanzzahl("'" + text.toStdString() + "' ist kein gültiger Ganzzahlwert");
     const bool ohneTrenner = !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('.'));
     if (ohneKomma && art == FeldArt::Note && ohneTrenner && !text.isEmpty()) {
         g.wieGetippt = AufZehntelAbschneiden(v);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommonRoutines.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,9 +23,16 @@ struct Gelesen {
     double wieGetippt = 0; // the value as typed (the question's second answer), cut
 };
 
+// A count typed with a fraction ("2,5"): the field holds whole numbers only.
+class KeineGanzzahl : public ConversionError {
+public:
+    using ConversionError::ConversionError;
+};
+
 // Reads the typed text t. Empty text gives 0. ohneKomma: the option "Noteneingabe ohne Komma";
 // mitFrage: the field asks about values between 0 and 1 (deductions and points fields do not).
-// Raises ConversionError for text that is not a number.
+// Raises ConversionError for text that is not a number, KeineGanzzahl for a count that is not
+// a whole number.
 Gelesen Lesen(const QString& t, bool ohneKomma, FeldArt art, bool mitFrage);
 
 // trunc(v × 10) / 10, cut on the decimal text of the product, so that every one-decimal value

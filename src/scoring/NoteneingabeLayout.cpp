@@ -236,4 +236,61 @@ bool ZuVieleTechnikNoten(const JudgeRow& judge)
     return n > 3;
 }
 
+QString Spaltenkopf(const QString& text, int breite, const std::function<int(const QString&)>& messen)
+{
+    const auto vokal = [](QChar c) { return QStringLiteral("aeiouyäöüAEIOUYÄÖÜ").contains(c); };
+    // Consonants that open a syllable together ("Auf-sprung", "wärts-schere").
+    static const QStringList anlaute = {QStringLiteral("sch"), QStringLiteral("spr"), QStringLiteral("str"),
+                                        QStringLiteral("sp"),  QStringLiteral("st"),  QStringLiteral("ch"),
+                                        QStringLiteral("pr"),  QStringLiteral("br"),  QStringLiteral("tr"),
+                                        QStringLiteral("dr"),  QStringLiteral("kr"),  QStringLiteral("gr"),
+                                        QStringLiteral("fr"),  QStringLiteral("pl"),  QStringLiteral("bl"),
+                                        QStringLiteral("kl"),  QStringLiteral("gl"),  QStringLiteral("fl")};
+    const auto passt = [&](const QString& s) { return messen(s) <= breite; };
+    // Where the word may break before position i: a consonant (with the consonants that open
+    // the syllable with it) before a vowel, and a vowel on the left.
+    const auto silbe = [&](const QString& wort, int i) {
+        if (i + 1 >= wort.size() || vokal(wort[i]) || !vokal(wort[i + 1]))
+            return -1;
+        for (const QString& a : anlaute)
+            if (i + 1 >= a.size() && wort.mid(i + 1 - a.size(), a.size()).toLower() == a) {
+                i = i + 1 - static_cast<int>(a.size());
+                break;
+            }
+        for (int k = 0; k < i; ++k)
+            if (vokal(wort[k]))
+                return i;
+        return -1;
+    };
+    QStringList zeilen;
+    QString zeile;
+    for (QString wort : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!zeile.isEmpty() && passt(zeile + QLatin1Char(' ') + wort)) {
+            zeile += QLatin1Char(' ') + wort;
+            continue;
+        }
+        if (!zeile.isEmpty())
+            zeilen << zeile;
+        // The longest head of the word that fits with its hyphen, cut at a syllable in it
+        // where there is one.
+        while (!passt(wort) && wort.size() > 1) {
+            int voll = 1;
+            while (voll + 1 < wort.size() && passt(wort.left(voll + 1) + QLatin1Char('-')))
+                ++voll;
+            int trenn = voll;
+            for (int i = voll; i >= 1; --i)
+                if (const int s = silbe(wort, i); s >= 1 && s <= voll) {
+                    trenn = s;
+                    break;
+                }
+            zeilen << wort.left(trenn) + QLatin1Char('-');
+            wort = wort.mid(trenn);
+        }
+        zeile = wort;
+    }
+    if (!zeile.isEmpty())
+        zeilen << zeile;
+    return zeilen.join(QLatin1Char('\n'));
+}
+
 } // namespace NoteneingabeLayout

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 // What the score-entry windows show for an entry, decided without any widget: which input
 // panel a judge tab shows for a sheet and a judge's role, which judge tabs exist and may be
@@ -64,6 +65,10 @@ struct StandardZeilen {
 StandardZeilen StandardPanel(const CompetitionSheetRow& row);
 // "Pflicht" or "Pflicht x 1,5".
 QString PflichtLabel(double pflichtFaktor);
+// A column head over a narrow column: the words on lines of at most `breite` (as measured by
+// `messen`), a word too long for one line hyphenated, before a consonant that starts a
+// syllable where it can ("Grund-" / "sitz"), else where the line is full.
+QString Spaltenkopf(const QString& text, int breite, const std::function<int(const QString&)>& messen);
 
 // --- Display formats on a change of sheet (national windows) ---
 enum class FormatWechsel {

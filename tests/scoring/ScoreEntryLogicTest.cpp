@@ -67,6 +67,7 @@ TEST(ScoreInput, TypedScoresFollowTheNoCommaRuleAndAreCutNotRounded)
         }
     }
     EXPECT_THROW(Lesen(QStringLiteral("acht"), false, FeldArt::Note, true), ConversionError);
+    EXPECT_THROW(Lesen(QStringLiteral("2,5"), true, FeldArt::Anzahl, true), KeineGanzzahl); // whole only
     EXPECT_EQ(FrageText(Lesen(QStringLiteral("5"), true, FeldArt::Note, true), QStringLiteral("5")),
               QStringLiteral("Soll die Note tatsächlich 0,5 ||oder eher 5 betragen?"));
 }

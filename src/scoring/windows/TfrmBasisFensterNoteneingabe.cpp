@@ -11,6 +11,7 @@
 #include "NoteneingabeLayout.h"
 #include "NoteneingabeRechnung.h"
 #include "RecordSet.h"
+#include "RecordTableModel.h"
 #include "RefreshRegistry.h"
 
 #include <QAction>
@@ -421,6 +422,10 @@ void TfrmBasisFensterNoteneingabe::NoteneingabeErstellen()
     qry()->setParam(QStringLiteral("Richteranzahl"), IstNormalOderAnsage() ? 1 : RichterTisch());
     for (RecordSet* t : m_tblRichter)
         RegisterQuery(t, FDetailQueries);
+    // The head number is there to be shown by those who want it.
+    for (int c = 0; c < m_grd->model()->columnCount(); ++c)
+        if (m_grd->model()->fieldName(c) == QLatin1String("KOPFNUMMER"))
+            m_grd->view()->setColumnHidden(c, true);
     FormCreate();
     if (IstNormalOderAnsage())
         TabOrderSetzen();
@@ -545,6 +550,15 @@ QLabel* TfrmBasisFensterNoteneingabe::BogenWert(const QString& field, QWidget* p
     b.field = field;
     b.art = Bindung::Bogen;
     m_bindungen.append(b);
+    return l;
+}
+
+QLabel* TfrmBasisFensterNoteneingabe::SpaltenKopfWert(const QString& field, QWidget* parent,
+                                                      const QString& objectName)
+{
+    QLabel* l = BogenWert(field, parent, objectName);
+    m_bindungen.last().art = Bindung::Kopf;
+    l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     return l;
 }
 
@@ -863,6 +877,16 @@ void TfrmBasisFensterNoteneingabe::ZeigeWerte()
                                      ? qry()->displayText(b.field)
                                      : QString());
             break;
+        case Bindung::Kopf:
+            if (QLabel* l = b.label.data()) {
+                const QFontMetrics fm = l->fontMetrics();
+                const QString text = qry()->isOpen() && qry()->recNo() >= 0 && qry()->hasField(b.field)
+                                         ? qry()->displayText(b.field)
+                                         : QString();
+                l->setText(NoteneingabeLayout::Spaltenkopf(
+                    text, l->width(), [&fm](const QString& s) { return fm.horizontalAdvance(s); }));
+            }
+            break;
         case Bindung::Faktor:
             if (b.label)
                 b.label->setText(FaktorText(b.field));
@@ -928,6 +952,9 @@ bool TfrmBasisFensterNoteneingabe::EingabeSpeichern(Bindung& b)
             Gelesen g;
             try {
                 g = Lesen(t, Optionen().KeinKomma, art, !OhneFrage(b.field, m_sichtbar, iArtID, IstFEI));
+            }
+            catch (const KeineGanzzahl& e) {
+                throw FieldError(e.what() + std::string("."));
             }
             catch (const ConversionError&) {
                 throw FieldError(

@@ -195,6 +195,8 @@ protected:
     QLabel* RichterWert(const QString& field, QWidget* parent, const QString& objectName = {});
     // A label showing a column of the entry, its competition or its sheet.
     QLabel* BogenWert(const QString& field, QWidget* parent, const QString& objectName = {});
+    // The same as the head of a column as wide as the label: wrapped, a long word hyphenated.
+    QLabel* SpaltenKopfWert(const QString& field, QWidget* parent, const QString& objectName = {});
     // A label showing a sheet factor as "x 1,5 =" (prefix, number with up to decimals places,
     // suffix; a format picked by the layout may replace it).
     QLabel* FaktorWert(const QString& field, QWidget* parent, const QString& objectName = {});
@@ -262,7 +264,7 @@ private:
         QPointer<QLineEdit> edit;
         QPointer<QLabel> label;
         QString field;
-        enum Art { Note, Text, Richter, Bogen, Faktor } art = Note;
+        enum Art { Note, Text, Richter, Bogen, Kopf, Faktor } art = Note;
         bool dirty = false;
     };
     struct Rechnung {

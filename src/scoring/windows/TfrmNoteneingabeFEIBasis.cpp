@@ -140,6 +140,8 @@ void TfrmNoteneingabeFEIBasis::BaueArtisticScore()
         Zeile(g, i + 1, p, QString::fromLatin1(criteria[i]), QStringLiteral("NOTE%1%2").arg(i + 1).arg(1),
               QStringLiteral("dbedAN%1%2").arg(i + 1).arg(1), {}, QStringLiteral("Div%1").arg(i + 1));
         g->addWidget(FaktorWert(QStringLiteral("ART%1_FAKTOR").arg(i + 1), p), i + 1, 2);
+        // The parts' weights are percentages of the score.
+        SetFaktorFormat(QStringLiteral("ART%1_FAKTOR").arg(i + 1), QString(), 0, false, QStringLiteral("%"));
     }
     g->addWidget(RichterWert(QStringLiteral("VorlEnd"), p, QStringLiteral("lblArtVorlEnd")), 6, 3);
     Zeile(g, 7, p, QStringLiteral("- Deductions ="), QStringLiteral("ABZUG"), QStringLiteral("dbedArtAbzug"),

@@ -68,9 +68,8 @@ void TfrmNoteneingabeLPOBasis::BaueStandardPanel(const QStringList& voltiFelder)
     g->setHorizontalSpacing(2);
     g->setVerticalSpacing(0);
     for (int e = 1; e <= MaxUebungen; ++e) {
-        QLabel* h =
-            BogenWert(QStringLiteral("PFLICHT%1").arg(e), links, QStringLiteral("lblStdPflicht%1").arg(e));
-        h->setWordWrap(true);
+        QLabel* h = SpaltenKopfWert(QStringLiteral("PFLICHT%1").arg(e), links,
+                                    QStringLiteral("lblStdPflicht%1").arg(e));
         h->setFixedWidth(43);
         g->addWidget(h, 0, e);
     }
@@ -87,15 +86,25 @@ void TfrmNoteneingabeLPOBasis::BaueStandardPanel(const QStringList& voltiFelder)
         }
     }
     mainLayout->addWidget(links);
+    // Each vaulter's sum on the vaulter's row: both grids give their head row what is left of
+    // the panel's height and the vaulters' rows the height of an input.
     auto* rechts = new QWidget(main);
     auto* gr = new QGridLayout(rechts);
     gr->setContentsMargins(0, 0, 0, 0);
     gr->setVerticalSpacing(0);
-    gr->addWidget(Kopf(QStringLiteral("Summe"), rechts), 0, 0);
-    for (int volti = 1; volti <= MaxVoltis; ++volti)
-        gr->addWidget(RichterWert(QStringLiteral("SummePflicht%1").arg(volti), rechts,
-                                  QStringLiteral("lblSummePflicht%1").arg(volti)),
-                      volti, 0);
+    QLabel* summeKopfVolti = Kopf(QStringLiteral("Summe"), rechts);
+    summeKopfVolti->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    gr->addWidget(summeKopfVolti, 0, 0);
+    const QLineEdit* ersteZelle = links->findChild<QLineEdit*>();
+    const int zeilenHoehe = ersteZelle ? ersteZelle->sizeHint().height() : 21;
+    for (int volti = 1; volti <= MaxVoltis; ++volti) {
+        QLabel* summeVolti = RichterWert(QStringLiteral("SummePflicht%1").arg(volti), rechts,
+                                         QStringLiteral("lblSummePflicht%1").arg(volti));
+        summeVolti->setFixedHeight(zeilenHoehe);
+        gr->addWidget(summeVolti, volti, 0);
+    }
+    g->setRowStretch(0, 1);
+    gr->setRowStretch(0, 1);
     mainLayout->addWidget(rechts);
     mainLayout->addStretch(1);
 
@@ -113,7 +122,11 @@ void TfrmNoteneingabeLPOBasis::BaueStandardPanel(const QStringList& voltiFelder)
     QLabel* summeKopf = Kopf(QStringLiteral("Summe"), summeLinks);
     summeKopf->setFixedWidth(100);
     gs->addWidget(summeKopf, 0, 0);
-    gs->addWidget(BogenWert(QStringLiteral("VOLTIS"), summeLinks, QStringLiteral("dblblVoltis")), 1, 0);
+    // The sums are divided by the number of vaulters: ": 4 =".
+    QLabel* voltis = FaktorWert(QStringLiteral("VOLTIS"), summeLinks, QStringLiteral("dblblVoltis"));
+    SetFaktorFormat(QStringLiteral("VOLTIS"), QStringLiteral(": "), 0, true, QStringLiteral(" ="));
+    voltis->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    gs->addWidget(voltis, 1, 0);
     for (int e = 1; e <= MaxUebungen; ++e) {
         QLabel* sum =
             RichterWert(QStringLiteral("Summe%1").arg(e), summeLinks, QStringLiteral("lblStdSumme%1").arg(e));
@@ -203,13 +216,12 @@ void TfrmNoteneingabeLPOBasis::BaueHorseScore()
     QWidget* p = NeuesPanel(QStringLiteral("pnlHorseScore"));
     auto* g = new QGridLayout(p);
     g->addWidget(Kopf(QStringLiteral("Pferdenote"), p), 0, 0, 1, 5);
-    const char* kriterien[] = {"Takt",    "Losgelas-\nsenheit", "Anlehnung",
-                               "Schwung", "Gerade-\nrichtung",  "Versamm-\nlung"};
+    const char* kriterien[] = {"Takt",    "Losgelassenheit", "Anlehnung",
+                               "Schwung", "Geraderichtung",  "Versammlung"};
     for (int i = 0; i < 6; ++i) {
         const int e = i + 1;
-        Teilzeile(g, 1 + i, p, QString::fromUtf8(kriterien[i]).replace(QLatin1Char('\n'), QString()),
-                  QStringLiteral("NOTE%1").arg((e)*10 + 1), QStringLiteral("dbedPN%1").arg((e)*10 + 1), {},
-                  QStringLiteral("Div%1").arg(e));
+        Teilzeile(g, 1 + i, p, QString::fromUtf8(kriterien[i]), QStringLiteral("NOTE%1").arg((e)*10 + 1),
+                  QStringLiteral("dbedPN%1").arg((e)*10 + 1), {}, QStringLiteral("Div%1").arg(e));
         g->addWidget(Beschriftung(QStringLiteral("10%"), p), 1 + i, 2);
     }
     g->addWidget(Beschriftung(QStringLiteral("Qualität des Galoppsprungs und Durchlässigkeit (A1)"), p), 7,
@@ -256,6 +268,9 @@ void TfrmNoteneingabeLPOBasis::BaueArtisticScore()
         Teilzeile(g, 1 + i, p, QString::fromUtf8(teile[i]), QStringLiteral("NOTE%1").arg((i + 1) * 10 + 1),
                   QStringLiteral("dbedAN%1").arg((i + 1) * 10 + 1), QStringLiteral("ART%1_FAKTOR").arg(i + 1),
                   QStringLiteral("Div%1").arg(i + 1));
+    // The parts' weights are percentages of the score.
+    for (int i = 1; i <= 3; ++i)
+        SetFaktorFormat(QStringLiteral("ART%1_FAKTOR").arg(i), QString(), 0, false, QStringLiteral(" %"));
     g->addWidget(RichterWert(QStringLiteral("VorlEnd"), p, QStringLiteral("lblArtVorlEnd")), 4, 3);
     Teilzeile(g, 5, p, QStringLiteral("- Abzüge ="), QStringLiteral("ABZUG"), QStringLiteral("dbedArtAbzug"),
               {}, {});
@@ -309,16 +324,15 @@ void TfrmNoteneingabeLPOBasis::BaueTechniqueScore(bool mitHS)
     Ergebniszeile(g, 5, p, QStringLiteral("Note Schwierigkeit ="), QStringLiteral("CalcSchw"),
                   QStringLiteral("SCHW_FAKTOR"));
     g->addWidget(Kopf(QStringLiteral("Ausführung"), p), 6, 0);
-    Teilzeile(g, 7, p, QStringLiteral("10 - Summe Abzüge"), QStringLiteral("AUSF"),
-              QStringLiteral("edTechAusf"), {}, QStringLiteral("CalcAusf"));
-    Teilzeile(g, 8, p, QStringLiteral("Abzüge für Stürze ="), QStringLiteral("ABZUG"),
+    AusfuehrungAbzuege(g, 7, p, QStringLiteral("Tech"));
+    Teilzeile(g, 9, p, QStringLiteral("Abzüge für Stürze ="), QStringLiteral("ABZUG"),
               QStringLiteral("edTechAbzug"), {}, {});
-    Ergebniszeile(g, 9, p, QStringLiteral("Note Ausführung ="), QStringLiteral("CalcAusfKuer"),
+    Ergebniszeile(g, 10, p, QStringLiteral("Note Ausführung ="), QStringLiteral("CalcAusfKuer"),
                   QStringLiteral("AUSF_FAKTOR"));
-    g->addWidget(AbzugButton(p), 9, 4);
-    Ergebniszeile(g, 10, p, QStringLiteral("Summe ="), QStringLiteral("SummeKuer"),
+    g->addWidget(AbzugButton(p), 10, 4);
+    Ergebniszeile(g, 11, p, QStringLiteral("Summe ="), QStringLiteral("SummeKuer"),
                   QStringLiteral("END_FAKTOR"));
-    Ergebniszeile(g, 11, p, QStringLiteral("Techniknote ="), QStringLiteral("Endnote"));
+    Ergebniszeile(g, 12, p, QStringLiteral("Techniknote ="), QStringLiteral("Endnote"));
     g->setColumnStretch(5, 1);
 }
 
@@ -428,11 +442,23 @@ void TfrmNoteneingabeLPOBasis::BaueKuerL(bool einzel)
     g->setColumnStretch(5, 1);
 }
 
+int TfrmNoteneingabeLPOBasis::AusfuehrungAbzuege(QGridLayout* g, int r, QWidget* p, const QString& suffix)
+{
+    // The deductions' sum divided by the number of exercises, taken from 10.
+    Teilzeile(g, r++, p, QStringLiteral("10 - Summe Abzüge"), QStringLiteral("AUSF"),
+              QStringLiteral("ed") + suffix + QStringLiteral("Ausf"), {}, {});
+    g->addWidget(Beschriftung(QStringLiteral("/ Anz. Übungen"), p), r, 0);
+    QLabel* anzahl = RichterWert(QStringLiteral("Elements"), p,
+                                 QStringLiteral("lbl") + suffix + QStringLiteral("AusfElements"));
+    g->addWidget(anzahl, r, 1);
+    g->addWidget(RichterWert(QStringLiteral("CalcAusf"), p), r++, 3);
+    return r;
+}
+
 void TfrmNoteneingabeLPOBasis::KuerAusfuehrung(QGridLayout* g, int r, QWidget* p, const QString& suffix)
 {
     g->addWidget(Kopf(QStringLiteral("Ausführung"), p), r++, 0);
-    Teilzeile(g, r++, p, QStringLiteral("10 - Summe Abzüge"), QStringLiteral("AUSF"),
-              QStringLiteral("ed") + suffix + QStringLiteral("Ausf"), {}, QStringLiteral("CalcAusf"));
+    r = AusfuehrungAbzuege(g, r, p, suffix);
     Teilzeile(g, r++, p, QStringLiteral("Abzüge für Stürze ="), QStringLiteral("ABZUGKUER"),
               QStringLiteral("ed") + suffix + QStringLiteral("AbzugKuer"), {}, {});
     Ergebniszeile(g, r, p, QStringLiteral("Note Ausführung ="), QStringLiteral("CalcAusfKuer"),
@@ -488,8 +514,7 @@ void TfrmNoteneingabeLPOBasis::BaueTechnikEA()
     Teilzeile(g, r++, p, QStringLiteral("Abzüge für Stürze ="), QStringLiteral("ABZUG"),
               QStringLiteral("edEAAbzug"), {}, {});
     g->addWidget(Kopf(QStringLiteral("Ausführung"), p), r++, 0);
-    Teilzeile(g, r++, p, QStringLiteral("10 - Summe Abzüge"), QStringLiteral("AUSF"),
-              QStringLiteral("edEAAusf"), {}, QStringLiteral("CalcAusf"));
+    r = AusfuehrungAbzuege(g, r, p, QStringLiteral("EA"));
     Ergebniszeile(g, r, p, QStringLiteral("Note Ausführung ="), QStringLiteral("CalcAusfKuer"));
     g->addWidget(AbzugButton(p), r++, 4);
     Ergebniszeile(g, r++, p, QStringLiteral("Summe ="), QStringLiteral("SummeKuer"),

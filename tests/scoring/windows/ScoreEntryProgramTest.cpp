@@ -699,6 +699,175 @@ TEST(ScoreEntryProgram, ANewWindowNeedsAnEntryOfItsKindAndRuleSetForThisJudgeTab
     p.Main().AlleSchliessen();
 }
 
+TEST(ScoreEntryProgram, EveryWindowHidesTheHeadNumberInItsList)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    struct Fenster {
+        const char* command;
+        int sheet, art;
+        const char* istLpo;
+    };
+    const Fenster fenster[] = {{"miLPOGruppe", 1, 1, "1"},   {"miLPOEinzel", 4, 2, "1"},
+                               {"miLPODoppel", 6, 3, "1"},   {"miFEIGruppe", 110, 1, "2"},
+                               {"miFEIEinzel", 118, 2, "2"}, {"miFEIDoppel", 119, 3, "2"}};
+    for (int i = 0; i < 6; ++i) {
+        db.competition(i + 1, fenster[i].sheet, fenster[i].art, 2, QString::fromLatin1(fenster[i].istLpo));
+        db.entry(1800 + i, fenster[i].art, QStringLiteral("Kopf"), i + 1);
+    }
+    for (const Fenster& f : fenster) {
+        SCOPED_TRACE(f.command);
+        p.Click(QString::fromLatin1(f.command));
+        auto* w =
+            qobject_cast<TfrmBasisFensterNoteneingabe*>(p.Main().mdiArea()->activeSubWindow()->widget());
+        ASSERT_NE(w, nullptr);
+        QTableView* view = w->grd()->view();
+        QStringList shown;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (!view->isColumnHidden(c))
+                shown << view->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Pferd"))) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("Kopfnr."))) << shown.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST(ScoreEntryProgram, TheGroupPanelsShowEveryCaptionWholeAndEachSumOnItsVaultersRow)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    db.competition(1, 1, 1, 1); // the standard panel: 7 exercises
+    db.entry(1900, 1, QStringLiteral("Team Nord"), 1);
+    db.exec(
+        QStringLiteral("UPDATE NOTEN SET VOLTIS = 4, N1 = 'Alpha', N2 = 'Beta', N3 = 'Gamma', N4 = 'Delta' "
+                       "WHERE DATEN_ID = 1900"));
+    // Freestyle: judge A for the horse, B for the composition, C for the technique.
+    db.competition(2, 252, 1, 3, QStringLiteral("1"), QStringLiteral("1"));
+    db.exec(QStringLiteral("UPDATE PRUEFUNGEN SET ARTISTICRICHTER = 1, ARTISTICRICHTERB = '1' WHERE ID = 2"));
+    db.entry(1901, 1, QStringLiteral("Team Sued"), 2);
+
+    p.Click(QStringLiteral("miLPOGruppe"));
+    auto* w = openWindow<TfrmNoteneingabeLPOGruppe>(p);
+    ASSERT_NE(w, nullptr);
+    qobject_cast<QMdiSubWindow*>(w->parentWidget())->showMaximized();
+    clickEntry(w, 1900);
+    ASSERT_EQ(w->SichtbarePanels(), QStringList{QStringLiteral("pnlStandard")});
+    const auto label = [w](const QString& name) {
+        auto* l = w->findChild<QLabel*>(name);
+        EXPECT_NE(l, nullptr) << name.toStdString();
+        return l;
+    };
+
+    // Each exercise's head shows its whole name over its column, hyphenated where a word is
+    // wider than the column.
+    const QStringList uebungen = {QStringLiteral("Aufsprung"), QStringLiteral("Grundsitz"),
+                                  QStringLiteral("Fahne"),     QStringLiteral("Mühle"),
+                                  QStringLiteral("Schere"),    QStringLiteral("Stehen"),
+                                  QStringLiteral("Flanke")};
+    for (int e = 1; e <= 7; ++e) {
+        QLabel* kopf = label(QStringLiteral("lblStdPflicht%1").arg(e));
+        ASSERT_NE(kopf, nullptr);
+        EXPECT_EQ(QString(kopf->text()).remove(QStringLiteral("-\n")), uebungen[e - 1]);
+        for (const QString& zeile : kopf->text().split(QLatin1Char('\n')))
+            EXPECT_LE(kopf->fontMetrics().horizontalAdvance(zeile), kopf->contentsRect().width())
+                << zeile.toStdString();
+    }
+    EXPECT_EQ(label(QStringLiteral("lblStdPflicht1"))->text(), QStringLiteral("Auf-\nsprung"));
+    EXPECT_EQ(label(QStringLiteral("lblStdPflicht2"))->text(), QStringLiteral("Grund-\nsitz"));
+    // The exercises' sums are divided by the number of vaulters.
+    EXPECT_EQ(label(QStringLiteral("dblblVoltis"))->text(), QStringLiteral(": 4 ="));
+    // A vaulter's sum stands on the vaulter's row.
+    typeInto(edit(w, QStringLiteral("dbedStdN12")), QStringLiteral("8"));
+    for (int v = 1; v <= 4; ++v) {
+        SCOPED_TRACE(v);
+        QLabel* summe = label(QStringLiteral("lblSummePflicht%1").arg(v));
+        QLineEdit* zelle = edit(w, QStringLiteral("dbedStdN1%1").arg(v));
+        ASSERT_NE(summe, nullptr);
+        EXPECT_NEAR(summe->mapTo(w, summe->rect().center()).y(), zelle->mapTo(w, zelle->rect().center()).y(),
+                    2);
+        EXPECT_EQ(summe->text(), v == 2 ? QStringLiteral("8,0") : QStringLiteral("0,0"));
+    }
+    screenshot(w, QStringLiteral("gruppe-standard"));
+
+    // The horse judge's criteria read as words.
+    clickEntry(w, 1901);
+    ASSERT_EQ(w->SichtbarePanels(), QStringList{QStringLiteral("pnlHorseScore")});
+    QStringList kriterien;
+    for (QLabel* l : w->Panel(QStringLiteral("pnlHorseScore"))->findChildren<QLabel*>())
+        kriterien << l->text();
+    for (const char* k : {"Takt", "Losgelassenheit", "Anlehnung", "Schwung", "Geraderichtung", "Versammlung"})
+        EXPECT_TRUE(kriterien.contains(QString::fromLatin1(k))) << k;
+    // The composition's parts are weighted in percent.
+    ASSERT_TRUE(Desktop::Key(Qt::Key_B, Qt::ControlModifier));
+    ASSERT_EQ(w->SichtbarePanels(), QStringList{QStringLiteral("pnlArtisticScore")});
+    const char* gewichte[] = {"50 %", "25 %", "25 %"};
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(w->Panel(QStringLiteral("pnlArtisticScore"))
+                      ->findChild<QLabel*>(QStringLiteral("dblblART%1_FAKTOR").arg(i))
+                      ->text(),
+                  QString::fromLatin1(gewichte[i - 1]));
+    // The technique's execution: the deductions' sum divided by the number of exercises.
+    ASSERT_TRUE(Desktop::Key(Qt::Key_C, Qt::ControlModifier));
+    ASSERT_EQ(w->SichtbarePanels(), QStringList{QStringLiteral("pnlTechniqueScore")});
+    typeInto(edit(w, QStringLiteral("edANZAHLS")), QStringLiteral("5"));
+    typeInto(edit(w, QStringLiteral("edANZAHLM")), QStringLiteral("3"));
+    typeInto(edit(w, QStringLiteral("edTechAusf")), QStringLiteral("4"));
+    QWidget* technik = w->Panel(QStringLiteral("pnlTechniqueScore"));
+    QLabel* anzUebungen = nullptr;
+    for (QLabel* l : technik->findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("/ Anz. Übungen"))
+            anzUebungen = l;
+    ASSERT_NE(anzUebungen, nullptr);
+    EXPECT_TRUE(anzUebungen->isVisible());
+    EXPECT_EQ(label(QStringLiteral("lblTechAusfElements"))->text(), QStringLiteral("8"));
+    EXPECT_EQ(label(QStringLiteral("lblTechAusfElements"))->text(),
+              label(QStringLiteral("lblTechElements"))->text());
+    screenshot(w, QStringLiteral("gruppe-technik"));
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ScoreEntryProgram, AWholeNumberFieldRefusesAFractionAndComputesWithWhatItShows)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    db.competition(1, 347, 3, 1); // pas de deux freestyle: the technique panel
+    db.entry(2000, 3, QStringLiteral("Paar"), 1);
+    p.Click(QStringLiteral("miLPODoppel"));
+    auto* w = openWindow<TfrmNoteneingabeLPODoppel>(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->SichtbarePanels(), QStringList{QStringLiteral("pnlTechniqueScore")});
+    typeInto(edit(w, QStringLiteral("edANZAHLS")), QStringLiteral("4"));
+    typeInto(edit(w, QStringLiteral("edANZAHLM")), QStringLiteral("4"));
+    typeInto(edit(w, QStringLiteral("edANZAHLL")), QStringLiteral("4"));
+    typeInto(edit(w, QStringLiteral("edTechAusf")), QStringLiteral("2"));
+    struct Fall {
+        const char* input;
+        const char* shownBefore;
+    };
+    const Fall faelle[] = {{"edTechAusf", "2"}, {"edANZAHLL", "4"}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.input);
+        const qsizetype vorher = p.MessageTexts().size();
+        typeInto(edit(w, QString::fromLatin1(f.input)), QStringLiteral("2,5"));
+        ASSERT_EQ(p.MessageTexts().size(), vorher + 1);
+        EXPECT_EQ(p.MessageTexts().last(), QStringLiteral("'2,5' ist kein gültiger Ganzzahlwert."));
+        EXPECT_EQ(focused(), QString::fromLatin1(f.input));
+        EXPECT_EQ(edit(w, QString::fromLatin1(f.input))->text(), QString::fromLatin1(f.shownBefore));
+    }
+    typeInto(edit(w, QStringLiteral("edTechAusf")), QStringLiteral("3"));
+    // 10 - 3 / 12 exercises
+    EXPECT_EQ(w->Panel(QStringLiteral("pnlTechniqueScore"))
+                  ->findChild<QLabel*>(QStringLiteral("lblCalcAusf"))
+                  ->text(),
+              QStringLiteral("9,750"));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_PageDown, Qt::ControlModifier));
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("AUSF"), 2000, 1, 1), 3.0);
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("ANZAHLL"), 2000, 1, 1), 4.0);
+    screenshot(w, QStringLiteral("doppel-technik"));
+}
+
 TEST(ScoreEntryProgram, TheTableTabShowsWhileTheListHasTheFocus)
 {
     RunningProgram p;
