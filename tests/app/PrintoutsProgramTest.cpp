@@ -5,6 +5,7 @@
 #include "CommonRoutines.h"
 #include "DataGrid.h"
 #include "DataMod.h"
+#include "Printouts.h"
 #include "RankingDefinition.h"
 #include "RankingWizardRules.h"
 #include "RecordSet.h"
@@ -19,17 +20,16 @@
 #include "Transaction.h"
 
 #include <QAbstractItemView>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -43,32 +43,13 @@ QString NextPdf()
     return dir.filePath(QStringLiteral("druck%1.pdf").arg(++n));
 }
 
-// TEMPORARY until the shared helper lands.
-void printDialogToPdf(QWidget* dialog, const QString& pdf)
-{
-    auto* printers = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;
-    auto* file = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
-    if (!printers || !file) {
-        ADD_FAILURE() << "Printouts: this is no print dialog";
-        return;
-    }
-    if (printers->currentIndex() != printers->count() - 1) {
-        Desktop::Click(printers);
-        Desktop::Key(Qt::Key_End);
-        Desktop::Key(Qt::Key_Return);
-    }
-    Desktop::Fill(file, pdf);
-    Desktop::Screenshot(dialog, QStringLiteral("printdialog-filled"));
-    Desktop::Key(Qt::Key_Return);
-}
-
 // What act prints goes through the print dialog into a PDF file, as a person prints to a file.
 void PrintToPdf(const std::function<void()>& act)
 {
     const QString pdf = NextPdf();
     Desktop::WhenShown(QStringLiteral("QPrintDialog"), [pdf](QWidget* print) {
         Desktop::Screenshot(print, QStringLiteral("printdialog"));
-        printDialogToPdf(print, pdf);
+        Printouts::PrintDialogToPdf(print, pdf);
     });
     act();
     EXPECT_GT(QFileInfo(pdf).size(), 0) << "nothing printed into " << pdf.toStdString();
@@ -188,6 +169,7 @@ TEST(Printouts, EveryTemplateOfTheProgramFolderIsPrintedFromItsWindowsData)
     ASSERT_TRUE(p.Start());
     TournamentGenerator(p.DataModule().FBConnection).generate({12, 48, 96}, 3);
     RankingsOfEveryKindAndJudgeCount(p.DataModule().FBConnection);
+    QStringList expected; // the message boxes the paths show
 
     PreviewFromDialog(p, QStringLiteral("miPferde"), QStringLiteral("TfrmPferde"));
     PreviewFromDialog(p, QStringLiteral("miLongenfuehrer"), QStringLiteral("TfrmLongenfuehrer"));
@@ -258,8 +240,10 @@ TEST(Printouts, EveryTemplateOfTheProgramFolderIsPrintedFromItsWindowsData)
         }
         ASSERT_GE(row, 0) << "no group owes fees";
         Desktop::ClickCell(view, view->model()->index(row, 0));
-        WhenPreviewClose();
+        // The receipt goes straight to the default printer; a machine without one says so.
         Desktop::Click(teilnehmer->seite(1).btnQuittung);
+        if (QPrinterInfo::availablePrinters().isEmpty())
+            expected << QStringLiteral("Der Drucker kann nicht verwendet werden.");
     }
     p.Click(QStringLiteral("miAlleSchliessen"));
 
@@ -295,7 +279,8 @@ TEST(Printouts, EveryTemplateOfTheProgramFolderIsPrintedFromItsWindowsData)
     for (const QString& t : all)
         if (!printed.contains(t))
             missing << t;
-    EXPECT_TRUE(missing.isEmpty()) << "printed by no path: " << missing.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(missing.isEmpty()) << "printed by no path: "
+                                   << missing.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(p.MessageTexts(), expected);
     SetAppPath(QString());
 }
