@@ -27,6 +27,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -82,10 +83,20 @@ void PreviewFromRibbon(RunningProgram& p)
     p.Click(QStringLiteral("miSeitenvorschau"));
 }
 
-QWidget* ActiveWindow(RunningProgram& p)
+// A working window opened by its command and made as large as the desk with a double click on
+// its title, as a person does with a window that shows too little.
+QWidget* OpenWindow(RunningProgram& p, const QString& command)
 {
+    p.Click(command);
     QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
-    return sub ? sub->widget() : nullptr;
+    if (!sub) {
+        ADD_FAILURE() << command.toStdString() << " opened no window";
+        return nullptr;
+    }
+    const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    Desktop::DoubleClick(sub, QPoint(sub->width() / 2, title / 2));
+    EXPECT_TRUE(sub->isMaximized()) << command.toStdString();
+    return sub->widget();
 }
 
 // A click on the first entry of the window's grid that shows entries gives it the keyboard and
@@ -106,6 +117,18 @@ void ClickIntoGrid(QWidget* window)
             }
     }
     ADD_FAILURE() << "no grid with entries in " << window->metaObject()->className();
+}
+
+// The kind's tab (0 groups, 1 individual vaulters, 2 pairs, ...) clicked, as a person chooses it.
+void ChooseKind(QWidget* window, int index)
+{
+    for (QTabBar* tabs : window->findChildren<QTabBar*>())
+        if (tabs->isVisible() && tabs->count() > index &&
+            tabs->tabText(0).startsWith(QStringLiteral("Gruppen"))) {
+            Desktop::Click(tabs, tabs->tabRect(index).center());
+            return;
+        }
+    ADD_FAILURE() << "no kind tabs in " << window->metaObject()->className();
 }
 
 QSet<QString> printedTemplates(const RunningProgram& p)
@@ -179,35 +202,31 @@ TEST(Printouts, EveryTemplateOfTheProgramFolderIsPrintedFromItsWindowsData)
     p.Click(QStringLiteral("miNenngeldUebersicht"));
     PreviewFromRibbon(p);
 
-    // The windows over the three kinds: each kind's list (Ctrl+G, Ctrl+E, Ctrl+D) in its preview;
-    // score entry also prints the judging sheet and the result in both sizes.
-    const QList<Qt::Key> kinds = {Qt::Key_G, Qt::Key_E, Qt::Key_D};
+    // The windows over the three kinds: each kind's list in its preview.
     for (const QString& command : {QStringLiteral("miStartfolgen"), QStringLiteral("miTeilnehmer"),
                                    QStringLiteral("miMeisterschaften")}) {
         SCOPED_TRACE(command.toStdString());
-        p.Click(command);
-        ClickIntoGrid(ActiveWindow(p));
-        for (const Qt::Key kind : kinds) {
-            Desktop::Key(kind, Qt::ControlModifier);
+        QWidget* w = OpenWindow(p, command);
+        for (int kind = 0; kind < 3; ++kind) {
+            ChooseKind(w, kind);
             PreviewFromRibbon(p);
         }
         p.Click(QStringLiteral("miAlleSchliessen"));
     }
     // The pre-printed sheets show the chosen entry's pages beside the list and print them.
-    p.Click(QStringLiteral("miVordruck"));
-    ClickIntoGrid(ActiveWindow(p));
-    for (const Qt::Key kind : kinds) {
-        Desktop::Key(kind, Qt::ControlModifier);
-        ClickIntoGrid(ActiveWindow(p));
+    QWidget* vordruck = OpenWindow(p, QStringLiteral("miVordruck"));
+    for (int kind = 0; kind < 3; ++kind) {
+        ChooseKind(vordruck, kind);
+        ClickIntoGrid(vordruck);
         PrintToPdf([&p] { p.Click(QStringLiteral("miDrucken")); });
     }
     p.Click(QStringLiteral("miAlleSchliessen"));
 
+    // Score entry prints the judging sheet and the result in both sizes.
     for (const QString& command :
          {QStringLiteral("miLPOGruppe"), QStringLiteral("miLPOEinzel"), QStringLiteral("miLPODoppel")}) {
         SCOPED_TRACE(command.toStdString());
-        p.Click(command);
-        ClickIntoGrid(ActiveWindow(p));
+        ClickIntoGrid(OpenWindow(p, command));
         PreviewFromRibbon(p);
         for (const bool gross : {true, false}) {
             Desktop::WhenShown(QStringLiteral("TfrmPrintPos"), [gross](QWidget* d) {
@@ -224,8 +243,7 @@ TEST(Printouts, EveryTemplateOfTheProgramFolderIsPrintedFromItsWindowsData)
     }
 
     // A participant who still owes fees gets a receipt from the participants window.
-    p.Click(QStringLiteral("miTeilnehmer"));
-    auto* teilnehmer = qobject_cast<TfrmTeilnehmer*>(ActiveWindow(p));
+    auto* teilnehmer = qobject_cast<TfrmTeilnehmer*>(OpenWindow(p, QStringLiteral("miTeilnehmer")));
     ASSERT_NE(teilnehmer, nullptr);
     {
         DataGrid* grid = teilnehmer->grid(1);
@@ -247,29 +265,28 @@ TEST(Printouts, EveryTemplateOfTheProgramFolderIsPrintedFromItsWindowsData)
     }
     p.Click(QStringLiteral("miAlleSchliessen"));
 
-    // The rankings of every kind and judge count; the result forms and the press overview of all.
-    p.Click(QStringLiteral("miRangfolgen"));
-    auto* rangfolgen = qobject_cast<TfrmRangfolgen*>(ActiveWindow(p));
+    // The rankings of every kind and judge count.
+    auto* rangfolgen = qobject_cast<TfrmRangfolgen*>(OpenWindow(p, QStringLiteral("miRangfolgen")));
     ASSERT_NE(rangfolgen, nullptr);
-    ClickIntoGrid(rangfolgen);
-    for (const Qt::Key kind : {Qt::Key_G, Qt::Key_E, Qt::Key_D, Qt::Key_B}) {
-        Desktop::Key(kind, Qt::ControlModifier);
+    for (int kind = 0; kind < 5; ++kind) {
+        ChooseKind(rangfolgen, kind);
         PreviewEveryRanking(p, rangfolgen);
     }
-    QTabBar* tabs = rangfolgen->findChild<QTabBar*>();
-    ASSERT_NE(tabs, nullptr);
-    Desktop::Click(tabs, tabs->tabRect(4).center());
-    PreviewEveryRanking(p, rangfolgen);
     p.Click(QStringLiteral("miAlleSchliessen"));
 
-    for (const QString& command : {QStringLiteral("miFNMeldeboegen"), QStringLiteral("miPresse")}) {
-        Desktop::WhenShown(QStringLiteral("TfrmRangfolgenAuswahl"), [](QWidget* d) {
-            Desktop::WhenShown(QStringLiteral("TfrmPresseVorauswahl"),
-                               [](QWidget*) { Desktop::Key(Qt::Key_Return); });
-            WhenPreviewClose();
+    // The result forms and the press overview of the rankings chosen in the selection (all).
+    for (const bool presse : {false, true}) {
+        Desktop::WhenShown(QStringLiteral("TfrmRangfolgenAuswahl"), [presse](QWidget* d) {
+            if (presse)
+                Desktop::WhenShown(QStringLiteral("TfrmPresseVorauswahl"), [](QWidget*) {
+                    WhenPreviewClose();
+                    Desktop::Key(Qt::Key_Return);
+                });
+            else
+                WhenPreviewClose();
             Desktop::ClickButton(d, QStringLiteral("&OK"));
         });
-        p.Click(command);
+        p.Click(presse ? QStringLiteral("miPresse") : QStringLiteral("miFNMeldeboegen"));
     }
 
     const QSet<QString> printed = printedTemplates(p);
