@@ -351,7 +351,8 @@ bool cell(QAbstractItemView* view, const QModelIndex& index, int clicks)
     }
     view->scrollTo(index);
     runEvents(10);
-    const QRect r = view->visualRect(index);
+    // A wide or spanned cell is clicked in the middle of the part a person sees of it.
+    const QRect r = view->visualRect(index) & view->viewport()->rect();
     if (r.isEmpty()) {
         ADD_FAILURE() << "Desktop: the cell " << index.row() << "/" << index.column() << " of "
                       << describe(view) << " is not shown";
