@@ -136,7 +136,7 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
                 shownJob = 0; // a dialog without data of its own sends no job
         };
         if (entry.opening == Opening::Mdi || entry.opening == Opening::MdiAlwaysNew) {
-            command->trigger();
+            p.Click(entry.command);
             QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
             ASSERT_NE(sub, nullptr);
             look(sub->widget());
@@ -145,9 +145,9 @@ TEST(ProgramWiring, EveryCommandOfTheWindowTableOpensItsWindowWithItsJob)
         else {
             p.WhenModal([&](QWidget* w) {
                 look(w);
-                w->close(); // the window manager's close: the cancel path, also during an edit
+                Desktop::CloseWindow(w); // the title bar's close: the cancel path, also during an edit
             });
-            command->trigger();
+            p.Click(entry.command);
         }
         EXPECT_EQ(shownClass, entry.windowClass);
         EXPECT_EQ(shownJob, entry.job);
@@ -235,10 +235,10 @@ TEST(ProgramWiring, TheHorseListSavesAnnouncesItsJobAndTheLookupFollows)
     p.WhenModal([](QWidget* w) {
         auto* d = qobject_cast<TfrmBasisDialogData*>(w);
         ASSERT_NE(d, nullptr);
-        d->qry()->insert();
-        d->qry()->setValue(QStringLiteral("NAME"), QStringLiteral("Rubin"));
-        d->btnOK()->click(); // posts the row
-        d->btnOK()->click(); // "&Schließen": commits and closes
+        Desktop::Key(Qt::Key_Insert, Qt::ControlModifier); // a new horse; the name field has the focus
+        Desktop::Type(QStringLiteral("Rubin"));
+        Desktop::ClickButton(d, QStringLiteral("&Speichern")); // posts the row
+        Desktop::ClickButton(d, QStringLiteral("&Schließen")); // commits and closes
     });
     p.Click(QStringLiteral("miPferde"));
 

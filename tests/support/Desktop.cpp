@@ -405,6 +405,45 @@ bool ClickButton(QWidget* w, const QString& caption)
     return Click(b);
 }
 
+bool CloseWindow(QWidget* w)
+{
+    xcb_connection_t* c = connection();
+    QWidget* top = w ? w->window() : nullptr;
+    if (!c || !top || !top->isVisible()) {
+        ADD_FAILURE() << "Desktop: there is no window to close";
+        return false;
+    }
+    const auto id = static_cast<xcb_window_t>(top->winId());
+    QPointer<QWidget> window(top);
+    const char name[] = "_NET_CLOSE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    if (!atom) {
+        ADD_FAILURE() << "Desktop: the window manager offers no close";
+        return false;
+    }
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = id;
+    e.type = atom->atom;
+    e.data.data32[0] = XCB_CURRENT_TIME;
+    e.data.data32[1] = 2; // asked for by a pager or task bar: what a person's click there is
+    std::free(atom);
+    xcb_send_event(c, 0, rootWindow(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+    // A window that asks first (unsaved data) may stay; the caller looks at what became of it.
+    waitFor(
+        [&] {
+            const QWidget* still = window.data();
+            return still == nullptr || !still->isVisible();
+        },
+        3000);
+    return true;
+}
+
 bool WaitActive(QWidget* w, int timeoutMs)
 {
     if (waitFor([w] { return w && QApplication::activeWindow() == w->window(); }, timeoutMs))

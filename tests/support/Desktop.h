@@ -58,6 +58,9 @@ bool DoubleClickCell(QAbstractItemView* view, const QModelIndex& index);
 QAbstractButton* Button(QWidget* w, const QString& caption);
 bool ClickButton(QWidget* w, const QString& caption);
 
+// Asks the window manager to close w's window, as its close button in the title bar does.
+bool CloseWindow(QWidget* w);
+
 // Waits until w's window is the active window: the window manager gave it the focus.
 bool WaitActive(QWidget* w, int timeoutMs = 5000);
 // Waits while the event loop runs, as a person waits; then the screen is as she sees it.
