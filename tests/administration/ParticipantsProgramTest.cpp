@@ -238,9 +238,11 @@ TEST(ParticipantsProgram, TheWindowTakesKeysWhileTheRestOfALongListArrives)
     RunningProgram p;
     ASSERT_TRUE(p.Start());
     TournamentGenerator(p.DataModule().FBConnection).generate({20, 3000, 3000}, 97);
-    const int groups =
-        scalar(p.DataModule().FBConnection, QStringLiteral("SELECT COUNT(*) FROM DATEN WHERE ART_ID = 1"))
-            .toInt();
+    // The list shows a row per entry, and one for a group without any.
+    const int groups = scalar(p.DataModule().FBConnection,
+                              QStringLiteral("SELECT COUNT(*) FROM DATEN D LEFT OUTER JOIN NOTEN N"
+                                             " ON N.DATEN_ID = D.ID WHERE D.ART_ID = 1"))
+                           .toInt();
     ASSERT_GT(groups, 200);
 
     // The down arrow typed through the X server the moment the list first shows, as a person who
@@ -255,6 +257,11 @@ TEST(ParticipantsProgram, TheWindowTakesKeysWhileTheRestOfALongListArrives)
         }
         bool eventFilter(QObject* o, QEvent* e) override
         {
+            // The rest read in the background is taken on a timer's tick; held back until the key
+            // is in, so the read (faster than a key through the X server on a busy machine) cannot come in
+            // before the key and hide a window that waits for it.
+            if (!taken && e->type() == QEvent::Timer && o->objectName() == QLatin1String("tiRest"))
+                return true;
             TfrmTeilnehmer* t = typed ? taker : nullptr;
             if (!typed && e->type() == QEvent::Paint && (t = window()) && t->grid(1) &&
                 o == t->grid(1)->view()->viewport()) {

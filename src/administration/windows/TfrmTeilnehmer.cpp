@@ -351,6 +351,7 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         throw std::invalid_argument("TfrmTeilnehmer: incomplete environment");
     m_optionen = m_umgebung.Optionen();
     const bool proPruefung = m_optionen.StartnummerProPruefung;
+    m_tiRest.setObjectName(QStringLiteral("tiRest"));
     m_tiRest.setInterval(5);
     connect(&m_tiRest, &QTimer::timeout, this, [this] { RestUebernehmen(); });
     setObjectName(QStringLiteral("frmTeilnehmer"));

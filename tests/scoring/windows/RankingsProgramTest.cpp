@@ -387,14 +387,16 @@ TEST(RankingsProgram, TheRefreshCommandShowsItsProgressInTheStatusLineAsOftenAsA
     ASSERT_TRUE(p.Click(QStringLiteral("miRangfolgen")));
     TfrmRangfolgen* w = rankingsWindow(p);
     ASSERT_NE(w, nullptr);
-    if (w->tc()->currentIndex() != art - 1)
+    if (w->tc()->currentIndex() != art - 1) {
         ASSERT_TRUE(Desktop::Click(w->tc(), w->tc()->tabRect(art - 1).center()));
+    }
     QTableView* list = w->grdKopf()->view();
     const int idField = w->qry()->fieldIndex(QStringLiteral("ID"));
     for (int r = 0; r < list->model()->rowCount(); ++r) {
         const int row = w->grdKopf()->sourceRowOf(r);
-        if (row >= 0 && w->qry()->valueAt(row, idField).toInt() == id)
+        if (row >= 0 && w->qry()->valueAt(row, idField).toInt() == id) {
             ASSERT_TRUE(Desktop::ClickCell(list, list->model()->index(r, 1)));
+        }
     }
     ASSERT_EQ(w->FolgenID(), id);
 
