@@ -113,9 +113,8 @@ void MessageBoxes::look()
         }
         if (now - m_waitingSince < 5000)
             return;
+        // Answered all the same, so that the test goes on and shows what else went wrong.
         ADD_FAILURE() << "The message box did not take the focus: " << shortText(box);
-        box->activateWindow();
-        return;
     }
     answer(box);
 }
