@@ -257,9 +257,9 @@ TEST(ParticipantsProgram, TheWindowTakesKeysWhileTheRestOfALongListArrives)
         }
         bool eventFilter(QObject* o, QEvent* e) override
         {
-            // The rest read in the background is taken on a timer's tick; held back until the key
-            // is in, so the read (faster than a key through the X server on a busy machine) cannot come in
-            // before the key and hide a window that waits for it.
+            // The rest read in the background is taken on a timer's tick, held back here until the
+            // key is in: on a busy machine the read can be faster than a key through the X server,
+            // and would hide a window that waits for it.
             if (!taken && e->type() == QEvent::Timer && o->objectName() == QLatin1String("tiRest"))
                 return true;
             TfrmTeilnehmer* t = typed ? taker : nullptr;
