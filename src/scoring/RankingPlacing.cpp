@@ -141,3 +141,10 @@ std::vector<PlacingResult> PlaceRanking(const std::vector<PlacingInput>& rows, i
     }
     return result;
 }
+
+bool GestrichenGedruckt(int position, int judges, const QString& streichen)
+{
+    if (streichen.trimmed() != QLatin1String("1"))
+        return false;
+    return position == 1 ? judges > 1 : position >= 2 && position <= judges;
+}

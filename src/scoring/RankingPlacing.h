@@ -53,3 +53,8 @@ std::int64_t ThousandthsOf(double x);
 // on three decimals, ties sharing a place (1, 2, 2, 4), rows without a score last. The result is
 // in the order of the rows given.
 std::vector<PlacingResult> PlaceRanking(const std::vector<PlacingInput>& rows, int judges, int divisions);
+
+// Whether a ranking printout strikes through the score of the judge at position (1 .. 6): its
+// drop flag is "1", and judge A is struck only when the ranking has other judges, every other
+// judge only within the ranking's judge count.
+bool GestrichenGedruckt(int position, int judges, const QString& streichen);

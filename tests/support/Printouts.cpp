@@ -2,8 +2,10 @@
 
 #include "Desktop.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -40,6 +42,24 @@ void PreviewToPdf(QWidget* preview, const QString& pdf)
     dialog->printer()->setOutputFileName(pdf);
     widget->print();
     Desktop::Key(Qt::Key_Escape);
+}
+
+void PrintDialogToPdf(QWidget* dialog, const QString& pdf)
+{
+    auto* printers = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;
+    auto* file = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
+    if (!printers || !file) {
+        ADD_FAILURE() << "Printouts: this is no print dialog";
+        return;
+    }
+    // The file printer is the combo box's last entry; a person picks it with the keyboard.
+    if (printers->currentIndex() != printers->count() - 1) {
+        Desktop::Click(printers);
+        Desktop::Key(Qt::Key_End);
+        Desktop::Key(Qt::Key_Return);
+    }
+    Desktop::Fill(file, pdf);
+    Desktop::Key(Qt::Key_Return);
 }
 
 QString PdfText(const QString& pdf)

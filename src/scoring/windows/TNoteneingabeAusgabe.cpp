@@ -169,12 +169,35 @@ void TNoteneingabeAusgabe::WertnotenBerichtDaten(Report& report)
 {
     RecordSet* q = m_window->qry();
     const ErgebnisEintrag e = Eintrag();
+    // The entry's columns under the query's names and, where the sheet templates know them by
+    // another name, under that one too: the competition's number as "Pruefung", the horse as
+    // "Pferd", the sheet's title as "TITEL" and so on.
+    static const QList<QPair<QString, QString>> auchAls = {
+        {QStringLiteral("PRUEFUNG"), QStringLiteral("Pruefung")},
+        {QStringLiteral("DURCHGANG"), QStringLiteral("Durchgang")},
+        {QStringLiteral("PFERD"), QStringLiteral("Pferd")},
+        {QStringLiteral("KOPFNUMMER"), QStringLiteral("KopfNummer")},
+        {QStringLiteral("STATUS"), QStringLiteral("Status")},
+        {QStringLiteral("BOGENTITEL"), QStringLiteral("TITEL")},
+        {QStringLiteral("RICHTER1"), QStringLiteral("Richter1")},
+        {QStringLiteral("RICHTER2"), QStringLiteral("Richter2")},
+        {QStringLiteral("RICHTER3"), QStringLiteral("Richter3")},
+        {QStringLiteral("RICHTER4"), QStringLiteral("Richter4")},
+        {QStringLiteral("RICHTER5"), QStringLiteral("Richter5")},
+        {QStringLiteral("RICHTER6"), QStringLiteral("Richter6")},
+    };
     ReportData daten;
-    for (const Field& f : q->fields())
-        daten.fields << f.name();
     QStringList zeile;
-    for (const QString& f : daten.fields)
-        zeile << q->value(f).toString();
+    for (const Field& f : q->fields()) {
+        const QString wert = q->value(f.name()).toString();
+        daten.fields << f.name();
+        zeile << wert;
+        for (const auto& [spalte, name] : auchAls)
+            if (f.name().compare(spalte, Qt::CaseInsensitive) == 0 && f.name() != name) {
+                daten.fields << name;
+                zeile << wert;
+            }
+    }
     daten.rows << zeile;
     report.setDataSource(QStringLiteral("plDaten"), daten);
 
@@ -198,6 +221,9 @@ void TNoteneingabeAusgabe::WertnotenBerichtDaten(Report& report)
                  << QStringLiteral("RECORDS") << QStringLiteral("Endnote") << QStringLiteral("Gestrichen")
                  << QStringLiteral("Pferderichter") << QStringLiteral("IstPferderichter")
                  << QStringLiteral("IstArtisticrichter");
+    // The sheet's judge caption is never struck through here; the judge roles are flags too.
+    print.flags = {QStringLiteral("Gestrichen"), QStringLiteral("IstPferderichter"),
+                   QStringLiteral("IstArtisticrichter")};
     for (const QVariantMap& r : rows) {
         const int position = r.value(QStringLiteral("RICHTER")).toInt();
         const QString letter =

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -895,6 +896,19 @@ bool TfrmBasisFensterNoteneingabe::EingabeSpeichern(Bindung& b)
 {
     if (!b.dirty || !b.edit)
         return true;
+    // A question or an error box takes the focus from the input, which ends its editing a second
+    // time, and may turn the window inactive: the mark is stored once, by the first end, with the
+    // answer given, and the input that asked gets the focus back.
+    if (m_eingabeInArbeit)
+        return false;
+    m_eingabeInArbeit = true;
+    const QPointer<QLineEdit> edit = b.edit;
+    const bool hatteFokus = edit->hasFocus();
+    const auto fertig = qScopeGuard([this, edit, hatteFokus] {
+        m_eingabeInArbeit = false;
+        if (hatteFokus && edit && !edit->hasFocus())
+            edit->setFocus();
+    });
     RecordSet* set = m_dsRNoten;
     if (!set || !set->isEditing()) {
         b.dirty = false;
@@ -955,20 +969,30 @@ bool TfrmBasisFensterNoteneingabe::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    if (event->type() == QEvent::ShortcutOverride && IstEingabe(watched)) {
+        // The window's own keys (the judges' Ctrl+A .. Ctrl+F among them) reach the window from
+        // every input rather than the input's select-all or copy.
+        const QKeySequence taste(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (QAction* a : m_ppm->actions())
+            if (!a->isSeparator() && a->isEnabled() && a->isVisible() && a->shortcut() == taste) {
+                event->ignore();
+                return true;
+            }
+    }
     if (event->type() == QEvent::KeyPress && IstEingabe(watched)) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             for (Bindung& b : m_bindungen)
                 if (b.edit == watched && !EingabeSpeichern(b))
                     return true;
-            ReturnTab();
+            ReturnTab(static_cast<QWidget*>(watched));
             return true;
         }
     }
     return TfrmBasisFensterData::eventFilter(watched, event);
 }
 
-void TfrmBasisFensterNoteneingabe::ReturnTab()
+void TfrmBasisFensterNoteneingabe::ReturnTab(QWidget* von)
 {
     if (BackToProt > 0) {
         const QString name = Prot.FieldName + QString::number(BackToProt);
@@ -985,7 +1009,7 @@ void TfrmBasisFensterNoteneingabe::ReturnTab()
     const bool noContext = FNoContext;
     FNoContext = true;
     const auto restore = qScopeGuard([this, noContext] { FNoContext = noContext; });
-    auto* jetzt = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* jetzt = qobject_cast<QLineEdit*>(von ? von : QApplication::focusWidget());
     const int i = folge.indexOf(jetzt);
     if (i >= 0 && i + 1 < folge.size()) {
         folge[i + 1]->setFocus();
@@ -1054,6 +1078,9 @@ void TfrmBasisFensterNoteneingabe::RichterNachPost(int /*position*/)
 
 bool TfrmBasisFensterNoteneingabe::SpeichernPruefen(bool NoCommit)
 {
+    // While a typed mark waits for its answer the row stays as it is; the mark's own end saves.
+    if (m_eingabeInArbeit)
+        return false;
     if (m_protokoll)
         m_protokoll->AusstehendZaehlen();
     // What is still typed in an input goes into its row first.
@@ -1439,7 +1466,10 @@ void TfrmBasisFensterNoteneingabe::FormActivate()
     TfrmBasisFensterData::FormActivate();
     m_ausgabe->Aktivieren();
     m_pnlErgebnis->setVisible(IstNormalOderAnsage());
-    if (m_erstellt && m_dsRNoten)
+    // The input the scorer was in keeps the focus (a message box over the window ends also
+    // makes it active again); otherwise the panel's first input takes it.
+    auto* zuletzt = qobject_cast<QLineEdit*>(focusWidget());
+    if (m_erstellt && m_dsRNoten && (!zuletzt || !Eingaben().contains(zuletzt)))
         FokusInsPanel();
     StatusTextSetzen();
 }

@@ -163,8 +163,8 @@ public:
     void RichterWaehlen();
     void Naechster();
     void Vorheriger();
-    // The invisible default button: Enter in an input.
-    void ReturnTab();
+    // The invisible default button: Enter in an input (von; the focused widget when not given).
+    void ReturnTab(QWidget* von = nullptr);
     void StatusTextSetzen();
     QString RichterTabsBeschriften(int position) const;
     int RichterTisch() const;
@@ -318,4 +318,6 @@ private:
     bool m_ohneNachPost = false;
     bool m_tabWechselLaeuft = false;
     bool m_erstellt = false;
+    // A typed mark is being stored: its question or error box may be open.
+    bool m_eingabeInArbeit = false;
 };

@@ -3,6 +3,7 @@
 #include "CommonRoutines.h"
 #include "DataGrid.h"
 #include "FormsRoutines.h"
+#include "RankingPlacing.h"
 #include "RecordSet.h"
 #include "RecordTableModel.h"
 #include "RefreshRegistry.h"
@@ -141,6 +142,12 @@ const QString TfrmRangfolgen::SqlKopf =
 const QString TfrmRangfolgen::SqlVoltis =
     QStringLiteral("SELECT DATEN_ID, PRUEFUNG_ID, POS, NACHNAME, VORNAME, JAHRGANG FROM GRUPPENVOLTIS"
                    " WHERE DATEN_ID = :DATEN_ID AND PRUEFUNG_ID = :PRUEFUNG_ID ORDER BY 1, 2, 3");
+
+// The members of every group of a ranking, for its printout.
+const QString TfrmRangfolgen::SqlRangfolgeVoltis = QStringLiteral(
+    "SELECT G.DATEN_ID, G.PRUEFUNG_ID, G.POS, G.NACHNAME, G.VORNAME, G.JAHRGANG FROM RANGFOLGENDETAIL R"
+    " JOIN GRUPPENVOLTIS G ON G.DATEN_ID = R.DATEN_ID AND G.PRUEFUNG_ID = R.PRUEFUNG_ID"
+    " WHERE R.RANGFOLGEN_ID = :ID ORDER BY 1, 2, 3");
 
 QString TfrmRangfolgen::SqlDetail(bool startnummerProPruefung)
 {
@@ -558,12 +565,23 @@ void TfrmRangfolgen::BerichtDaten()
                    QStringLiteral("Abteilungen"),
                    QStringLiteral("Summe bilden"),
                    QStringLiteral("MitAbteilungen")};
+    // The optional parts of the heading print only when the ranking has them: flags beside the
+    // texts, since a template's section opened by a text is always open, an empty one included.
+    kopf.fields << QStringLiteral("MitInDerPruefung") << QStringLiteral("MitDurchgang")
+                << QStringLiteral("MitLeistungsklassen");
+    kopf.flags = {QStringLiteral("MitAbteilungen"), QStringLiteral("MitInDerPruefung"),
+                  QStringLiteral("MitDurchgang"), QStringLiteral("MitLeistungsklassen")};
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    const auto given = [q](const char* field) {
+        return !q->value(QLatin1String(field)).toString().trimmed().isEmpty();
+    };
     QStringList k;
     for (const char* f : {"TITEL", "VERANSTALTER", "PRUEFUNGEN", "DATUM", "LEISTUNGSKLASSEN", "INDERPRUEFUNG",
                           "DURCHGANG", "RICHTERANZAHL", "ABTEILUNGEN"})
         k << q->value(QLatin1String(f)).toString();
     k << (Art() == 4 ? q->displayText(QStringLiteral("SUMMEBILDEN")) : QString());
-    k << (abteilungen > 1 ? QStringLiteral("1") : QString());
+    k << flag(abteilungen > 1) << flag(given("INDERPRUEFUNG")) << flag(given("DURCHGANG"))
+      << flag(given("LEISTUNGSKLASSEN"));
     kopf.rows << k;
     r.setDataSource(QStringLiteral("Kopfdaten"), kopf);
 
@@ -620,10 +638,19 @@ void TfrmRangfolgen::BerichtDaten()
     ReportData rows;
     for (const Column& c : columns)
         rows.fields << c.name;
-    // A dropped judge's score is printed struck through; divisions are printed when there are some.
+    // A dropped judge's score is printed struck through (judge A only when there are others);
+    // divisions are printed when there are some, a second vaulter's club when it has one.
+    const int richter = q->value(QStringLiteral("RICHTERANZAHL")).toInt();
     for (int i = 0; i < 6; ++i)
         rows.fields << QStringLiteral("Streichen ") + Letters[i];
-    rows.fields << QStringLiteral("MitAbteilungen");
+    rows.fields << QStringLiteral("MitAbteilungen") << QStringLiteral("MitVerein2");
+    rows.flags = rows.fields.mid(columns.size());
+    // A group's members print below it, joined to its row by entry and competition.
+    rows.fields << QStringLiteral("Schluessel");
+    const auto schluessel = [d, &row] {
+        return d->valueAt(row, d->fieldIndex(QStringLiteral("DATEN_ID"))).toString() + QLatin1Char('.') +
+               d->valueAt(row, d->fieldIndex(QStringLiteral("PRUEFUNG_ID"))).toString();
+    };
     for (int v = 0; v < MyGrid->view()->model()->rowCount(); ++v) {
         row = MyGrid->sourceRowOf(v);
         if (row < 0)
@@ -632,12 +659,27 @@ void TfrmRangfolgen::BerichtDaten()
         for (const Column& c : columns)
             values << shown(c.field);
         for (int i = 0; i < 6; ++i)
-            values << (d->valueAt(row, d->fieldIndex(judgeField("STREICHEN", i))).toString() ==
-                               QStringLiteral("1")
-                           ? QStringLiteral("1")
-                           : QString());
-        values << (abteilungen > 1 ? QStringLiteral("1") : QString());
+            values << flag(GestrichenGedruckt(
+                i + 1, richter, d->valueAt(row, d->fieldIndex(judgeField("STREICHEN", i))).toString()));
+        values << flag(abteilungen > 1)
+               << flag(art == 3 && !shown(QStringLiteral("VEREIN2")).trimmed().isEmpty());
+        values << schluessel();
         rows.rows << values;
     }
     r.setDataSource(QStringLiteral("Rangfolge"), rows);
+
+    if (art == 1) {
+        ReportData voltis;
+        voltis.fields = {QStringLiteral("Schluessel"), QStringLiteral("Pos."), QStringLiteral("Nachname"),
+                         QStringLiteral("Vorname"), QStringLiteral("Jahrgang")};
+        const QueryResult members =
+            FBTransaction()->select(SqlRangfolgeVoltis, {{QStringLiteral("ID"), FolgenID()}});
+        for (const QVariantList& m : members.rows)
+            voltis.rows << QStringList{m.value(0).toString() + QLatin1Char('.') + m.value(1).toString(),
+                                       m.value(2).toString(), m.value(3).toString(), m.value(4).toString(),
+                                       m.value(5).toString()};
+        r.setDataSource(QStringLiteral("Voltigierer"), voltis);
+        r.setDetail(QStringLiteral("Rangfolge"), QStringLiteral("Voltigierer"), QStringLiteral("Schluessel"),
+                    QStringLiteral("Schluessel"));
+    }
 }

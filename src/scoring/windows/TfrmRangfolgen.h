@@ -33,6 +33,7 @@ class TfrmRangfolgen : public TfrmBasisFensterData3TabControl, public Aktualisie
 public:
     static const QString SqlKopf;
     static const QString SqlVoltis;
+    static const QString SqlRangfolgeVoltis;
     static QString SqlDetail(bool startnummerProPruefung);
 
     explicit TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent = nullptr,

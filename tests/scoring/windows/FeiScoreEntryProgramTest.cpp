@@ -6,6 +6,7 @@
 #include "Connection.h"
 #include "DataMod.h"
 #include "EntryScoreReader.h"
+#include "Printouts.h"
 #include "RecordSet.h"
 #include "RefreshRegistry.h"
 #include "RunningProgram.h"
@@ -159,30 +160,6 @@ double angezeigt(TfrmBasisFensterNoteneingabe* w)
     t.remove(QStringLiteral("Ergebnis: "));
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     return t.toDouble();
-}
-
-// Runs act on the next modal dialog of type Dialog once it is shown.
-template <typename Dialog> void wennDialog(std::function<void(Dialog*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(d);
-    });
-    timer->start();
-}
-
-QString pdfText(const QString& pdf, const QStringList& extra = {})
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), QStringList(extra) << pdf << QStringLiteral("-"));
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The program folder is the staged one: templates and spoken scores are there.
@@ -345,13 +322,13 @@ TEST_F(FeiScoreEntryProgram, IndividualPanelsPerJudgeRoleAndSheet)
 
 TEST_F(FeiScoreEntryProgram, ResultToChatSwapAndPrintOut)
 {
-    GTEST_SKIP() << "Fails on the desktop until its fault is mended: the judging sheet's template asks for "
-                    "names its data source lacks; mended with issue 36";
     RunningProgram p;
     ASSERT_TRUE(p.Start());
     Datenbank db(p);
     db.pruefung(1, 3, 119, 3);
     db.teilnehmer(700, 3, 1, 2);
+    db.exec(QStringLiteral("INSERT INTO PFERDE (ID, NAME) VALUES (70, 'Sirius')"));
+    db.exec(QStringLiteral("UPDATE NOTEN SET PFERDE_ID = 70 WHERE DATEN_ID = 700"));
     db.exec(QStringLiteral("UPDATE NOTENRICHTER SET ANZAHLS = 3, AUSF = 4, NOTE11 = 1.5 WHERE DATEN_ID = 700 "
                            "AND RICHTER = 1"));
     ScriptedStation& station = p.Station(QStringLiteral("Ansage"));
@@ -392,40 +369,45 @@ TEST_F(FeiScoreEntryProgram, ResultToChatSwapAndPrintOut)
     // The result small in the third field of the page: printed as a PDF through the print dialog.
     TempDir dir;
     const QString pdf = dir.file(QStringLiteral("ergebnis.pdf"));
-    wennDialog<TfrmPrintPos>([pdf](TfrmPrintPos* pos) {
-        wennDialog<QPrintDialog>([pdf](QPrintDialog* print) {
-            // The dialog takes its choice into the printer on OK; the file is set after it.
-            print->accept();
-            print->printer()->setOutputFormat(QPrinter::PdfFormat);
-            print->printer()->setOutputFileName(pdf);
-        });
-        QTest::keyClick(pos->positionButton(2), Qt::Key_Space);
+    Desktop::WhenShown(QStringLiteral("TfrmPrintPos"), [pdf](QWidget* pos) {
+        Desktop::WhenShown(QStringLiteral("QPrintDialog"),
+                           [pdf](QWidget* print) { Printouts::PrintDialogToPdf(print, pdf); });
+        Desktop::Click(static_cast<TfrmPrintPos*>(pos)->positionButton(2));
     });
     p.Click(QStringLiteral("miErgebnisDrucken"));
     ASSERT_TRUE(WaitUntil([&] { return QFile::exists(pdf); }, 10000))
         << p.MessageTexts().join(QLatin1Char('|')).toStdString();
-    const QString text = pdfText(pdf, {QStringLiteral("-layout")});
+    const QString text = Printouts::PdfText(pdf);
+    Printouts::Keep(pdf, QStringLiteral("Esd-Feld3.pdf"));
     EXPECT_TRUE(text.contains(QStringLiteral("Anna Adler / Ben Berg"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Richter C:"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Richter D:"))) << text.toStdString();
 
-    // The judging sheet: every judge with name and protocol.
+    // The judging sheet: the competition, the horse and the sheet's title at its head, every
+    // judge with name and protocol, no judge struck through.
     db.exec(QStringLiteral(
         "UPDATE NOTENRICHTER SET P001 = 'S', P002 = '3' WHERE DATEN_ID = 700 AND RICHTER = 2"));
     const QString blatt = dir.file(QStringLiteral("blatt.pdf"));
-    wennDialog<QPrintDialog>([blatt](QPrintDialog* print) {
-        print->accept();
-        print->printer()->setOutputFormat(QPrinter::PdfFormat);
-        print->printer()->setOutputFileName(blatt);
-    });
+    Desktop::WhenShown(QStringLiteral("QPrintDialog"),
+                       [blatt](QWidget* print) { Printouts::PrintDialogToPdf(print, blatt); });
     p.Click(QStringLiteral("miDrucken"));
     ASSERT_TRUE(WaitUntil([&] { return QFile::exists(blatt); }, 10000))
         << p.MessageTexts().join('|').toStdString();
-    const QString bogen = pdfText(blatt, {QStringLiteral("-layout")});
+    const QString bogen = Printouts::PdfText(blatt);
+    Printouts::Keep(blatt, QStringLiteral("BwdBasis.pdf"));
     EXPECT_TRUE(bogen.contains(QStringLiteral("Judge B: Berta Brandt"))) << bogen.toStdString();
     EXPECT_TRUE(bogen.contains(QStringLiteral("Anna Adler / Ben Berg"))) << bogen.toStdString();
     EXPECT_TRUE(bogen.contains(QRegularExpression(QStringLiteral("S\\s+3")))) << bogen.toStdString();
     EXPECT_EQ(w->report().reportTemplate().text().isEmpty(), false);
+    ASSERT_FALSE(p.Printed().isEmpty());
+    const QString html = p.Printed().last().html;
+    EXPECT_TRUE(p.Printed().last().templateFile.endsWith(QStringLiteral("BwdBasis.rtm")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Wertnotenübersicht &ndash; Pas de Deux Freestyle Test")))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Prüfung: 1 / Durchgang 1"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Pferd: Sirius"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("<s>"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("()"))) << html.toStdString();
 }
 
 TEST_F(FeiScoreEntryProgram, OutputCommandsPerWorkplace)

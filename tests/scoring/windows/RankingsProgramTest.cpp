@@ -8,6 +8,7 @@
 #include "DataMod.h"
 #include "Desktop.h"
 #include "FormsRoutines.h"
+#include "Printouts.h"
 #include "RankingDefinition.h"
 #include "RecordSet.h"
 #include "RecordTableModel.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,6 +36,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -46,13 +49,6 @@
 #include <map>
 
 namespace {
-
-void SaveScreenshot(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("NUVIK_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 template <typename T> QPointer<QTimer> WhenModal(std::function<void(T*)> act)
 {
@@ -125,6 +121,11 @@ public:
         exec(QStringLiteral("UPDATE NOTEN SET GEMELDET = '1' WHERE DATEN_ID = :d"),
              {{"d", Value(static_cast<std::int64_t>(id))}});
     }
+    void score(qint64 id, int pruefung, const QList<double>& marks)
+    {
+        for (int r = 0; r < marks.size(); ++r)
+            score(id, pruefung, r + 1, marks[r]);
+    }
     // What a score-entry window writes: a judge's mark.
     void score(qint64 id, int pruefung, int richter, double schw)
     {
@@ -133,12 +134,13 @@ public:
              {{"s", schw}, {"d", Value(static_cast<std::int64_t>(id))}, {"p", pruefung}, {"r", richter}});
     }
     // A final ranking of one competition, made and calculated as the wizard does.
-    int ranking(int pruefung, const QString& titel)
+    int ranking(int pruefung, const QString& titel, int richter = 2, int abteilungen = 1)
     {
         Transaction tr(db);
         RankingWizardRules::Parameter p;
         p.IPRUEFUNGSART = 2;
-        p.IRICHTERANZAHL = 2;
+        p.IRICHTERANZAHL = richter;
+        p.IABTEILUNGEN = abteilungen;
         p.ITITEL = titel;
         p.PR[0] = pruefung;
         p.LK[0] = QStringLiteral("A");
@@ -176,14 +178,6 @@ TfrmRangfolgen* rankingsWindow(RunningProgram& p)
         if (auto* w = qobject_cast<TfrmRangfolgen*>(sub->widget()))
             return w;
     return nullptr;
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    pdftotext.waitForFinished(30000);
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
 } // namespace
@@ -232,8 +226,6 @@ TEST(RankingsProgram, ARankingMadeThroughTheDefinitionReachesTheStationsCalculat
 
 TEST(RankingsProgram, TheWindowRecalculatesWhatAStationChangedBeforeItPrints)
 {
-    GTEST_SKIP() << "Fails on the desktop until its fault is mended: ranking printouts open sections with "
-                    "texts (every score struck through); mended with issue 36";
     // The templates of the staged program folder.
     SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
     RunningProgram p;
@@ -248,7 +240,7 @@ TEST(RankingsProgram, TheWindowRecalculatesWhatAStationChangedBeforeItPrints)
     p.Click(QStringLiteral("miRangfolgen"));
     TfrmRangfolgen* w = rankingsWindow(p);
     ASSERT_NE(w, nullptr) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
-    QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier); // "Einzel (Strg+E)"
+    ASSERT_TRUE(Desktop::Key(Qt::Key_E, Qt::ControlModifier)); // "Einzel (Strg+E)"
     ASSERT_EQ(w->tc()->currentIndex(), 1);
     ASSERT_EQ(w->FolgenID(), id);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Rangfolgen (Einzel A)"));
@@ -260,7 +252,7 @@ TEST(RankingsProgram, TheWindowRecalculatesWhatAStationChangedBeforeItPrints)
     EXPECT_TRUE(g->view()->isColumnHidden(g->model()->columnOf(QStringLiteral("PlatzTextF"))));
     EXPECT_EQ(w->qryDetail()->displayText(QStringLiteral("PlatzText")), QStringLiteral("1."));
     EXPECT_EQ(w->qryDetail()->displayText(QStringLiteral("Druckname")), QStringLiteral("Arnold, Anna"));
-    SaveScreenshot(*w, QStringLiteral("TfrmRangfolgen"));
+    Desktop::Screenshot(w, QStringLiteral("TfrmRangfolgen"));
 
     // A station raises Berger's marks; the database flags the row, the window shows it flagged.
     db.score(2, 601, 1, 9);
@@ -274,26 +266,157 @@ TEST(RankingsProgram, TheWindowRecalculatesWhatAStationChangedBeforeItPrints)
         10000));
     EXPECT_FALSE(station.HasJob(DataJob::Rangfolgen));
 
-    // Printing recalculates first, commits and tells the stations.
+    // Printing recalculates first, commits and tells the stations: the ribbon's preview, printed
+    // into a PDF as its print button does.
     TempDir tmp;
     const QString pdf = tmp.file(QStringLiteral("rangfolge.pdf"));
-    ASSERT_TRUE(UserAction([&] { w->DruckenAlsPdf(pdf); }))
-        << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    Desktop::WhenShown(QStringLiteral("QPrintPreviewDialog"),
+                       [&](QWidget* preview) { Printouts::PreviewToPdf(preview, pdf); });
+    ASSERT_TRUE(p.Click(QStringLiteral("miSeitenvorschau")));
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(station.WaitForJob(DataJob::Rangfolgen).has_value());
     EXPECT_EQ(
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM RANGFOLGENDETAIL WHERE GEAENDERT = '1'")).toInt(), 0);
-    const QString text = pdfText(pdf);
+    const QString text = Printouts::PdfText(pdf);
+    Printouts::Keep(pdf, QStringLiteral("Ple2.pdf"));
     EXPECT_TRUE(text.contains(QStringLiteral("Einzel A"))) << text.toStdString();
     const int berger = static_cast<int>(text.indexOf(QStringLiteral("Berger, Anna")));
     const int arnold = static_cast<int>(text.indexOf(QStringLiteral("Arnold, Anna")));
     EXPECT_GE(berger, 0);
     EXPECT_LT(berger, arnold); // now first
     EXPECT_TRUE(text.contains(QStringLiteral("9,000"))) << text.toStdString();
+    // Two judges and no drop rule strike no score; one division prints no division column, and
+    // a heading without "In der Prüfung" prints no brackets after the round.
+    ASSERT_FALSE(p.Printed().isEmpty());
+    EXPECT_FALSE(p.Printed().last().html.contains(QStringLiteral("<s>")))
+        << p.Printed().last().html.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Abt."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Prüfung(en): 601, Durchgang 1\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("()"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Klasse(n): A"))) << text.toStdString();
 
     // Nothing flagged: printing again recalculates nothing and sends no job.
-    ASSERT_TRUE(UserAction([&] { w->DruckenAlsPdf(pdf); }));
+    Desktop::WhenShown(QStringLiteral("QPrintPreviewDialog"),
+                       [&](QWidget* preview) { Printouts::PreviewToPdf(preview, pdf); });
+    ASSERT_TRUE(p.Click(QStringLiteral("miSeitenvorschau")));
     EXPECT_FALSE(station.WaitForJob(DataJob::Rangfolgen, 500).has_value());
     EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+// The scores of a printed row that are struck through, in the order printed.
+QStringList struckIn(const QString& html, const QString& name)
+{
+    const qsizetype at = html.indexOf(name);
+    if (at < 0)
+        return {QStringLiteral("(row not printed)")};
+    const qsizetype from = html.lastIndexOf(QStringLiteral("<tr"), at);
+    const QString row = html.mid(from, html.indexOf(QStringLiteral("</tr>"), at) - from);
+    QStringList struck;
+    static const QRegularExpression s(QStringLiteral("<s>([^<]*)</s>"));
+    for (auto m = s.globalMatch(row); m.hasNext();)
+        struck << m.next().captured(1);
+    return struck;
+}
+} // namespace
+
+TEST(RankingsProgram, ThePrintoutStrikesTheDroppedJudgesAndPrintsTheDivisionsAndTheHeadingItHas)
+{
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    // Three judges whose highest and lowest marks are struck, in two divisions.
+    db.sheet(1000);
+    db.competition(603, 1000, 3);
+    db.exec(QStringLiteral("UPDATE PRUEFUNGEN SET STREICHUNG_ID = 1 WHERE ID = 603"));
+    const QList<std::pair<QString, QList<double>>> vaulters = {
+        {QStringLiteral("Dorn"), {9, 7, 8}},    // A and B struck
+        {QStringLiteral("Eck"), {6, 8, 5}},     // B and C
+        {QStringLiteral("Fink"), {5, 5, 5}},    // A (the first of equals) and C (the last)
+        {QStringLiteral("Graf"), {7, 6.5, 7.5}} // C and B
+    };
+    for (int i = 0; i < vaulters.size(); ++i) {
+        db.vaulter(10 + i, vaulters[i].first, 603);
+        db.score(10 + i, 603, vaulters[i].second);
+    }
+    db.ranking(603, QStringLiteral("Einzel Finale"), 3, 2);
+    db.exec(QStringLiteral("UPDATE RANGFOLGEN SET DURCHGANG = '2', INDERPRUEFUNG = 'Finale'"));
+
+    p.Click(QStringLiteral("miRangfolgen"));
+    TfrmRangfolgen* w = rankingsWindow(p);
+    ASSERT_NE(w, nullptr) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(Desktop::Key(Qt::Key_E, Qt::ControlModifier));
+    ASSERT_EQ(w->qryDetail()->rowCount(), 4);
+    Desktop::Screenshot(w, QStringLiteral("TfrmRangfolgen-Streichung"));
+
+    TempDir tmp;
+    const QString pdf = tmp.file(QStringLiteral("finale.pdf"));
+    Desktop::WhenShown(QStringLiteral("QPrintPreviewDialog"),
+                       [&](QWidget* preview) { Printouts::PreviewToPdf(preview, pdf); });
+    ASSERT_TRUE(p.Click(QStringLiteral("miSeitenvorschau")));
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(p.Printed().isEmpty());
+    EXPECT_TRUE(p.Printed().last().templateFile.endsWith(QStringLiteral("Ple3.rtm")));
+    const QString html = p.Printed().last().html;
+    EXPECT_EQ(struckIn(html, QStringLiteral("Dorn, Anna")), (QStringList{"9,000", "7,000"}));
+    EXPECT_EQ(struckIn(html, QStringLiteral("Eck, Anna")), (QStringList{"8,000", "5,000"}));
+    EXPECT_EQ(struckIn(html, QStringLiteral("Fink, Anna")), (QStringList{"5,000", "5,000"}));
+    EXPECT_EQ(struckIn(html, QStringLiteral("Graf, Anna")), (QStringList{"6,500", "7,500"}));
+    const QString text = Printouts::PdfText(pdf);
+    Printouts::Keep(pdf, QStringLiteral("Ple3-Streichung.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Abt."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Durchgang 2 (Finale)"))) << text.toStdString();
+}
+
+TEST(RankingsProgram, EachKindsPrintoutHasItsHeadingWithoutEmptyPartsAndAGroupsMembersBelowIt)
+{
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({6, 36, 48}, 5);
+    p.Click(QStringLiteral("miRangfolgen"));
+    TfrmRangfolgen* w = rankingsWindow(p);
+    ASSERT_NE(w, nullptr) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    struct Kind {
+        Qt::Key key;
+        const char* templ;
+    };
+    const Kind kinds[] = {{Qt::Key_G, "Plg"}, {Qt::Key_E, "Ple"}, {Qt::Key_D, "Pld"}};
+    TempDir tmp;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.templ);
+        ASSERT_TRUE(Desktop::Key(k.key, Qt::ControlModifier));
+        ASSERT_GT(w->FolgenID(), 0);
+        const QString pdf = tmp.file(QString::fromLatin1(k.templ) + QStringLiteral(".pdf"));
+        Desktop::WhenShown(QStringLiteral("QPrintPreviewDialog"),
+                           [&](QWidget* preview) { Printouts::PreviewToPdf(preview, pdf); });
+        ASSERT_TRUE(p.Click(QStringLiteral("miSeitenvorschau")));
+        EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(p.Printed().isEmpty());
+        EXPECT_TRUE(QFileInfo(p.Printed().last().templateFile).fileName().startsWith(QLatin1String(k.templ)));
+        const QString text = Printouts::PdfText(pdf);
+        Printouts::Keep(pdf, QString::fromLatin1(k.templ) + QStringLiteral("-Turnier.pdf"));
+        // The round is printed; an empty "In der Prüfung" leaves no brackets behind it.
+        EXPECT_TRUE(text.contains(QStringLiteral(", Durchgang "))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("()"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Abt."))) << text.toStdString();
+        if (k.key == Qt::Key_G) {
+            // Every member of the first group, by the line-up of its entry.
+            const QStringList members =
+                p.Scalar(QStringLiteral(
+                             "SELECT LIST(G.VORNAME || ' ' || G.NACHNAME, '|') FROM RANGFOLGENDETAIL R "
+                             "JOIN GRUPPENVOLTIS G ON G.DATEN_ID = R.DATEN_ID AND G.PRUEFUNG_ID = "
+                             "R.PRUEFUNG_ID WHERE R.RANGFOLGEN_ID = %1 AND R.DATEN_ID = (SELECT MIN("
+                             "DATEN_ID) FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = %1)")
+                             .arg(w->FolgenID()))
+                    .toString()
+                    .split(QLatin1Char('|'));
+            ASSERT_FALSE(members.first().isEmpty()) << "the fixture needs a group with its line-up";
+            for (const QString& m : members)
+                EXPECT_TRUE(text.contains(m)) << m.toStdString() << "\n" << text.toStdString();
+        }
+    }
 }
 
 TEST(RankingsProgram, ARankingThatCannotBeCalculatedIsReportedWhenItPrintsAndRefreshesItselfWhenAsked)

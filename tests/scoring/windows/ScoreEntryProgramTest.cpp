@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -123,13 +124,45 @@ QLineEdit* edit(QWidget* w, const QString& name)
     return e;
 }
 
-// Types text into an input as a scorer would and leaves it with Enter.
+// Brings an input into sight as a person scrolls the panel to it.
+void scrollTo(QWidget* e)
+{
+    for (QWidget* p = e ? e->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) {
+            area->ensureWidgetVisible(e);
+            Desktop::Pause(20);
+            return;
+        }
+}
+
+// Types text into an input as a scorer does: a click into it, the text typed over it, Enter.
 void typeInto(QLineEdit* e, const QString& text)
 {
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Return);
+    scrollTo(e);
+    ASSERT_TRUE(Desktop::Fill(e, text));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_Return));
+}
+
+// The name of the input that has the focus.
+QString focused()
+{
+    QWidget* f = Desktop::FocusWidget();
+    return f ? f->objectName() : QStringLiteral("(no focus)");
+}
+
+// Clicks the entry's row in the list (the list shows the entries sorted).
+void clickEntry(TfrmBasisFensterNoteneingabe* w, qint64 id)
+{
+    QTableView* view = w->grd()->view();
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        const int row = w->grd()->sourceRowOf(r);
+        if (row >= 0 &&
+            w->qry()->valueAt(row, w->qry()->fieldIndex(QStringLiteral("ID"))).toLongLong() == id) {
+            ASSERT_TRUE(Desktop::ClickCell(view, view->model()->index(r, 0)));
+            return;
+        }
+    }
+    ADD_FAILURE() << "entry " << id << " is not listed";
 }
 
 double stored(StationDb& db, const QString& column, qint64 id, int pruefung, int richter)
@@ -144,19 +177,10 @@ double stored(StationDb& db, const QString& column, qint64 id, int pruefung, int
         .toDouble();
 }
 
-// NUVIK_SCREENSHOTS=<folder> keeps a picture of the window for a look at it.
+// A picture of the window as the screen shows it, kept in NUVIK_SCREENSHOT_DIR.
 void screenshot(QWidget* w, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("NUVIK_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-    if (sub)
-        sub->showMaximized();
-    QTest::qWait(50);
-    (sub ? static_cast<QWidget*>(sub) : w)
-        ->grab()
-        .save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    Desktop::Screenshot(w, QStringLiteral("score-entry-") + name);
 }
 
 double shownResult(TfrmBasisFensterNoteneingabe* w)
@@ -201,8 +225,7 @@ TEST(ScoreEntryProgram, TypedScoresAreSavedCommittedAndReachTheStations)
     // Judge A: the first key stroke locks the row; Enter walks on; Ctrl+PgDn saves.
     typeInto(edit(w, QStringLiteral("dbedStdN11")), QStringLiteral("8,57"));
     EXPECT_TRUE(w->tblRichter(1)->isEditing());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(),
-              QStringLiteral("dbedStdN12")); // "vertikal" by default
+    EXPECT_EQ(focused(), QStringLiteral("dbedStdN12")); // "vertikal" by default
     typeInto(edit(w, QStringLiteral("dbedSchw")), QStringLiteral("7"));
     typeInto(edit(w, QStringLiteral("dbedGest")), QStringLiteral("6,5"));
     typeInto(edit(w, QStringLiteral("dbedAusf")), QStringLiteral("7,2"));
@@ -210,7 +233,7 @@ TEST(ScoreEntryProgram, TypedScoresAreSavedCommittedAndReachTheStations)
         db.scalar(QStringLiteral("SELECT NOTE11 FROM NOTENRICHTER WHERE DATEN_ID = 500 AND RICHTER = 1")),
         QVariant()); // not saved yet
     const QString mitten = w->Control(QStringLiteral("lblEndnoteStd"))->property("text").toString();
-    QTest::keyClick(w->tcRichter(), Qt::Key_PageDown, Qt::ControlModifier); // saves, stays on the last entry
+    ASSERT_TRUE(Desktop::Key(Qt::Key_PageDown, Qt::ControlModifier)); // saves, stays on the last entry
     ASSERT_TRUE(station.WaitForJob(DataJob::NotenGruppen).has_value());
     EXPECT_FALSE(w->tblRichter(1)->isEditing());
     EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("NOTE11"), 500, 1, 1), 8.5); // cut, not rounded
@@ -221,12 +244,12 @@ TEST(ScoreEntryProgram, TypedScoresAreSavedCommittedAndReachTheStations)
     EXPECT_FALSE(mitten.isEmpty());
 
     // Judge B by Ctrl+B, then the result the window shows is the ranking's.
-    QTest::keyClick(w, Qt::Key_B, Qt::ControlModifier);
+    ASSERT_TRUE(Desktop::Key(Qt::Key_B, Qt::ControlModifier));
     EXPECT_EQ(w->tcRichter()->currentIndex(), 1);
     EXPECT_EQ(w->dsRNoten(), w->tblRichter(2));
     typeInto(edit(w, QStringLiteral("dbedGest")), QStringLiteral("5"));
     typeInto(edit(w, QStringLiteral("dbedAusf")), QStringLiteral("6"));
-    QTest::keyClick(w->tcRichter(), Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(Desktop::Key(Qt::Key_PageDown, Qt::ControlModifier));
     EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("AUSF"), 500, 1, 2), 6.0);
     const double ranking = db.rankingScore(500, 1, 1, 2, 4);
     EXPECT_GT(ranking, 0);
@@ -252,8 +275,8 @@ TEST(ScoreEntryProgram, ASecondStationOnTheSameJudgeRowGetsTheLockMessage)
         other.executeImmediate(QStringLiteral(
             "UPDATE NOTENRICHTER SET SPERRE = 1 WHERE DATEN_ID = 600 AND PRUEFUNG_ID = 1 AND RICHTER = 1"));
         QLineEdit* e = edit(w, QStringLiteral("dbedSchw"));
-        e->setFocus();
-        QTest::keyClicks(e, QStringLiteral("7"));
+        ASSERT_TRUE(Desktop::Click(e));
+        ASSERT_TRUE(Desktop::Type(QStringLiteral("7")));
         EXPECT_FALSE(w->tblRichter(1)->isEditing());
         EXPECT_EQ(p.MessageTexts(), QStringList{msgSperre});
         EXPECT_EQ(e->text(), QString());
@@ -271,7 +294,8 @@ TEST(ScoreEntryProgram, ASecondStationOnTheSameJudgeRowGetsTheLockMessage)
             FbError);
         other.rollback();
     }
-    w->grd()->view()->setFocus(); // entering the list saves
+    ASSERT_TRUE(Desktop::ClickCell(w->grd()->view(),
+                                   w->grd()->view()->model()->index(0, 0))); // entering the list saves
     EXPECT_FALSE(w->tblRichter(1)->isEditing());
     Transaction other(db.db(), TransactionParams::window());
     EXPECT_NO_THROW(other.executeImmediate(QStringLiteral(
@@ -283,33 +307,141 @@ TEST(ScoreEntryProgram, ASecondStationOnTheSameJudgeRowGetsTheLockMessage)
 
 TEST(ScoreEntryProgram, WithoutCommaTheScorerIsAskedAboutSmallValues)
 {
-    GTEST_SKIP() << "Fails on the desktop until its fault is mended: every question of score entry opens "
-                    "twice (a second box while the first is up); mended with issue 36";
     RunningProgram p;
     p.SetSetting(QStringLiteral("frmOptionen/chbKeinKomma/Checked"), QStringLiteral("1"));
     ASSERT_TRUE(p.Start());
     StationDb db(p);
-    db.competition(1, 6, 3, 1, QStringLiteral("0"));
+    db.competition(1, 6, 3, 2, QStringLiteral("0"));
     db.entry(700, 3, QStringLiteral("Paar"), 1);
     p.Click(QStringLiteral("miLPODoppel"));
     auto* w = openWindow<TfrmNoteneingabeLPODoppel>(p);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->Optionen().KeinKomma);
+    const QString frage = shown(QStringLiteral("Soll die Note tatsächlich 0,5 ||oder eher 5 betragen?"));
 
     typeInto(edit(w, QStringLiteral("dbedSchw")), QStringLiteral("85"));
+    EXPECT_TRUE(p.MessageTexts().isEmpty());
+    // One question per mark; its answer is what is stored, and Enter goes on from the input
+    // that asked, on the same judge.
     p.Answer = [](const MessageRequest& r) { return r.buttons.value(1, r.defaultButton); }; // "5": as typed
     typeInto(edit(w, QStringLiteral("dbedGest")), QStringLiteral("5"));
+    EXPECT_EQ(p.MessageTexts(), QStringList{frage});
+    EXPECT_EQ(focused(), QStringLiteral("dbedAusf"));
+    EXPECT_EQ(w->tcRichter()->currentIndex(), 0);
+    EXPECT_TRUE(w->tblRichter(1)->isEditing());
     p.Answer = {};
     typeInto(edit(w, QStringLiteral("dbedAusf")), QStringLiteral("5")); // first button: 0,5
+    EXPECT_EQ(p.MessageTexts(), (QStringList{frage, frage}));
+    EXPECT_EQ(focused(), QStringLiteral("dbedPferdenote"));
+    EXPECT_EQ(w->tcRichter()->currentIndex(), 0);
+
+    // A value the field cannot hold and a text that is no number: one message each, the input
+    // keeps the focus and the stored mark stays.
+    struct Falsch {
+        const char* typed;
+        QString message;
+    };
+    const Falsch faelle[] = {
+        {"110", QStringLiteral("11 ist kein gültiger Wert. Der erlaubte Bereich ist 0 bis 10.")},
+        {"abc", QStringLiteral("'abc' ist kein gültiger Gleitkommawert.")},
+    };
+    for (const Falsch& f : faelle) {
+        SCOPED_TRACE(f.typed);
+        const qsizetype vorher = p.MessageTexts().size();
+        typeInto(edit(w, QStringLiteral("dbedSchw")), QString::fromLatin1(f.typed));
+        ASSERT_EQ(p.MessageTexts().size(), vorher + 1)
+            << p.MessageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(p.MessageTexts().last(), f.message);
+        EXPECT_EQ(focused(), QStringLiteral("dbedSchw"));
+        EXPECT_EQ(w->tcRichter()->currentIndex(), 0);
+        EXPECT_EQ(edit(w, QStringLiteral("dbedSchw"))->text(), QStringLiteral("8,5"));
+    }
+    // The last input of the panel: Enter goes on to judge B.
     typeInto(edit(w, QStringLiteral("dbedPferdenote")), QStringLiteral("100"));
-    QTest::keyClick(w->tcRichter(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(w->tcRichter()->currentIndex(), 1);
+
+    ASSERT_TRUE(Desktop::Key(Qt::Key_PageDown, Qt::ControlModifier));
     EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("SCHW"), 700, 1, 1), 8.5);
     EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("GEST"), 700, 1, 1), 5.0);
     EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("AUSF"), 700, 1, 1), 0.5);
     EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("PFERDENOTE"), 700, 1, 1), 10.0);
+    EXPECT_EQ(stored(db, QStringLiteral("SCHW"), 700, 1, 2), 0.0); // judge B untouched
     screenshot(w, QStringLiteral("doppel"));
-    const QString frage = shown(QStringLiteral("Soll die Note tatsächlich 0,5 ||oder eher 5 betragen?"));
-    EXPECT_EQ(p.MessageTexts(), (QStringList{frage, frage}));
+}
+
+TEST(ScoreEntryProgram, EveryJudgeIsReachedByItsKeyFromAnyInput)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    // Freestyle technique with its protocol cells, four judges, national and FEI rules.
+    db.competition(1, 250, 2, 4, QStringLiteral("1"));
+    db.competition(2, 118, 2, 4, QStringLiteral("2"));
+    db.entry(1600, 2, QStringLiteral("Erste"), 1);
+    db.entry(1601, 2, QStringLiteral("Zweite"), 1);
+    db.entry(1602, 2, QStringLiteral("Dritte"), 2);
+    db.entry(1603, 2, QStringLiteral("Vierte"), 2);
+    struct Fenster {
+        const char* command;
+        qint64 first, second;
+        int pruefung;
+    };
+    const Fenster fenster[] = {{"miLPOEinzel", 1600, 1601, 1}, {"miFEIEinzel", 1602, 1603, 2}};
+    for (const Fenster& f : fenster) {
+        SCOPED_TRACE(f.command);
+        p.Click(QString::fromLatin1(f.command));
+        auto* w =
+            qobject_cast<TfrmBasisFensterNoteneingabe*>(p.Main().mdiArea()->activeSubWindow()->widget());
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->SichtbarePanels(), QStringList{QStringLiteral("pnlTechniqueScore")});
+        ASSERT_EQ(w->qry()->value(QStringLiteral("ID")).toLongLong(), f.first);
+        const auto judge = [w] { return w->tcRichter()->currentIndex(); };
+        const auto onJudge = [w](int position) {
+            EXPECT_EQ(w->dsRNoten(), w->tblRichter(position));
+            EXPECT_TRUE(qobject_cast<QLineEdit*>(Desktop::FocusWidget())) << focused().toStdString();
+        };
+        // The scorer starts in the first protocol cell; judge C is one key away, and C's marks
+        // go into C's row from the keyboard.
+        EXPECT_EQ(focused(), QStringLiteral("edProt1"));
+        ASSERT_TRUE(Desktop::Key(Qt::Key_C, Qt::ControlModifier));
+        EXPECT_EQ(judge(), 2);
+        onJudge(3);
+        EXPECT_EQ(focused(), QStringLiteral("edProt1"));
+        ASSERT_TRUE(Desktop::Type(QStringLiteral("d3")));
+        EXPECT_EQ(focused(), QStringLiteral("edProt3"));
+        // From a protocol cell back to judge A, which saves C's row.
+        ASSERT_TRUE(Desktop::Key(Qt::Key_A, Qt::ControlModifier));
+        EXPECT_EQ(judge(), 0);
+        onJudge(1);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT P001 || P002 FROM NOTENRICHTER WHERE DATEN_ID = %1 AND "
+                                           "RICHTER = 3")
+                                .arg(f.first))
+                      .toString(),
+                  QStringLiteral("D3"));
+        // From a score input to D and B.
+        QLineEdit* ausf = w->findChild<QLineEdit*>(QStringLiteral("edTechAusf"));
+        ASSERT_NE(ausf, nullptr);
+        scrollTo(ausf);
+        ASSERT_TRUE(Desktop::Click(ausf));
+        ASSERT_TRUE(Desktop::Key(Qt::Key_D, Qt::ControlModifier));
+        EXPECT_EQ(judge(), 3);
+        onJudge(4);
+        ASSERT_TRUE(Desktop::Key(Qt::Key_B, Qt::ControlModifier));
+        EXPECT_EQ(judge(), 1);
+        onJudge(2);
+        // The next entry keeps judge B's tab; judge A's key brings A back there too.
+        ASSERT_TRUE(Desktop::Key(Qt::Key_PageDown, Qt::ControlModifier));
+        ASSERT_EQ(w->qry()->value(QStringLiteral("ID")).toLongLong(), f.second);
+        EXPECT_EQ(judge(), 1);
+        onJudge(2);
+        ASSERT_TRUE(Desktop::Key(Qt::Key_A, Qt::ControlModifier));
+        EXPECT_EQ(judge(), 0);
+        onJudge(1);
+        ASSERT_TRUE(Desktop::Key(Qt::Key_PageUp, Qt::ControlModifier));
+        EXPECT_EQ(w->qry()->value(QStringLiteral("ID")).toLongLong(), f.first);
+        screenshot(w, QString::fromLatin1(f.command));
+    }
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ScoreEntryProgram, ARefreshFromAnotherStationWaitsUntilTheRowIsSaved)
@@ -328,16 +460,16 @@ TEST(ScoreEntryProgram, ARefreshFromAnotherStationWaitsUntilTheRowIsSaved)
     ASSERT_EQ(w->qry()->rowCount(), 1);
 
     QLineEdit* e = edit(w, QStringLiteral("dbedSchw"));
-    e->setFocus();
-    QTest::keyClicks(e, QStringLiteral("6,"));
+    ASSERT_TRUE(Desktop::Click(e));
+    ASSERT_TRUE(Desktop::Type(QStringLiteral("6,")));
     db.entry(801, 2, QStringLiteral("Biber"), 1); // a station adds an entry and tells everyone
     station.Send(DataJob::NotenEinzel);
-    QTest::qWait(TfrmBasisFensterData::RefreshIntervalMs + 700);
+    Desktop::Pause(TfrmBasisFensterData::RefreshIntervalMs + 700);
     EXPECT_EQ(w->qry()->rowCount(), 1); // not while the scorer types
-    QTest::keyClicks(e, QStringLiteral("5"));
+    ASSERT_TRUE(Desktop::Type(QStringLiteral("5")));
     EXPECT_EQ(e->text(), QStringLiteral("6,5"));
-    QTest::keyClick(e, Qt::Key_Return);
-    w->grd()->view()->setFocus();
+    ASSERT_TRUE(Desktop::Key(Qt::Key_Return));
+    ASSERT_TRUE(Desktop::ClickCell(w->grd()->view(), w->grd()->view()->model()->index(0, 0)));
     EXPECT_TRUE(WaitUntil([&] { return w->qry()->rowCount() == 2; }, 9000));
     EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("SCHW"), 800, 1, 1), 6.5);
 }
@@ -364,7 +496,7 @@ TEST(ScoreEntryProgram, AJudgeTableSeesOnlyItsOwnPosition)
     EXPECT_TRUE(w->miRichter(2)->isEnabled());
     EXPECT_TRUE(w->pnlErgebnis()->isHidden());
     typeInto(edit(w, QStringLiteral("dbedSchw")), QStringLiteral("9"));
-    QTest::keyClick(w->tcRichter(), Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(Desktop::Key(Qt::Key_PageDown, Qt::ControlModifier));
     EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("SCHW"), 900, 1, 2), 9.0);
 }
 
@@ -425,11 +557,11 @@ TEST(ScoreEntryProgram, TheRankingGivesTheScoreTheWindowShowedForEverySheetFamil
         const double judgeA = w->RichterNote(1);
         EXPECT_GT(judgeA, 0);
         screenshot(w, QStringLiteral("einzel_%1").arg(cases[i].sheet));
-        QTest::keyClick(w->tcRichter(), Qt::Key_PageDown, Qt::ControlModifier); // saves, next entry
+        ASSERT_TRUE(Desktop::Key(Qt::Key_PageDown, Qt::ControlModifier)); // saves, next entry
     }
     for (int i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].sheet);
-        w->qry()->moveTo(i);
+        clickEntry(w, 1000 + i);
         EXPECT_NEAR(w->Ergebnis(), db.rankingScore(1000 + i, i + 1, 2, cases[i].judges, 1), 0.0005);
     }
     EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
@@ -455,7 +587,7 @@ TEST(ScoreEntryProgram, TheTechniqueCheckMarksMoreThanThreeOfFiveScores)
     EXPECT_EQ(p.MessageTexts(), QStringList{shown(TfrmNoteneingabeLPOEinzel::msgTechnikUebungen)});
     typeInto(edit(w, QStringLiteral("dbedTNA")), QStringLiteral("0"));
     EXPECT_FALSE(w->TechnikRot());
-    QTest::keyClick(w->tcRichter(), Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(Desktop::Key(Qt::Key_PageDown, Qt::ControlModifier));
     EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("NOTE31"), 1100, 1, 1), 8.0);
 }
 
