@@ -140,6 +140,8 @@ struct ProgramStart::Impl {
     // The tournament files: commands, their dialogs and the stations' hand-over.
     std::unique_ptr<QtTournamentFileDialogs> fileDialogs;
     std::unique_ptr<TournamentCommands> tournament;
+    // Where the private database server listens (empty: every interface).
+    QString firebirdAddress;
     std::unique_ptr<StationHandOver> stationHandOver;
     std::unique_ptr<NeonCommand> neon;
     std::unique_ptr<ProgramCommands> programCommands;
@@ -397,6 +399,13 @@ struct ProgramStart::Impl {
                 settings.listenAddress = QHostAddress();
             }
         }
+        // The private database server listens where the network server does: stations reach
+        // both by the same address, and a computer kept to itself keeps its database to itself.
+        const QHostAddress& a = settings.listenAddress;
+        if (a.isNull())
+            firebirdAddress = QStringLiteral("127.0.0.1");
+        else if (a != QHostAddress(QHostAddress::AnyIPv4) && a != QHostAddress(QHostAddress::AnyIPv6))
+            firebirdAddress = a.toString();
         server = std::make_unique<NetworkServer>(settings);
         // Every job of the program goes to the stations that are not lost, database open or not.
         changeJobs = std::make_unique<ChangeJobs>(
@@ -408,6 +417,7 @@ struct ProgramStart::Impl {
     void wireServices()
     {
         TDataMod& dm = database.make();
+        dm.Server().setBindAddress(firebirdAddress);
         lookupTransaction = std::make_unique<FbQuerySource>(dm.FBLookupTransaction);
         lookups = std::make_unique<DataModLookups>(lookupTransaction.get());
         wire({dm, *database.login(), *changeJobs, *lookups, *server, *frmMain});
@@ -688,6 +698,11 @@ ChangeJobs* ProgramStart::changeJobs() const
 NetworkServer* ProgramStart::server() const
 {
     return d->server.get();
+}
+
+TournamentCommands* ProgramStart::tournamentCommands() const
+{
+    return d->tournament.get();
 }
 
 ProgramCommands* ProgramStart::commands() const

@@ -11,6 +11,7 @@ class ProgramCommands;
 class QApplication;
 class TDataMod;
 class TfrmMain;
+class TournamentCommands;
 class WindowCommands;
 
 // The main block of the program: creates the long-lived windows and the data module in their
@@ -42,6 +43,7 @@ public:
     NetworkServer* server() const;
     WindowCommands* windows() const;
     ProgramCommands* commands() const;
+    TournamentCommands* tournamentCommands() const;
 
 private:
     struct Impl;

@@ -5,7 +5,10 @@
 
 #include <ibase.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace detail {
 
@@ -99,6 +102,8 @@ Builder dpbFor(const ConnectParams& p, fb::Status& st)
     dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
     if (p.connectTimeoutSeconds > 0)
         dpb->insertInt(&st, isc_dpb_connect_timeout, p.connectTimeoutSeconds);
+    if (!p.databaseTriggers)
+        dpb->insertInt(&st, isc_dpb_no_db_triggers, 1);
     return dpb;
 }
 
@@ -211,4 +216,56 @@ qint64 Connection::serverPid()
 Firebird::IAttachment* Connection::attachment() const
 {
     return m_core->attachment;
+}
+
+struct CancelAfter::State {
+    Firebird::IAttachment* attachment = nullptr;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    bool fired = false;
+    std::thread thread;
+};
+
+CancelAfter::CancelAfter(const Connection& connection, int ms) : m_state(std::make_unique<State>())
+{
+    State& s = *m_state;
+    s.attachment = connection.attachment();
+    if (!s.attachment)
+        return;
+    // Held until the watcher has ended, whatever the connection does meanwhile.
+    s.attachment->addRef();
+    s.thread = std::thread([&s, ms] {
+        std::unique_lock lock(s.mutex);
+        if (s.wake.wait_for(lock, std::chrono::milliseconds(ms), [&s] { return s.done; }))
+            return;
+        s.fired = true;
+        try {
+            fb::Status st;
+            s.attachment->cancelOperation(&st, fb_cancel_raise);
+        }
+        catch (const FbError&) {
+            // Nothing was running any more: the work ended just as the limit was reached.
+        }
+    });
+}
+
+CancelAfter::~CancelAfter()
+{
+    State& s = *m_state;
+    if (!s.attachment)
+        return;
+    {
+        std::lock_guard lock(s.mutex);
+        s.done = true;
+    }
+    s.wake.notify_one();
+    s.thread.join();
+    s.attachment->release();
+}
+
+bool CancelAfter::fired() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->fired;
 }

@@ -22,6 +22,10 @@ struct ConnectParams {
     QString password;
     QString charset = QStringLiteral("UTF8");
     int connectTimeoutSeconds = 0; // 0: the client's default
+    // The database's own connection and transaction triggers. The program's schema has none, and
+    // a database from a file must not run code of its own when it is merely attached (only the
+    // administrator may switch them off, which every connection of the program is).
+    bool databaseTriggers = false;
 
     QString connectionString() const;
 };
@@ -75,4 +79,29 @@ public:
 
 private:
     std::shared_ptr<detail::ConnectionCore> m_core;
+};
+
+// A time limit for the server's work on a connection: when it is still alive after ms, the
+// server's current work on the attachment is cancelled from a thread of its own, and the call
+// that waits for it fails with Firebird's cancellation error (this server has no statement
+// time-out of its own). The connection must stay open while the limit lives.
+//
+//     CancelAfter limit(db, 20000);
+//     q.execute();                     // throws FbError (cancelled) after 20 s
+//     if (limit.fired()) ...
+class CancelAfter {
+public:
+    CancelAfter(const Connection& connection, int ms);
+    ~CancelAfter();
+    CancelAfter(const CancelAfter&) = delete;
+    CancelAfter& operator=(const CancelAfter&) = delete;
+
+    bool fired() const;
+
+    // The error code of a cancelled operation.
+    static constexpr long Cancelled = 335544794;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };

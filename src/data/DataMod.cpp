@@ -1,6 +1,9 @@
 #include "DataMod.h"
 
 #include "DatenbankAktualisieren.h"
+#include "FbSchemaUpdateDatabase.h"
+#include "OperationJournal.h"
+#include "TournamentArchive.h"
 
 #include "CommonRoutines.h"
 #include "DbErrorHandler.h"
@@ -22,6 +25,9 @@ namespace {
 const QString fbSection = QStringLiteral("Firebird");
 const QString databaseFile = QStringLiteral("NUVIK.FDB");
 const QString startupLog = QStringLiteral("startup_prot.txt");
+// Hidden work files of the data folder; the next start removes them when they are left over.
+const QString incomingFile = QStringLiteral("~NUVIK_Neu.FDB");
+const QString referenceFile = QStringLiteral("~NUVIK_Referenz.FDB");
 
 QString setting(const QString& name, const QString& def)
 {
@@ -109,6 +115,7 @@ bool TDataMod::DatenbankDateiSuchen()
         DataDir = DefaultDataDir();
     DataDir = withSlash(DataDir);
     DatabaseName = DataDir + databaseFile;
+    recoverInterruptedOperation(DataDir);
     if (QFileInfo::exists(DatabaseName))
         return true;
     ShowWarning(
@@ -122,12 +129,98 @@ bool TDataMod::DatenbankDateiSuchen()
         // The folder counts, not the file that was picked.
         const QString folder = withSlash(QFileInfo(picked).absolutePath());
         DatabaseName = folder + databaseFile;
+        recoverInterruptedOperation(folder);
         if (QFileInfo::exists(DatabaseName)) {
             DataDir = folder;
             SettingsStore::writeString(QStringLiteral("Settings"), QStringLiteral("DataDirNeu"), DataDir);
             return true;
         }
     }
+}
+
+void TDataMod::recoverInterruptedOperation(const QString& dataDir)
+{
+    const QStringList done = OperationJournal(dataDir).recover();
+    // Written to the log once the data folder is known (the log lives there).
+    const QString keep = DataDir;
+    DataDir = dataDir;
+    for (const QString& line : done)
+        ProtokollSchreiben(QStringLiteral("Wiederherstellung"), line);
+    DataDir = keep;
+}
+
+QString TDataMod::IncomingDatabase() const
+{
+    return DataDir + incomingFile;
+}
+
+QString TDataMod::referenceDatabase() const
+{
+    return DataDir + referenceFile;
+}
+
+QStringList TDataMod::servedDatabases() const
+{
+    // The migration restores beside the incoming file.
+    return {DatabaseName, IncomingDatabase(), IncomingDatabase() + QStringLiteral(".neu"),
+            referenceDatabase()};
+}
+
+const TournamentDatabaseCheck::Reference* TDataMod::ownCode()
+{
+    if (m_ownCode)
+        return m_ownCode.get();
+    const QString base = setting(QStringLiteral("BaseDatabase"), AppPath() + databaseFile);
+    const QString copy = referenceDatabase();
+    QFile::remove(copy);
+    if (!TournamentArchive::isFirebirdDatabase(base, 12) || !QFile::copy(base, copy)) {
+        ProtokollSchreiben(QStringLiteral("Dateiprüfung"),
+                           QStringLiteral("Fehler: die Basisdatenbank fehlt: ") + base);
+        return nullptr;
+    }
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    try {
+        Connection db;
+        ConnectParams p = ConnectionParams(m_server->host(), m_port);
+        p.database = copy;
+        db.open(p);
+        {
+            // What a working database of this installation holds: the base database with every
+            // update script of the program folder.
+            Transaction script(db, TransactionParams::window());
+            Transaction exec(db);
+            FbSchemaUpdateDatabase updates(script, exec);
+            SchemaUpdateProgress silent;
+            SchemaUpdate(updates, silent, AppPath() + QStringLiteral("Updates/")).run();
+        }
+        m_ownCode = std::make_unique<TournamentDatabaseCheck::Reference>(
+            TournamentDatabaseCheck::Reference::read(db));
+        db.close();
+    }
+    catch (const FbError& e) {
+        ProtokollSchreiben(QStringLiteral("Dateiprüfung"), QStringLiteral("Fehler: ") + e.message());
+    }
+    QFile::remove(copy);
+    return m_ownCode && !m_ownCode->isEmpty() ? m_ownCode.get() : nullptr;
+}
+
+std::optional<TournamentDatabaseCheck::Outcome> TDataMod::CheckDatabase(const QString& file)
+{
+    if (!m_server->isRunning())
+        return std::nullopt;
+    const TournamentDatabaseCheck::Reference* own = ownCode();
+    if (!own)
+        return std::nullopt;
+    ConnectParams p = ConnectionParams(m_server->host(), m_port);
+    p.database = file;
+    const TournamentDatabaseCheck::Outcome outcome = TournamentDatabaseCheck::run(p, *own, CheckTimeLimitMs);
+    static const char* const results[] = {"eigene Datenbank", "fremder Inhalt", "Zeit überschritten",
+                                          "nicht lesbar"};
+    if (outcome.result != TournamentDatabaseCheck::Result::Own)
+        ProtokollSchreiben(QStringLiteral("Dateiprüfung"),
+                           QLatin1String(results[static_cast<int>(outcome.result)]) + QStringLiteral(": ") +
+                               outcome.reason.left(200));
+    return outcome;
 }
 
 QString TDataMod::AdminPassword() const
@@ -172,7 +265,7 @@ bool TDataMod::Connecten()
         }
     }
 
-    const QString& server = LocalServer;
+    const QString server = m_server->host();
     if (started) {
         for (int i = 0; i < 5; ++i) {
             if (i > 0)
@@ -312,6 +405,8 @@ bool TDataMod::FirebirdServerStart(const QString& Port)
         ShowError(QStringLiteral("Firebird-Server konnte nicht gefunden werden."));
         return false;
     }
+    // Served: the working database and the files a tournament passes through on its way there.
+    m_server->setDatabases(servedDatabases());
     try {
         m_server->prepareInstance();
     }
@@ -375,7 +470,7 @@ bool TDataMod::copyDatabase(const QString& from, const QString& to)
     // the meantime) and mark the copy as an ordinary database afterwards.
     try {
         Connection c;
-        c.open(ConnectionParams(LocalServer, m_port));
+        c.open(ConnectionParams(m_server->host(), m_port));
         c.executeImmediate(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
         const bool copied = QFile::copy(from, to);
         c.executeImmediate(QStringLiteral("ALTER DATABASE END BACKUP"));
@@ -399,13 +494,19 @@ bool TDataMod::runTool(const QString& program, const QStringList& args, bool wit
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString instance = m_server->settings().instanceDir;
-    env.insert(QStringLiteral("FIREBIRD"), instance);
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), instance + QStringLiteral("/lock"));
     if (withCredentials) {
-        // Through the environment, readable by this user only - never on the command line.
+        // A client of the server over the network, as the program itself is (the instance's
+        // configuration is the server's, which opens no network connection of its own). The
+        // credentials go through the environment, readable by this user only - never on the
+        // command line.
         env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
         env.insert(QStringLiteral("ISC_PASSWORD"), AdminPassword());
+    }
+    else {
+        // A tool that works on a file itself, in the instance's configuration and locks.
+        const QString instance = m_server->settings().instanceDir;
+        env.insert(QStringLiteral("FIREBIRD"), instance);
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), instance + QStringLiteral("/lock"));
     }
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -420,7 +521,8 @@ bool TDataMod::runTool(const QString& program, const QStringList& args, bool wit
 
 void TDataMod::ExecuteGfixShut()
 {
-    const QString target = QStringLiteral("%1/%2:%3").arg(LocalServer).arg(m_port.load()).arg(DatabaseName);
+    const QString target =
+        QStringLiteral("%1/%2:%3").arg(m_server->host()).arg(m_port.load()).arg(DatabaseName);
     if (runTool(setting(QStringLiteral("GfixProgram"), QStringLiteral("/usr/bin/gfix")),
                 {QStringLiteral("-shut"), QStringLiteral("single"), QStringLiteral("-force"),
                  QStringLiteral("0"), target},
@@ -433,7 +535,8 @@ void TDataMod::bringOnlineIfShut()
     // A forced shutdown serves one retry only; the database must not stay closed to everyone else.
     if (!m_shutPending || !m_server->isRunning())
         return;
-    const QString target = QStringLiteral("%1/%2:%3").arg(LocalServer).arg(m_port.load()).arg(DatabaseName);
+    const QString target =
+        QStringLiteral("%1/%2:%3").arg(m_server->host()).arg(m_port.load()).arg(DatabaseName);
     if (runTool(setting(QStringLiteral("GfixProgram"), QStringLiteral("/usr/bin/gfix")),
                 {QStringLiteral("-online"), QStringLiteral("normal"), target}, true))
         m_shutPending = false;

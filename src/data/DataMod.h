@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "FbError.h"
 #include "PrivateFirebirdServer.h"
+#include "TournamentDatabaseCheck.h"
 #include "Transaction.h"
 
 #include <QObject>
@@ -33,7 +34,12 @@
 // loop, right after that call has unwound.
 //
 // Settings (section "Firebird"): ServerProgram, IsqlProgram, GfixProgram, NbackupProgram, Home,
-// InstanceDir (default: "firebird" beside the settings file), FirstPort (3023), LastPort (3050).
+// InstanceDir (default: "firebird" beside the settings file), FirstPort (3023), LastPort (3050),
+// BaseDatabase (the program folder's "NUVIK.FDB": what the program's own code is).
+//
+// The private server opens no database file but the working database and the files a tournament
+// or backup copy passes through before it becomes the working database (IncomingDatabase); such
+// a file must hold nothing but the program's own code (CheckDatabase).
 // Section "Support": EMail, Telefon for the connect message.
 class TDataMod : public QObject {
     Q_OBJECT
@@ -101,6 +107,14 @@ public:
     // The port of the private server (the one last tried, kept after a stop so a restart can use
     // it again): what stations are given.
     int Port() const { return m_port; }
+    // The file a tournament or backup copy arrives in before it becomes the working database.
+    QString IncomingDatabase() const;
+    // Whether a database file in the data folder holds only the program's own code, read once
+    // from the base database brought up to date by the update scripts; the time limit cancels
+    // the server's work when reading the file does not end. What was found goes to the start-up
+    // log. Nothing when the program's own code could not be read.
+    std::optional<TournamentDatabaseCheck::Outcome> CheckDatabase(const QString& file);
+    static constexpr int CheckTimeLimitMs = 30000;
     // The administrator password of the private server.
     QString AdminPassword() const;
     // Parameters for a connection as SYSDBA to DatabaseName on server ("127.0.0.1" for ours) and port.
@@ -126,7 +140,15 @@ private:
     void bringOnlineIfShut();
     bool runTool(const QString& program, const QStringList& args, bool withCredentials);
 
+    const TournamentDatabaseCheck::Reference* ownCode();
+    QString referenceDatabase() const;
+    QStringList servedDatabases() const;
+    // What an operation the program did not live to end left in the data folder: finished or
+    // undone, its partial files removed, before the working database is looked for.
+    void recoverInterruptedOperation(const QString& dataDir);
+
     std::unique_ptr<PrivateFirebirdServer> m_server;
+    std::unique_ptr<TournamentDatabaseCheck::Reference> m_ownCode;
     // Read by the network server's connection threads; written on the GUI thread only.
     std::atomic<int> m_port = 0;
     bool m_lastStartPortTaken = false;

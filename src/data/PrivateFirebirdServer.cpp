@@ -135,16 +135,51 @@ void PrivateFirebirdServer::writeConfig(int port)
       << "AuthServer = Srp\n"
       << "AuthClient = Srp\n"
       << "UserManager = Srp\n"
-      << "WireCrypt = Enabled\n"
+      // Every client of this server is a program of ours (the program itself, its tools and the
+      // stations), and all of them encrypt: nothing crosses the network in the clear.
+      << "WireCrypt = Required\n"
       // Tables, functions and routines stay inside the database file: no external files, no UDF
       // libraries, no UDR engine (the plugin list names none).
       << "ExternalFileAccess = None\n"
-      << "UdfAccess = None\n";
+      << "UdfAccess = None\n"
+      // The server opens database files itself only: a statement inside a database that names
+      // another database ("on external") can reach no host, and no file beyond the list below.
+      << "Providers = Engine12\n";
+    if (!m_settings.bindAddress.isEmpty())
+        s << "RemoteBindAddress = " << m_settings.bindAddress << "\n";
+    if (const QString access = databaseAccess(); !access.isEmpty())
+        s << "DatabaseAccess = " << access << "\n";
     s.flush();
     if (!writePrivateFile(instanceFile(QStringLiteral("firebird.conf")), conf.toUtf8()))
         throw ServerSetupError(QStringLiteral("cannot write the server configuration in %1")
                                    .arg(m_settings.instanceDir)
                                    .toStdString());
+}
+
+QString PrivateFirebirdServer::databaseAccess() const
+{
+    if (m_settings.databases.isEmpty())
+        return {};
+    // The server compares the path a client names, with its links resolved, against each entry
+    // component by component; a whole file path admits that one file. Both spellings are listed,
+    // for a folder reached through a link. The list separator and line ends cannot be written
+    // into an entry: such a path is left out (the server then refuses that file).
+    QStringList entries;
+    for (const QString& file : m_settings.databases) {
+        const QFileInfo info(file);
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        for (const QString& path :
+             {info.absoluteFilePath(),
+              folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName()}) {
+            if (path.isEmpty() || entries.contains(path) || path.contains(QLatin1Char(';')) ||
+                path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')))
+                continue;
+            entries << path;
+        }
+    }
+    // An empty list would admit every file.
+    return entries.isEmpty() ? QStringLiteral("None")
+                             : QStringLiteral("Restrict ") + entries.join(QLatin1Char(';'));
 }
 
 void PrivateFirebirdServer::createSecurityDatabase(const QString& password)
@@ -201,8 +236,10 @@ PrivateFirebirdServer::StartResult PrivateFirebirdServer::start(int port, int wa
         return Failed;
     }
     const QString dir = m_settings.instanceDir;
+    // The port and the bind address come from the configuration: a port on the command line
+    // would make the server listen on every interface.
     if (!m_process.start(
-            m_settings.serverProgram, {QStringLiteral("-p"), QString::number(port)},
+            m_settings.serverProgram, {},
             {{QStringLiteral("FIREBIRD"), dir}, {QStringLiteral("FIREBIRD_LOCK"), instanceFile("lock")}}, dir,
             instanceFile(QStringLiteral("server.log")))) {
         m_error = m_process.errorString();
@@ -278,10 +315,19 @@ bool PrivateFirebirdServer::holdsFile(const QString& path)
     return false;
 }
 
+QString PrivateFirebirdServer::host() const
+{
+    const QString& bound = m_settings.bindAddress;
+    if (bound.isEmpty() || bound == QLatin1String("0.0.0.0") || bound == QLatin1String("::"))
+        return QStringLiteral("127.0.0.1");
+    // An IPv6 address is written in brackets before the port.
+    return bound.contains(QLatin1Char(':')) ? QLatin1Char('[') + bound + QLatin1Char(']') : bound;
+}
+
 ConnectParams PrivateFirebirdServer::connectParams(const QString& database) const
 {
     ConnectParams p;
-    p.host = QStringLiteral("127.0.0.1");
+    p.host = host();
     p.port = m_port;
     p.database = database;
     p.user = QStringLiteral("SYSDBA");

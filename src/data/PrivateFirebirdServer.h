@@ -4,6 +4,7 @@
 #include "Connection.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -15,6 +16,11 @@ struct ServerSettings {
     QString firebirdHome = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
     // The instance folder: configuration, security database, password file, lock files, log.
     QString instanceDir;
+    // The one address the server listens on; empty: every interface.
+    QString bindAddress;
+    // The database files the server may open; empty: any file. Code inside a database (a statement
+    // to another database) is held to the same list.
+    QStringList databases;
 };
 
 // The instance could not be set up (folder not writable, tool missing, security database failed).
@@ -24,10 +30,11 @@ public:
 };
 
 // The program's own Firebird server: one child process with an instance folder of its own. The
-// folder holds a private firebird.conf (port, its own security3.fdb, Srp), an empty databases.conf,
-// a copy of plugins.conf and of intl/. On first use the security database is made in embedded mode
-// with a SYSDBA whose password is generated at random and kept in "SYSDBA.password" (owner-only);
-// the password never appears in a log or on a command line.
+// folder holds a private firebird.conf (port, bind address, its own security3.fdb, Srp, encrypted
+// wire only, no network and no database files beyond the configured ones for code inside a
+// database), an empty databases.conf, an empty plugin list and a copy of intl/. On first use the security
+// database is made in embedded mode with a SYSDBA whose password is generated at random and kept in
+// "SYSDBA.password" (owner-only); the password never appears in a log or on a command line.
 //
 //     PrivateFirebirdServer server(settings);
 //     server.prepareInstance();                       // throws ServerSetupError
@@ -45,6 +52,11 @@ public:
     PrivateFirebirdServer& operator=(const PrivateFirebirdServer&) = delete;
 
     const ServerSettings& settings() const { return m_settings; }
+    // Take effect at the next start.
+    void setBindAddress(const QString& address) { m_settings.bindAddress = address; }
+    void setDatabases(const QStringList& files) { m_settings.databases = files; }
+    // Where a client of this machine reaches the server: the bind address, else 127.0.0.1.
+    QString host() const;
     // Makes what is missing of the instance folder. Throws ServerSetupError.
     void prepareInstance();
     // The administrator password (prepareInstance() first).
@@ -76,6 +88,8 @@ public:
 private:
     QString instanceFile(const QString& name) const;
     void writeConfig(int port);
+    // The DatabaseAccess value for the configured databases; empty when any file may be opened.
+    QString databaseAccess() const;
     void createSecurityDatabase(const QString& password);
     void abandon();
     bool isServerImage(qint64 pid) const;

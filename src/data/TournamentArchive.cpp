@@ -9,9 +9,11 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,7 +128,14 @@ Format formatOf(const QString& versionLine)
     return Format::Unknown;
 }
 
-WriteResult write(const QString& target, const QString& databaseFile)
+QString partialPrefix(const QString& target)
+{
+    const QFileInfo info(target);
+    return QDir(info.absolutePath())
+        .filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".speichern."));
+}
+
+WriteResult write(const QString& target, const QString& databaseFile, const std::function<void()>& progress)
 {
     {
         QFile db(databaseFile);
@@ -139,9 +148,7 @@ WriteResult write(const QString& target, const QString& databaseFile)
     // puts it in place must not cross file systems). The library writes its own temporary file
     // beside that name and renames it there on close.
     char pattern[] = "XXXXXX";
-    QByteArray tmpl = QFile::encodeName(QDir(folder).filePath(QLatin1Char('.') + info.fileName() +
-                                                              QStringLiteral(".speichern."))) +
-                      pattern;
+    QByteArray tmpl = QFile::encodeName(partialPrefix(target)) + pattern;
     Fd reserved(::mkstemp(tmpl.data()));
     if (reserved.get() < 0)
         return WriteFailed;
@@ -183,6 +190,11 @@ WriteResult write(const QString& target, const QString& databaseFile)
     if (zip_set_file_compression(z, static_cast<zip_uint64_t>(vi), ZIP_CM_DEFLATE, deflateLevel) != 0 ||
         zip_set_file_compression(z, static_cast<zip_uint64_t>(di), ZIP_CM_DEFLATE, deflateLevel) != 0)
         return fail();
+    if (progress) {
+        zip_register_progress_callback_with_state(
+            z, 0.01, [](zip_t*, double, void* f) { (*static_cast<const std::function<void()>*>(f))(); },
+            nullptr, const_cast<std::function<void()>*>(&progress));
+    }
     if (zip_close(z) != 0)
         return fail(); // the archive handle is discarded by its owner, with the library's temporary file
     archive.release();
@@ -253,7 +265,9 @@ Extraction extractDatabase(const QString& archive, const QString& folder, const 
         return x;
     }
     const qint64 free = freeSpace(folder);
-    if (st.size > static_cast<zip_uint64_t>(std::max<qint64>(0, free - diskReserve))) {
+    x.size = static_cast<qint64>(std::min<zip_uint64_t>(st.size, std::numeric_limits<qint64>::max()));
+    x.free = std::max<qint64>(0, free - diskReserve);
+    if (st.size > static_cast<zip_uint64_t>(x.free)) {
         x.result = TooLarge;
         return x;
     }
@@ -279,12 +293,29 @@ Extraction extractDatabase(const QString& archive, const QString& folder, const 
     zip_uint64_t total = 0;
     // The checksum is checked here too, whatever the library checks on its own.
     uLong crc = crc32(0L, Z_NULL, 0);
+    bool headChecked = false;
     for (;;) {
-        const zip_int64_t n = zip_fread(f.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
+        zip_int64_t n = zip_fread(f.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
         if (n < 0)
             return fail(Damaged);
         if (n == 0)
             break;
+        if (!headChecked) {
+            // Nothing is written before the entry has shown a database header that fits the
+            // size it declares: an entry of any size that is no database costs one read.
+            while (n < 1024) {
+                const zip_int64_t more =
+                    zip_fread(f.get(), buffer.data() + n, static_cast<zip_uint64_t>(buffer.size() - n));
+                if (more < 0)
+                    return fail(Damaged);
+                if (more == 0)
+                    break;
+                n += more;
+            }
+            if (!isDatabaseHeader(buffer.left(static_cast<qsizetype>(n)), static_cast<qint64>(st.size), 0))
+                return fail(Damaged);
+            headChecked = true;
+        }
         total += static_cast<zip_uint64_t>(n);
         // Never more than the entry says it holds, whatever its compressed data unpacks to.
         if (total > st.size)
@@ -302,12 +333,8 @@ Extraction extractDatabase(const QString& archive, const QString& folder, const 
     return x;
 }
 
-bool isFirebirdDatabase(const QString& file, int odsMajor)
+bool isDatabaseHeader(const QByteArray& head, qint64 fileSize, int odsMajor)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(20);
     if (head.size() < 20 || head[0] != 1) // page type 1: the header page
         return false;
     const int pageSize = le16(head.constData() + 16);
@@ -319,7 +346,38 @@ bool isFirebirdDatabase(const QString& file, int odsMajor)
     if (!(ods & firebirdFlag) || major < 10 || major > 12 || (odsMajor != 0 && major != odsMajor))
         return false;
     // A 64 KiB page size is written as 0 in 16 bits; the server here never uses it.
-    return f.size() > 0 && f.size() % pageSize == 0;
+    if (fileSize <= 0 || fileSize % pageSize != 0)
+        return false;
+    // Files beside the database would be opened or written by the server when it attaches this
+    // one: a database file is a whole database, in its normal state, and names no other file.
+    if (major < 12)
+        return true; // older layouts are read only by the migration's own tools
+    if (head.size() < 132)
+        return false;
+    constexpr int activeShadow = 0x1, backupState = 0xC00;
+    if (le16(head.constData() + 42) & (activeShadow | backupState))
+        return false;
+    const int end = le16(head.constData() + 66);
+    if (end > head.size() || end > pageSize)
+        return false;
+    constexpr char secondaryFile = 2, lastPage = 3, differenceFile = 6;
+    for (int at = 132; at + 1 < end;) {
+        const char type = head[at];
+        if (type == 0)
+            break;
+        if (type == secondaryFile || type == lastPage || type == differenceFile)
+            return false;
+        at += 2 + static_cast<unsigned char>(head[at + 1]);
+    }
+    return true;
+}
+
+bool isFirebirdDatabase(const QString& file, int odsMajor)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return isDatabaseHeader(f.read(32768), f.size(), odsMajor);
 }
 
 } // namespace TournamentArchive

@@ -4,11 +4,14 @@
 #include "CommonRoutines.h"
 #include "DataMod.h"
 #include "Migration.h"
+#include "OperationJournal.h"
 #include "Statement.h"
+#include "TournamentDatabaseCheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -39,13 +42,29 @@ const QString TournamentFiles::MeldungFehler = QStringLiteral("Es sind Fehler au
 const QString TournamentFiles::MeldungBackupFehler =
     QStringLiteral("Das Backup konnte nicht eingespielt werden.");
 const QString TournamentFiles::StatusSpeichern = QStringLiteral("Turnier wird gespeichert ...");
+const QString TournamentFiles::MeldungKeinPlatz =
+    QStringLiteral("Im Datenordner ist nicht genug Platz für dieses Turnier.||Benötigt: %1, frei: %2.||||Die "
+                   "Datei kann daher nicht geöffnet werden.");
+
+const QString TournamentFiles::StepExtracted = QStringLiteral("entpackt");
+const QString TournamentFiles::StepReplaced = QStringLiteral("ersetzt");
+const QString TournamentFiles::StepOldCopyKept = QStringLiteral("Altkopie");
+const QString TournamentFiles::StepArchiveGrows = QStringLiteral("Archiv waechst");
 
 namespace {
 const QString sqlNeueDaten =
     QStringLiteral("execute procedure NEUEDATEN(:IPFERDEBEIBEHALTEN, :ILFBEIBEHALTEN)");
-const QString oldCopyName = QStringLiteral("NUVIK_Alt.FDB");
+const QString& oldCopyName = OperationJournal::OldCopyName;
 // This server's on-disk structure.
 constexpr int currentOds = 12;
+// A version line is a few characters; a message shows no more of one than this.
+constexpr int versionExcerptLength = 20;
+
+QString dataSize(qint64 bytes)
+{
+    return QLocale(QLocale::German, QLocale::Germany)
+        .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
 
 bool renameOver(const QString& from, const QString& to)
 {
@@ -83,6 +102,29 @@ QString TournamentFiles::workingDatabase() const
 QString TournamentFiles::openCopy() const
 {
     return QDir(m_dm.DataDir).filePath(Backups::OpenBackupName());
+}
+
+QString TournamentFiles::VersionExcerpt(const QString& versionLine)
+{
+    QString shown;
+    for (const QChar c : versionLine.left(versionExcerptLength))
+        shown += c.isPrint() ? c : QChar(u'?');
+    return versionLine.size() > versionExcerptLength ? shown + QStringLiteral("...") : shown;
+}
+
+void TournamentFiles::step(const QString& name)
+{
+    if (reached)
+        reached(name);
+}
+
+bool TournamentFiles::ownDatabase(const QString& file)
+{
+    const auto outcome = m_dm.CheckDatabase(file);
+    if (outcome && outcome->result == TournamentDatabaseCheck::Result::Own)
+        return true;
+    QFile::remove(file);
+    return false;
 }
 
 void TournamentFiles::error(const QString& text)
@@ -137,16 +179,16 @@ bool TournamentFiles::NeueDaten(bool pferdeBehalten, bool longenfuehrerBehalten)
     }
 }
 
-QString TournamentFiles::privateCopy(const QString& from) const
+bool TournamentFiles::privateCopy(const QString& from, const QString& to) const
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-        return {};
+        return false;
     QByteArray tmpl =
         QFile::encodeName(QDir(m_dm.DataDir).filePath(QStringLiteral("~NUVIK.FDB."))) + "XXXXXX";
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
-        return {};
+        return false;
     const QString path = QFile::decodeName(tmpl);
     QFile out;
     bool ok = out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
@@ -161,11 +203,11 @@ QString TournamentFiles::privateCopy(const QString& from) const
     }
     ok = ok && out.flush() && ::fsync(fd) == 0;
     out.close();
-    if (!ok) {
+    if (!ok || !renameOver(path, to)) {
         QFile::remove(path);
-        return {};
+        return false;
     }
-    return path;
+    return true;
 }
 
 bool TournamentFiles::replaceWorkingDatabase(const QString& file, int attempts)
@@ -192,19 +234,27 @@ TournamentFiles::OpenResult TournamentFiles::DatenOeffnen(const QString& file)
     Busy busy(m_feedback);
     m_dm.DisConnecten(false);
     m_dm.AutoBackupErstellen(true);
+    const QString incoming = m_dm.IncomingDatabase();
+    OperationJournal journal(m_dm.DataDir);
+    journal.begin(OperationJournal::Open, {incoming, incoming + QStringLiteral(".neu")});
 
-    const auto refuse = [this](const QString& text) {
+    // The working database stays as it was: the file's copy goes, the message is shown.
+    const auto stop = [&](const QString& text, OpenResult result) {
+        QFile::remove(incoming);
         error(text);
         connect();
-        return OpenResult::Refused;
+        journal.end();
+        return result;
     };
+    const auto refuse = [&](const QString& text) { return stop(text, OpenResult::Refused); };
+    const auto fail = [&](const QString& text) { return stop(text, OpenResult::Failed); };
     QString versionLine;
     if (!TournamentArchive::readVersion(file, versionLine))
         return refuse(MeldungVersionspruefung);
     const TournamentArchive::Format format = TournamentArchive::formatOf(versionLine);
     if (format == TournamentArchive::Format::Unknown)
-        return refuse(MeldungFalscheVersion + QLatin1Char('"') + versionLine + QLatin1Char('"') +
-                      QStringLiteral(")||und ") + MeldungFalscheVersionEnde);
+        return refuse(MeldungFalscheVersion + QLatin1Char('"') + VersionExcerpt(versionLine) +
+                      QLatin1Char('"') + QStringLiteral(")||und ") + MeldungFalscheVersionEnde);
     const bool migration = format == TournamentArchive::Format::Older;
     if (migration) {
         m_feedback.busy(false);
@@ -212,12 +262,13 @@ TournamentFiles::OpenResult TournamentFiles::DatenOeffnen(const QString& file)
         m_feedback.busy(true);
         if (answer != mrYes) {
             connect();
+            journal.end();
             return OpenResult::Refused;
         }
     }
 
     // The tournament arrives in a file of its own; the working database is replaced only by a
-    // complete and checked copy.
+    // complete copy that holds nothing but the program's own code.
     const TournamentArchive::Extraction x = TournamentArchive::extractDatabase(file, m_dm.DataDir, freeSpace);
     switch (x.result) {
     case TournamentArchive::Extracted:
@@ -226,38 +277,35 @@ TournamentFiles::OpenResult TournamentFiles::DatenOeffnen(const QString& file)
     case TournamentArchive::Damaged:
         return refuse(MeldungBeschaedigt);
     case TournamentArchive::TooLarge:
+        return fail(MeldungKeinPlatz.arg(dataSize(x.size), dataSize(x.free)));
     case TournamentArchive::Failed:
-        error(MeldungUnbekannterFehler);
-        connect();
-        return OpenResult::Failed;
+        return fail(MeldungUnbekannterFehler);
     }
-    const auto fail = [&](const QString& text) {
+    if (!renameOver(x.file, incoming)) {
         QFile::remove(x.file);
-        error(text);
-        connect();
-        return OpenResult::Failed;
-    };
+        return fail(MeldungUnbekannterFehler);
+    }
+    step(StepExtracted);
     if (migration) {
-        if (!TournamentArchive::isFirebirdDatabase(x.file) || !migrate(x.file))
+        if (!TournamentArchive::isFirebirdDatabase(incoming) || !migrate(incoming))
             return fail(MeldungMigrationFehlgeschlagen);
     }
-    if (!TournamentArchive::isFirebirdDatabase(x.file, currentOds)) {
-        QFile::remove(x.file);
+    if (!TournamentArchive::isFirebirdDatabase(incoming, currentOds) || !ownDatabase(incoming))
         return refuse(MeldungBeschaedigt);
-    }
     // Without the copy of the working database there would be no way back.
     if (!TournamentArchive::isFirebirdDatabase(openCopy(), currentOds))
         return fail(MeldungUnbekannterFehler);
-    if (!replaceWorkingDatabase(x.file, migration ? 1 : 3)) {
-        error(MeldungUnbekannterFehler);
-        connect();
-        return OpenResult::Failed;
-    }
+    journal.step(OperationJournal::Replacing);
+    if (!replaceWorkingDatabase(incoming, migration ? 1 : 3))
+        return fail(MeldungUnbekannterFehler);
+    step(StepReplaced);
     if (!connect()) {
         error(migration ? MeldungMigrationFehlgeschlagen : MeldungUnbekannterFehler);
         BackupEinspielen(openCopy(), true);
+        journal.end();
         return OpenResult::Failed;
     }
+    journal.end();
     return migration ? OpenResult::Migrated : OpenResult::Opened;
 }
 
@@ -266,12 +314,21 @@ bool TournamentFiles::DatenSpeichern(const QString& file)
     Busy busy(m_feedback);
     m_feedback.statusText(StatusSpeichern);
     m_dm.DisConnecten(false);
+    OperationJournal journal(m_dm.DataDir);
+    journal.begin(OperationJournal::Save, {TournamentArchive::partialPrefix(file) + QLatin1Char('*')});
+    bool growing = false;
+    const auto progress = [&] {
+        if (!growing) {
+            growing = true;
+            step(StepArchiveGrows);
+        }
+    };
     TournamentArchive::WriteResult result = TournamentArchive::WriteFailed;
     for (int attempt = 1; attempt <= 3; ++attempt) {
         // A database the server still holds could be read torn: it counts as not readable.
         result = m_dm.Server().holdsFile(workingDatabase())
                      ? TournamentArchive::DatabaseUnreadable
-                     : TournamentArchive::write(file, workingDatabase());
+                     : TournamentArchive::write(file, workingDatabase(), progress);
         if (result != TournamentArchive::DatabaseUnreadable)
             break;
         if (attempt == 1)
@@ -280,6 +337,7 @@ bool TournamentFiles::DatenSpeichern(const QString& file)
             restartServer();
     }
     const bool saved = result == TournamentArchive::Written;
+    journal.end();
     if (!saved) {
         m_feedback.statusText({});
         error(MeldungSpeicherFehler);
@@ -292,32 +350,57 @@ bool TournamentFiles::BackupEinspielen(const QString& file, bool fromOpenCopy)
 {
     Busy busy(m_feedback);
     m_dm.DisConnecten(false);
+    const QString incoming = m_dm.IncomingDatabase();
+    OperationJournal journal(m_dm.DataDir);
+    if (fromOpenCopy) {
+        // Undoing an open: should this stop halfway, the next start brings the copy back itself.
+        journal.begin(OperationJournal::Open, {incoming});
+        journal.step(OperationJournal::Replacing);
+    }
+    else {
+        journal.begin(OperationJournal::Restore, {incoming});
+    }
     bool restored = false;
-    // The copy is made and checked first; the working database is replaced by one rename.
-    const QString copy =
-        TournamentArchive::isFirebirdDatabase(file, currentOds) ? privateCopy(file) : QString();
-    if (!copy.isEmpty() && TournamentArchive::isFirebirdDatabase(copy, currentOds)) {
+    // The copy is made and checked first; the working database is replaced by one rename. The
+    // copy made before an open is the program's own working database from a moment ago; a backup
+    // file may come from anywhere and must hold nothing but the program's own code.
+    const bool copied = TournamentArchive::isFirebirdDatabase(file, currentOds) &&
+                        privateCopy(file, incoming) &&
+                        TournamentArchive::isFirebirdDatabase(incoming, currentOds) &&
+                        (fromOpenCopy || ownDatabase(incoming));
+    if (copied) {
         if (fromOpenCopy) {
-            restored = replaceWorkingDatabase(copy, 1);
+            restored = replaceWorkingDatabase(incoming, 1);
         }
         else {
             const QString oldCopy = QDir(m_dm.DataDir).filePath(oldCopyName);
             QFile::remove(oldCopy);
-            if (m_dm.Server().holdsFile(workingDatabase()) || !renameOver(workingDatabase(), oldCopy)) {
-                QFile::remove(copy);
+            // The old copy is a second name of the working database, so the working database is
+            // never missing: the restored copy takes its name in one rename. Where the file system
+            // has no second names, the old database is renamed aside first and the note in the
+            // data folder lets the next start finish the restore.
+            bool kept = false;
+            if (!m_dm.Server().holdsFile(workingDatabase())) {
+                kept = ::link(QFile::encodeName(workingDatabase()).constData(),
+                              QFile::encodeName(oldCopy).constData()) == 0;
+                if (!kept) {
+                    journal.step(OperationJournal::OldKept);
+                    kept = renameOver(workingDatabase(), oldCopy);
+                }
             }
-            else if (!renameOver(copy, workingDatabase())) {
-                QFile::remove(copy);
-                renameOver(oldCopy, workingDatabase());
-            }
-            else {
-                restored = true;
+            if (kept) {
+                step(StepOldCopyKept);
+                journal.step(OperationJournal::Replacing);
+                restored = renameOver(incoming, workingDatabase());
+                if (!restored && !QFileInfo::exists(workingDatabase()))
+                    renameOver(oldCopy, workingDatabase());
             }
         }
     }
-    else if (!copy.isEmpty()) {
-        QFile::remove(copy);
-    }
+    QFile::remove(incoming);
+    if (restored)
+        step(StepReplaced);
+    journal.end();
     if (!restored)
         error(MeldungBackupFehler);
     connect();

@@ -41,6 +41,12 @@ public:
     static const QString MeldungFehler;
     static const QString MeldungBackupFehler;
     static const QString StatusSpeichern;
+    // The disk of the data folder cannot take the tournament; %1 what it needs, %2 what is free.
+    static const QString MeldungKeinPlatz;
+
+    // What a message shows of the version line a file carries: at most a short excerpt, with
+    // everything that is not printable replaced.
+    static QString VersionExcerpt(const QString& versionLine);
 
     TournamentFiles(TDataMod& dm, TournamentFilesFeedback& feedback);
 
@@ -64,10 +70,18 @@ public:
     // open). True when it was replaced.
     bool BackupEinspielen(const QString& file, bool fromOpenCopy);
 
-    // Seams for tests: the migration of an extracted older database (in place), and the free
-    // space of the data folder's disk.
+    // Seams for tests: the migration of an extracted older database (in place), the free
+    // space of the data folder's disk, and each step an operation reaches (where a test stops the
+    // program as a crash would).
     std::function<bool(const QString& database)> migrate;
     TournamentArchive::FreeSpace freeSpace = TournamentArchive::freeSpaceOf;
+    std::function<void(const QString& step)> reached;
+
+    // The steps reached tells of.
+    static const QString StepExtracted;    // the tournament's database is in the data folder
+    static const QString StepReplaced;     // it (or the restored copy) is the working database
+    static const QString StepOldCopyKept;  // restore: the old working database is the old copy
+    static const QString StepArchiveGrows; // save: the new archive is being written
 
 private:
     QString workingDatabase() const;
@@ -77,8 +91,12 @@ private:
     // Puts a checked file in place of the working database (with the retries for a server that
     // still holds it); the file is gone afterwards either way.
     bool replaceWorkingDatabase(const QString& file, int attempts);
-    QString privateCopy(const QString& from) const;
+    // A copy of a database file as the incoming database; false when it could not be made.
+    bool privateCopy(const QString& from, const QString& to) const;
+    // True when the incoming database holds only the program's own code; else it is removed.
+    bool ownDatabase(const QString& file);
     void error(const QString& text);
+    void step(const QString& name);
 
     TDataMod& m_dm;
     TournamentFilesFeedback& m_feedback;

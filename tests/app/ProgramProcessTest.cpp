@@ -1,6 +1,7 @@
 // The real program as a process with its private database server: one instance, the running mark
 // and the restore question after an unclean end, a clean end on a signal, no server left behind.
 #include "Connection.h"
+#include "HostileFiles.h"
 #include "Statement.h"
 #include "TempDir.h"
 #include "TestFirebird.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QSet>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,6 +45,48 @@ QList<qint64> serversUnder(const QString& folder)
                 pids << pid;
     }
     return pids;
+}
+
+// The local addresses a process listens on over TCP, as the kernel's tables give them
+// ("127.0.0.1:3023", "0.0.0.0:3023", "[::]:3023").
+QStringList listeningAddresses(qint64 pid)
+{
+    QSet<QString> inodes;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString link = fd.symLinkTarget().section(QLatin1Char('/'), -1);
+        if (link.startsWith(QLatin1String("socket:[")))
+            inodes.insert(link.mid(8).chopped(1));
+    }
+    QStringList found;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        f.readLine();
+        while (!f.atEnd()) {
+            const QList<QByteArray> cols = f.readLine().simplified().split(' ');
+            if (cols.size() < 10 || cols[3] != "0A" || !inodes.contains(QString::fromLatin1(cols[9])))
+                continue;
+            const QByteArray hex = cols[1].left(cols[1].indexOf(':'));
+            const int port = cols[1].mid(cols[1].indexOf(':') + 1).toInt(nullptr, 16);
+            QString address;
+            if (hex.size() == 8) {
+                const quint32 a = hex.toUInt(nullptr, 16); // in the kernel's (little-endian) order
+                address = QStringLiteral("%1.%2.%3.%4")
+                              .arg(a & 0xff)
+                              .arg((a >> 8) & 0xff)
+                              .arg((a >> 16) & 0xff)
+                              .arg(a >> 24);
+            }
+            else {
+                address =
+                    hex == QByteArray(32, '0') ? QStringLiteral("[::]") : QStringLiteral("[") + hex + "]";
+            }
+            found << address + QLatin1Char(':') + QString::number(port);
+        }
+    }
+    return found;
 }
 
 class NuvikProcess : public ::testing::Test {
@@ -140,6 +184,34 @@ protected:
         return false;
     }
 
+    // The private server of the program's run: the one whose instance lies in the settings
+    // folder, once it is there.
+    qint64 waitForServer()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000) {
+            const QList<qint64> pids = serversUnder(settings.path());
+            if (pids.size() == 1 && !listeningAddresses(pids[0]).isEmpty())
+                return pids[0];
+            QThread::msleep(50);
+        }
+        return 0;
+    }
+
+    // Waits until the program's standard error holds text (message boxes go there).
+    static QString waitForMessage(QProcess& p, const QString& text, int ms)
+    {
+        QString err;
+        QElapsedTimer t;
+        t.start();
+        while (!err.contains(text) && t.elapsed() < ms && p.state() == QProcess::Running) {
+            p.waitForReadyRead(200);
+            err += QString::fromUtf8(p.readAllStandardError());
+        }
+        return err;
+    }
+
     static void stop(QProcess& p, int sig)
     {
         ::kill(static_cast<pid_t>(p.processId()), sig);
@@ -161,7 +233,8 @@ TEST_F(NuvikProcess, ASecondStartEndsAtOnceWhileTheFirstRuns)
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_TRUE(second->readAllStandardError().isEmpty()) << "no message from the second instance";
     EXPECT_EQ(first->state(), QProcess::Running);
-    EXPECT_EQ(serversUnder(settings.path()).size(), 1) << "the first instance runs its private server";
+    EXPECT_NE(waitForServer(), 0) << "the first instance runs its private server";
+    EXPECT_EQ(serversUnder(settings.path()).size(), 1);
 
     stop(*first, SIGTERM);
     EXPECT_TRUE(serversUnder(settings.path()).isEmpty());
@@ -337,4 +410,83 @@ TEST_F(NuvikProcess, ADatabaseBelowTheMinimumVersionEndsTheStartWithItsMessage)
     EXPECT_TRUE(QString::fromUtf8(p->readAllStandardError()).contains(QStringLiteral("Datenbank-Update")));
     EXPECT_NE(setting(QStringLiteral("Start/Aktiv")), QStringLiteral("1"))
         << "a failed start sets no running mark";
+}
+
+TEST_F(NuvikProcess, AFileWhoseDatabaseNeverEndsItsConnectionIsRefusedAndTheNextStartRuns)
+{
+    const QString db = data.file(QStringLiteral("NUVIK.FDB"));
+    withDatabase(db, [](Connection& c) {
+        c.executeImmediate(QStringLiteral("update CONF set VERANSTALTER = 'RV Vorher'"));
+    });
+    // Opened by a double click on the file: the file is on the command line.
+    TempDir sender;
+    const QString tur = HostileFiles::MakeTournament(
+        sender.file(QStringLiteral("Endlos.tur")), QStringLiteral(NUVIK_BASE_DATABASE),
+        QStringLiteral("SET TERM ^ ;\nCREATE TRIGGER ENDLOS ON CONNECT AS DECLARE I INTEGER = 0;\n"
+                       "BEGIN WHILE (1 = 1) DO I = I + 1; END^\nSET TERM ; ^\n"));
+    auto p = start({tur});
+    const QString refused =
+        QStringLiteral("Die Turnierdatei ist beschädigt und kann daher nicht geöffnet werden.");
+    const QString err = waitForMessage(*p, refused, 60000);
+    EXPECT_TRUE(err.contains(refused)) << "the open did not end: " << qPrintable(err);
+    EXPECT_TRUE(waitUntilRunning(*p));
+    // Ended as a person ends a program that does not answer.
+    stop(*p, SIGKILL);
+    EXPECT_EQ(veranstalter(db), QStringLiteral("RV Vorher"))
+        << "the working database is still the one from before";
+
+    {
+        QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Start/Aktiv"), QStringLiteral("0"));
+    }
+    env.insert(QStringLiteral("NUVIK_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    auto next = start();
+    EXPECT_TRUE(next->waitForFinished(60000)) << "the next start hangs";
+    EXPECT_TRUE(next->readAllStandardOutput().contains("shown"));
+    if (next->state() == QProcess::Running)
+        stop(*next, SIGKILL);
+}
+
+TEST_F(NuvikProcess, ThePrivateServerListensOnlyWhereTheNetworkSettingAllowsAndOnlyEncrypted)
+{
+    // The network is kept to 127.0.0.1 (SetUp): the database server keeps to it too.
+    auto p = start();
+    ASSERT_TRUE(waitUntilRunning(*p));
+    const qint64 server = waitForServer();
+    ASSERT_NE(server, 0);
+    const QStringList addresses = listeningAddresses(server);
+    ASSERT_EQ(addresses.size(), 1) << qPrintable(addresses.join(QLatin1Char(' ')));
+    EXPECT_TRUE(addresses[0].startsWith(QStringLiteral("127.0.0.1:"))) << qPrintable(addresses[0]);
+    const QString port = addresses[0].section(QLatin1Char(':'), 1);
+
+    // A client that will not encrypt gets no connection; the same client encrypting does.
+    QFile passwordFile(settings.file(QStringLiteral("firebird/SYSDBA.password")));
+    ASSERT_TRUE(passwordFile.open(QIODevice::ReadOnly));
+    const QString password = QString::fromLatin1(passwordFile.readAll()).trimmed();
+    for (const auto& [wireCrypt, connects] : {std::pair{"Disabled", false}, std::pair{"Enabled", true}}) {
+        TempDir client;
+        {
+            QFile conf(client.file(QStringLiteral("firebird.conf")));
+            ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+            conf.write(QByteArray("WireCrypt = ") + wireCrypt + "\n");
+        }
+        QProcess isql;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("FIREBIRD"), client.path());
+        e.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+        e.insert(QStringLiteral("ISC_PASSWORD"), password);
+        isql.setProcessEnvironment(e);
+        isql.setProcessChannelMode(QProcess::MergedChannels);
+        isql.start(QStringLiteral("isql-fb"),
+                   {QStringLiteral("-q"),
+                    QStringLiteral("127.0.0.1/%1:%2").arg(port, data.file(QStringLiteral("NUVIK.FDB")))});
+        ASSERT_TRUE(isql.waitForStarted(30000));
+        isql.write("select 'verbunden' from RDB$DATABASE;\nquit;\n");
+        isql.closeWriteChannel();
+        ASSERT_TRUE(isql.waitForFinished(60000));
+        const QString out = QString::fromUtf8(isql.readAll());
+        EXPECT_EQ(out.contains(QStringLiteral("verbunden")), connects)
+            << wireCrypt << ": " << qPrintable(out);
+    }
+    stop(*p, SIGTERM);
 }

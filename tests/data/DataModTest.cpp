@@ -175,8 +175,10 @@ TEST_F(DataModule, KilledConnectionIsReconnectedOnTheSameServer)
     EXPECT_TRUE(q.next());
     // The reconnect made its own rotation step; the server held the file, so it went through it.
     EXPECT_TRUE(QFile::exists(dataDir + Backups::BackupName(2)));
+    // The program's server opens no database but its own: another server reads the copy.
+    TestFirebird other;
     Connection copy;
-    ConnectParams p = dm.ConnectionParams(TDataMod::LocalServer, port);
+    ConnectParams p = other.params();
     p.database = dataDir + Backups::BackupName(1);
     EXPECT_NO_THROW(copy.open(p));
     EXPECT_TRUE(r.ui.asked.isEmpty());
@@ -293,8 +295,10 @@ TEST_F(DataModule, BackupWhileAStationHoldsTheDatabaseIsAWholeDatabase)
     write.execute(); // the station goes on working after the copy
     busy.commit();
 
+    // The program's server opens no database but its own: another server reads the copy.
+    TestFirebird other;
     Connection copy;
-    ConnectParams p = dm.ConnectionParams(TDataMod::LocalServer, dm.Port());
+    ConnectParams p = other.params();
     p.database = dataDir + Backups::BackupName(1);
     copy.open(p);
     Transaction tr(copy, TransactionParams::reader());

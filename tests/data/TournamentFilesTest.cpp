@@ -2,6 +2,7 @@
 #include "Backups.h"
 #include "CommonRoutines.h"
 #include "DataMod.h"
+#include "HostileFiles.h"
 #include "Migration.h"
 #include "SettingsStore.h"
 #include "Statement.h"
@@ -19,6 +20,7 @@
 #include <zip.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +93,29 @@ QByteArray le32(quint32 v)
         b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
     return b;
 }
+
+QByteArray le16(quint16 v)
+{
+    return le32(v).left(2);
+}
+
+constexpr int pageSize = 4096;
+
+// The header page of a database of this server (4 KiB pages, in its normal state, naming no other
+// file), followed by body: what the archive looks at before it writes a byte.
+QByteArray databaseLike(const QByteArray& body, quint16 flags = 0, const QByteArray& clumplets = {})
+{
+    QByteArray head(pageSize, '\0');
+    head[0] = 1; // header page
+    head.replace(16, 2, le16(pageSize));
+    head.replace(18, 2, le16(0x800C)); // Firebird, ODS 12
+    head.replace(42, 2, le16(flags));
+    head.replace(132, clumplets.size(), clumplets);
+    head.replace(66, 2, le16(static_cast<quint16>(132 + clumplets.size())));
+    QByteArray all = head + body;
+    all.resize((all.size() + pageSize - 1) / pageSize * pageSize, '\0');
+    return all;
+}
 } // namespace
 
 // --- The archive alone: real files, no server ---
@@ -102,13 +127,13 @@ protected:
 
     void SetUp() override
     {
-        // Not a database, but the archive does not care; contents that compress and some that do not.
+        // A database header and contents that compress and some that do not.
         QFile f(db);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         QByteArray data(3 << 20, 'x');
         for (int i = 0; i < data.size(); i += 7)
             data[i] = static_cast<char>(QRandomGenerator::global()->generate());
-        f.write(data);
+        f.write(databaseLike(data));
     }
 };
 
@@ -183,7 +208,7 @@ TEST_F(TournamentArchiveFile, ASaveKilledHalfwayLeavesThePreviousFileIntact)
     {
         QFile f(small);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(100000, 'a'));
+        f.write(databaseLike(QByteArray(100000, 'a')));
     }
     ASSERT_EQ(TournamentArchive::write(tur, small), TournamentArchive::Written);
     const QByteArray before = fileHash(tur);
@@ -222,7 +247,7 @@ TEST_F(TournamentArchiveFile, BrokenEntriesAreRefusedAndLeaveNothingBehind)
     for (char& c : payload)
         c = static_cast<char>(QRandomGenerator::global()->generate());
     makeZip(tur, {{QStringLiteral("Version.id"), versionFile(QStringLiteral("9.x"))},
-                  {QStringLiteral("NUVIK.FDB"), payload}});
+                  {QStringLiteral("NUVIK.FDB"), databaseLike(payload)}});
     // Offsets of the database entry's sizes in the central directory.
     const QByteArray bytes = readAll(tur);
     const qsizetype central = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));
@@ -243,10 +268,11 @@ TEST_F(TournamentArchiveFile, BrokenEntriesAreRefusedAndLeaveNothingBehind)
          TournamentArchive::Damaged},
         {"unpacks to more than it declares (bomb)",
          [&](const QString& p) {
-             patch(p, central + 24, le32(1000));
+             // two pages declared: the header fits them, the data is far longer
+             patch(p, central + 24, le32(2 * pageSize));
              // the local header carries the same size
              patch(p, bytes.indexOf(QByteArray("PK\x03\x04", 4), bytes.indexOf("Version.id") + 10) + 22,
-                   le32(1000));
+                   le32(2 * pageSize));
          },
          enoughSpace, TournamentArchive::Damaged},
         {"more than the free disk space", [](const QString&) {},
@@ -264,6 +290,52 @@ TEST_F(TournamentArchiveFile, BrokenEntriesAreRefusedAndLeaveNothingBehind)
     }
 }
 
+TEST_F(TournamentArchiveFile, AnEntryThatIsNoWholeDatabaseIsRefusedBeforeAnythingIsWritten)
+{
+    // Each entry unpacks to far more than this process may write into one file now: an entry that
+    // is written before its header is looked at fails on the write (Failed), not as Damaged.
+    constexpr rlim_t writeLimit = 1 << 20;
+    const QByteArray body(16 << 20, '\0'); // packs to a few KiB
+    const QByteArray differenceFile = QByteArray("\x06\x0a/tmp/x.dlt", 12);
+    const QByteArray secondaryFile = QByteArray("\x02\x0a/tmp/x.fdb", 12);
+    const struct {
+        const char* name;
+        QByteArray entry;
+    } cases[] = {
+        {"no database at all", body},
+        {"a header that names a difference file the server would write",
+         databaseLike(body, 0, differenceFile)},
+        {"a header that names a secondary file", databaseLike(body, 0, secondaryFile)},
+        {"a database under a backup lock (its changes go to a delta file)", databaseLike(body, 0x400)},
+        {"an active shadow", databaseLike(body, 0x1)},
+        {"a size that is no whole number of pages", databaseLike(body).append("x")},
+        {"a page size the server does not have", databaseLike(body).replace(16, 2, le16(3000))},
+    };
+    for (const auto& c : cases) {
+        const QString tur = dir.file(QStringLiteral("Gross.tur"));
+        makeZip(tur, {{QStringLiteral("Version.id"), versionFile(QStringLiteral("9.x"))},
+                      {QStringLiteral("NUVIK.FDB"), c.entry}});
+        TempDir data;
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit low = before;
+        low.rlim_cur = writeLimit;
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &low);
+        const auto x = TournamentArchive::extractDatabase(tur, data.path());
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(x.result, TournamentArchive::Damaged) << c.name;
+        EXPECT_TRUE(QDir(data.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.name;
+    }
+    // A whole database of the same size is written.
+    const QString tur = dir.file(QStringLiteral("Gross.tur"));
+    makeZip(tur, {{QStringLiteral("Version.id"), versionFile(QStringLiteral("9.x"))},
+                  {QStringLiteral("NUVIK.FDB"), databaseLike(body)}});
+    TempDir data;
+    EXPECT_EQ(TournamentArchive::extractDatabase(tur, data.path()).result, TournamentArchive::Extracted);
+}
+
 // --- The operations on a running data module ---
 
 class TournamentFilesOnServer : public ::testing::Test {
@@ -279,6 +351,9 @@ protected:
         QFile::setPermissions(working(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         TestFirebird::PointDataModAt(dataDir, shared->file(QStringLiteral("instance")),
                                      TestFirebird::freePortBlock(4));
+        // What the program's own code is: the base database of the program folder.
+        SettingsStore::writeString(QStringLiteral("Firebird"), QStringLiteral("BaseDatabase"),
+                                   QStringLiteral(NUVIK_BASE_DB));
         dm = std::make_unique<TDataMod>();
         dm->DataModuleCreate();
         ASSERT_FALSE(dm->StartFailure);
@@ -387,6 +462,16 @@ TEST_F(TournamentFilesOnServer, BadArchivesLeaveTheWorkingDatabaseInPlaceAndConn
          TournamentFiles::MeldungFalscheVersion + QStringLiteral("\"10.x\")||und ") +
              TournamentFiles::MeldungFalscheVersionEnde,
          R::Refused},
+        {"a version line of 3,000 characters with control characters: a short printable excerpt",
+         [&](const QString& p) {
+             makeZip(p, {{QStringLiteral("Version.id"),
+                          versionFile(QStringLiteral("9.x\a\x1b") + QString(3000, QLatin1Char('A')))},
+                         {QStringLiteral("NUVIK.FDB"), db}});
+         },
+         mrYes,
+         TournamentFiles::MeldungFalscheVersion + QStringLiteral("\"9.x??AAAAAAAAAAAAAAA...\")||und ") +
+             TournamentFiles::MeldungFalscheVersionEnde,
+         R::Refused},
         {"8.x, migration declined",
          [&](const QString& p) {
              makeZip(p, {{QStringLiteral("Version.id"), versionFile(QStringLiteral("8.x"))},
@@ -430,12 +515,16 @@ TEST_F(TournamentFilesOnServer, BadArchivesLeaveTheWorkingDatabaseInPlaceAndConn
         EXPECT_TRUE(QDir(dataDir).entryList({QStringLiteral("~*")}, QDir::Files).isEmpty()) << c.name;
     }
 
-    // A file too large for the disk is not even started.
+    // A file too large for the disk is not even started, and the message says so.
     files->freeSpace = [](const QString&) { return qint64(1); };
     ScriptedMessageUi ui;
     const qulonglong before = inode(working());
     EXPECT_EQ(files->DatenOeffnen(good), TournamentFiles::OpenResult::Failed);
-    EXPECT_EQ(ui.asked.value(0).text, TournamentFiles::MeldungUnbekannterFehler);
+    const QString text = ui.asked.value(0).text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Im Datenordner ist nicht genug Platz für dieses Turnier.\r\n"
+                                               "Benötigt: ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" MB, frei: 0 "))) << text.toStdString();
     EXPECT_EQ(inode(working()), before);
     EXPECT_TRUE(dm->FBConnection.isOpen());
 }
@@ -529,4 +618,65 @@ TEST_F(TournamentFilesOnServer, AnOlderFileIsMigratedWhenTheUserAgrees)
     EXPECT_EQ(ui.asked.last().text, TournamentFiles::MeldungMigrationFehlgeschlagen);
     EXPECT_EQ(inode(working()), before);
     EXPECT_TRUE(veranstalter().isEmpty());
+}
+
+TEST_F(TournamentFilesOnServer, ADatabaseWithCodeOrFilesThatAreNotTheProgramsOwnIsRefused)
+{
+    setVeranstalter(QStringLiteral("Bleibt"));
+    TempDir sender;
+    const QString outside = sender.file(QStringLiteral("daneben"));
+    const struct {
+        const char* name;
+        QString script;
+    } cases[] = {
+        {"a trigger on every connection",
+         QStringLiteral("SET TERM ^ ; CREATE TRIGGER X ON CONNECT AS BEGIN END^ SET TERM ; ^")},
+        {"a trigger on every transaction",
+         QStringLiteral("SET TERM ^ ; CREATE TRIGGER X ON TRANSACTION START AS BEGIN END^ SET TERM ; ^")},
+        {"a trigger on every change of the schema",
+         QStringLiteral("SET TERM ^ ; CREATE TRIGGER X BEFORE ANY DDL STATEMENT AS BEGIN END^ SET TERM ; ^")},
+        {"a procedure of the program that does something else",
+         QStringLiteral("SET TERM ^ ; ALTER PROCEDURE AUSWAHL_MERKEN (IPOS INTEGER, IID INTEGER) AS "
+                        "BEGIN EXECUTE STATEMENT 'delete from DATEN'; END^ SET TERM ; ^")},
+        {"a trigger of a table that never ends",
+         QStringLiteral("SET TERM ^ ; CREATE TRIGGER X FOR CONF BEFORE UPDATE AS "
+                        "BEGIN WHILE (1 = 1) DO BEGIN END END^ SET TERM ; ^")},
+        {"a function",
+         QStringLiteral("SET TERM ^ ; CREATE FUNCTION X RETURNS INT AS BEGIN RETURN 1; END^ SET TERM ; ^")},
+        {"a view", QStringLiteral("CREATE VIEW X (N) AS SELECT 1 FROM RDB$DATABASE;")},
+        {"a computed column",
+         QStringLiteral("ALTER TABLE CONF ADD X COMPUTED BY ((SELECT COUNT(*) FROM RDB$RELATIONS));")},
+        {"a shadow file beside the database", QStringLiteral("CREATE SHADOW 1 '%1.shd';").arg(outside)},
+        {"a difference file beside the database",
+         QStringLiteral("ALTER DATABASE ADD DIFFERENCE FILE '%1.delta';").arg(outside)},
+    };
+    for (const auto& c : cases) {
+        const QString tur = HostileFiles::MakeTournament(sender.file(QStringLiteral("Fremd.tur")),
+                                                         QStringLiteral(NUVIK_BASE_DB), c.script);
+        QFile::remove(outside + QStringLiteral(".shd"));
+        const qulonglong before = inode(working());
+        ScriptedMessageUi ui;
+        EXPECT_EQ(files->DatenOeffnen(tur), TournamentFiles::OpenResult::Refused) << c.name;
+        EXPECT_EQ(ui.asked.value(0).text, TournamentFiles::MeldungBeschaedigt) << c.name;
+        EXPECT_EQ(inode(working()), before) << c.name;
+        EXPECT_TRUE(dm->FBConnection.isOpen()) << c.name;
+        EXPECT_EQ(veranstalter(), QStringLiteral("Bleibt")) << c.name;
+        EXPECT_TRUE(QDir(dataDir).entryList({QStringLiteral("~*")}, QDir::Files).isEmpty()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral(".shd"))) << c.name;
+    }
+
+    // The same database as a backup copy from elsewhere is not restored either.
+    const QString tur = HostileFiles::MakeTournament(sender.file(QStringLiteral("Fremd.tur")),
+                                                     QStringLiteral(NUVIK_BASE_DB), cases[0].script);
+    TempDir x;
+    const auto e = TournamentArchive::extractDatabase(tur, x.path());
+    ASSERT_EQ(e.result, TournamentArchive::Extracted);
+    const QString backup = x.file(QStringLiteral("NUVIK_Backup_1.FDB"));
+    ASSERT_TRUE(QFile::rename(e.file, backup));
+    const qulonglong before = inode(working());
+    ScriptedMessageUi ui;
+    EXPECT_FALSE(files->BackupEinspielen(backup, false));
+    EXPECT_EQ(ui.asked.value(0).text, TournamentFiles::MeldungBackupFehler);
+    EXPECT_EQ(inode(working()), before);
+    EXPECT_EQ(veranstalter(), QStringLiteral("Bleibt"));
 }

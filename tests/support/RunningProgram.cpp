@@ -73,6 +73,8 @@ RunningProgram::RunningProgram() : m_previousSettingsDir(SettingsStore::director
         throw std::runtime_error("RunningProgram: the base database cannot be copied");
     QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
     SetSetting(QStringLiteral("Settings/DataDirNeu"), DataDir());
+    // What the program's own code is, which a database from a file must not go beyond.
+    SetSetting(QStringLiteral("Firebird/BaseDatabase"), QStringLiteral(NUVIK_BASE_DATABASE));
     // The private server's instance beside the settings, on ports of the test range.
     SetSetting(QStringLiteral("Firebird/InstanceDir"), m_settings.file(QStringLiteral("firebird")));
     const int base = TestFirebird::freePortBlock(8);
