@@ -4,9 +4,11 @@
 #include "Backups.h"
 #include "Connection.h"
 #include "DataMod.h"
+#include "Desktop.h"
 #include "HostileFiles.h"
 #include "NetProtocol.h"
 #include "NetworkServer.h"
+#include "ProgramStart.h"
 #include "RunningProgram.h"
 #include "StartTurnier.h"
 #include "Statement.h"
@@ -27,6 +29,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
@@ -352,5 +355,80 @@ TEST(TournamentFilesInTheProgram,
                                QStringLiteral("Sicherung.tur")}));
         EXPECT_EQ(fileHash(target), targetBefore);
         p.End();
+    }
+}
+
+TEST(TournamentFilesInTheProgram, AFileThatCannotBeOpenedSaysWhyAndTheTournamentStays)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    setVeranstalter(p, QStringLiteral("RV Vorher"));
+    p.Main().setDatenSindNeu(true);
+
+    TempDir sender;
+    // A database whose header is sound but whose pages after it are not.
+    QByteArray damaged;
+    {
+        QFile f(QStringLiteral(NUVIK_BASE_DB));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        damaged = f.readAll();
+        const int pageSize = static_cast<unsigned char>(damaged[16]) | static_cast<unsigned char>(damaged[17])
+                                                                           << 8;
+        for (qsizetype i = pageSize; i < damaged.size(); ++i)
+            damaged[i] = static_cast<char>(0x5a + i % 7);
+    }
+    const QByteArray database = [] {
+        QFile f(QStringLiteral(NUVIK_BASE_DB));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(database.isEmpty());
+    const auto size = [](qint64 bytes) {
+        return QLocale(QLocale::German, QLocale::Germany)
+            .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    };
+    const QString hostileVersion = QStringLiteral("9.x\a\x1b") + QString(3000, QLatin1Char('A'));
+    const struct {
+        const char* name;
+        QString version;
+        QByteArray database;
+        qint64 free; // what the data folder's disk has; -1: what it really has
+        QString message;
+    } cases[] = {
+        {"a version line of 3,000 characters with control characters", hostileVersion, database, -1,
+         TournamentFiles::MeldungFalscheVersion + QStringLiteral("\"9.x??AAAAAAAAAAAAAAA...\")||und ") +
+             TournamentFiles::MeldungFalscheVersionEnde},
+        {"a damaged database", QStringLiteral("9.x"), damaged, -1, TournamentFiles::MeldungBeschaedigt},
+        // The program keeps 64 MB of the disk free; 1 MB is left for the tournament.
+        {"a database too large for the disk", QStringLiteral("9.x"), database, 65 << 20,
+         TournamentFiles::MeldungKeinPlatz.arg(size(database.size()), size(1 << 20))},
+    };
+    const QString shots = qEnvironmentVariable("NUVIK_SCREENSHOT_DIR");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tur = sender.file(QStringLiteral("Turnier.tur"));
+        HostileFiles::MakeZip(tur, {{QStringLiteral("Version.id"), HostileFiles::VersionFile(c.version)},
+                                    {QStringLiteral("NUVIK.FDB"), c.database}});
+        TournamentFiles& files = p.Program().tournamentCommands()->files();
+        if (c.free >= 0)
+            files.freeSpace = [free = c.free](const QString&) { return free; };
+        else
+            files.freeSpace = TournamentArchive::freeSpaceOf;
+        const qsizetype before = p.MessageTexts().size();
+        p.Answer = [&](const MessageRequest& r) {
+            if (!shots.isEmpty())
+                Desktop::Screenshot(QApplication::activeModalWidget(),
+                                    QStringLiteral("tur-refused-%1").arg(p.MessageTexts().size()));
+            return r.defaultButton;
+        };
+        typeFileName(tur);
+        p.Click(QStringLiteral("miOeffnen"));
+        EXPECT_EQ(p.MessageTexts().mid(before),
+                  QStringList{QString(c.message).replace(QStringLiteral("||"), QStringLiteral("\r\n"))});
+        // The tournament from before is still the working database, connected.
+        EXPECT_TRUE(p.DataModule().FBConnection.isOpen());
+        EXPECT_EQ(veranstalter(p), QStringLiteral("RV Vorher"));
+        EXPECT_TRUE(p.Main().AktuelleDatei.isEmpty());
+        EXPECT_TRUE(
+            QDir(p.DataDir()).entryList({QStringLiteral("~*")}, QDir::Files | QDir::Hidden).isEmpty());
     }
 }

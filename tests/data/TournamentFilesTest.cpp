@@ -49,26 +49,14 @@ qulonglong inode(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-// A ZIP made entry by entry, for archives the program would never write.
 void makeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries)
 {
-    QFile::remove(path);
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_TRUE(z);
-    // The buffers must live until the archive is closed.
-    std::vector<QByteArray> keep;
-    for (const auto& [name, data] : entries) {
-        keep.push_back(data);
-        zip_source_t* s = zip_source_buffer(z, keep.back().constData(), keep.back().size(), 0);
-        ASSERT_GE(zip_file_add(z, name.toLatin1().constData(), s, 0), 0);
-    }
-    ASSERT_EQ(zip_close(z), 0);
+    ASSERT_NO_THROW(HostileFiles::MakeZip(path, entries));
 }
 
 QByteArray versionFile(const QString& line)
 {
-    return "[Version]\r\n" + line.toLatin1() + "\r\n";
+    return HostileFiles::VersionFile(line);
 }
 
 QByteArray readAll(const QString& path)

@@ -10,6 +10,9 @@
 #include <QProcess>
 
 #include <stdexcept>
+#include <vector>
+
+#include <zip.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -57,6 +60,37 @@ QString MakeTournament(const QString& target, const QString& base, const QString
             throw std::runtime_error("the tournament file cannot be written");
     }
     return target;
+}
+
+void MakeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries)
+{
+    QFile::remove(path);
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        throw std::runtime_error("the archive cannot be made");
+    // The buffers must live until the archive is closed.
+    std::vector<QByteArray> keep;
+    keep.reserve(static_cast<std::size_t>(entries.size()));
+    for (const auto& [name, data] : entries) {
+        keep.push_back(data);
+        zip_source_t* s =
+            zip_source_buffer(z, keep.back().constData(), static_cast<zip_uint64_t>(keep.back().size()), 0);
+        if (!s || zip_file_add(z, name.toLatin1().constData(), s, 0) < 0) {
+            zip_source_free(s);
+            zip_discard(z);
+            throw std::runtime_error("an entry cannot be added to the archive");
+        }
+    }
+    if (zip_close(z) != 0) {
+        zip_discard(z);
+        throw std::runtime_error("the archive cannot be written");
+    }
+}
+
+QByteArray VersionFile(const QString& line)
+{
+    return "[Version]\r\n" + line.toLatin1() + "\r\n";
 }
 
 QString MakeDatabase(const QString& path, const QString& script)

@@ -10,6 +10,9 @@
 //     varchar(200));"); const QString tur = HostileFiles::MakeTournament(dir.file("Fremd.tur"),
 //     NUVIK_BASE_DB, script); HostileFiles::Listener listener;  ...  EXPECT_EQ(listener.connections(), 0);
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +24,11 @@ namespace HostileFiles {
 // A copy of base with script run on it by isql (through a server of its own), packed as the
 // tournament file target. Throws std::runtime_error when isql refuses the script.
 QString MakeTournament(const QString& target, const QString& base, const QString& script);
+// A ZIP made entry by entry, for archives the program would never write. Throws when it cannot
+// be written.
+void MakeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries);
+// A "Version.id" whose second line is line.
+QByteArray VersionFile(const QString& line);
 // A new database file at path with script run on it by isql. Throws like MakeTournament.
 QString MakeDatabase(const QString& path, const QString& script);
 // The rows of a one-column query on a database file (read through a server of its own).
