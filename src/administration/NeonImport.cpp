@@ -13,8 +13,18 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
+
+#include <malloc.h>
 
 namespace {
+// Gives the free memory of the heap back to the system when it goes out of scope.
+struct HeapReturn {
+    HeapReturn() = default;
+    HeapReturn(const HeapReturn&) = delete;
+    HeapReturn& operator=(const HeapReturn&) = delete;
+    ~HeapReturn() { ::malloc_trim(0); }
+};
 
 // Change jobs of what the import writes: horses, lungers, competitions, participants.
 const QList<int> ImportJobs{62, 63, 64, 71};
@@ -157,6 +167,9 @@ const QString NeonImport::WarnungNichtNeon = QStringLiteral(
     "eingelesen wurden.||||Wenn Sie eine vollständige NeOn-Schnittstellendatei||einlesen möchten, legen Sie "
     "bitte "
     "vor dem Einlesen||zunächst ein neues Turnier an.");
+const QString NeonImport::ZuGross =
+    QStringLiteral("Die Datei „%1“ ist zu groß für eine NeOn-Schnittstellendatei (mehr als %2 MB) und "
+                   "wurde nicht eingelesen.");
 const QString NeonImport::WarnungVersion1 =
     QStringLiteral("Mit dieser NeOn-Datei können leider keine Nachnennungen||erfasst werden. Bitte legen Sie "
                    "zunächst ein neues Turnier||an und laden Sie die Datei anschließend erneut.");
@@ -332,10 +345,24 @@ void NeonImport::miNEONClick()
             QStringLiteral("Die Datei „%1“ kann nicht gelesen werden:||%2").arg(path, in.errorString()));
         return;
     }
+    // An entry file of even a large event is well under a megabyte; far more is no entry file, and
+    // reading it whole could take the memory of the whole computer. A device or pipe tells no
+    // size, so what is read is bounded as well.
+    QByteArray bytes;
+    if (in.size() <= NeonReader::MaxFileBytes)
+        bytes = in.read(NeonReader::MaxFileBytes + 1);
+    if (in.size() > NeonReader::MaxFileBytes || bytes.size() > NeonReader::MaxFileBytes) {
+        m_host.error(ZuGross.arg(path).arg(NeonReader::MaxFileBytes / (1024 * 1024)));
+        return;
+    }
+    in.close();
+    // The records of a large file are many small pieces of memory; they go back to the system
+    // when the import ends (declared first, so it runs after the file's records are freed).
+    const HeapReturn heapReturn;
     NeonFile file;
     m_host.busy(true);
     try {
-        file = NeonReader::read(in.readAll());
+        file = NeonReader::read(std::exchange(bytes, {}));
     }
     catch (const NeonFormatError& e) {
         m_host.busy(false);

@@ -99,6 +99,7 @@ public:
     static const QString FrageNachnennungen;
     static const QString WarnungNichtNeon;
     static const QString WarnungVersion1;
+    static const QString ZuGross;
     static const QString WarnungAnderesTurnier;
     static const QString InfoPruefungen;
     static const QString InfoNachnennungen;

@@ -201,23 +201,75 @@ private:
 };
 
 // The file as lines, read from the top; past the end it yields empty lines.
+// The file's lines, each decoded and checked when the reader reaches it. Only the current line
+// is held as text: a file of millions of short lines must not become millions of strings.
 class Lines {
 public:
-    explicit Lines(QList<QString> lines) : m_lines(std::move(lines)) {}
-
-    bool atEnd() const { return m_pos >= m_lines.size(); }
-    // Past the end: the line after the last one.
-    int number() const { return int(std::min(m_pos, m_lines.size())) + 1; }
-    const QString& current() const
+    Lines(const QByteArray& bytes, QList<NeonCutLine>& cutLines) : m_bytes(bytes), m_cutLines(cutLines)
     {
-        static const QString empty;
-        return atEnd() ? empty : m_lines.at(m_pos);
+        decode();
     }
-    void drop(int count = 1) { m_pos += count; }
+
+    bool atEnd() const { return m_start >= m_bytes.size(); }
+    // Past the end: the line after the last one.
+    int number() const { return m_number; }
+    const QString& current() const { return m_current; }
+    void drop(int count = 1)
+    {
+        for (int i = 0; i < count && !atEnd(); ++i) {
+            m_start = m_next;
+            ++m_number;
+            decode();
+        }
+    }
+    // The lines after the last one read are checked too: nothing of a file that is not a NeOn
+    // file may pass because it stands behind the sections.
+    void checkRest()
+    {
+        while (!atEnd())
+            drop();
+    }
 
 private:
-    QList<QString> m_lines;
-    qsizetype m_pos = 0;
+    // Splits on CR LF, LF and CR; a final line end starts no further line.
+    void decode()
+    {
+        m_current.clear();
+        if (atEnd())
+            return;
+        const qsizetype n = m_bytes.size();
+        qsizetype end = m_start;
+        while (end < n && m_bytes.at(end) != '\r' && m_bytes.at(end) != '\n')
+            ++end;
+        m_next = end < n && m_bytes.at(end) == '\r' && end + 1 < n && m_bytes.at(end + 1) == '\n' ? end + 2
+                 : end < n                                                                        ? end + 1
+                                                                                                  : end;
+        const QByteArrayView b(m_bytes.constData() + m_start, end - m_start);
+        if (b.contains('\0'))
+            throw NeonFormatError(m_number, QStringLiteral("Die Zeile enthält Binärdaten; dies ist keine "
+                                                           "NeOn-Schnittstellendatei."));
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        m_current = decoder.decode(b);
+        if (decoder.hasError())
+            throw NeonFormatError(m_number,
+                                  QStringLiteral("Die Zeile ist kein gültiges UTF-8 (vermutlich eine "
+                                                 "ältere Zeichenkodierung wie Windows-1252). Bitte "
+                                                 "laden Sie die Datei erneut aus NeOn herunter."));
+        if (m_current.size() > NeonReader::MaxLineLength) {
+            m_cutLines << NeonCutLine{m_number, int(m_current.size())};
+            qsizetype keep = NeonReader::MaxLineLength;
+            if (m_current.at(keep - 1).isHighSurrogate())
+                --keep;
+            m_current.truncate(keep);
+        }
+    }
+
+    const QByteArray m_bytes;
+    QList<NeonCutLine>& m_cutLines;
+    qsizetype m_start = 0; // where the current line begins
+    qsizetype m_next = 0;  // where the next one begins
+    int m_number = 1;
+    QString m_current;
 };
 
 class Parser {
@@ -536,26 +588,6 @@ NeonFee Parser::fee(Record& r, int art)
     return f;
 }
 
-// Splits on CR LF, LF and CR; a final line end starts no further line.
-QList<QByteArray> splitLines(const QByteArray& bytes)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes.at(i);
-        if (c != '\r' && c != '\n')
-            continue;
-        lines << bytes.mid(start, i - start);
-        if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines << bytes.mid(start);
-    return lines;
-}
-
 } // namespace
 
 double NeonAmount::toDouble() const
@@ -585,32 +617,9 @@ NeonFile NeonReader::read(const QByteArray& bytes)
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         throw NeonFormatError(1, QStringLiteral("Die Datei ist in UTF-16 geschrieben. Erwartet wird UTF-8."));
 
-    const QList<QByteArray> raw = splitLines(bytes);
-    QList<QString> lines;
-    lines.reserve(raw.size());
     NeonFile file;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const int number = int(i) + 1;
-        const QByteArray& b = raw.at(i);
-        if (b.contains('\0'))
-            throw NeonFormatError(number, QStringLiteral("Die Zeile enthält Binärdaten; dies ist keine "
-                                                         "NeOn-Schnittstellendatei."));
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        QString text = decoder.decode(b);
-        if (decoder.hasError())
-            throw NeonFormatError(number, QStringLiteral("Die Zeile ist kein gültiges UTF-8 (vermutlich eine "
-                                                         "ältere Zeichenkodierung wie Windows-1252). Bitte "
-                                                         "laden Sie die Datei erneut aus NeOn herunter."));
-        if (text.size() > MaxLineLength) {
-            file.cutLines << NeonCutLine{number, int(text.size())};
-            qsizetype keep = MaxLineLength;
-            if (text.at(keep - 1).isHighSurrogate())
-                --keep;
-            text.truncate(keep);
-        }
-        lines << text;
-    }
-    Lines reader(std::move(lines));
+    Lines reader(bytes, file.cutLines);
     Parser(reader, file).run();
+    reader.checkRest();
     return file;
 }

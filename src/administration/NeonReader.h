@@ -169,6 +169,8 @@ class NeonReader {
 public:
     // Characters of a line the reader takes; the rest of a longer line is cut and reported.
     static constexpr int MaxLineLength = 4096;
+    // The largest file the import reads; a real entry file is well under a megabyte.
+    static constexpr qint64 MaxFileBytes = 8 * 1024 * 1024;
 
     // Reads a whole file; throws NeonFormatError on malformed input.
     static NeonFile read(const QByteArray& bytes);

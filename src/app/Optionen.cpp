@@ -1,5 +1,6 @@
 #include "Optionen.h"
 
+#include "Backups.h"
 #include "CommonRoutines.h"
 #include "SettingsStore.h"
 
@@ -241,7 +242,8 @@ void Optionen::load()
         Startnummern = 0;
     NotenVertikal = RegReadBool(componentKey(QStringLiteral("rbNotenVertikal")), propChecked, NotenVertikal);
     MaxNote = readInt(QStringLiteral("edMaxNote"), propValue, MaxNote);
-    AnzahlBackups = readInt(QStringLiteral("edAnzahlBackups"), propValue, AnzahlBackups);
+    AnzahlBackups =
+        Backups::ClampedCount(readInt(QStringLiteral("edAnzahlBackups"), propValue, AnzahlBackups));
     ChangedColor = readInt(QStringLiteral("pnlChangedColor"), propColor, ChangedColor);
     TabellenColor = readInt(QStringLiteral("pnlTabellenColor"), propColor, TabellenColor);
     loadFont(QStringLiteral("dlgFontRangfolgen"), FontRangfolgen);

@@ -378,7 +378,8 @@ struct ProgramStart::Impl {
         h.run();
     }
 
-    // The network server: ports from the settings; "Netzwerk"/"Adresse" (or, without it, the
+    // The network server: ports from the settings (one that is no port is named in a message and
+    // the program's own is taken); "Netzwerk"/"Adresse" (or, without it, the
     // environment variable NUVIK_NET_ADDRESS) limits it to one local address or host name, for
     // instance 127.0.0.1 on a computer that must not be reached from outside; a setting that
     // names no address of this computer starts no server at all. Made before the data module, so
@@ -386,7 +387,10 @@ struct ProgramStart::Impl {
     // started it.
     void makeServer()
     {
-        NetServerSettings settings = NetServerSettings::FromSettingsStore();
+        QStringList refused;
+        NetServerSettings settings = NetServerSettings::FromSettingsStore(&refused);
+        for (const QString& message : refused)
+            ShowError(message);
         const QString address = SettingsStore::readString(
             QStringLiteral("Netzwerk"), QStringLiteral("Adresse"), qEnvironmentVariable("NUVIK_NET_ADDRESS"));
         if (!address.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "TfrmOptionen.h"
 
+#include "Backups.h"
 #include "DialogFrame.h"
 
 #include <QCheckBox>
@@ -197,7 +198,7 @@ TfrmOptionen::TfrmOptionen(Optionen& options, QString dataDir, QWidget* parent)
     auto* buForm = new QFormLayout;
     edAnzahlBackups = new QSpinBox(bu);
     edAnzahlBackups->setObjectName(QStringLiteral("edAnzahlBackups"));
-    edAnzahlBackups->setRange(1, 999);
+    edAnzahlBackups->setRange(Backups::MinCount, Backups::MaxCount);
     buForm->addRow(QStringLiteral("Anzahl Backups:"), edAnzahlBackups);
     vbox(bu)->addLayout(buForm);
     vbox(bu)->addWidget(

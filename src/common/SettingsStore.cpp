@@ -115,6 +115,33 @@ int SettingsStore::readInt(const QString& key, const QString& name, int def)
     return ok ? v : def;
 }
 
+int SettingsStore::readIntInRange(const QString& key, const QString& name, int def, int min, int max,
+                                  QString& refused)
+{
+    refused.clear();
+    const QVariant stored = value(key, name);
+    if (!stored.isValid())
+        return def;
+    bool ok = false;
+    const int v = stored.toInt(&ok);
+    if (ok && v >= min && v <= max)
+        return v;
+    // The value comes from a file anyone may have edited: the message shows a short, printable
+    // piece of it.
+    QString shown = stored.toString().left(40);
+    for (QChar& c : shown)
+        if (!c.isPrint())
+            c = u'?';
+    // The numbers first: the last arg() puts the texts in without reading them for placeholders.
+    refused = QStringLiteral("Die Einstellung „%4/%5“ enthält „%6“; erlaubt ist eine ganze Zahl von %1 bis "
+                             "%2.||Stattdessen gilt %3.")
+                  .arg(min)
+                  .arg(max)
+                  .arg(def)
+                  .arg(key, name, shown);
+    return def;
+}
+
 void SettingsStore::writeInt(const QString& key, const QString& name, int v)
 {
     setValue(key, name, v);

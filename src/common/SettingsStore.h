@@ -31,6 +31,11 @@ public:
     static QString readString(const QString& key, const QString& name, const QString& def = {});
     static void writeString(const QString& key, const QString& name, const QString& value);
     static int readInt(const QString& key, const QString& name, int def);
+    // A whole number from min to max. A value that is none, or lies outside, is not used: the
+    // default is, and refused gets the message that says so, naming the setting and its value
+    // (empty when the value was taken or the setting is missing).
+    static int readIntInRange(const QString& key, const QString& name, int def, int min, int max,
+                              QString& refused);
     static void writeInt(const QString& key, const QString& name, int value);
     static bool contains(const QString& key, const QString& name);
     static void remove(const QString& key, const QString& name = {});

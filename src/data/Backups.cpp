@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 const QString databaseFile = QStringLiteral("NUVIK.FDB");
 }
@@ -19,9 +21,15 @@ QString Backups::OpenBackupName()
     return QStringLiteral("NUVIK_OpenBackup.FDB");
 }
 
+int Backups::ClampedCount(int n)
+{
+    return std::clamp(n, MinCount, MaxCount);
+}
+
 int Backups::StoredBackupCount()
 {
-    return SettingsStore::readInt(QStringLiteral("frmOptionen/edAnzahlBackups"), QStringLiteral("Value"), 25);
+    return ClampedCount(
+        SettingsStore::readInt(QStringLiteral("frmOptionen/edAnzahlBackups"), QStringLiteral("Value"), 25));
 }
 
 Backups::Backups(QString dataDir, Copier copier) : m_dataDir(std::move(dataDir)), m_copier(std::move(copier))
@@ -43,9 +51,7 @@ void Backups::AutoBackupErstellen(bool blOeffnen, std::optional<BackupOptions> d
         m_copier(source, file(OpenBackupName()));
         return;
     }
-    const int n = dialog ? dialog->count : StoredBackupCount();
-    if (n < 1)
-        return;
+    const int n = dialog ? ClampedCount(dialog->count) : StoredBackupCount();
     QFile::remove(file(BackupName(n)));
     for (int i = n - 1; i >= 1; --i) {
         if (QFile::exists(file(BackupName(i))))

@@ -23,9 +23,16 @@ class Backups {
 public:
     using Copier = std::function<bool(const QString& from, const QString& to)>;
 
+    // The numbers of backups the options dialog offers; any other number is taken as the nearest
+    // of them (a number in the billions would keep the start busy renaming for hours).
+    static constexpr int MinCount = 1;
+    static constexpr int MaxCount = 999;
+    static int ClampedCount(int n);
+
     static QString BackupName(int i);
     static QString OpenBackupName();
-    // The number of backups when the options dialog does not exist: its stored spin edit value, or 25.
+    // The number of backups when the options dialog does not exist: its stored spin edit value
+    // (clamped as above), or 25.
     static int StoredBackupCount();
 
     Backups(QString dataDir, Copier copier);

@@ -240,14 +240,48 @@ ConnectParams TDataMod::ConnectionParams(const QString& server, int port) const
     return p;
 }
 
+std::pair<int, int> TDataMod::ServerPortRange()
+{
+    // Ports are read as the settings give them; one that is no port, or a range whose first port
+    // lies above its last, is not used (a port number is never wrapped into another one): the
+    // program's own range is, and the first connect says so, naming the setting.
+    QString refusedFirst, refusedLast;
+    int first = SettingsStore::readIntInRange(fbSection, QStringLiteral("FirstPort"), DefaultFirstPort, 1,
+                                              65535, refusedFirst);
+    int last = SettingsStore::readIntInRange(fbSection, QStringLiteral("LastPort"), DefaultLastPort, 1, 65535,
+                                             refusedLast);
+    QStringList refused;
+    for (const QString& r : {refusedFirst, refusedLast})
+        if (!r.isEmpty())
+            refused << r;
+    if (refused.isEmpty() && first > last)
+        refused << QStringLiteral("Die Einstellungen „Firebird/FirstPort“ (%1) und „Firebird/LastPort“ (%2) "
+                                  "ergeben keinen Bereich von Ports.||Stattdessen gelten %3 bis %4.")
+                       .arg(first)
+                       .arg(last)
+                       .arg(DefaultFirstPort)
+                       .arg(DefaultLastPort);
+    if (!refused.isEmpty()) {
+        first = DefaultFirstPort;
+        last = DefaultLastPort;
+        if (!m_portRangeReported) {
+            m_portRangeReported = true;
+            for (const QString& r : refused) {
+                ProtokollSchreiben(QStringLiteral("Einstellungen"), r);
+                ShowError(r);
+            }
+        }
+    }
+    return {first, last};
+}
+
 bool TDataMod::Connecten()
 {
     DBErfolgreichGeoeffnet = false;
     bringOnlineIfShut();
     AutoBackupErstellen(false);
 
-    const int firstPort = SettingsStore::readInt(fbSection, QStringLiteral("FirstPort"), 3023);
-    const int lastPort = SettingsStore::readInt(fbSection, QStringLiteral("LastPort"), 3050);
+    const auto [firstPort, lastPort] = ServerPortRange();
     bool started = true;
     if (!(blFBServerStarted && m_server->isRunning())) {
         // The first free port of the range; the last one is used without a test. A port that

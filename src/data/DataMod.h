@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The program's data module (one instance, DataMod): finds the data folder and the working
 // database "NUVIK.FDB", starts the program's private Firebird server, tests and opens the one
@@ -35,7 +36,8 @@
 //
 // Settings (section "Firebird"): ServerProgram, IsqlProgram, GfixProgram, NbackupProgram, Home,
 // InstanceDir (default: "firebird" beside the settings file), FirstPort (3023), LastPort (3050),
-// BaseDatabase (the program folder's "NUVIK.FDB": what the program's own code is).
+// BaseDatabase (the program folder's "NUVIK.FDB": what the program's own code is); a port
+// setting that is no port is named in a message and the whole default range is used.
 //
 // The private server opens no database file but the working database and the files a tournament
 // or backup copy passes through before it becomes the working database (IncomingDatabase); such
@@ -127,6 +129,8 @@ public:
     // A connect whose follow-up work (lookups, event data) failed.
     static const QString FehlerBeimOeffnen;
     static const QString LocalServer; // "127.0.0.1"
+    static constexpr int DefaultFirstPort = 3023;
+    static constexpr int DefaultLastPort = 3050;
 
 signals:
     // The network server's AllowOpen: stations may be given the database.
@@ -139,6 +143,8 @@ private:
     bool copyDatabase(const QString& from, const QString& to);
     void bringOnlineIfShut();
     bool runTool(const QString& program, const QStringList& args, bool withCredentials);
+    // The private server's ports from the settings; a refused setting is told once per run.
+    std::pair<int, int> ServerPortRange();
 
     const TournamentDatabaseCheck::Reference* ownCode();
     QString referenceDatabase() const;
@@ -152,6 +158,7 @@ private:
     // Read by the network server's connection threads; written on the GUI thread only.
     std::atomic<int> m_port = 0;
     bool m_lastStartPortTaken = false;
+    bool m_portRangeReported = false;
     bool m_shutPending = false;
     bool m_reconnectQueued = false;
 };

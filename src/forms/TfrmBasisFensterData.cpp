@@ -358,7 +358,10 @@ bool TfrmBasisFensterData::SpeichernPruefen(bool NoCommit)
             m_qry->post();
             saved = true;
         }
-        result = saved || SpeichernPruefenDetails() || DoSave;
+        // The details are posted whether or not the main row was: a row and its details are often
+        // edited together, and a detail left in its edit would be lost when the window closes.
+        const bool details = SpeichernPruefenDetails();
+        result = saved || details || DoSave;
     }
     if (result && !NoCommit)
         CommitAndRefresh(DoRefresh, true, QString(), false, false);

@@ -101,6 +101,15 @@ QStringList LocalIPAddresses()
     return result;
 }
 
+QStringList DiscoveryAddresses(const QHostAddress& listenAddress)
+{
+    if (listenAddress == QHostAddress(QHostAddress::AnyIPv4) ||
+        listenAddress == QHostAddress(QHostAddress::AnyIPv6) ||
+        listenAddress == QHostAddress(QHostAddress::Any))
+        return LocalIPAddresses();
+    return {listenAddress.toString()};
+}
+
 bool IsDiscoveryRequest(const QByteArray& datagram)
 {
     return datagram == DiscoveryRequest;

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QHostAddress;
+
 // The line protocol between the main program (the server) and the client stations, and the
 // discovery datagram by which a station finds the server.
 namespace NetJob {
@@ -65,6 +67,10 @@ QString JobText(int job);
 
 // The server's IPv4 addresses on its network interfaces, loopback addresses left out.
 QStringList LocalIPAddresses();
+// The addresses a discovering station is told for a server listening on listenAddress: on every
+// interface, the server's addresses as above; kept to one address, that address alone (a station
+// could reach the server at no other).
+QStringList DiscoveryAddresses(const QHostAddress& listenAddress);
 // A datagram asks for the server's addresses only when its whole content is the discovery word.
 bool IsDiscoveryRequest(const QByteArray& datagram);
 // The answer to a discovery datagram: the addresses joined by commas.

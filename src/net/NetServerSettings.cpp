@@ -8,18 +8,24 @@
 namespace {
 const QString section = QStringLiteral("Netzwerk");
 
-quint16 ReadPort(const QString& name, quint16 def)
+quint16 ReadPort(const QString& name, quint16 def, QStringList& refused)
 {
-    const int value = SettingsStore::readInt(section, name, def);
-    return value > 0 && value <= 65535 ? static_cast<quint16>(value) : def;
+    QString message;
+    const int value = SettingsStore::readIntInRange(section, name, def, 1, 65535, message);
+    if (!message.isEmpty())
+        refused << message;
+    return static_cast<quint16>(value);
 }
 } // namespace
 
-NetServerSettings NetServerSettings::FromSettingsStore()
+NetServerSettings NetServerSettings::FromSettingsStore(QStringList* refused)
 {
     NetServerSettings s;
-    s.udpPort = ReadPort(QStringLiteral("UDPPort"), s.udpPort);
-    s.tcpPort = ReadPort(QStringLiteral("TCPPort"), s.tcpPort);
+    QStringList messages;
+    s.udpPort = ReadPort(QStringLiteral("UDPPort"), s.udpPort, messages);
+    s.tcpPort = ReadPort(QStringLiteral("TCPPort"), s.tcpPort, messages);
+    if (refused)
+        *refused = messages;
     return s;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,7 +32,9 @@ struct NetServerSettings {
     int maxConnections = 0;
     int acceptRetryMs = 250; // after the system refused a connection (no descriptor free)
 
-    static NetServerSettings FromSettingsStore();
+    // A port that is no whole number from 1 to 65535 is not used (the program's own is); refused
+    // then gets a message for it that names the setting.
+    static NetServerSettings FromSettingsStore(QStringList* refused = nullptr);
 
     // The address named by the "Netzwerk"/"Adresse" setting: an address or a host name that must
     // give an address of this computer (loopback included); "0.0.0.0" keeps every interface.

@@ -10,13 +10,18 @@
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <malloc.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 const QString msgStopWarning =
@@ -123,6 +128,7 @@ NetworkServer::~NetworkServer()
             c->SendLine(Format3(NetJob::GoodBye));
         c->Abort();
     }
+    m_acceptNotifier.reset();
     if (m_tcpServer)
         m_tcpServer->close();
     if (m_udpServer)
@@ -135,13 +141,13 @@ bool NetworkServer::Start()
 {
     Log(QStringLiteral("Initialisiere den COM-Server"));
     m_shutDown = false;
-    m_ips = NetProtocol::LocalIPAddresses();
     if (m_settings.listenAddress.isNull()) {
         // The configured address was refused: listening anywhere else would expose the server
         // where the office did not want it.
         Log(QStringLiteral("Keine gültige Netzwerk-Adresse, der COM-Server wird nicht gestartet"));
         return false;
     }
+    m_ips = NetProtocol::DiscoveryAddresses(m_settings.listenAddress);
     Log(QStringLiteral("Starte den COM-Server"));
 
     bool ok = true;
@@ -156,8 +162,6 @@ bool NetworkServer::Start()
     m_tcpServer = std::make_unique<QTcpServer>();
     // Every station of an office connects at once when the server comes back.
     m_tcpServer->setListenBacklogSize(listenBacklog);
-    connect(m_tcpServer.get(), &QTcpServer::newConnection, this, &NetworkServer::NewConnection);
-    connect(m_tcpServer.get(), &QTcpServer::acceptError, this, &NetworkServer::AcceptFailed);
     m_maxConnections =
         m_settings.maxConnections > 0 ? m_settings.maxConnections : ConnectionsAllowedByLimit();
     if (!m_tcpServer->listen(m_settings.listenAddress, m_settings.tcpPort)) {
@@ -165,6 +169,15 @@ bool NetworkServer::Start()
         m_tcpServer.reset();
         return false;
     }
+    // The server accepts the stations itself: QTcpServer neither stops when the system has no
+    // descriptor left (it asks again at once, for ever) nor leaves off at the most connections
+    // once a connection is taken from it. It only listens.
+    m_tcpServer->pauseAccepting();
+    m_acceptPaused = false;
+    m_noDescriptor = false;
+    m_acceptNotifier =
+        std::make_unique<QSocketNotifier>(m_tcpServer->socketDescriptor(), QSocketNotifier::Read);
+    connect(m_acceptNotifier.get(), &QSocketNotifier::activated, this, &NetworkServer::AcceptWaiting);
     m_checkClients.start();
     Log(QStringLiteral("Der Com-Server wurde gestartet"));
     return ok;
@@ -185,6 +198,7 @@ void NetworkServer::StopTCPServer()
             WaitMs(std::min<qint64>(50, m_settings.stopExtraWaitMs - waited.elapsed()));
     }
     if (m_tcpServer) {
+        m_acceptNotifier.reset();
         m_tcpServer->close();
         m_tcpServer.reset();
         const auto connections = findChildren<StationConnection*>(Qt::FindDirectChildrenOnly);
@@ -250,58 +264,84 @@ void NetworkServer::ReadDatagrams()
 
 // --- Connections ---
 
-void NetworkServer::AcceptFailed()
+void NetworkServer::AcceptWaiting()
 {
-    // The system gave no descriptor for a waiting connection: the server has stopped accepting
-    // (asking again at once would only spin). It tries again when a connection goes, and after
-    // a short wait in case descriptors were freed elsewhere.
-    if (!m_acceptPaused)
-        Log(QStringLiteral("Keine Verbindung mehr möglich (") +
-            (m_tcpServer ? m_tcpServer->errorString() : QString()) +
-            QStringLiteral("), neue Clients warten"));
+    const int listener = m_tcpServer ? static_cast<int>(m_tcpServer->socketDescriptor()) : -1;
+    while (listener >= 0 && !m_acceptPaused) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue; // that station gave up while it waited; the next one may be there
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            // No descriptor (or no memory) for the station: asking again at once would only fail
+            // again, as would asking each time a connection goes (its descriptor may not be free
+            // yet, or others use them). The stations wait in the system's queue; the server asks
+            // again after a short wait, once per wait, for as long as none is free.
+            if (!m_noDescriptor)
+                Log(QStringLiteral("Keine Verbindung mehr möglich (") +
+                    QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("), neue Clients warten"));
+            m_noDescriptor = true;
+            PauseAccepting();
+            m_acceptRetry.start();
+            return;
+        }
+        m_noDescriptor = false;
+        auto socket = std::make_unique<QTcpSocket>();
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            continue;
+        }
+        AddConnection(socket.release());
+        if (m_connectionCount >= m_maxConnections) {
+            // The next ones wait in the system's queue until a connection goes.
+            Log(QStringLiteral("Höchstzahl der Verbindungen erreicht, neue Clients warten"));
+            PauseAccepting();
+        }
+    }
+}
+
+void NetworkServer::PauseAccepting()
+{
     m_acceptPaused = true;
-    m_acceptRetry.start();
+    if (m_acceptNotifier)
+        m_acceptNotifier->setEnabled(false);
 }
 
 void NetworkServer::ResumeAcceptingWhenFree()
 {
-    if (!m_acceptPaused || !m_tcpServer || m_shutDown || m_connectionCount >= m_maxConnections)
+    if (!m_acceptPaused || !m_acceptNotifier || m_shutDown || m_connectionCount >= m_maxConnections)
+        return;
+    // After a failed accept only the wait decides (a retry that fails again starts the next).
+    if (m_noDescriptor && m_acceptRetry.isActive())
         return;
     m_acceptPaused = false;
-    m_tcpServer->resumeAccepting();
+    m_acceptNotifier->setEnabled(true);
 }
 
-void NetworkServer::NewConnection()
+void NetworkServer::AddConnection(QTcpSocket* socket)
 {
-    while (m_tcpServer && m_tcpServer->hasPendingConnections()) {
-        QTcpSocket* socket = m_tcpServer->nextPendingConnection();
-        auto* c = new StationConnection(socket, m_settings.maxLineBytes, m_settings.maxUnsentBytes,
-                                        m_settings.stallMs, &m_unsentTotal, this);
-        ++m_connectionCount;
-        connect(c, &QObject::destroyed, this, [this] {
-            --m_connectionCount;
-            ResumeAcceptingWhenFree();
-        });
-        if (m_connectionCount >= m_maxConnections && !m_acceptPaused) {
-            // The next ones wait in the system's queue until a connection goes.
-            m_tcpServer->pauseAccepting();
-            m_acceptPaused = true;
-            Log(QStringLiteral("Höchstzahl der Verbindungen erreicht, neue Clients warten"));
-        }
-        if (m_shutDown) {
-            c->Abort();
-            c->deleteLater();
-            continue;
-        }
-        auto record = std::make_shared<TClient>();
-        record->DNS = c->PeerAddress();
-        record->Port = c->PeerPort();
-        record->Name = record->DNS + u':' + QString::number(record->Port);
-        record->Thread = c;
-        m_newClients.insert(c, record);
-        connect(c, &StationConnection::LineReceived, this, &NetworkServer::LineReceived);
-        connect(c, &StationConnection::Disconnected, this, &NetworkServer::ConnectionClosed);
+    auto* c = new StationConnection(socket, m_settings.maxLineBytes, m_settings.maxUnsentBytes,
+                                    m_settings.stallMs, &m_unsentTotal, this);
+    ++m_connectionCount;
+    connect(c, &QObject::destroyed, this, [this] {
+        --m_connectionCount;
+        // The connection's socket is closed after this signal: accepting resumes once it is.
+        QTimer::singleShot(0, this, &NetworkServer::ResumeAcceptingWhenFree);
+    });
+    if (m_shutDown) {
+        c->Abort();
+        c->deleteLater();
+        return;
     }
+    auto record = std::make_shared<TClient>();
+    record->DNS = c->PeerAddress();
+    record->Port = c->PeerPort();
+    record->Name = record->DNS + u':' + QString::number(record->Port);
+    record->Thread = c;
+    m_newClients.insert(c, record);
+    connect(c, &StationConnection::LineReceived, this, &NetworkServer::LineReceived);
+    connect(c, &StationConnection::Disconnected, this, &NetworkServer::ConnectionClosed);
 }
 
 void NetworkServer::LineReceived(StationConnection* c, const QString& line)

@@ -14,7 +14,9 @@
 #include <vector>
 
 class DatabaseLogin;
+class QSocketNotifier;
 class QTcpServer;
+class QTcpSocket;
 class QUdpSocket;
 class StationConnection;
 
@@ -151,7 +153,9 @@ signals:
     void TimeOutsChanged(int timeOuts);
 
 private:
-    void NewConnection();
+    void AcceptWaiting();
+    void AddConnection(QTcpSocket* socket);
+    void PauseAccepting();
     void LineReceived(StationConnection* c, const QString& line);
     void ConnectionClosed(StationConnection* c);
     void SignOn(StationConnection* c, const QString& identifier);
@@ -164,7 +168,6 @@ private:
     void HandleChat(StationConnection* c, TClient& r, const QString& p);
     void HandleDataJob(StationConnection* c, int job, const QString& line);
     void ReadDatagrams();
-    void AcceptFailed();
     void SendNicknameLists();
     struct NicknameRound {
         QList<StationConnection*> stations;
@@ -203,6 +206,7 @@ private:
 
     NetServerSettings m_settings;
     std::unique_ptr<QTcpServer> m_tcpServer;
+    std::unique_ptr<QSocketNotifier> m_acceptNotifier;
     std::unique_ptr<QUdpSocket> m_udpServer;
     QTimer m_checkClients;
     QTimer m_acceptRetry;
@@ -217,7 +221,8 @@ private:
     bool m_bounding = false;
     int m_maxConnections = 0;
     int m_connectionCount = 0;
-    bool m_acceptPaused = false;
+    bool m_acceptPaused = false; // at the most connections, or after the system gave no descriptor
+    bool m_noDescriptor = false; // the last accept failed: only the retry wait resumes
     const DatabaseLogin* m_login = nullptr;
 
     // Connections that have not signed on, with their provisional records.

@@ -19,17 +19,20 @@
 #include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
 #include "Transaction.h"
-#include <QTableView>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -42,6 +45,112 @@ QVariant scalar(Connection& db, const QString& sql)
     Statement q(tr, sql);
     q.execute();
     return q.next() ? q.field(0).toVariant() : QVariant();
+}
+
+// The participants window opened by its ribbon command, maximised, once the window manager gave it
+// the focus.
+TfrmTeilnehmer* openParticipants(RunningProgram& p)
+{
+    if (!p.Click(QStringLiteral("miTeilnehmer")))
+        return nullptr;
+    QMdiSubWindow* sub = p.Main().mdiArea()->activeSubWindow();
+    auto* w = sub ? qobject_cast<TfrmTeilnehmer*>(sub->widget()) : nullptr;
+    if (!w)
+        return nullptr;
+    sub->showMaximized();
+    Desktop::WaitActive(w);
+    Desktop::Pause(100);
+    return w;
+}
+
+// Clicks the participant's row of that competition in the grid of the window's page, as a person
+// picks it; false when the grid does not show it.
+bool clickRow(TfrmTeilnehmer* w, qint64 id, int pruefungId)
+{
+    DataGrid* g = w->grid(w->Art());
+    RecordSet* q = w->qry();
+    q->completeRows();
+    const int idCol = q->fieldIndex(QStringLiteral("ID"));
+    const int prCol = q->fieldIndex(QStringLiteral("PR_ID"));
+    QAbstractItemModel* model = g->view()->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const int row = g->sourceRowOf(r);
+        if (row < 0 || q->valueAt(row, idCol).toLongLong() != id ||
+            q->valueAt(row, prCol).toInt() != pruefungId)
+            continue;
+        int col = 0;
+        while (col < model->columnCount() && g->view()->isColumnHidden(col))
+            ++col;
+        return Desktop::ClickCell(g->view(), model->index(r, col)) &&
+               q->value(QStringLiteral("ID")).toLongLong() == id;
+    }
+    ADD_FAILURE() << "the grid shows no row of participant " << id << " in competition " << pruefungId;
+    return false;
+}
+
+// What a person changes of a group on the groups page: the remark of the participant, the horse
+// of its entry chosen in the drop-down list, and a ninth vaulter typed into the empty row 9 of its
+// line-up. The window is left with all three pending, the remark's field holding the focus.
+struct GruppeGeaendert {
+    qint64 datenId = 0;
+    int pruefungId = 0;
+    qint64 pferdVorher = 0;
+    qint64 pferd = 0;
+};
+
+GruppeGeaendert gruppeBearbeiten(RunningProgram& p, TfrmTeilnehmer* w)
+{
+    GruppeGeaendert g;
+    const QString eintrag =
+        p.Scalar(QStringLiteral("SELECT FIRST 1 N.DATEN_ID || '.' || N.PRUEFUNG_ID FROM NOTEN N "
+                                "JOIN DATEN D ON D.ID = N.DATEN_ID WHERE D.ART_ID = 1 AND "
+                                "N.PFERDE_ID IS NOT NULL ORDER BY N.DATEN_ID, N.PRUEFUNG_ID"))
+            .toString();
+    g.datenId = eintrag.section(u'.', 0, 0).toLongLong();
+    g.pruefungId = eintrag.section(u'.', 1, 1).toInt();
+    // Row 9 of the line-up starts empty.
+    p.ExecSql({QStringLiteral(
+                   "UPDATE NOTEN SET N9 = NULL, V9 = NULL, J9 = NULL, FN_NUMMER9 = NULL WHERE DATEN_ID = "
+                   "%1 AND PRUEFUNG_ID = %2")
+                   .arg(g.datenId)
+                   .arg(g.pruefungId)});
+    g.pferdVorher =
+        p.Scalar(QStringLiteral("SELECT PFERDE_ID FROM NOTEN WHERE DATEN_ID = %1 AND PRUEFUNG_ID = %2")
+                     .arg(g.datenId)
+                     .arg(g.pruefungId))
+            .toLongLong();
+    EXPECT_EQ(w->Art(), 1);
+    if (!clickRow(w, g.datenId, g.pruefungId))
+        return g;
+    const TfrmTeilnehmer::Seite& s = w->seite(1);
+    EXPECT_TRUE(s.btnDeaktivieren->isEnabled());
+
+    // The horse: the drop-down opens on a click, the next horse is taken with the arrow key.
+    Desktop::Click(s.cbPferd);
+    Desktop::Key(Qt::Key_Down);
+    Desktop::Key(Qt::Key_Return);
+    g.pferd = s.cbPferd->currentData().toLongLong();
+    EXPECT_NE(g.pferd, g.pferdVorher);
+    // The ninth vaulter.
+    Desktop::Fill(w->aufstellungEdit(QStringLiteral("N9")), QStringLiteral("Neuner"));
+    Desktop::Fill(w->aufstellungEdit(QStringLiteral("V9")), QStringLiteral("Nina"));
+    Desktop::Key(Qt::Key_Tab);
+    // The participant's remark.
+    Desktop::Fill(s.editoren.value(QStringLiteral("BEMERKUNG")), QStringLiteral("Kommt mit dem Bus"));
+    return g;
+}
+
+// What the database holds of the group's changes: remark, horse, row 9.
+QString gespeichert(RunningProgram& p, const GruppeGeaendert& g)
+{
+    return p
+        .Scalar(
+            QStringLiteral("SELECT D.BEMERKUNG || '|' || COALESCE(N.PFERDE_ID, 0) || '|' || COALESCE(N.V9, "
+                           "'') || ' ' || COALESCE(N.N9, '') FROM DATEN D JOIN NOTEN N ON N.DATEN_ID = D.ID "
+                           "WHERE D.ID = %1 AND N.PRUEFUNG_ID = %2")
+                .arg(g.datenId)
+                .arg(g.pruefungId))
+        .toString();
 }
 } // namespace
 
@@ -293,4 +402,88 @@ TEST(ParticipantsProgram, TheWindowTakesKeysWhileTheRestOfALongListArrives)
     EXPECT_FALSE(watch.completeWhenTaken) << "the key waited for the whole list";
     // The whole list arrives after the key.
     EXPECT_EQ(w->qry()->rowCount(), groups);
-}
+    // A person changes a group on the groups page, its entry and a row of its line-up (gruppeBearbeiten),
+    // and leaves all three pending in the participants window.
+    class GruppeBearbeitet : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE(p.Start());
+            TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 97);
+            // Whether the horse goes to the group's other entries too: no.
+            p.Answer = [](const MessageRequest& r) {
+                return r.text.startsWith(QStringLiteral("Sie haben")) ? mrNo : r.defaultButton;
+            };
+            w = openParticipants(p);
+            ASSERT_NE(w, nullptr);
+            g = gruppeBearbeiten(p, w);
+            ASSERT_GT(g.pferd, 0);
+        }
+        // Everything the person changed is in the database.
+        void allesGespeichert()
+        {
+            EXPECT_EQ(gespeichert(p, g).toStdString(),
+                      QStringLiteral("Kommt mit dem Bus|%1|Nina Neuner").arg(g.pferd).toStdString())
+                << p.MessageTexts().join(u'\n').toStdString();
+        }
+
+        RunningProgram p;
+        TfrmTeilnehmer* w = nullptr;
+        GruppeGeaendert g;
+    };
+
+    // Closing the window (or saving the tournament, which closes the working windows) saves every
+    // change, without a question.
+    TEST_F(GruppeBearbeitet, ClosingTheWindowSavesTheParticipantItsEntryAndItsLineUp)
+    {
+        Desktop::Screenshot(w, QStringLiteral("teilnehmer-vor-dem-schliessen"));
+        p.Click(QStringLiteral("miSchliessen"));
+        EXPECT_TRUE(p.Main().mdiArea()->subWindowList().isEmpty());
+        allesGespeichert();
+    }
+
+    TEST_F(GruppeBearbeitet, SavingTheTournamentSavesTheParticipantItsEntryAndItsLineUp)
+    {
+        // "Speichern" of a tournament without a file asks for its name.
+        const QString datei = p.DataDir() + QStringLiteral("Turnier mit Gruppe");
+        Desktop::WhenShown(QStringLiteral("QFileDialog"), [&datei](QWidget* d) {
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            Desktop::Fill(name, datei);
+            // The name completion may take the first Enter for its list.
+            for (int i = 0; i < 10 && d->isVisible(); ++i) {
+                if (name->completer() && name->completer()->popup()->isVisible())
+                    Desktop::Key(Qt::Key_Escape);
+                Desktop::Key(Qt::Key_Return);
+                Desktop::Pause(100);
+            }
+        });
+        p.Click(QStringLiteral("miSpeichern"));
+        EXPECT_TRUE(QFileInfo::exists(datei + QStringLiteral(".tur")))
+            << p.MessageTexts().join(u'\n').toStdString();
+        EXPECT_TRUE(p.Main().mdiArea()->subWindowList().isEmpty());
+        allesGespeichert();
+    }
+
+    // A click into the grid saves what the row has pending, its entry too: the panel goes on showing
+    // the entry, the grid keeps the focus, and the next page comes without a question of the row left
+    // behind.
+    TEST_F(GruppeBearbeitet, AClickIntoTheGridSavesTheRowAndItsEntry)
+    {
+        ASSERT_TRUE(clickRow(w, g.datenId, g.pruefungId));
+        allesGespeichert();
+        const TfrmTeilnehmer::Seite& s = w->seite(1);
+        EXPECT_FALSE(w->qryDetail()->isEditing());
+        EXPECT_TRUE(s.btnDeaktivieren->isEnabled());
+        EXPECT_FALSE(s.btnAktivieren->isEnabled());
+        EXPECT_TRUE(s.cbPferd->isEnabled());
+        EXPECT_EQ(s.cbPferd->currentData().toLongLong(), g.pferd);
+        const QStringList gefragt = p.MessageTexts();
+
+        // Ctrl+E from the grid: the individuals' page, without a question of the group left behind.
+        ASSERT_TRUE(w->pgc()->isTabEnabled(1));
+        EXPECT_EQ(Desktop::FocusWidget(), w->grid(1)->view());
+        Desktop::Key(Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(w->Art(), 2);
+        EXPECT_EQ(p.MessageTexts(), gefragt);
+    }

@@ -6,6 +6,7 @@
 #include "DataMod.h"
 #include "NeonCommand.h"
 #include "NeonFixture.h"
+#include "NeonReader.h"
 #include "RunningProgram.h"
 #include "Statement.h"
 #include "TfrmMain.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 qint64 count(RunningProgram& p, const QString& sql)
@@ -131,6 +134,70 @@ TEST(NeonProgram, MalformedFileIsRefusedWithItsLine)
     EXPECT_TRUE(
         box.text.contains(QStringLiteral("Zeile 1: Die Datei beginnt mit einer Byte-Order-Markierung")))
         << box.text.toStdString();
+    EXPECT_EQ(count(p, QStringLiteral("select count(*) from PRUEFUNGEN")), 0);
+    EXPECT_TRUE(p.Main().DatenSindNeu());
+}
+
+namespace {
+long statusKiB(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The peak of the process's memory starts again from what it holds now.
+bool resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+} // namespace
+
+TEST(NeonProgram, AHugeFileIsRefusedNamingItAndReadingNeverHoldsMuchMemory)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    // Files of bare line ends, one above the largest entry file read and one just below it: the
+    // first is refused unread, the second fails at its first line without every line of it
+    // being held at once.
+    const struct {
+        const char* name;
+        qint64 size;
+        const char* says;
+    } cases[] = {
+        {"riesig.dat", NeonReader::MaxFileBytes + 1024 * 1024,
+         "ist zu groß für eine NeOn-Schnittstellendatei"},
+        {"zeilen.dat", NeonReader::MaxFileBytes - 1, "keine Versionszeile"},
+    };
+    for (const auto& c : cases) {
+        const QString file = p.DataDir() + QLatin1String(c.name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(QByteArray(c.size, '\n')), c.size);
+        }
+        ASSERT_TRUE(resetPeak());
+        const long before = statusKiB("VmRSS:");
+        chooseByKeyboard(file);
+        p.Click(QStringLiteral("miNeOn"));
+        ASSERT_FALSE(p.Messages().asked.isEmpty());
+        const MessageRequest& box = p.Messages().asked.last();
+        EXPECT_EQ(box.icon, MessageIcon::Error) << c.name;
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.says))) << box.text.toStdString();
+        if (c.size > NeonReader::MaxFileBytes) {
+            EXPECT_TRUE(box.text.contains(file)) << "the message names the file: " << box.text.toStdString();
+        }
+        const long peak = statusKiB("VmHWM:");
+        EXPECT_LT(peak - before, 48 * 1024)
+            << c.name << ": peak " << peak << " KiB from " << before << " KiB";
+        EXPECT_LT(statusKiB("VmRSS:") - before, 24 * 1024) << c.name << ": the memory goes back";
+        QFile::remove(file);
+    }
     EXPECT_EQ(count(p, QStringLiteral("select count(*) from PRUEFUNGEN")), 0);
     EXPECT_TRUE(p.Main().DatenSindNeu());
 }

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -156,10 +157,16 @@ protected:
         s.setValue(QStringLiteral("Firebird/LastPort"), base + 27);
     }
 
-    std::unique_ptr<QProcess> start(const QStringList& args = {})
+    // withLimits runs in the started process before the program: the limits a shell gave it.
+    std::unique_ptr<QProcess> start(const QStringList& args = {}, std::function<void()> withLimits = {},
+                                    const QString& folder = {})
     {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
+        if (withLimits)
+            p->setChildProcessModifier(withLimits);
+        if (!folder.isEmpty())
+            p->setWorkingDirectory(folder);
         p->start(QStringLiteral(NUVIK_BINARY), args);
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
@@ -410,6 +417,157 @@ TEST_F(NuvikProcess, ADatabaseBelowTheMinimumVersionEndsTheStartWithItsMessage)
     EXPECT_TRUE(QString::fromUtf8(p->readAllStandardError()).contains(QStringLiteral("Datenbank-Update")));
     EXPECT_NE(setting(QStringLiteral("Start/Aktiv")), QStringLiteral("1"))
         << "a failed start sets no running mark";
+}
+
+TEST_F(NuvikProcess, ACrashLeavesNoCoreFileWithThePasswordInIt)
+{
+    // Started from a shell that allows core files of any size, in a folder of its own.
+    TempDir cwd;
+    auto p = start(
+        {},
+        [] {
+            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_CORE, &unlimited);
+        },
+        cwd.path());
+    ASSERT_TRUE(waitUntilRunning(*p));
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(p->processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    const QStringList core = QString::fromLatin1(limits.readAll())
+                                 .section(QStringLiteral("Max core file size"), 1, 1)
+                                 .section(u'\n', 0, 0)
+                                 .split(u' ', Qt::SkipEmptyParts);
+    ASSERT_GE(core.size(), 2);
+    EXPECT_EQ(core[0], QStringLiteral("0"));
+    EXPECT_EQ(core[1], QStringLiteral("0")) << "the program cannot raise it again";
+
+    stop(*p, SIGSEGV);
+    EXPECT_EQ(p->exitStatus(), QProcess::CrashExit);
+    // Where the system writes core files into the crashed program's folder, nothing is there.
+    QFile pattern(QStringLiteral("/proc/sys/kernel/core_pattern"));
+    ASSERT_TRUE(pattern.open(QIODevice::ReadOnly));
+    const QString name = QString::fromLatin1(pattern.readAll()).trimmed();
+    if (!name.startsWith(u'|') && !name.contains(u'/')) {
+        EXPECT_TRUE(QDir(cwd.path()).entryList(QDir::Files).isEmpty())
+            << qPrintable(QDir(cwd.path()).entryList(QDir::Files).join(u' '));
+    }
+}
+
+namespace {
+double cpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = f.readAll();
+    // The fields after the program's name: state is the first, user and system time the 12th and 13th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+           double(::sysconf(_SC_CLK_TCK));
+}
+
+int openDescriptors(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::Files | QDir::System).size());
+}
+} // namespace
+
+TEST_F(NuvikProcess, OutOfDescriptorsTheProgramWaitsWithoutSpinningAndServesStationsAgain)
+{
+    // A limit of open files the program cannot raise (soft and hard alike), and far more stations
+    // knocking than it has descriptors for.
+    constexpr int limit = 256;
+    auto p = start({}, [] {
+        const rlimit low{limit, limit};
+        ::setrlimit(RLIMIT_NOFILE, &low);
+    });
+    ASSERT_TRUE(waitUntilRunning(*p));
+    const quint16 port = static_cast<quint16>(setting(QStringLiteral("Netzwerk/TCPPort")).toInt());
+    QElapsedTimer t;
+    t.start();
+    bool listening = false;
+    while (!listening && t.elapsed() < 30000) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        listening = probe.waitForConnected(1000);
+    }
+    ASSERT_TRUE(listening);
+
+    QProcess stations;
+    stations.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import socket,sys\n"
+             "l=[]\n"
+             "for i in range(600):\n"
+             "    s=socket.socket(); s.setblocking(False); s.connect_ex(('127.0.0.1',%1)); l.append(s)\n"
+             "print('ok',flush=True)\n"
+             "sys.stdin.read()")
+             .arg(port)});
+    ASSERT_TRUE(stations.waitForReadyRead(20000));
+    QThread::msleep(1000);
+    const qint64 pid = p->processId();
+    const double before = cpuSeconds(pid);
+    QThread::msleep(3000);
+    const double spent = cpuSeconds(pid) - before;
+    EXPECT_LT(spent, 0.6) << "the program must wait, not spin, while no descriptor is free";
+    // The stations took no more than their share: descriptors stay free for the database,
+    // files and printing.
+    EXPECT_LE(openDescriptors(pid), limit - 64);
+
+    // The stations go; a new one is served.
+    stations.closeWriteChannel();
+    ASSERT_TRUE(stations.waitForFinished(10000));
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(late.waitForConnected(5000));
+    late.write("001{late}\r\n0090\r\n");
+    QByteArray got;
+    t.restart();
+    while (!got.contains("009") && t.elapsed() < 10000) {
+        late.waitForReadyRead(200);
+        got += late.readAll();
+    }
+    EXPECT_TRUE(got.contains("009")) << "the version check of a new station is answered";
+    late.abort();
+    stop(*p, SIGTERM);
+}
+
+TEST_F(NuvikProcess, SettingsOutOfRangeAreNamedOrClampedAndTheStartGoesOn)
+{
+    {
+        QSettings s(settings.path() + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("frmOptionen/edAnzahlBackups/Value"), 2000000000);
+        s.setValue(QStringLiteral("Firebird/FirstPort"), 70000);
+        s.setValue(QStringLiteral("Netzwerk/TCPPort"), QStringLiteral("abc"));
+        s.setValue(QStringLiteral("Netzwerk/UDPPort"), 99999);
+    }
+    auto p = start();
+    // The number of backups is taken as the most the options offer: the start does not spend
+    // hours renaming backups that do not exist.
+    ASSERT_TRUE(waitUntilRunning(*p)) << "the start hangs";
+    EXPECT_TRUE(QFile::exists(data.file(QStringLiteral("NUVIK_Backup_1.FDB"))));
+    QString err;
+    QElapsedTimer t;
+    t.start();
+    const QStringList named = {QStringLiteral("„Firebird/FirstPort“ enthält „70000“"),
+                               QStringLiteral("„Netzwerk/TCPPort“ enthält „abc“"),
+                               QStringLiteral("„Netzwerk/UDPPort“ enthält „99999“")};
+    auto allNamed = [&] {
+        return std::all_of(named.begin(), named.end(), [&](const QString& n) { return err.contains(n); });
+    };
+    while (!allNamed() && t.elapsed() < 10000) {
+        p->waitForReadyRead(200);
+        err += QString::fromUtf8(p->readAllStandardError());
+    }
+    for (const QString& n : named)
+        EXPECT_TRUE(err.contains(n)) << qPrintable(n) << "\n" << qPrintable(err);
+    // 70000 is not wrapped into port 4464: the private server runs in the program's own range.
+    QTcpSocket wrapped;
+    wrapped.connectToHost(QHostAddress::LocalHost, 70000 % 65536);
+    EXPECT_FALSE(wrapped.waitForConnected(1000));
+    stop(*p, SIGTERM);
 }
 
 TEST_F(NuvikProcess, AFileWhoseDatabaseNeverEndsItsConnectionIsRefusedAndTheNextStartRuns)

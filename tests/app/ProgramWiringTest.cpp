@@ -22,7 +22,9 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QNetworkDatagram>
 #include <QPushButton>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,20 @@ TEST(ProgramWiring, AStationOfThisProgramVersionReceivesTheDatabaseAndAnotherVer
     EXPECT_FALSE(older.WaitForJob(NetJob::LoginData, 500).has_value());
     same.Abort();
     older.Abort();
+}
+
+TEST(ProgramWiring, AStationFindsTheProgramAtTheAddressItsServerListensOn)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    // The program's server is kept to 127.0.0.1: a station asking for it must be told that
+    // address, not one of this computer's others, where nothing listens.
+    QUdpSocket station;
+    ASSERT_TRUE(station.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    station.writeDatagram(QByteArray("GetServerIP"), QHostAddress(QHostAddress::LocalHost),
+                          p.Server().UdpPort());
+    ASSERT_TRUE(WaitUntil([&] { return station.hasPendingDatagrams(); }));
+    EXPECT_EQ(station.receiveDatagram().data(), QByteArray("127.0.0.1"));
 }
 
 TEST(ProgramWiring, AWindowsCommittedSaveReachesEveryStationAndRefreshesTheOtherWindowsButNotItself)

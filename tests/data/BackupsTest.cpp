@@ -50,6 +50,9 @@ TEST(Backups, RotationMovesUpDeletesTheLastAndCopiesTheDatabase)
         {"lowered to 5", numbers(1, 25), BackupOptions{true, 5}, lowered},
         {"switched off", {1}, BackupOptions{false, 25}, {{1, "1"}, {2, "<none>"}}},
         {"no dialog: stored count 25", numbers(1, 25), std::nullopt, full},
+        // Numbers the options dialog does not offer count as the nearest it does (1 .. 999).
+        {"count in the billions", {1, 2}, BackupOptions{true, 2000000000}, {{1, "db"}, {2, "1"}, {3, "2"}}},
+        {"count 0", {1}, BackupOptions{true, 0}, {{1, "db"}, {2, "<none>"}}},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -73,6 +76,9 @@ TEST(Backups, CountComesFromTheStoredSpinEditWhenTheDialogIsMissing)
     plainBackups(dir).AutoBackupErstellen(false, std::nullopt);
     EXPECT_EQ(get(dir, Backups::BackupName(3)), "2");
     EXPECT_EQ(get(dir, Backups::BackupName(4)), "<none>");
+    SettingsStore::writeInt(QStringLiteral("frmOptionen/edAnzahlBackups"), QStringLiteral("Value"),
+                            2000000000);
+    EXPECT_EQ(Backups::StoredBackupCount(), Backups::MaxCount);
     SettingsStore::remove(QStringLiteral("frmOptionen/edAnzahlBackups"));
 }
 

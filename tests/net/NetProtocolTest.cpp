@@ -95,9 +95,24 @@ TEST(NetProtocol, PortsComeFromTheSettingsWithTheProgramsDefaults)
 
     SettingsStore::writeInt(QStringLiteral("Netzwerk"), QStringLiteral("UDPPort"), 22345);
     SettingsStore::writeInt(QStringLiteral("Netzwerk"), QStringLiteral("TCPPort"), 70000); // not a port
-    s = NetServerSettings::FromSettingsStore();
+    QStringList refused;
+    s = NetServerSettings::FromSettingsStore(&refused);
     EXPECT_EQ(s.udpPort, 22345);
     EXPECT_EQ(s.tcpPort, 21212);
+    // Not silently: the message names the setting, its value and the port taken instead.
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("„Netzwerk/TCPPort“ enthält „70000“")))
+        << refused[0].toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("Stattdessen gilt 21212."))) << refused[0].toStdString();
+
+    // Texts from a hostile file: shown short and printable, and no placeholder in them is filled.
+    SettingsStore::writeString(QStringLiteral("Netzwerk"), QStringLiteral("UDPPort"),
+                               QStringLiteral("%1\x1b[31m") + QString(3000, u'9'));
+    s = NetServerSettings::FromSettingsStore(&refused);
+    EXPECT_EQ(s.udpPort, 12345);
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("„%1?[31m9"))) << refused[0].toStdString();
+    EXPECT_LT(refused[0].size(), 200);
     SettingsStore::remove(QStringLiteral("Netzwerk"));
 }
 
@@ -118,4 +133,21 @@ TEST(NetProtocol, TheListenAddressMustBeOneOfThisComputer)
     for (const auto& c : cases)
         EXPECT_EQ(NetServerSettings::ResolveListenAddress(QString::fromLatin1(c.setting)), c.address)
             << c.setting;
+}
+
+TEST(NetProtocol, DiscoveryNamesTheAddressTheServerListensOn)
+{
+    const struct {
+        QHostAddress listen;
+        QStringList answer;
+    } cases[] = {
+        {QHostAddress(QHostAddress::AnyIPv4), LocalIPAddresses()},
+        {QHostAddress(QHostAddress::Any), LocalIPAddresses()},
+        {QHostAddress(QHostAddress::LocalHost), {QStringLiteral("127.0.0.1")}},
+        {QHostAddress(QStringLiteral("192.0.2.7")), {QStringLiteral("192.0.2.7")}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DiscoveryAddresses(c.listen), c.answer) << c.listen.toString().toStdString();
+    for (const QString& a : LocalIPAddresses())
+        EXPECT_FALSE(a.startsWith(QLatin1String("127."))) << "every interface: loopback is left out";
 }

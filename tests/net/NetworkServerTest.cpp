@@ -48,7 +48,7 @@ protected:
         s.stopWaitMs = 100;
         s.stopExtraWaitMs = 3000;
         s.maxLineBytes = 1024;
-        s.nicknameIntervalMs = 20;
+        s.nicknameIntervalMs = nicknameIntervalMs;
         Adjust(s);
         server = std::make_unique<NetworkServer>(s);
         server->SetVersion(serverVersion);
@@ -63,6 +63,7 @@ protected:
     }
 
     virtual void Adjust(NetServerSettings&) {}
+    static constexpr int nicknameIntervalMs = 20;
 
     void TearDown() override
     {
@@ -95,8 +96,10 @@ protected:
 
     // Sends a marker job from the server to everyone and waits until each station has it, so
     // that anything sent before it has arrived too.
+    // Nickname lists go out on a timer of their own: the marker waits until a list due has gone.
     void Settle(std::initializer_list<ScriptedStation*> list)
     {
+        WaitUntil([] { return false; }, 3 * nicknameIntervalMs);
         server->SendJobToAllClients(NetJob::AskDatabaseState, QStringLiteral("marker"), nullptr, false);
         for (ScriptedStation* s : list)
             EXPECT_TRUE(s->WaitForJob(NetJob::AskDatabaseState).has_value());
@@ -151,8 +154,9 @@ TEST_F(NetworkServerTest, DiscoveryAnswersOnlyTheExactWord)
     ASSERT_TRUE(WaitUntil([&] { return station.hasPendingDatagrams(); }));
     const QNetworkDatagram answer = station.receiveDatagram();
     EXPECT_EQ(answer.data(), NetProtocol::DiscoveryAnswer(server->IPs()));
-    EXPECT_EQ(server->IPs(), NetProtocol::LocalIPAddresses());
-    EXPECT_FALSE(QString::fromUtf8(answer.data()).contains(QLatin1String("127.")));
+    // The server listens on 127.0.0.1 only: that is the one address a station can reach it at.
+    EXPECT_EQ(server->IPs(), QStringList{QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(answer.data(), QByteArray("127.0.0.1"));
     WaitUntil([] { return false; }, 100);
     EXPECT_FALSE(station.hasPendingDatagrams());
 }

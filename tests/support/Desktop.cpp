@@ -106,6 +106,10 @@ void fake(xcb_connection_t* c, uint8_t type, uint8_t detail, const QPoint& at)
 // time waits, as a person's second single click would.
 QPoint lastAt(-1000, -1000);
 QElapsedTimer lastClick;
+// A button that went down and is not up yet. A press may open a window with an event loop of its
+// own (a question asked when a grid takes the focus), in which the next click comes: the person
+// lets go of the button first.
+int buttonsDown = 0;
 
 // The widget a click at global lands on, and why a person could not click w there.
 std::string whyNotClickable(QWidget* w, const QPoint& global)
@@ -147,6 +151,10 @@ bool mouse(QWidget* w, std::optional<QPoint> pos, Qt::MouseButton button, int cl
         lastClick.elapsed() < QApplication::doubleClickInterval())
         runEvents(QApplication::doubleClickInterval() - int(lastClick.elapsed()) + 50);
     const uint8_t detail = button == Qt::RightButton ? 3 : 1;
+    if (!waitFor([] { return buttonsDown == 0; }, 3000)) {
+        ADD_FAILURE() << "Desktop: the button of the last click is still down";
+        return false;
+    }
     ButtonWatch watch;
     QPointer<QWidget> target(w);
     fake(c, XCB_MOTION_NOTIFY, 0, global);
@@ -157,8 +165,11 @@ bool mouse(QWidget* w, std::optional<QPoint> pos, Qt::MouseButton button, int cl
     for (int i = 0; i < clicks; ++i) {
         const int releases = watch.releases;
         fake(c, XCB_BUTTON_PRESS, detail, global);
-        QTimer::singleShot(clicks == 1 ? 40 : 10,
-                           [c, detail, global] { fake(c, XCB_BUTTON_RELEASE, detail, global); });
+        ++buttonsDown;
+        QTimer::singleShot(clicks == 1 ? 40 : 10, [c, detail, global] {
+            fake(c, XCB_BUTTON_RELEASE, detail, global);
+            --buttonsDown;
+        });
         if (!waitFor([&] { return watch.releases > releases; }, 3000)) {
             ADD_FAILURE() << "Desktop: the click on " << describe(target) << " did not reach the program";
             return false;

@@ -1451,11 +1451,19 @@ void TfrmTeilnehmer::CommitAndRefresh(bool blRefresh, bool blSubmit, const QStri
     if (m_speichernLaeuft)
         return;
     const bool committing = !CommitInAction && !FCreateInProcess;
-    MyGrid->setEnabled(false);
+    // A disabled grid gives its focus away: a click into the grid that saves must leave the focus
+    // there, for the keys the person types next.
     struct Enable {
         DataGrid* g;
-        ~Enable() { g->setEnabled(true); }
-    } enable{MyGrid};
+        bool focus;
+        ~Enable()
+        {
+            g->setEnabled(true);
+            if (focus && g->isVisible())
+                g->view()->setFocus(Qt::OtherFocusReason);
+        }
+    } enable{MyGrid, MyGrid->view()->hasFocus()};
+    MyGrid->setEnabled(false);
     TfrmBasisFensterData3PageControl::CommitAndRefresh(blRefresh, blSubmit, RowID, MitSpeichern, MitOpen);
     if (committing && !qry()->isEditing())
         m_gebuehrenGeaendert = false;
