@@ -6,7 +6,6 @@
 #include "DataGrid.h"
 #include "DataMod.h"
 #include "DemoBaseData.h"
-#include "Desktop.h"
 #include "MarkierteTabBar.h"
 #include "RecordSet.h"
 #include "RefreshRegistry.h"
@@ -402,88 +401,90 @@ TEST(ParticipantsProgram, TheWindowTakesKeysWhileTheRestOfALongListArrives)
     EXPECT_FALSE(watch.completeWhenTaken) << "the key waited for the whole list";
     // The whole list arrives after the key.
     EXPECT_EQ(w->qry()->rowCount(), groups);
-    // A person changes a group on the groups page, its entry and a row of its line-up (gruppeBearbeiten),
-    // and leaves all three pending in the participants window.
-    class GruppeBearbeitet : public ::testing::Test {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE(p.Start());
-            TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 97);
-            // Whether the horse goes to the group's other entries too: no.
-            p.Answer = [](const MessageRequest& r) {
-                return r.text.startsWith(QStringLiteral("Sie haben")) ? mrNo : r.defaultButton;
-            };
-            w = openParticipants(p);
-            ASSERT_NE(w, nullptr);
-            g = gruppeBearbeiten(p, w);
-            ASSERT_GT(g.pferd, 0);
-        }
-        // Everything the person changed is in the database.
-        void allesGespeichert()
-        {
-            EXPECT_EQ(gespeichert(p, g).toStdString(),
-                      QStringLiteral("Kommt mit dem Bus|%1|Nina Neuner").arg(g.pferd).toStdString())
-                << p.MessageTexts().join(u'\n').toStdString();
-        }
+}
 
-        RunningProgram p;
-        TfrmTeilnehmer* w = nullptr;
-        GruppeGeaendert g;
-    };
-
-    // Closing the window (or saving the tournament, which closes the working windows) saves every
-    // change, without a question.
-    TEST_F(GruppeBearbeitet, ClosingTheWindowSavesTheParticipantItsEntryAndItsLineUp)
+// A person changes a group on the groups page, its entry and a row of its line-up (gruppeBearbeiten),
+// and leaves all three pending in the participants window.
+class GruppeBearbeitet : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        Desktop::Screenshot(w, QStringLiteral("teilnehmer-vor-dem-schliessen"));
-        p.Click(QStringLiteral("miSchliessen"));
-        EXPECT_TRUE(p.Main().mdiArea()->subWindowList().isEmpty());
-        allesGespeichert();
+        ASSERT_TRUE(p.Start());
+        TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 97);
+        // Whether the horse goes to the group's other entries too: no.
+        p.Answer = [](const MessageRequest& r) {
+            return r.text.startsWith(QStringLiteral("Sie haben")) ? mrNo : r.defaultButton;
+        };
+        w = openParticipants(p);
+        ASSERT_NE(w, nullptr);
+        g = gruppeBearbeiten(p, w);
+        ASSERT_GT(g.pferd, 0);
     }
-
-    TEST_F(GruppeBearbeitet, SavingTheTournamentSavesTheParticipantItsEntryAndItsLineUp)
+    // Everything the person changed is in the database.
+    void allesGespeichert()
     {
-        // "Speichern" of a tournament without a file asks for its name.
-        const QString datei = p.DataDir() + QStringLiteral("Turnier mit Gruppe");
-        Desktop::WhenShown(QStringLiteral("QFileDialog"), [&datei](QWidget* d) {
-            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            Desktop::Fill(name, datei);
-            // The name completion may take the first Enter for its list.
-            for (int i = 0; i < 10 && d->isVisible(); ++i) {
-                if (name->completer() && name->completer()->popup()->isVisible())
-                    Desktop::Key(Qt::Key_Escape);
-                Desktop::Key(Qt::Key_Return);
-                Desktop::Pause(100);
-            }
-        });
-        p.Click(QStringLiteral("miSpeichern"));
-        EXPECT_TRUE(QFileInfo::exists(datei + QStringLiteral(".tur")))
+        EXPECT_EQ(gespeichert(p, g).toStdString(),
+                  QStringLiteral("Kommt mit dem Bus|%1|Nina Neuner").arg(g.pferd).toStdString())
             << p.MessageTexts().join(u'\n').toStdString();
-        EXPECT_TRUE(p.Main().mdiArea()->subWindowList().isEmpty());
-        allesGespeichert();
     }
 
-    // A click into the grid saves what the row has pending, its entry too: the panel goes on showing
-    // the entry, the grid keeps the focus, and the next page comes without a question of the row left
-    // behind.
-    TEST_F(GruppeBearbeitet, AClickIntoTheGridSavesTheRowAndItsEntry)
-    {
-        ASSERT_TRUE(clickRow(w, g.datenId, g.pruefungId));
-        allesGespeichert();
-        const TfrmTeilnehmer::Seite& s = w->seite(1);
-        EXPECT_FALSE(w->qryDetail()->isEditing());
-        EXPECT_TRUE(s.btnDeaktivieren->isEnabled());
-        EXPECT_FALSE(s.btnAktivieren->isEnabled());
-        EXPECT_TRUE(s.cbPferd->isEnabled());
-        EXPECT_EQ(s.cbPferd->currentData().toLongLong(), g.pferd);
-        const QStringList gefragt = p.MessageTexts();
+    RunningProgram p;
+    TfrmTeilnehmer* w = nullptr;
+    GruppeGeaendert g;
+};
 
-        // Ctrl+E from the grid: the individuals' page, without a question of the group left behind.
-        ASSERT_TRUE(w->pgc()->isTabEnabled(1));
-        EXPECT_EQ(Desktop::FocusWidget(), w->grid(1)->view());
-        Desktop::Key(Qt::Key_E, Qt::ControlModifier);
-        EXPECT_EQ(w->Art(), 2);
-        EXPECT_EQ(p.MessageTexts(), gefragt);
-    }
+// Closing the window (or saving the tournament, which closes the working windows) saves every
+// change, without a question.
+TEST_F(GruppeBearbeitet, ClosingTheWindowSavesTheParticipantItsEntryAndItsLineUp)
+{
+    Desktop::Screenshot(w, QStringLiteral("teilnehmer-vor-dem-schliessen"));
+    p.Click(QStringLiteral("miSchliessen"));
+    EXPECT_TRUE(p.Main().mdiArea()->subWindowList().isEmpty());
+    allesGespeichert();
+}
+
+TEST_F(GruppeBearbeitet, SavingTheTournamentSavesTheParticipantItsEntryAndItsLineUp)
+{
+    // "Speichern" of a tournament without a file asks for its name.
+    const QString datei = p.DataDir() + QStringLiteral("Turnier mit Gruppe");
+    Desktop::WhenShown(QStringLiteral("QFileDialog"), [&datei](QWidget* d) {
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        Desktop::Fill(name, datei);
+        // The name completion may take the first Enter for its list.
+        for (int i = 0; i < 10 && d->isVisible(); ++i) {
+            if (name->completer() && name->completer()->popup()->isVisible())
+                Desktop::Key(Qt::Key_Escape);
+            Desktop::Key(Qt::Key_Return);
+            Desktop::Pause(100);
+        }
+    });
+    p.Click(QStringLiteral("miSpeichern"));
+    EXPECT_TRUE(QFileInfo::exists(datei + QStringLiteral(".tur")))
+        << p.MessageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(p.Main().mdiArea()->subWindowList().isEmpty());
+    allesGespeichert();
+}
+
+// A click into the grid saves what the row has pending, its entry too: the panel goes on showing
+// the entry, the grid keeps the focus, and the next page comes without a question of the row left
+// behind.
+TEST_F(GruppeBearbeitet, AClickIntoTheGridSavesTheRowAndItsEntry)
+{
+    ASSERT_TRUE(clickRow(w, g.datenId, g.pruefungId));
+    allesGespeichert();
+    const TfrmTeilnehmer::Seite& s = w->seite(1);
+    EXPECT_FALSE(w->qryDetail()->isEditing());
+    EXPECT_TRUE(s.btnDeaktivieren->isEnabled());
+    EXPECT_FALSE(s.btnAktivieren->isEnabled());
+    EXPECT_TRUE(s.cbPferd->isEnabled());
+    EXPECT_EQ(s.cbPferd->currentData().toLongLong(), g.pferd);
+    const QStringList gefragt = p.MessageTexts();
+
+    // Ctrl+E from the grid: the individuals' page, without a question of the group left behind.
+    ASSERT_TRUE(w->pgc()->isTabEnabled(1));
+    EXPECT_EQ(Desktop::FocusWidget(), w->grid(1)->view());
+    Desktop::Key(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(w->Art(), 2);
+    EXPECT_EQ(p.MessageTexts(), gefragt);
+}
