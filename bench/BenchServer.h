@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BenchPorts.h"
 #include "PrivateFirebirdServer.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,9 @@
 #include <cstdio>
 
 // What the database benchmarks share: a copy of the base database the build made and a private
-// server on a free port. Each benchmark defines NUVIK_BASE_DB.
+// server on a free port. A benchmark that copies the base database defines NUVIK_BASE_DB.
 
+#ifdef NUVIK_BASE_DB
 // Copies the base database to path, readable by its owner only; says why on failure.
 inline bool CopyBaseDatabase(const QString& path)
 {
@@ -21,19 +23,31 @@ inline bool CopyBaseDatabase(const QString& path)
     QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
+#endif
 
-// Starts the prepared server on the first free port from firstPort (spread by process id, so two
-// benchmarks running at once do not meet); says why on failure.
-inline bool StartBenchServer(PrivateFirebirdServer& server, int firstPort)
+// Starts the prepared server on the first free port from BenchPortBase(). A port taken between
+// the test and the server's bind (the server then never listens) is left for the next one, a few
+// times; says why on failure.
+inline int StartBenchServerPort(PrivateFirebirdServer& server, int waitMs = 15000)
 {
-    const int base = firstPort + static_cast<int>(QCoreApplication::applicationPid() % 1000) * 10;
-    for (int port = base; port < base + 100; ++port) {
-        const auto r = server.start(port, 15000);
+    const int base = BenchPortBase();
+    int failures = 0;
+    for (int port = base; port < base + 100 && failures < 3; ++port) {
+        if (!BenchPortFree(port))
+            continue;
+        const auto r = server.start(port, waitMs);
         if (r == PrivateFirebirdServer::Started)
-            return true;
-        if (r != PrivateFirebirdServer::PortTaken)
+            return port;
+        if (r == PrivateFirebirdServer::ProgramMissing)
             break;
+        if (r == PrivateFirebirdServer::Failed)
+            ++failures;
     }
     std::fprintf(stderr, "server did not start: %s\n", qPrintable(server.lastError()));
-    return false;
+    return 0;
+}
+
+inline bool StartBenchServer(PrivateFirebirdServer& server)
+{
+    return StartBenchServerPort(server) != 0;
 }

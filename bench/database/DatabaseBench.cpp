@@ -6,6 +6,7 @@
 //
 //     bench_database [competitions participants entries]
 
+#include "BenchServer.h"
 #include "Connection.h"
 #include "PrivateFirebirdServer.h"
 #include "Statement.h"
@@ -119,19 +120,8 @@ int main(int argc, char** argv)
     settings.instanceDir = tmp.filePath(QStringLiteral("instance"));
     PrivateFirebirdServer server(settings);
     server.prepareInstance();
-    int port = 0;
-    for (int p = 43000 + static_cast<int>(QCoreApplication::applicationPid() % 1000) * 10, n = 0;
-         n < 200 && !port; ++p, ++n) {
-        const auto r = server.start(p);
-        if (r == PrivateFirebirdServer::Started)
-            port = p;
-        else if (r != PrivateFirebirdServer::PortTaken)
-            break;
-    }
-    if (!port) {
-        std::fprintf(stderr, "server did not start: %s\n", qPrintable(server.lastError()));
+    if (!StartBenchServer(server))
         return 1;
-    }
     const QString clientDb = tmp.filePath(QStringLiteral("client.fdb"));
     QFile::remove(clientDb);
     if (!runProcess(kDbDir + QStringLiteral("/make_base_db.sh"), QStringList{clientDb} + scripts, lock))

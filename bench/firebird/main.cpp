@@ -1,5 +1,6 @@
 // Prints what the private Firebird server costs: setting up an instance, the time from "start the
 // server" to "first query answered", one connect and one round trip.
+#include "BenchServer.h"
 #include "Connection.h"
 #include "PrivateFirebirdServer.h"
 #include "Statement.h"
@@ -20,14 +21,7 @@ double ms(const QElapsedTimer& t)
 
 int startServer(PrivateFirebirdServer& server)
 {
-    for (int port = 42000 + static_cast<int>(::getpid() % 1000) * 10, n = 0; n < 200; ++port, ++n) {
-        const auto r = server.start(port);
-        if (r == PrivateFirebirdServer::Started)
-            return port;
-        if (r != PrivateFirebirdServer::PortTaken)
-            return 0;
-    }
-    return 0;
+    return StartBenchServerPort(server, 3000);
 }
 } // namespace
 

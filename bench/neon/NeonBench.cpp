@@ -184,7 +184,7 @@ int main(int argc, char** argv)
     settings.instanceDir = tmp.filePath(QStringLiteral("instance"));
     PrivateFirebirdServer server(settings);
     server.prepareInstance();
-    if (!StartBenchServer(server, 42000))
+    if (!StartBenchServer(server))
         return 1;
 
     const NeonFile event = NeonGenerator::generate({competitions, participants, entries}, 4711);

@@ -9,6 +9,7 @@
 // Prints the program's memory at the start, its peak and after everyone left, the heartbeat
 // latency of the well-behaved station before the load (the floor) and under it (p50, p99), and
 // the stations the program dropped.
+#include "BenchPorts.h"
 #include "ScriptedStation.h"
 
 #include <QCoreApplication>
@@ -167,8 +168,10 @@ int main(int argc, char** argv)
     {
         QTcpServer tcp;
         QUdpSocket udp;
-        tcp.listen(QHostAddress::LocalHost, 0);
-        udp.bind(QHostAddress::LocalHost, 0);
+        // Outside the ephemeral range, where an outgoing connection may take a port at any time.
+        const int netPort = FreeBenchPort(BenchPortBase() + 8);
+        tcp.listen(QHostAddress::LocalHost, static_cast<quint16>(netPort));
+        udp.bind(QHostAddress::LocalHost, static_cast<quint16>(netPort));
         port = tcp.serverPort();
         QSettings s(settings + QStringLiteral("/NUVIK 9.x.ini"), QSettings::IniFormat);
         s.setValue(QStringLiteral("Netzwerk/Adresse"), QStringLiteral("127.0.0.1"));
@@ -176,8 +179,8 @@ int main(int argc, char** argv)
         s.setValue(QStringLiteral("Netzwerk/UDPPort"), udp.localPort());
         s.setValue(QStringLiteral("Settings/DataDirNeu"), dir.filePath(QStringLiteral("data/")));
         s.setValue(QStringLiteral("Firebird/InstanceDir"), dir.filePath(QStringLiteral("firebird")));
-        s.setValue(QStringLiteral("Firebird/FirstPort"), 44023);
-        s.setValue(QStringLiteral("Firebird/LastPort"), 44050);
+        s.setValue(QStringLiteral("Firebird/FirstPort"), BenchPortBase());
+        s.setValue(QStringLiteral("Firebird/LastPort"), BenchPortBase() + 7);
     }
     if (!QFile::copy(QStringLiteral(NUVIK_BASE_DATABASE), dir.filePath(QStringLiteral("data/NUVIK.FDB")))) {
         std::fprintf(stderr, "the base database %s is missing\n", NUVIK_BASE_DATABASE);

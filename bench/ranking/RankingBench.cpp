@@ -1,10 +1,11 @@
 // Recalculates every ranking of a large generated tournament with every row flagged, and compares
-// that with the floor: reading the same rows (entries with their judge rows) in one query. Prints
-// both and their ratio, for the first calculation (the places are set for the first time), for a
-// recalculation with every row flagged again, and for one with drop rule 1 on every competition;
-// beside each the pages the server wrote to the database and what those forced writes cost on this
-// disk. The tournament generator fills a copy of the base database through the stored procedures
-// the program calls; a private Firebird server in a temporary folder serves it.
+// that with the floor: reading the same rows (their competitions once, the entries with their judge
+// rows) and writing each of them once, committed. Prints both and their ratio, for the first
+// calculation (the places are set for the first time), for a recalculation with every row flagged
+// again, and for one with drop rule 1 on every competition; beside each the pages the server wrote to the
+// database and what those forced writes cost on this disk. The tournament generator fills a copy of the base
+// database through the stored procedures the program calls; a private Firebird server in a temporary folder
+// serves it.
 //
 //     bench_ranking [competitions participants entries]
 
@@ -186,7 +187,7 @@ int main(int argc, char** argv)
     settings.instanceDir = tmp.filePath(QStringLiteral("instance"));
     PrivateFirebirdServer server(settings);
     server.prepareInstance();
-    if (!StartBenchServer(server, 41000))
+    if (!StartBenchServer(server))
         return 1;
     Connection connection;
     connection.open(server.connectParams(db));
@@ -209,8 +210,8 @@ int main(int argc, char** argv)
         tr.commit();
     }
 
-    qint64 judgeRows = 0;
-    const qint64 floorMs = RankingFloorMs(connection, &judgeRows);
+    const RankingFloor rankingFloor = MeasureRankingFloor(connection);
+    const qint64 floorMs = rankingFloor.ms();
     const double pageWriteMs = forcedPageWriteMs(tmp.filePath(QStringLiteral("pages.tmp")));
     QElapsedTimer t;
 
@@ -301,8 +302,11 @@ int main(int argc, char** argv)
     auto ratio = [&](qint64 ms) { return floorMs > 0 ? double(ms) / double(floorMs) : 0.0; };
     std::printf("tournament: %d competitions, %d participants, %d entries; %lld rankings with %d rows\n",
                 competitions, participants, entries, static_cast<long long>(rankings.size()), rowCount);
-    std::printf("floor, the rows to recalculate read in one query (%lld entry and judge rows): %lld ms\n",
-                static_cast<long long>(judgeRows), static_cast<long long>(floorMs));
+    std::printf("floor, the rows to recalculate read (%lld competitions once, %lld entry and judge rows) and"
+                " written once with one commit: %lld ms (read %lld ms, written %lld ms)\n",
+                static_cast<long long>(rankingFloor.competitions),
+                static_cast<long long>(rankingFloor.judgeRows), static_cast<long long>(floorMs),
+                static_cast<long long>(rankingFloor.readMs), static_cast<long long>(rankingFloor.writeMs));
     std::printf("a forced page write (16 KiB, synchronous) on this disk: %.3f ms\n", pageWriteMs);
     auto variant = [&](const char* what, const Run& run) {
         std::printf("%s: %lld ms, %.2f x floor; %lld pages written (%.0f ms of forced writes)\n", what,

@@ -1,15 +1,22 @@
 // The rankings window of the running program on a large generated tournament: opening it from the
-// ribbon, recalculating every ranking with the refresh command (F5) as the office does after the
-// last scores, and printing every ranking to PDF. Each step is printed beside the calculation floor
-// of the ranking benchmark, measured in the same run: the rows to recalculate read in one query.
+// ribbon, recalculating every ranking with the refresh command as the office does after the last
+// scores (on each tab a click on the first ranking, then F5 and the down arrow for every ranking,
+// typed ahead through the X server as a person faster than the program types), and printing every
+// ranking to PDF. The refresh is printed beside the calculation floor of the ranking benchmark
+// (the rows to recalculate read and written once), the printing beside a print floor: the same
+// rows drawn straight into one PDF file per ranking with QPdfWriter and QPainter. Both floors are
+// measured in the same run.
 //
 //     bench_rankings_window [competitions participants entries]   (default 300 3000 10000)
 #include "CommonRoutines.h"
 #include "Connection.h"
+#include "DataGrid.h"
 #include "DataMod.h"
+#include "Desktop.h"
 #include "FormsRoutines.h"
 #include "RankingFloor.h"
 #include "RecordSet.h"
+#include "Report.h"
 #include "RunningProgram.h"
 #include "Statement.h"
 #include "TempDir.h"
@@ -19,12 +26,19 @@
 #include "TournamentGenerator.h"
 #include "Transaction.h"
 
+#include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTabBar>
+#include <QTableView>
 
 #include <cstdio>
 #include <map>
@@ -58,6 +72,63 @@ void eachRanking(TfrmRangfolgen& w, const std::map<int, QList<int>>& byKind, Ste
             QApplication::processEvents();
             step(id);
         }
+    }
+}
+
+// Runs the event loop until done() holds and then until nothing is left to do (the last paint
+// included); false after timeoutMs.
+bool untilIdle(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    QApplication::processEvents();
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+    return true;
+}
+
+// The print floor: the rows of one ranking drawn straight into a PDF file, a title, a line of
+// column heads and a framed cell for every value, on landscape A4 pages with the templates'
+// margins, at the resolution the program prints PDF files with.
+void drawFloorPage(const QString& file, const QString& title, const ReportData& rows)
+{
+    QPdfWriter pdf(file);
+    pdf.setResolution(1200);
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 15),
+                                  QPageLayout::Millimeter));
+    QPainter painter(&pdf);
+    const QRect page = painter.viewport();
+    QFont bold = painter.font();
+    bold.setBold(true);
+    const int line = painter.fontMetrics().height() * 14 / 10;
+    const int columns = std::max<int>(1, static_cast<int>(rows.fields.size()));
+    const int width = page.width() / columns;
+    int y = 0;
+    auto cells = [&](const QStringList& texts) {
+        for (int c = 0; c < texts.size(); ++c) {
+            const QRect cell(c * width, y, width, line);
+            painter.drawRect(cell);
+            painter.drawText(cell.adjusted(line / 8, 0, -line / 8, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                             texts[c]);
+        }
+        y += line;
+    };
+    painter.setFont(bold);
+    painter.drawText(QRect(0, 0, page.width(), line * 2), Qt::AlignLeft | Qt::AlignVCenter, title);
+    y = line * 2;
+    cells(rows.fields);
+    painter.setFont(QFont());
+    for (const QStringList& row : rows.rows) {
+        if (y + line > page.height()) {
+            pdf.newPage();
+            y = 0;
+        }
+        cells(row);
     }
 }
 
@@ -106,8 +177,8 @@ int main(int argc, char** argv)
         rankings += static_cast<int>(ids.size());
 
     // The generated rows are all still to be calculated.
-    qint64 floorRows = 0;
-    const qint64 floorMs = RankingFloorMs(db, &floorRows);
+    const RankingFloor rankingFloor = MeasureRankingFloor(db);
+    const qint64 floorMs = rankingFloor.ms();
 
     QElapsedTimer t;
     t.start();
@@ -121,14 +192,38 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     const qint64 openMs = t.elapsed();
 
-    // The refresh command on every ranking: recalculated, committed, re-read, announced.
-    int failed = 0;
-    t.restart();
-    eachRanking(*w, byKind, [&](int) {
-        if (!UserAction([&] { w->Aktualisieren(); }))
-            ++failed;
-    });
-    const qint64 recalcMs = t.elapsed();
+    // The refresh command on every ranking, typed ahead: recalculated, committed, re-read,
+    // announced. On each tab the first ranking is clicked, then F5 and the down arrow go to the
+    // list for every row it shows (a group's row too: F5 then refreshes the ranking above it).
+    int refreshes = 0;
+    QObject::connect(p.Main().action(QStringLiteral("miAktualisieren")), &QAction::triggered,
+                     [&refreshes] { ++refreshes; });
+    qint64 recalcMs = 0;
+    bool typedAhead = true;
+    for (const auto& [art, ids] : byKind) {
+        if (!Desktop::Click(w->tc(), w->tc()->tabRect(art - 1).center()))
+            return 1;
+        untilIdle([] { return true; }, 0);
+        QTableView* list = w->grdKopf()->view();
+        int first = -1;
+        for (int r = 0; r < list->model()->rowCount() && first < 0; ++r)
+            if (w->grdKopf()->sourceRowOf(r) >= 0)
+                first = r;
+        if (first < 0 || !Desktop::ClickCell(list, list->model()->index(first, 1)))
+            return 1;
+        untilIdle([] { return true; }, 0);
+        QList<int> keys;
+        const int shown = list->model()->rowCount() - first;
+        for (int r = 0; r < shown; ++r)
+            keys << Qt::Key_F5 << Qt::Key_Down;
+        const int expected = refreshes + shown;
+        t.restart();
+        if (!Desktop::TypeAhead(keys))
+            return 1;
+        typedAhead = untilIdle([&] { return refreshes >= expected; }, 600000) && typedAhead;
+        recalcMs += t.elapsed();
+    }
+    const int failed = typedAhead ? 0 : 1;
     const qint64 stillFlagged = [&] {
         Transaction tr(db, TransactionParams::reader());
         Statement q(tr, QStringLiteral("SELECT COUNT(*) FROM RANGFOLGENDETAIL WHERE GEAENDERT = '1'"));
@@ -136,27 +231,48 @@ int main(int argc, char** argv)
         return q.next() ? q.field(0).toInt64() : -1;
     }();
 
-    // Every ranking printed to a PDF file (nothing is flagged any more, so none recalculates).
+    // Every ranking printed to a PDF file (nothing is flagged any more, so none recalculates); the
+    // rows each shows kept for the print floor.
     TempDir pdfs;
     int printed = 0;
-    t.restart();
+    qint64 printMs = 0;
+    QList<QPair<QString, ReportData>> pages;
     eachRanking(*w, byKind, [&](int id) {
         const QString file = pdfs.file(QStringLiteral("rangfolge%1.pdf").arg(id));
-        if (UserAction([&] { w->DruckenAlsPdf(file); }) && QFileInfo(file).size() > 0)
+        t.restart();
+        const bool ok = UserAction([&] { w->DruckenAlsPdf(file); });
+        printMs += t.elapsed();
+        if (ok && QFileInfo(file).size() > 0)
             ++printed;
+        pages << qMakePair(w->qry()->value(QStringLiteral("TITEL")).toString(),
+                           ReportData::fromModel(*w->grdDetail()->view()->model()));
     });
-    const qint64 printMs = t.elapsed();
+    t.restart();
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        drawFloorPage(pdfs.file(QStringLiteral("floor%1.pdf").arg(i)), pages[i].first, pages[i].second);
+    const qint64 printFloorMs = t.elapsed();
+    // A single printout, as the office prints one ranking after its competition.
+    t.restart();
+    UserAction([&] { w->DruckenAlsPdf(pdfs.file(QStringLiteral("einzeln.pdf"))); });
+    const qint64 singleMs = t.elapsed();
 
     std::printf("tournament: %d competitions, %d participants, %d entries; %d rankings with %d rows\n",
                 sizes.competitions, sizes.participants, sizes.entries, rankings, rows);
-    std::printf("floor, the rows to recalculate read in one query (%lld entry and judge rows): %lld ms\n",
-                static_cast<long long>(floorRows), static_cast<long long>(floorMs));
+    std::printf("floor, the rows to recalculate read (%lld competitions once, %lld entry and judge rows) and"
+                " written once with one commit: %lld ms (read %lld ms, written %lld ms)\n",
+                static_cast<long long>(rankingFloor.competitions),
+                static_cast<long long>(rankingFloor.judgeRows), static_cast<long long>(floorMs),
+                static_cast<long long>(rankingFloor.readMs), static_cast<long long>(rankingFloor.writeMs));
     line("opening the rankings window", openMs, floorMs);
     line("recalculating every ranking with the refresh command", recalcMs, floorMs);
-    std::printf("  rankings that failed: %d, rows still flagged afterwards: %lld\n", failed,
-                static_cast<long long>(stillFlagged));
-    line("printing every ranking to PDF", printMs, floorMs);
-    std::printf("  PDF files written: %d of %d\n", printed, rankings);
+    std::printf("  refresh commands run: %d, all taken: %s, rows still flagged afterwards: %lld\n", refreshes,
+                failed ? "no" : "yes", static_cast<long long>(stillFlagged));
+    std::printf("print floor, the same rows drawn straight into %lld PDF files: %lld ms (%.1f ms a file)\n",
+                static_cast<long long>(pages.size()), static_cast<long long>(printFloorMs),
+                pages.isEmpty() ? 0.0 : double(printFloorMs) / double(pages.size()));
+    line("printing every ranking to PDF", printMs, printFloorMs);
+    std::printf("  PDF files written: %d of %d (%.1f ms a file); one printout alone: %lld ms\n", printed,
+                rankings, printed ? double(printMs) / printed : 0.0, static_cast<long long>(singleMs));
     db.close();
     return 0;
 }

@@ -1,10 +1,12 @@
 // Score entry on a large generated tournament, in the whole program: nuvik's start in this
 // process on its private server, with client stations signed on over 127.0.0.1. A scorer opens
 // the national individuals' window from the ribbon, types a complete judge row and saves it,
-// 200 times. Prints the latency of one key stroke and of one save (post, commit and the job to
-// the other windows and every station), each as median and 99th percentile, the time until the
-// job has reached a station, and beside them the floor of the same work without the window (one
-// UPDATE of the row and its commit on a connection of its own) measured in the same run.
+// 200 times. Prints the latency of one key stroke until the window has painted what it changed
+// (what the judge sees), and of one save (post, commit and the job to the other windows and every
+// station), each as median and 99th percentile, the time until the job has reached a station, and
+// beside them floors measured in the same run: for the key stroke the same keys typed into a bare
+// line edit on the same desktop until it has painted, for the save one UPDATE of the row and its
+// commit on a connection of its own.
 //
 //     bench_score_entry [competitions participants entries [stations]]   (default 300 3000 10000 5)
 #include "Connection.h"
@@ -46,6 +48,42 @@ void line(const char* what, const QList<double>& ms, const QList<double>& floorM
                 percentile(ms, 0.5), percentile(ms, 0.99), percentile(floorMs, 0.5),
                 percentile(floorMs, 0.99));
 }
+
+// The time from a key sent to target until the first paint of a widget of window after it (at
+// most 100 ms of waiting; a key that changes nothing on the screen counts until it was handled).
+class PaintAfterKey : public QObject {
+public:
+    explicit PaintAfterKey(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintAfterKey() override { qApp->removeEventFilter(this); }
+    double key(QWidget* target, int k)
+    {
+        QElapsedTimer t;
+        t.start();
+        m_painted = -1;
+        m_clock = &t;
+        QTest::keyClick(target, Qt::Key(k));
+        const double dispatched = t.nsecsElapsed() / 1e6;
+        while (m_painted < 0 && t.elapsed() < 100)
+            QApplication::processEvents();
+        m_clock = nullptr;
+        return m_painted >= 0 ? m_painted : dispatched;
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (m_clock && m_painted < 0 && e->type() == QEvent::Paint) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && (w == m_window || m_window->isAncestorOf(w)))
+                m_painted = m_clock->nsecsElapsed() / 1e6;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QElapsedTimer* m_clock = nullptr;
+    double m_painted = -1;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -89,6 +127,14 @@ int main(int argc, char** argv)
     Connection floorDb;
     floorDb.open(p.DataModule().ConnectionParams(TDataMod::LocalServer, p.DataModule().Port()));
 
+    // The key floor: a bare line edit in a window of its own on the same desktop.
+    QWidget bare;
+    auto* bareEdit = new QLineEdit(&bare);
+    bare.resize(300, 60);
+    bare.show();
+    PaintAfterKey windowPaint(w);
+    PaintAfterKey barePaint(&bare);
+
     QList<double> keys, saves, arrivals, floorKeys, floorSaves;
     QElapsedTimer t;
     const int runs = 200;
@@ -101,11 +147,8 @@ int main(int argc, char** argv)
                 continue; // protocol cells take letters, not scores
             e->setFocus();
             e->selectAll();
-            for (const Qt::Key k : {Qt::Key_7, Qt::Key_Comma, Qt::Key_5, Qt::Key_Return}) {
-                t.restart();
-                QTest::keyClick(QApplication::focusWidget(), k);
-                keys << t.nsecsElapsed() / 1e6;
-            }
+            for (const Qt::Key k : {Qt::Key_7, Qt::Key_Comma, Qt::Key_5, Qt::Key_Return})
+                keys << windowPaint.key(QApplication::focusWidget(), k);
         }
         QApplication::processEvents();
         for (ScriptedStation* s : stations)
@@ -132,13 +175,15 @@ int main(int argc, char** argv)
         st.execute();
         tr.commit();
         floorSaves << t.nsecsElapsed() / 1e6;
-        t.restart();
+        bareEdit->clear();
         QApplication::processEvents();
-        floorKeys << t.nsecsElapsed() / 1e6;
+        for (int i = 0; i < 3; ++i)
+            for (const Qt::Key k : {Qt::Key_7, Qt::Key_Comma, Qt::Key_5})
+                floorKeys << barePaint.key(bareEdit, k);
     }
     std::printf("%d judge rows typed and saved, %lld key strokes\n", runs,
                 static_cast<long long>(keys.size()));
-    line("key stroke", keys, floorKeys);
+    line("key stroke until painted", keys, floorKeys);
     line("save (post, commit, job)", saves, floorSaves);
     if (!arrivals.isEmpty())
         line("save until the job is at a station", arrivals, floorSaves);

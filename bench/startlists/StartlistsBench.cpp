@@ -235,7 +235,7 @@ int main(int argc, char** argv)
     settings.instanceDir = tmp.filePath(QStringLiteral("instance"));
     PrivateFirebirdServer server(settings);
     server.prepareInstance();
-    if (!StartBenchServer(server, 42200))
+    if (!StartBenchServer(server))
         return 1;
     Connection connection;
     connection.open(server.connectParams(db));

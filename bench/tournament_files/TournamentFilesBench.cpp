@@ -1,8 +1,8 @@
 // Saving and opening a large tournament file, each beside its floor measured in the same run on
 // the same bytes: zlib deflating the database file into a file (save) and inflating that stream
 // back into a file (open), with the checksum and the flush to disk a tournament file needs too.
-// The open also starts from a disconnected database, so its floor adds one restart of the private
-// server with the connect after it.
+// The open ends with the database connected again, so its floor adds that connect (the open does
+// not restart the private server, and neither does its floor).
 //
 //     bench_tournament_files [competitions participants entries [rounds]]   (default 300 3000 10000 3)
 #include "BenchServer.h"
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     QDir().mkpath(dataDir);
     if (!CopyBaseDatabase(dataDir + QStringLiteral("NUVIK.FDB")))
         return 1;
-    const int firstPort = 43000 + static_cast<int>(QCoreApplication::applicationPid() % 1000) * 10;
+    const int firstPort = BenchPortBase();
     SettingsStore::writeString(QStringLiteral("Settings"), QStringLiteral("DataDirNeu"), dataDir);
     SettingsStore::writeString(QStringLiteral("Firebird"), QStringLiteral("InstanceDir"),
                                tmp.filePath(QStringLiteral("instance")));
@@ -159,7 +159,7 @@ int main(int argc, char** argv)
     const QString tur = tmp.filePath(QStringLiteral("Turnier.tur"));
     const QString deflated = tmp.filePath(QStringLiteral("floor.deflate"));
     const QString inflated = tmp.filePath(QStringLiteral("floor.fdb"));
-    std::vector<double> save, open, deflateMs, inflateMs, restartMs, writeMs, connectMs;
+    std::vector<double> save, open, deflateMs, inflateMs, writeMs, connectMs;
     for (int round = 0; round < rounds; ++round) {
         t.restart();
         if (!files.DatenSpeichern(tur)) {
@@ -188,15 +188,6 @@ int main(int argc, char** argv)
         if (!dm.Connecten())
             return 1;
         connectMs.push_back(t.nsecsElapsed() / 1e6);
-        dm.DisConnecten(false);
-        const int port = dm.Port();
-        t.restart();
-        dm.FirebirdServerShutDown();
-        if (!dm.FirebirdServerStart(QString::number(port)) || !dm.Connecten()) {
-            std::fprintf(stderr, "server restart failed\n");
-            return 1;
-        }
-        restartMs.push_back(t.nsecsElapsed() / 1e6);
         QFile::remove(inflated);
 
         t.restart();
@@ -214,9 +205,8 @@ int main(int argc, char** argv)
     line("save (DatenSpeichern)", median(save), "floor: deflate", median(deflateMs));
     std::printf("%-28s %9.1f ms   (archive alone %.1f ms, connect %.1f ms)\n", "  of which",
                 median(writeMs) + median(connectMs), median(writeMs), median(connectMs));
-    line("open (DatenOeffnen)", median(open), "floor: inflate + server restart",
-         median(inflateMs) + median(restartMs));
-    std::printf("%-28s %9.1f ms   (part of the open floor)\n", "server restart + connect", median(restartMs));
-    std::printf("targets: save <= 1.5 x deflate, open <= 1.5 x (inflate + restart)\n");
+    line("open (DatenOeffnen)", median(open), "floor: inflate + connect",
+         median(inflateMs) + median(connectMs));
+    std::printf("targets: save <= 1.5 x deflate, open <= 1.5 x (inflate + connect)\n");
     return 0;
 }

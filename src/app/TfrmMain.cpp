@@ -121,18 +121,32 @@ TfrmMain::Hooks checked(TfrmMain::Hooks hooks)
 }
 } // namespace
 
+StatusSlots::Display TfrmMain::statusDisplay()
+{
+    StatusSlots::Display d;
+    d.showText = [this](const QString& t) {
+        m_statusItems.value(QStringLiteral("statInfo"))->setText(t);
+        emit statusTextShown(t);
+    };
+    d.showProgress = [this](int position, int max) {
+        // A progress bar paints itself at once on every new value; here it is painted with the
+        // rest of the line.
+        statProgress->setUpdatesEnabled(false);
+        statProgress->setMaximum(std::max(max, 0));
+        statProgress->setValue(std::clamp(position, 0, std::max(max, 0)));
+        statProgress->setUpdatesEnabled(true);
+        statProgress->setVisible(max > 0);
+    };
+    d.pump = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    d.pumpIntervalMs = StatusPumpMs;
+    d.repaint = [this] { statusBar()->repaint(); };
+    d.repaintIntervalMs = StatusRepaintMs;
+    d.later = [this] { m_statusFlush.start(); };
+    return d;
+}
+
 TfrmMain::TfrmMain(Hooks hooks, QWidget* parent)
-    : QMainWindow(parent), m_hooks(checked(std::move(hooks))),
-      m_status({[this](const QString& t) {
-                    m_statusItems.value(QStringLiteral("statInfo"))->setText(t);
-                    emit statusTextShown(t);
-                },
-                [this](int position, int max) {
-                    statProgress->setMaximum(std::max(max, 0));
-                    statProgress->setValue(std::clamp(position, 0, std::max(max, 0)));
-                    statProgress->setVisible(max > 0);
-                },
-                [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }}),
+    : QMainWindow(parent), m_hooks(checked(std::move(hooks))), m_status(statusDisplay()),
       m_busy([this] { return ribbonActions(); }, [] { QCoreApplication::processEvents(); },
              // The bracket put the window commands back as they were before it: the next tick
              // sets them for the windows open then, whatever their count (-1 is no count).
@@ -182,6 +196,9 @@ TfrmMain::TfrmMain(Hooks hooks, QWidget* parent)
     tiChildCount.setInterval(1000);
     connect(&tiChildCount, &QTimer::timeout, this, &TfrmMain::childCountTick);
     tiChildCount.start();
+    m_statusFlush.setSingleShot(true);
+    m_statusFlush.setInterval(0);
+    connect(&m_statusFlush, &QTimer::timeout, this, [this] { m_status.flush(); });
     tiStatusbar.setInterval(2000);
     tiStatusbar.setSingleShot(true);
     connect(&tiStatusbar, &QTimer::timeout, this, [this] { StatusTextReset(6); });

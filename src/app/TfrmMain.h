@@ -45,6 +45,10 @@ public:
     static const QString FrageNetzwerkBeenden;
     static const QString FrageTurnierSpeichern;
     static const QString Titel;
+    // During long work on the GUI thread the status line is painted at most this often (about
+    // 25 times a second), and pending events are processed at most every StatusPumpMs.
+    static constexpr int StatusRepaintMs = 40;
+    static constexpr int StatusPumpMs = 250;
 
     // Throws std::invalid_argument when a hook is missing.
     explicit TfrmMain(Hooks hooks, QWidget* parent = nullptr);
@@ -175,7 +179,9 @@ private:
     ChatPanel* m_chat = nullptr;
     QHash<QString, QLabel*> m_statusItems;
     QProgressBar* statProgress = nullptr;
+    StatusSlots::Display statusDisplay();
     StatusSlots m_status;
+    QTimer m_statusFlush; // shows what the status line holds once the event loop is free
     BusyBracket m_busy;
     QTimer tiChildCount;
     QTimer tiStatusbar;

@@ -5,6 +5,7 @@
 #include "CommandChecks.h"
 #include "CommonRoutines.h"
 #include "DataMod.h"
+#include "FbQuerySource.h"
 #include "FormsHost.h"
 #include "FormsRoutines.h"
 #include "Optionen.h"
@@ -67,6 +68,14 @@ QWidget* TeilnehmerFenster(const WindowContext& c)
     umgebung.Vereinsliste = [main] { return main->Vereinsliste; };
     umgebung.IstAnsage = [main] { return main->action(QStringLiteral("miAnsage"))->isChecked(); };
     umgebung.Ausfuehrung = [dataMod] { return &dataMod->FBExecTransaction; };
+    // The rest of a long list, read on a connection of its own while the window takes keys.
+    umgebung.ImHintergrundLesen = [params = dataMod->FBConnection.params()](const QString& sql,
+                                                                            const QVariantMap& werte) {
+        Connection connection;
+        connection.open(params);
+        FbQuerySource source(connection, TransactionParams::reader());
+        return source.select(sql, werte);
+    };
     // "+" beside an entry's horse or lunger: the program's list in select mode, a new record
     // with the participant's club ready for typing; OK takes the record shown.
     umgebung.Auswaehlen = [main](bool pferd, qint64 aktuell, const QString& verein) -> std::optional<qint64> {

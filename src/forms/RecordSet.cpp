@@ -318,7 +318,19 @@ void RecordSet::completeRows()
     // An edit started on the whole list (edit and insert complete it first).
     if (!m_partial || isEditing())
         return;
-    QueryResult whole = m_source->select(m_sql, m_params);
+    takeWholeRows(m_source->select(m_sql, m_params));
+}
+
+bool RecordSet::completeRowsWith(QueryResult whole, quint64 partGeneration)
+{
+    if (!m_partial || isEditing() || partGeneration != m_generation)
+        return false;
+    takeWholeRows(std::move(whole));
+    return true;
+}
+
+void RecordSet::takeWholeRows(QueryResult whole)
+{
     m_partial = false;
     const QString key = rowKey();
     fillFromResult(std::move(whole));

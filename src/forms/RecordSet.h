@@ -141,6 +141,13 @@ public:
     // Reads the whole query in place of the part held and stays on the current row (by its
     // key). The sets that follow this one keep their rows: their master row is the same.
     void completeRows();
+    // The same with the whole query read elsewhere (on a connection of its own, in the
+    // background) with wholeParams(), since partGeneration(). Nothing is taken, and false
+    // returned, when the set no longer holds that part: completed meanwhile, read again, or a
+    // row is being edited.
+    QVariantMap wholeParams() const { return m_params; }
+    quint64 partGeneration() const { return m_generation; }
+    bool completeRowsWith(QueryResult whole, quint64 partGeneration);
 
     // --- Rows ---
     int rowCount() const { return static_cast<int>(m_rows.size()); }
@@ -202,6 +209,8 @@ private:
     template <class F> void guarded(Operation op, F&& f);
     QVariantMap rowParams(const Row& row, const Row& old) const;
     void fillFromResult(QueryResult result);
+    // The whole query's rows in place of the part held, staying on the current row.
+    void takeWholeRows(QueryResult whole);
     void sortRows();
     void setState(State s);
     void requireOpen() const;

@@ -216,6 +216,8 @@ void Report::print(QPrinter& printer) const
 {
     setupPrinter(printer);
     QTextDocument doc;
+    // Nobody undoes a printout: the document keeps no undo steps while the HTML is read.
+    doc.setUndoRedoEnabled(false);
     doc.documentLayout()->setPaintDevice(&printer);
     doc.setHtml(renderHtml());
     const qreal dpmm = printer.resolution() / 25.4;

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -338,6 +339,68 @@ TEST(ParticipantsProgram, TheTableTabShowsWhileAListsGridHasTheFocus)
     p.Main().mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
     w->seite(w->Art()).editoren.value(QStringLiteral("BEMERKUNG"))->setFocus();
     EXPECT_FALSE(tab());
+}
+
+TEST(ParticipantsProgram, TheWindowTakesKeysWhileTheRestOfALongListArrives)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({20, 3000, 3000}, 97);
+    // The list shows a row per entry, and one for a group without any.
+    const int groups = scalar(p.DataModule().FBConnection,
+                              QStringLiteral("SELECT COUNT(*) FROM DATEN D LEFT OUTER JOIN NOTEN N"
+                                             " ON N.DATEN_ID = D.ID WHERE D.ART_ID = 1"))
+                           .toInt();
+    ASSERT_GT(groups, 200);
+
+    // The down arrow typed through the X server the moment the list first shows, as a person who
+    // starts at once; noted when it reaches the window.
+    struct Watch : QObject {
+        TfrmTeilnehmer* window() const
+        {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* t = qobject_cast<TfrmTeilnehmer*>(w))
+                    return t;
+            return nullptr;
+        }
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            // The rest read in the background is taken on a timer's tick, held back here until the
+            // key is in: on a busy machine the read can be faster than a key through the X server,
+            // and would hide a window that waits for it.
+            if (!taken && e->type() == QEvent::Timer && o->objectName() == QLatin1String("tiRest"))
+                return true;
+            TfrmTeilnehmer* t = typed ? taker : nullptr;
+            if (!typed && e->type() == QEvent::Paint && (t = window()) && t->grid(1) &&
+                o == t->grid(1)->view()->viewport()) {
+                typed = true;
+                taker = t;
+                partAtPaint = !t->ListeVollstaendig();
+                typedOk = Desktop::TypeAhead({Qt::Key_Down});
+            }
+            else if (typed && !taken && t && e->type() == QEvent::KeyPress &&
+                     static_cast<QKeyEvent*>(e)->key() == Qt::Key_Down && qobject_cast<QWidget*>(o) &&
+                     t->isAncestorOf(static_cast<QWidget*>(o))) {
+                taken = true;
+                completeWhenTaken = t->ListeVollstaendig();
+            }
+            return false;
+        }
+        bool typed = false, typedOk = false, partAtPaint = false, taken = false, completeWhenTaken = true;
+        TfrmTeilnehmer* taker = nullptr;
+    } watch;
+    qApp->installEventFilter(&watch);
+    ASSERT_TRUE(p.Click(QStringLiteral("miTeilnehmer")));
+    auto* w = qobject_cast<TfrmTeilnehmer*>(p.Main().mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return watch.taken && w->ListeVollstaendig(); }, 20000));
+    qApp->removeEventFilter(&watch);
+
+    EXPECT_TRUE(watch.typedOk);
+    EXPECT_TRUE(watch.partAtPaint) << "the first rows show before the whole list is read";
+    EXPECT_FALSE(watch.completeWhenTaken) << "the key waited for the whole list";
+    // The whole list arrives after the key.
+    EXPECT_EQ(w->qry()->rowCount(), groups);
 }
 
 // A person changes a group on the groups page, its entry and a row of its line-up (gruppeBearbeiten),

@@ -302,12 +302,13 @@ TEST(StatusSlotsTest, HigherSlotHidesLowerAndResetFallsBackWithItsProgress)
 {
     QString shown;
     int pos = -1, max = -1;
-    StatusSlots s({[&](const QString& t) { shown = t; },
-                   [&](int p, int m) {
-                       pos = p;
-                       max = m;
-                   },
-                   {}});
+    StatusSlots::Display line;
+    line.showText = [&](const QString& t) { shown = t; };
+    line.showProgress = [&](int p, int m) {
+        pos = p;
+        max = m;
+    };
+    StatusSlots s(line);
     s.StatusTextSet(QStringLiteral("Speichern ..."), 6);
     s.StatusTextSet(QStringLiteral("Rangfolge"), 3);
     s.StatusProgressMax(10, 3, true);
@@ -337,6 +338,50 @@ TEST(StatusSlotsTest, HigherSlotHidesLowerAndResetFallsBackWithItsProgress)
     s.StatusTextSet(QStringLiteral("außerhalb"), 8);
     s.StatusTextReset(-1);
     EXPECT_EQ(s.shownSlot(), 0) << "slots outside 0..7 are ignored";
+}
+
+TEST(StatusSlotsTest, TheLineKeepsEveryTextButShowsAndPaintsItAtMostOncePerInterval)
+{
+    QStringList shown;
+    int pumps = 0, repaints = 0, laters = 0;
+    qint64 now = 1000;
+    StatusSlots::Display line;
+    line.showText = [&](const QString& t) { shown << t; };
+    line.showProgress = [](int, int) {};
+    line.pump = [&] { ++pumps; };
+    line.pumpIntervalMs = 250;
+    line.repaint = [&] { ++repaints; };
+    line.repaintIntervalMs = 40;
+    line.later = [&] { ++laters; };
+    line.now = [&] { return now; };
+    StatusSlots s(line);
+    s.StatusTextSet(QStringLiteral("Rechne 1"), 3);
+    EXPECT_EQ(pumps, 1) << "the first text pumps at once";
+    for (int i = 2; i <= 300; ++i) {
+        now += 1;
+        s.StatusProgressStep(3);
+        s.StatusTextSet(QStringLiteral("Rechne %1").arg(i), 3);
+    }
+    // 299 ms of rows: pumped at 1250, painted alone at 1040 .. 1240 and 1290, not for every row;
+    // what came between waits for the event loop, asked for once.
+    EXPECT_EQ(pumps, 2);
+    EXPECT_EQ(repaints, 7);
+    EXPECT_EQ(shown.size(), 9);
+    EXPECT_EQ(shown.last(), QStringLiteral("Rechne 291"));
+    EXPECT_EQ(laters, 1);
+    EXPECT_EQ(s.text(3), QStringLiteral("Rechne 300"));
+    EXPECT_EQ(s.position(3), 299);
+    // The last text of the work reaches the line before it falls back; the rest once the event
+    // loop is free.
+    s.StatusTextSet(QStringLiteral("Platzieren"), 3);
+    s.StatusTextReset(3);
+    s.flush();
+    EXPECT_EQ(shown.mid(9), (QStringList{QStringLiteral("Platzieren"), QString()}));
+    EXPECT_EQ(pumps + repaints, 9);
+    now += 250;
+    s.StatusTextSet(QStringLiteral("später"), 3);
+    EXPECT_EQ(pumps, 3) << "after a pause the next text pumps at once";
+    EXPECT_EQ(shown.last(), QStringLiteral("später"));
 }
 
 // --- Busy bracket ---

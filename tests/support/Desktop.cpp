@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -247,6 +248,61 @@ QWidget* FocusWidget()
 bool Key(int key, Qt::KeyboardModifiers modifiers)
 {
     return sendKey(key, modifiers, keyText(key, modifiers));
+}
+
+bool TypeAhead(const QList<int>& keys)
+{
+    xcb_connection_t* c = connection();
+    if (!c) {
+        ADD_FAILURE() << "Desktop: not on an X server";
+        return false;
+    }
+    if (!keyWindow("keys typed ahead"))
+        return false;
+    static const QHash<int, xcb_keysym_t> symbols = {
+        {Qt::Key_Left, 0xff51}, {Qt::Key_Up, 0xff52},     {Qt::Key_Right, 0xff53},
+        {Qt::Key_Down, 0xff54}, {Qt::Key_PageUp, 0xff55}, {Qt::Key_PageDown, 0xff56},
+        {Qt::Key_Home, 0xff50}, {Qt::Key_End, 0xff57},    {Qt::Key_Return, 0xff0d},
+        {Qt::Key_Tab, 0xff09},  {Qt::Key_Escape, 0xff1b},
+    };
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, static_cast<xcb_keycode_t>(first), static_cast<uint8_t>(count)),
+        nullptr);
+    if (!mapping) {
+        ADD_FAILURE() << "Desktop: the X server gave no keyboard mapping";
+        return false;
+    }
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping);
+    const int perCode = mapping->keysyms_per_keycode;
+    auto keycodeOf = [&](xcb_keysym_t sym) -> int {
+        for (int i = 0; i < count; ++i)
+            for (int j = 0; j < perCode; ++j)
+                if (syms[i * perCode + j] == sym)
+                    return first + i;
+        return 0;
+    };
+    QList<uint8_t> codes;
+    for (int key : keys) {
+        const xcb_keysym_t sym = key >= Qt::Key_F1 && key <= Qt::Key_F12
+                                     ? static_cast<xcb_keysym_t>(0xffbe + (key - Qt::Key_F1))
+                                     : symbols.value(key, 0);
+        const int code = sym ? keycodeOf(sym) : 0;
+        if (!code) {
+            free(mapping);
+            ADD_FAILURE() << "Desktop: no key of the X server's keyboard for Qt key " << key;
+            return false;
+        }
+        codes << static_cast<uint8_t>(code);
+    }
+    free(mapping);
+    for (uint8_t code : codes) {
+        fake(c, XCB_KEY_PRESS, code, {});
+        fake(c, XCB_KEY_RELEASE, code, {});
+    }
+    return true;
 }
 
 bool Keys(const QKeySequence& sequence)

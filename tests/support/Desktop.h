@@ -14,6 +14,7 @@
 // a key while no widget has the focus, a click on a widget that is hidden, disabled or covered.
 
 #include <QKeySequence>
+#include <QList>
 #include <QPoint>
 #include <QString>
 
@@ -33,6 +34,10 @@ QWidget* FocusWidget();
 
 // One key with modifiers, pressed and released.
 bool Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Keys pressed through the X server one after another as a person types ahead of the program:
+// this returns at once, and the program takes them from its event queue when it gets there.
+// Arrow and page keys, Home, End, Return, Tab, Escape and F1 .. F12, without modifiers.
+bool TypeAhead(const QList<int>& keys);
 // A short-cut such as "Ctrl+Shift+N".
 bool Keys(const QKeySequence& sequence);
 // Text typed key by key, umlauts and "ß" included.

@@ -47,8 +47,9 @@ void MarkierteTabBar::setMarkiert(int index, bool markiert)
         m_markiert.insert(index);
     else
         m_markiert.remove(index);
-    setTabTextColor(index, markiert ? kMarkiert : QColor());
-    update();
+    // Only this tab is painted again: the list's row steps change the marks of a few of many
+    // tabs (the text colour of the tab bar itself would paint the whole bar).
+    update(tabRect(index));
 }
 
 void MarkierteTabBar::setMarkierungen(const QSet<int>& indexe)
@@ -119,14 +120,18 @@ void MarkierteTabBar::paintEvent(QPaintEvent* event)
     QStylePainter p(this);
     const int current = currentIndex();
     auto draw = [&](int i) {
-        // Only the tabs in sight: a bar of many competitions shows a few of them, and making a
-        // tab's style option takes longer than drawing it.
-        if (!tabRect(i).intersects(event->rect()))
+        // Only the tabs to paint: a bar of many competitions shows a few of them, a row step
+        // changes fewer, and making a tab's style option takes longer than drawing it. The
+        // selected tab reaches over its neighbours and is drawn whenever one of them is.
+        if (i != current && !event->region().intersects(tabRect(i)))
             return;
         QStyleOptionTab opt;
         initStyleOption(&opt, i);
+        const bool markiert = isMarkiert(i);
+        if (markiert)
+            opt.palette.setColor(foregroundRole(), kMarkiert);
         QFont f = font();
-        f.setBold(isMarkiert(i));
+        f.setBold(markiert);
         p.setFont(f);
         p.drawControl(QStyle::CE_TabBarTab, opt);
     };

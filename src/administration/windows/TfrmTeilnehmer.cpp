@@ -351,6 +351,9 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         throw std::invalid_argument("TfrmTeilnehmer: incomplete environment");
     m_optionen = m_umgebung.Optionen();
     const bool proPruefung = m_optionen.StartnummerProPruefung;
+    m_tiRest.setObjectName(QStringLiteral("tiRest"));
+    m_tiRest.setInterval(5);
+    connect(&m_tiRest, &QTimer::timeout, this, [this] { RestUebernehmen(); });
     setObjectName(QStringLiteral("frmTeilnehmer"));
     setWindowTitle(QStringLiteral("Teilnehmerdaten"));
     setTips(kTipps);
@@ -579,6 +582,10 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
 
 TfrmTeilnehmer::~TfrmTeilnehmer()
 {
+    // A read still running in the background ends before what it was read for goes.
+    m_tiRest.stop();
+    if (m_rest.valid())
+        m_rest.wait();
     // The focus moves while the children are taken down; the kind is gone by then.
     disconnect(qApp, nullptr, this, nullptr);
     m_qryDetail->events = {};
@@ -1240,9 +1247,11 @@ void TfrmTeilnehmer::qryBeforeOpen()
     baueGrid(Art());
     TfrmBasisFensterData3PageControl::qryBeforeOpen();
     // The window's first sight needs only the rows at the top of the grid: they are read first,
-    // the whole list right after the first paint. Only while the grid shows the rows in the
-    // order those rows are chosen by, unfiltered, ungrouped and without sums over all rows.
-    if (!m_ersteOeffnung)
+    // the whole list in the background (so a page change does not wait for it either), or
+    // without a reader in the background right after the first paint. Only while the grid shows
+    // the rows in the order those rows are chosen by, unfiltered, ungrouped and without sums over
+    // all rows.
+    if (!m_ersteOeffnung && !m_umgebung.ImHintergrundLesen)
         return;
     m_ersteOeffnung = false;
     DataGrid* g = m_grids[Art() - 1];
@@ -1268,6 +1277,43 @@ void TfrmTeilnehmer::qryAfterOpen()
     // The grid goes to its first row, as the grid shows the rows.
     ErsteZeile();
     TfrmBasisFensterData3PageControl::qryAfterOpen();
+    RestImHintergrundLesen();
+}
+
+void TfrmTeilnehmer::RestImHintergrundLesen()
+{
+    if (!qry()->isPartial() || !m_umgebung.ImHintergrundLesen)
+        return;
+    // A read of an earlier part still running is waited for and dropped.
+    if (m_rest.valid())
+        m_rest.wait();
+    m_restTeil = qry()->partGeneration();
+    m_rest =
+        std::async(std::launch::async, m_umgebung.ImHintergrundLesen, qry()->sql(), qry()->wholeParams());
+    if (!m_tiRest.isActive())
+        m_tiRest.start();
+}
+
+void TfrmTeilnehmer::RestUebernehmen()
+{
+    if (!m_rest.valid() || m_rest.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (!m_rest.valid())
+            m_tiRest.stop();
+        return;
+    }
+    m_tiRest.stop();
+    std::future<QueryResult> rest = std::move(m_rest);
+    UserAction([&] {
+        try {
+            qry()->completeRowsWith(rest.get(), m_restTeil);
+        }
+        catch (const std::exception& e) {
+            // The connection of its own may be refused (no server slot, a lost network): the
+            // window's own transaction reads the rest then.
+            qWarning("The list read in the background failed, read again: %s", e.what());
+            qry()->completeRows();
+        }
+    });
 }
 
 bool TfrmTeilnehmer::ListeVollstaendig() const
@@ -1609,7 +1655,8 @@ bool TfrmTeilnehmer::event(QEvent* event)
         // The rest of the list and the horse and lunger lists are not needed for the first sight
         // of the window.
         m_erstesBild = true;
-        QTimer::singleShot(0, this, [this] { UserAction([this] { qry()->completeRows(); }); });
+        if (!m_rest.valid())
+            QTimer::singleShot(0, this, [this] { UserAction([this] { qry()->completeRows(); }); });
         QTimer::singleShot(0, this, [this] { UserAction([this] { StammdatenSicherstellen(); }); });
     }
     return TfrmBasisFensterData3PageControl::event(event);

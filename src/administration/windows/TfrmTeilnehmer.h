@@ -7,9 +7,11 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QTimer>
 
 #include <array>
 #include <functional>
+#include <future>
 #include <optional>
 
 class AuswahlListe;
@@ -45,6 +47,10 @@ struct TeilnehmerUmgebung {
     // record and the participant's club preset; the id of the record chosen with OK. Without it
     // the "+" buttons beside horse and lunger stay hidden.
     std::function<std::optional<qint64>(bool pferd, qint64 aktuell, const QString& verein)> Auswaehlen;
+    // Optional: reads a query on a connection of its own; called in a thread of its own. With it
+    // a long list shows its first rows at once and the rest arrives in the background while the
+    // window takes keys; without it the rest is read right after the first paint.
+    std::function<QueryResult(const QString& sql, const QVariantMap& params)> ImHintergrundLesen;
 };
 
 // The participants window "Teilnehmerdaten": groups, individual vaulters and pas de deux pairs
@@ -170,9 +176,13 @@ public:
     // Reads them unless they were read: the window reads them right after its first paint, or
     // as soon as a drop-down is used before that.
     void StammdatenSicherstellen();
+    // The rest of a list whose first rows are held, read in the background; taken when it is in.
+    void RestImHintergrundLesen();
+    void RestUebernehmen();
     bool StammdatenGelesen() const { return m_stammdatenGelesen; }
     // Whether the whole list is in: the window reads the first rows of it before its first
-    // paint and the rest right after, or as soon as something needs it.
+    // paint and the rest in the background (or right after the first paint), or as soon as
+    // something needs it.
     bool ListeVollstaendig() const;
     const QList<Eintraege::Pruefung>& Pruefungen() const { return m_pruefungen; }
     const QList<Eintraege::Meisterschaft>& Meisterschaften() const { return m_meisterschaften; }
@@ -305,4 +315,8 @@ private:
     bool m_positionenSetzen = false;
     bool m_gridsSpaeter = false; // grids made from now on read their stored layout themselves
     bool m_ersteOeffnung = true; // the list was not opened yet
+    // The rest of a list whose first rows are shown, read in the background.
+    std::future<QueryResult> m_rest;
+    quint64 m_restTeil = 0; // the part the rest completes
+    QTimer m_tiRest;
 };

@@ -18,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -469,7 +470,22 @@ void TfrmRangfolgen::Aktualisieren()
         return;
     SpeichernPruefen(false);
     m_umgebung.Rechnen(id, false, nullptr);
-    CommitAndRefresh(true, true, QString(), true, false);
+    // Committed and announced at once. The window reads its rows again once the event loop is
+    // free: a person who moves on and presses F5 again before then (keys typed ahead) gets one
+    // read for all the rankings refreshed meanwhile instead of one for each.
+    CommitAndRefresh(false, true, QString(), true, false);
+    SpaeterNeuLesen();
+}
+
+void TfrmRangfolgen::SpaeterNeuLesen()
+{
+    if (m_neuLesenGeplant)
+        return;
+    m_neuLesenGeplant = true;
+    QTimer::singleShot(0, this, [this] {
+        m_neuLesenGeplant = false;
+        UserAction([this] { CommitAndRefresh(true, false, QString(), true, false); });
+    });
 }
 
 void TfrmRangfolgen::VorDemDrucken()

@@ -74,6 +74,8 @@ private:
     // Before a print: the flagged rows of the ranking recalculated, committed and announced.
     void VorDemDrucken();
     void RangfolgeAnwenden();
+    // The rows read again after a refresh, once for several refreshes in a row.
+    void SpaeterNeuLesen();
 
     RangfolgenUmgebung m_umgebung;
     DataGrid* m_grdKopf;
@@ -84,4 +86,5 @@ private:
     DataGrid* m_grdVoltis;
     QAction* m_miBestePflicht;
     QAction* m_miBestesPferd;
+    bool m_neuLesenGeplant = false;
 };

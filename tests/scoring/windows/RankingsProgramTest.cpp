@@ -6,6 +6,7 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DataMod.h"
+#include "Desktop.h"
 #include "FormsRoutines.h"
 #include "Printouts.h"
 #include "RankingDefinition.h"
@@ -25,12 +26,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -477,4 +481,87 @@ TEST(RankingsProgram, ARankingThatCannotBeCalculatedIsReportedWhenItPrintsAndRef
     p.Click(QStringLiteral("miAktualisieren"));
     ASSERT_GT(p.MessageTexts().size(), before);
     EXPECT_TRUE(p.MessageTexts().last().contains(QStringLiteral("Division durch 0")));
+}
+
+TEST(RankingsProgram, TheRefreshCommandShowsItsProgressInTheStatusLineAsOftenAsAnEyeCanFollow)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb s(p);
+    TournamentGenerator(s.db).generate({4, 600, 1200}, 11);
+    // The ranking with the most rows, every row of it flagged.
+    int id = 0, art = 0, rows = 0;
+    {
+        Transaction tr(s.db, TransactionParams::reader());
+        Statement q(tr,
+                    QStringLiteral("SELECT FIRST 1 R.ID, R.ART_ID, (SELECT COUNT(*) FROM RANGFOLGENDETAIL D"
+                                   " WHERE D.RANGFOLGEN_ID = R.ID) N FROM RANGFOLGEN R ORDER BY 3 DESC"));
+        q.execute();
+        ASSERT_TRUE(q.next());
+        id = q.field(0).toInt();
+        art = q.field(1).toInt();
+        rows = q.field(2).toInt();
+    }
+    ASSERT_GE(rows, 100);
+    s.exec(QStringLiteral("UPDATE RANGFOLGENDETAIL SET GEAENDERT = '1' WHERE RANGFOLGEN_ID = :id"),
+           {{"id", id}});
+
+    // The ranking chosen in the window, as a person chooses it: its tab, then its row of the list.
+    ASSERT_TRUE(p.Click(QStringLiteral("miRangfolgen")));
+    TfrmRangfolgen* w = rankingsWindow(p);
+    ASSERT_NE(w, nullptr);
+    if (w->tc()->currentIndex() != art - 1) {
+        ASSERT_TRUE(Desktop::Click(w->tc(), w->tc()->tabRect(art - 1).center()));
+    }
+    QTableView* list = w->grdKopf()->view();
+    const int idField = w->qry()->fieldIndex(QStringLiteral("ID"));
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const int row = w->grdKopf()->sourceRowOf(r);
+        if (row >= 0 && w->qry()->valueAt(row, idField).toInt() == id) {
+            ASSERT_TRUE(Desktop::ClickCell(list, list->model()->index(r, 1)));
+        }
+    }
+    ASSERT_EQ(w->FolgenID(), id);
+
+    // What the status line shows while the refresh command runs, and how often it is painted.
+    QStringList shown;
+    QObject::connect(&p.Main(), &TfrmMain::statusTextShown, [&](const QString& t) { shown << t; });
+    auto* bar = p.Main().findChild<QProgressBar*>(QStringLiteral("statProgress"));
+    ASSERT_NE(bar, nullptr);
+    int progressMax = 0, progressValue = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+        progressMax = std::max(progressMax, bar->maximum());
+        progressValue = std::max(progressValue, v);
+    });
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } statInfoPaints;
+    p.Main().statusItem(QStringLiteral("statInfo"))->installEventFilter(&statInfoPaints);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(p.Click(QStringLiteral("miAktualisieren")));
+    const qint64 ms = t.elapsed();
+    p.Main().statusItem(QStringLiteral("statInfo"))->removeEventFilter(&statInfoPaints);
+
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Rechne "))) << shown.first().toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Platzieren")));
+    EXPECT_EQ(p.Main().statusText(), QString()) << "the line is free again at the end";
+    EXPECT_EQ(progressMax, rows) << "the progress bar counts the rows";
+    EXPECT_GT(progressValue, 0);
+    // The line is painted as often as an eye can follow, not once for every row calculated.
+    EXPECT_GE(statInfoPaints.paints, 1);
+    EXPECT_LE(statInfoPaints.paints, ms / TfrmMain::StatusRepaintMs + 4)
+        << statInfoPaints.paints << " paints of the status line in " << ms << " ms for " << rows << " rows";
+    // The window shows the ranking recalculated: no row is in the changed style any more.
+    const int flag = w->qryDetail()->fieldIndex(QStringLiteral("GEAENDERT"));
+    ASSERT_GT(w->qryDetail()->rowCount(), 0);
+    for (int r = 0; r < w->qryDetail()->rowCount(); ++r)
+        EXPECT_NE(w->qryDetail()->valueAt(r, flag).toString(), QStringLiteral("1")) << "row " << r;
 }
