@@ -50,6 +50,7 @@ private:
     QString m_checked, m_unchecked;
     bool m_showing = false;
     bool m_dirty = false;
+    bool m_storing = false;
     bool m_bound = true;
     bool m_managesEnabled = true;
 };
