@@ -135,8 +135,17 @@ void DataFieldLink::showValue()
 
 bool DataFieldLink::store()
 {
+    // The message of a refused text takes the focus from the editor, which would store (and
+    // refuse) the same text again while the first message is still open.
+    if (m_storing)
+        return false;
     if (!m_dirty || !m_bound || !m_set->isEditing())
         return true;
+    m_storing = true;
+    struct Ende {
+        bool& flag;
+        ~Ende() { flag = false; }
+    } ende{m_storing};
     QString text;
     if (m_edit)
         text = m_edit->text();
@@ -145,6 +154,11 @@ bool DataFieldLink::store()
     if (m_box)
         text = m_box->isChecked() ? m_checked : m_unchecked;
     const bool ok = UserAction([this, &text] { m_set->setText(m_field, text); });
+    if (ok && m_edit) {
+        // The edit shows what the field took, in its own format: "1.250" typed into an amount
+        // reads "1.250,00" once it is stored.
+        showValue();
+    }
     if (ok)
         m_dirty = false;
     return ok;

@@ -51,6 +51,7 @@ private:
     bool m_showing = false;
     int m_listChanging = 0; // inside a change of a combo box's list
     bool m_dirty = false;
+    bool m_storing = false;
     bool m_bound = true;
     bool m_managesEnabled = true;
 };

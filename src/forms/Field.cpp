@@ -1,6 +1,7 @@
 #include "Field.h"
 
 #include "CommonRoutines.h"
+#include "Money.h"
 
 #include <QDate>
 #include <QLocale>
@@ -63,6 +64,11 @@ Field& Field::setDisplayFormat(const QString& format)
 Field& Field::setEditFormat(const QString& format)
 {
     m_editFormat = format;
+    return *this;
+}
+Field& Field::setCurrency()
+{
+    m_currency = true;
     return *this;
 }
 Field& Field::setDisplayValues(const QMap<QString, QString>& texts)
@@ -160,6 +166,8 @@ QString Field::displayText(const QVariant& value) const
         return *it;
     if (isNumeric() && !m_displayFormat.isEmpty())
         return formatNumber(value.toDouble(), m_displayFormat);
+    if (m_currency)
+        return Money::fromVariant(value).toPlainText();
     if (m_type == QMetaType::Double || m_type == QMetaType::Float)
         return german.toString(value.toDouble(), 'g', 15);
     if (m_type == QMetaType::QDate)
@@ -186,6 +194,14 @@ QVariant Field::fromText(const QString& text) const
     const QString t = text.trimmed();
     if (t.isEmpty() && m_type != QMetaType::QString)
         return QVariant();
+    if (m_currency) {
+        const std::optional<Money> m = Money::parse(t);
+        if (!m)
+            throw FieldError(QStringLiteral("'%1' ist kein gültiger Wert für das Feld '%2'.")
+                                 .arg(text, displayLabel())
+                                 .toStdString());
+        return checked(QVariant(m->toDouble()));
+    }
     if (isNumeric()) {
         double d = 0;
         try {

@@ -48,6 +48,11 @@ public:
     Field& setDisplayFormat(const QString& format);
     QString editFormat() const { return m_editFormat; }
     Field& setEditFormat(const QString& format);
+    // An amount in euro: shown and edited as "1.234,56" (a format set as well still shows it),
+    // and typed text read the one way the office reads money everywhere ("1.250" is a thousand
+    // two hundred and fifty; text that is no amount without doubt is refused).
+    Field& setCurrency();
+    bool isCurrency() const { return m_currency; }
     // Texts shown for stored values ("1" -> "Ja", "0" -> "Nein"); other values show as they are.
     Field& setDisplayValues(const QMap<QString, QString>& texts);
     // A flag field: the grid shows it as a check box that stores on or off; a row whose value is
@@ -90,6 +95,7 @@ private:
     int m_size = 0;
     QString m_displayFormat;
     QString m_editFormat;
+    bool m_currency = false;
     QMap<QString, QString> m_displayValues;
     QString m_checkOn;
     QString m_checkOff;

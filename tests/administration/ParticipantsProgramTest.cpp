@@ -12,6 +12,8 @@
 #include "Ribbon.h"
 #include "RunningProgram.h"
 #include "Statement.h"
+#include "TfrmKasse.h"
+#include "TfrmKassenvorbereitung.h"
 #include "TfrmMain.h"
 #include "TfrmNochZuZahlen.h"
 #include "TfrmPferde.h"
@@ -149,6 +151,15 @@ QString gespeichert(RunningProgram& p, const GruppeGeaendert& g)
                            "WHERE D.ID = %1 AND N.PRUEFUNG_ID = %2")
                 .arg(g.datenId)
                 .arg(g.pruefungId))
+        .toString();
+}
+// "participant.competition" of the first group's first entry.
+QString ersteGruppe(RunningProgram& p)
+{
+    return p
+        .Scalar(
+            QStringLiteral("SELECT FIRST 1 N.DATEN_ID || '.' || N.PRUEFUNG_ID FROM NOTEN N JOIN DATEN D ON "
+                           "D.ID = N.DATEN_ID WHERE D.ART_ID = 1 ORDER BY N.DATEN_ID, N.PRUEFUNG_ID"))
         .toString();
 }
 } // namespace
@@ -487,4 +498,341 @@ TEST_F(GruppeBearbeitet, AClickIntoTheGridSavesTheRowAndItsEntry)
     Desktop::Key(Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(w->Art(), 2);
     EXPECT_EQ(p.MessageTexts(), gefragt);
+}
+
+// Money typed into "Gezahlt" is read as a German reader reads it and shown back in the form the
+// program shows amounts in, which can be edited and stored again; text that is no amount without
+// doubt is refused with the field's name and nothing is stored.
+TEST(ParticipantsProgram, AmountsTypedIntoGezahltAreReadAsTheProgramShowsThem)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 96);
+    const QString eintrag = ersteGruppe(p);
+    const qint64 id = eintrag.section(u'.', 0, 0).toLongLong();
+    p.ExecSql({QStringLiteral("UPDATE DATEN SET ZUZAHLEN = 1300, GEZAHLT = NULL WHERE ID = %1").arg(id)});
+    TfrmTeilnehmer* w = openParticipants(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(clickRow(w, id, eintrag.section(u'.', 1, 1).toInt()));
+    const TfrmTeilnehmer::Seite& s = w->seite(1);
+    QWidget* gezahlt = s.editoren.value(QStringLiteral("GEZAHLT"));
+    auto* offen = qobject_cast<QLineEdit*>(s.editoren.value(QStringLiteral("NochZuZahlen")));
+    ASSERT_NE(offen, nullptr);
+
+    struct Fall {
+        const char* getippt;
+        const char* gezeigt; // after the field is left; nullptr: refused
+        const char* offen;
+    };
+    const Fall faelle[] = {
+        {"1.250", "1.250,00", "50,00"},     // a thousand two hundred and fifty, as a German reads it
+        {"1.250,01", "1.250,01", "49,99"},  // the shown form, edited
+        {"1250,5", "1.250,50", "49,50"},    // without the thousands dot
+        {"0,10", "0,10", "1.299,90"},       //
+        {"12.34", "12,34", "1.287,66"},     // a decimal point with two places is no thousand
+        {"-20", "-20,00", "1.320,00"},      // money paid back
+        {"1.2500", nullptr, nullptr},       // grouped wrongly
+        {"1,250.00", nullptr, nullptr},     // the English way
+        {"12,345", nullptr, nullptr},       // a third of a cent
+        {"zwölf", nullptr, nullptr},        //
+        {"1.250,00 €", "1.250,00", "50,00"} // with the sign the program prints
+    };
+    for (const Fall& f : faelle) {
+        const QString getippt = QString::fromUtf8(f.getippt);
+        SCOPED_TRACE(f.getippt);
+        const qsizetype gefragt = p.MessageTexts().size();
+        const QString vorher = offen->text();
+        ASSERT_TRUE(Desktop::Fill(gezahlt, getippt));
+        Desktop::Key(Qt::Key_Tab);
+        if (f.gezeigt) {
+            EXPECT_EQ(qobject_cast<QLineEdit*>(gezahlt)->text().toStdString(), f.gezeigt);
+            EXPECT_EQ(offen->text().toStdString(), f.offen);
+            EXPECT_EQ(p.MessageTexts().size(), gefragt);
+        }
+        else {
+            EXPECT_EQ(
+                p.MessageTexts().mid(gefragt),
+                QStringList{QStringLiteral("'%1' ist kein gültiger Wert für das Feld 'Bereits gezahlt'.")
+                                .arg(getippt)});
+            EXPECT_EQ(offen->text(), vorher);
+        }
+    }
+    Desktop::Screenshot(w, QStringLiteral("teilnehmer-gezahlt"));
+    p.Click(QStringLiteral("miSchliessen"));
+    EXPECT_EQ(p.Scalar(QStringLiteral("SELECT CAST(GEZAHLT AS VARCHAR(20)) FROM DATEN WHERE ID = %1").arg(id))
+                  .toString(),
+              QStringLiteral("1250.00"));
+}
+
+// The payment dialog reads its amounts the same way: "1.000" is a thousand, and OK refuses an
+// amount it cannot read, naming the fee item, instead of going on with an older one.
+TEST(ParticipantsProgram, ThePaymentDialogRefusesAnAmountItCannotRead)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 95);
+    const QString eintrag = ersteGruppe(p);
+    const qint64 id = eintrag.section(u'.', 0, 0).toLongLong();
+    TfrmTeilnehmer* w = openParticipants(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(clickRow(w, id, eintrag.section(u'.', 1, 1).toInt()));
+
+    bool gezeigt = false;
+    Desktop::WhenShown(QStringLiteral("TfrmKasse"), [&](QWidget* d) {
+        gezeigt = true;
+        auto* kasse = qobject_cast<TfrmKasse*>(d);
+        ASSERT_NE(kasse, nullptr);
+        QLineEdit* sonstiges = kasse->ed(2);
+        ASSERT_NE(sonstiges, nullptr);
+        Desktop::Fill(sonstiges, QStringLiteral("1.000"));
+        Desktop::Key(Qt::Key_Tab);
+        EXPECT_EQ(sonstiges->text(), QStringLiteral("1.000,00"));
+
+        Desktop::Fill(sonstiges, QStringLiteral("1.000,5x"));
+        Desktop::ClickButton(d, QStringLiteral("&OK"));
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(p.MessageTexts(),
+                  QStringList{QStringLiteral("'1.000,5x' ist kein gültiger Wert für das Feld 'Sonstiges'.")});
+        Desktop::Fill(sonstiges, QStringLiteral("1.000,5"));
+        Desktop::ClickButton(d, QStringLiteral("&OK"));
+        EXPECT_FALSE(d->isVisible());
+    });
+    ASSERT_TRUE(Desktop::Click(w->seite(1).btnDetails));
+    ASSERT_TRUE(gezeigt);
+    p.Click(QStringLiteral("miSchliessen"));
+    EXPECT_EQ(
+        p.Scalar(QStringLiteral("SELECT CAST(ZUZAHLEN AS VARCHAR(20)) FROM NENNGELD WHERE DATEN_ID = %1 "
+                                "AND KASSEN_ID = 2")
+                     .arg(id))
+            .toString(),
+        QStringLiteral("1000.50"));
+    EXPECT_EQ(
+        p.Scalar(QStringLiteral("SELECT CAST(D.ZUZAHLEN - (SELECT SUM(N.ZUZAHLEN) FROM NENNGELD N WHERE "
+                                "N.DATEN_ID = D.ID) AS VARCHAR(20)) FROM DATEN D WHERE D.ID = %1")
+                     .arg(id))
+            .toString(),
+        QStringLiteral("0.00"));
+}
+
+// The fee items' "Betrag" in "Kassenvorbereitung": what the list shows can be typed back, a
+// thousands dot is a thousands dot, and text that is no amount is refused with the field's name.
+TEST(ParticipantsProgram, FeeItemAmountsAreReadAsTheyAreShown)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    bool gezeigt = false;
+    Desktop::WhenShown(QStringLiteral("TfrmKassenvorbereitung"), [&](QWidget* d) {
+        gezeigt = true;
+        auto* dlg = qobject_cast<TfrmKassenvorbereitung*>(d);
+        ASSERT_NE(dlg, nullptr);
+        // The list starts on "Sonstiges", the only item offered.
+        ASSERT_EQ(dlg->edBezeichnung()->text(), QStringLiteral("Sonstiges"));
+        struct Fall {
+            const char* getippt;
+            const char* gezeigt; // nullptr: refused
+        };
+        for (const Fall& f :
+             {Fall{"1,000.00", nullptr}, Fall{"1.000", "1.000,00"}, Fall{"1.250,01", "1.250,01"}}) {
+            SCOPED_TRACE(f.getippt);
+            const qsizetype gefragt = p.MessageTexts().size();
+            Desktop::Fill(dlg->edBetrag(), QString::fromUtf8(f.getippt));
+            Desktop::Key(Qt::Key_S, Qt::ControlModifier);
+            if (f.gezeigt) {
+                EXPECT_EQ(dlg->edBetrag()->text().toStdString(), f.gezeigt);
+                EXPECT_EQ(p.MessageTexts().size(), gefragt);
+            }
+            else
+                EXPECT_EQ(p.MessageTexts().mid(gefragt),
+                          QStringList{QStringLiteral("'%1' ist kein gültiger Wert für das Feld 'Betrag'.")
+                                          .arg(QString::fromUtf8(f.getippt))});
+        }
+        Desktop::ClickButton(d, QStringLiteral("&Schließen"));
+    });
+    p.Click(QStringLiteral("miKassenvorbereitung"));
+    ASSERT_TRUE(gezeigt);
+    EXPECT_EQ(
+        p.Scalar(QStringLiteral("SELECT CAST(BETRAG AS VARCHAR(20)) FROM KASSE WHERE ID = 2")).toString(),
+        QStringLiteral("1250.01"));
+}
+
+// The horse list's own actions are changes of the list: "Schließen" commits and announces them,
+// so the open participants window and the stations show the new head numbers at once.
+TEST(ParticipantsProgram, HeadNumbersGivenInTheHorseListReachTheOpenWindowAndTheStations)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 94);
+    // Head numbers far from what the renumbering gives.
+    p.ExecSql({QStringLiteral("UPDATE PFERDE SET KOPFNUMMER = 500 + ID")});
+    const QString eintrag =
+        p.Scalar(
+             QStringLiteral("SELECT FIRST 1 N.DATEN_ID || '.' || N.PRUEFUNG_ID || '.' || N.PFERDE_ID FROM "
+                            "NOTEN N JOIN DATEN D ON D.ID = N.DATEN_ID WHERE D.ART_ID = 1 AND N.PFERDE_ID "
+                            "IS NOT NULL ORDER BY N.DATEN_ID, N.PRUEFUNG_ID"))
+            .toString();
+    const qint64 pferd = eintrag.section(u'.', 2, 2).toLongLong();
+    ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
+    TfrmTeilnehmer* w = openParticipants(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(clickRow(w, eintrag.section(u'.', 0, 0).toLongLong(), eintrag.section(u'.', 1, 1).toInt()));
+    ASSERT_EQ(w->qry()->value(QStringLiteral("KOPFNUMMER")).toLongLong(), 500 + pferd);
+
+    // The warning is answered "Ja", the sort options taken as they are.
+    bool gezeigt = false;
+    Desktop::WhenShown(QStringLiteral("TfrmPferde"), [&](QWidget* d) {
+        gezeigt = true;
+        Desktop::WhenShown(QStringLiteral("TfrmPferdeSortOptionen"),
+                           [](QWidget* o) { Desktop::ClickButton(o, QStringLiteral("&OK")); });
+        ASSERT_TRUE(Desktop::ClickButton(d, QStringLiteral("Kopfnummern neu vergeben")));
+        Desktop::Pause(200);
+        EXPECT_TRUE(Desktop::Button(d, QStringLiteral("&Abbruch"))->isEnabled());
+        Desktop::ClickButton(d, QStringLiteral("&Schließen"));
+    });
+    p.Click(QStringLiteral("miPferde"));
+    ASSERT_TRUE(gezeigt);
+    EXPECT_TRUE(station.WaitForJob(DataJob::Pferde).has_value());
+    const qint64 neu =
+        p.Scalar(QStringLiteral("SELECT KOPFNUMMER FROM PFERDE WHERE ID = %1").arg(pferd)).toLongLong();
+    EXPECT_LT(neu, 500);
+    EXPECT_TRUE(
+        WaitUntil([&] { return w->qry()->value(QStringLiteral("KOPFNUMMER")).toLongLong() == neu; }, 9000));
+    ASSERT_EQ(p.MessageTexts().size(), 1);
+    EXPECT_TRUE(p.MessageTexts()[0].startsWith(QStringLiteral("ACHTUNG, die bisherigen Kopfnummern")));
+}
+
+// Ages raised by a mistake are undone with "Abbruch", after its question.
+TEST(ParticipantsProgram, AgesRaisedInTheHorseListAreUndoneWithAbbruch)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    p.ExecSql({QStringLiteral("INSERT INTO PFERDE (NAME, AGE, ERSATZ) VALUES ('Rubin', 9, '0')")});
+    p.Answer = [](const MessageRequest&) { return mrYes; };
+    bool gezeigt = false;
+    Desktop::WhenShown(QStringLiteral("TfrmPferde"), [&](QWidget* d) {
+        gezeigt = true;
+        ASSERT_TRUE(Desktop::ClickButton(d, QStringLiteral("Alter um ein Jahr erhöhen")));
+        Desktop::Pause(200);
+        ASSERT_TRUE(Desktop::ClickButton(d, QStringLiteral("&Abbruch")));
+        EXPECT_FALSE(d->isVisible());
+    });
+    p.Click(QStringLiteral("miPferde"));
+    ASSERT_TRUE(gezeigt);
+    EXPECT_EQ(p.Scalar(QStringLiteral("SELECT AGE FROM PFERDE WHERE NAME = 'Rubin'")).toInt(), 9);
+    ASSERT_EQ(p.MessageTexts().size(), 2);
+    EXPECT_EQ(p.MessageTexts()[0], TfrmPferde::msgAlterErhoehen);
+    EXPECT_TRUE(p.MessageTexts()[1].startsWith(QStringLiteral("Möchten Sie wirklich abbrechen?")));
+}
+
+// The window's short-cuts work while a text field has the focus: Ctrl+E shows the individuals,
+// Ctrl+A enters the participant in the competition of the chosen tab.
+TEST(ParticipantsProgram, ShortCutsWorkWhileATextFieldHasTheFocus)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 93);
+    // An individual vaulter and a competition of individuals he is not entered in.
+    const QString frei =
+        p.Scalar(
+             QStringLiteral("SELECT FIRST 1 N.DATEN_ID || '.' || N.PRUEFUNG_ID || '.' || P.ID FROM NOTEN N "
+                            "JOIN DATEN D ON D.ID = N.DATEN_ID JOIN PRUEFUNGEN P ON P.PRUEFUNGSART_ID = 2 "
+                            "WHERE D.ART_ID = 2 AND NOT EXISTS (SELECT 1 FROM NOTEN M WHERE M.DATEN_ID = "
+                            "D.ID AND M.PRUEFUNG_ID = P.ID) ORDER BY N.DATEN_ID, N.PRUEFUNG_ID, P.ID"))
+            .toString();
+    const qint64 id = frei.section(u'.', 0, 0).toLongLong();
+    const int neuePruefung = frei.section(u'.', 2, 2).toInt();
+    ASSERT_GT(neuePruefung, 0);
+    TfrmTeilnehmer* w = openParticipants(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Desktop::Click(w->seite(1).editoren.value(QStringLiteral("BEMERKUNG"))));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_E, Qt::ControlModifier));
+    ASSERT_EQ(w->Art(), 2);
+
+    ASSERT_TRUE(clickRow(w, id, frei.section(u'.', 1, 1).toInt()));
+    const TfrmTeilnehmer::Seite& s = w->seite(2);
+    const int tab = s.tcPruefungen->indexOfId(neuePruefung);
+    ASSERT_GE(tab, 0);
+    ASSERT_TRUE(Desktop::Click(s.tcPruefungen, s.tcPruefungen->tabRect(tab).center()));
+    ASSERT_TRUE(s.btnAktivieren->isEnabled());
+    ASSERT_TRUE(Desktop::Click(s.editoren.value(QStringLiteral("BEMERKUNG"))));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_A, Qt::ControlModifier));
+    EXPECT_EQ(p.Scalar(QStringLiteral("SELECT COUNT(*) FROM NOTEN WHERE DATEN_ID = %1 AND PRUEFUNG_ID = %2")
+                           .arg(id)
+                           .arg(neuePruefung))
+                  .toInt(),
+              1);
+    EXPECT_TRUE(s.btnDeaktivieren->isEnabled());
+}
+
+// A new group shows no entry of the row before; "Prüfung aktivieren" saves it and enters it in
+// the competition of the chosen tab, also once it was saved by a click into the list. A group
+// with a single entry is not asked whether its new horse goes to its other entries.
+TEST(ParticipantsProgram, ANewGroupIsEnteredInTheChosenCompetition)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 91);
+    const QString eintrag = ersteGruppe(p);
+    TfrmTeilnehmer* w = openParticipants(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(clickRow(w, eintrag.section(u'.', 0, 0).toLongLong(), eintrag.section(u'.', 1, 1).toInt()));
+    const TfrmTeilnehmer::Seite& s = w->seite(1);
+    ASSERT_TRUE(s.btnDeaktivieren->isEnabled());
+    const auto ohneEintrag = [&] {
+        EXPECT_FALSE(s.btnDeaktivieren->isEnabled());
+        EXPECT_FALSE(s.cbLonge->isEnabled());
+        EXPECT_FALSE(s.cbPferd->isEnabled());
+        EXPECT_FALSE(s.btnNeuesPferd->isEnabled());
+        EXPECT_TRUE(s.btnAktivieren->isEnabled());
+        for (int i = 0; i < s.tcPruefungen->count(); ++i)
+            EXPECT_FALSE(s.tcPruefungen->isMarkiert(i)) << i;
+    };
+    const auto neueGruppe = [&](const QString& name) {
+        ASSERT_TRUE(Desktop::Click(s.btnNeu));
+        ohneEintrag();
+        Desktop::Fill(s.editoren.value(QStringLiteral("VEREIN")), QStringLiteral("RV Neuland"));
+        Desktop::Key(Qt::Key_Tab);
+        Desktop::Fill(s.editoren.value(QStringLiteral("GRUPPE")), name);
+        Desktop::Key(Qt::Key_Tab);
+        Desktop::Fill(s.editoren.value(QStringLiteral("LK")), QStringLiteral("A"));
+        Desktop::Key(Qt::Key_Tab);
+    };
+    const auto eingetragen = [&](const QString& name) {
+        return p
+            .Scalar(QStringLiteral("SELECT COUNT(*) FROM NOTEN N JOIN DATEN D ON D.ID = N.DATEN_ID WHERE "
+                                   "D.GRUPPE = '%1' AND N.PRUEFUNG_ID = %2")
+                        .arg(name)
+                        .arg(s.tcPruefungen->currentId()))
+            .toInt();
+    };
+
+    // Entered straight from the new row.
+    neueGruppe(QStringLiteral("Neulinge"));
+    ASSERT_TRUE(Desktop::Click(s.btnAktivieren));
+    EXPECT_EQ(eingetragen(QStringLiteral("Neulinge")), 1) << p.MessageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(s.btnDeaktivieren->isEnabled());
+    EXPECT_TRUE(s.cbPferd->isEnabled());
+    // Its horse, without a question about other entries it does not have.
+    Desktop::Click(s.cbPferd);
+    Desktop::Key(Qt::Key_Down);
+    Desktop::Key(Qt::Key_Return);
+    const qint64 pferd = s.cbPferd->currentData().toLongLong();
+    ASSERT_TRUE(Desktop::Click(w->grid(1)->view()));
+    EXPECT_EQ(
+        p.Scalar(QStringLiteral("SELECT N.PFERDE_ID FROM NOTEN N JOIN DATEN D ON D.ID = N.DATEN_ID WHERE "
+                                "D.GRUPPE = 'Neulinge'"))
+            .toLongLong(),
+        pferd);
+
+    // Saved first by a click into the list, then entered.
+    neueGruppe(QStringLiteral("Spätstarter"));
+    ASSERT_TRUE(Desktop::Click(w->grid(1)->view()));
+    const qint64 spaet =
+        p.Scalar(QStringLiteral("SELECT ID FROM DATEN WHERE GRUPPE = 'Spätstarter'")).toLongLong();
+    ASSERT_GT(spaet, 0);
+    ASSERT_TRUE(clickRow(w, spaet, 0));
+    EXPECT_TRUE(s.btnAktivieren->isEnabled());
+    ASSERT_TRUE(Desktop::Key(Qt::Key_A, Qt::ControlModifier));
+    EXPECT_EQ(eingetragen(QStringLiteral("Spätstarter")), 1);
+    for (const QString& t : p.MessageTexts())
+        EXPECT_FALSE(t.startsWith(QStringLiteral("Sie haben"))) << t.toStdString();
 }

@@ -1,5 +1,6 @@
 #include "TfrmKasse.h"
 
+#include "CommonRoutines.h"
 #include "FormsRoutines.h"
 
 #include <QLabel>
@@ -60,15 +61,13 @@ TfrmKasse::TfrmKasse(QWidget* owner, QuerySource* transaction, qint64 datenId)
         const Money betrag = z ? z->zuZahlen : Money();
         QLineEdit* ed = betragsEdit(posten.id, betrag, y);
         m_eds.insert(posten.id, ed);
-        m_letzterBetrag.insert(posten.id, betrag);
         naechsteImTab(ed);
         connect(ed, &QLineEdit::editingFinished, this, [this, id = posten.id] {
-            // Text that is no amount goes back to the last valid one.
+            // An amount shows as it was read ("1.000" as "1.000,00"); text that is no amount
+            // stays for the person to mend, OK refuses it.
             QLineEdit* e = m_eds.value(id);
-            const std::optional<Money> m = Money::parse(e->text());
-            if (m)
-                m_letzterBetrag[id] = *m;
-            e->setText(m_letzterBetrag.value(id).toPlainText());
+            if (const std::optional<Money> m = Money::parse(e->text()))
+                e->setText(m->toPlainText());
         });
     }
     // Rows of items that were deleted: shown for information, never written.
@@ -110,22 +109,26 @@ void TfrmKasse::spedPropertiesChange(int kassenId)
     if (!posten)
         return;
     const Money betrag = Zahlungsaufstellung::Betrag(m_speds.value(kassenId)->value(), *posten);
-    m_letzterBetrag[kassenId] = betrag;
     m_eds.value(kassenId)->setText(betrag.toPlainText());
-}
-
-Money TfrmKasse::BetragIm(int kassenId) const
-{
-    const QLineEdit* e = m_eds.value(kassenId);
-    return Money::parse(e->text()).value_or(m_letzterBetrag.value(kassenId));
 }
 
 void TfrmKasse::btnOKClick()
 {
     QMap<int, NenngeldEingabe> eingaben;
     for (auto it = m_eds.constBegin(); it != m_eds.constEnd(); ++it) {
+        QLineEdit* e = it.value();
+        const std::optional<Money> betrag = Money::parse(e->text());
+        if (!betrag) {
+            // Nothing is written while an amount cannot be read without doubt.
+            const std::optional<KassenPosten> posten = m_aufstellung.PostenMitId(it.key());
+            ShowError(QStringLiteral("'%1' ist kein gültiger Wert für das Feld '%2'.")
+                          .arg(e->text(), posten ? posten->bezeichnung : QString()));
+            e->setFocus(Qt::OtherFocusReason);
+            e->selectAll();
+            return;
+        }
         const QSpinBox* sp = m_speds.value(it.key());
-        eingaben.insert(it.key(), NenngeldEingabe{sp ? sp->value() : 0, BetragIm(it.key())});
+        eingaben.insert(it.key(), NenngeldEingabe{sp ? sp->value() : 0, *betrag});
     }
     UserAction([&] {
         Summe = m_aufstellung.Schreiben(eingaben);

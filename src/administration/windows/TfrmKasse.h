@@ -44,10 +44,8 @@ protected:
 
 private:
     void spedPropertiesChange(int kassenId);
-    Money BetragIm(int kassenId) const;
 
     Zahlungsaufstellung m_aufstellung;
     QMap<int, QSpinBox*> m_speds;
     QMap<int, QLineEdit*> m_eds;
-    QMap<int, Money> m_letzterBetrag; // the last valid amount of each edit
 };

@@ -30,8 +30,7 @@ TfrmKassenvorbereitung::TfrmKassenvorbereitung(QWidget* parent, std::unique_ptr<
         .setSize(100);
     q->fieldDef(QStringLiteral("BETRAG"), QMetaType::Double)
         .setDisplayLabel(QStringLiteral("Betrag"))
-        .setDisplayFormat(QStringLiteral("#,##0.00"))
-        .setEditFormat(QStringLiteral("0.00"));
+        .setCurrency();
 
     grd()->view()->setObjectName(QStringLiteral("viewKasse"));
     grd()->setColumns({QStringLiteral("BEZEICHNUNG"), QStringLiteral("BETRAG")});

@@ -112,12 +112,8 @@ TfrmPruefungen::TfrmPruefungen(const QStringList& richter, const QString& richte
         .setDisplayLabel(QStringLiteral("davon Pferderichter"));
     q->fieldDef(QStringLiteral("RICHTERANZAHL"), QMetaType::Int);
     q->fieldDef(QStringLiteral("TESTNR"), QMetaType::Int);
-    q->fieldDef(QStringLiteral("NENNGELD"), QMetaType::Double)
-        .setDisplayFormat(QStringLiteral("#,##0.00"))
-        .setEditFormat(QStringLiteral("0.00"));
-    q->fieldDef(QStringLiteral("LKABGABE"), QMetaType::Double)
-        .setDisplayFormat(QStringLiteral("#,##0.00"))
-        .setEditFormat(QStringLiteral("0.00"));
+    q->fieldDef(QStringLiteral("NENNGELD"), QMetaType::Double).setCurrency();
+    q->fieldDef(QStringLiteral("LKABGABE"), QMetaType::Double).setCurrency();
     for (int i = 1; i <= 3; ++i)
         q->fieldDef(QStringLiteral("ST_ZEIT%1").arg(i), QMetaType::QTime);
     for (int p = 0; p < 6; ++p)

@@ -166,7 +166,9 @@ void TfrmStammdatenDlg::btnExportClick()
 
 void TfrmStammdatenDlg::FormActivate()
 {
-    DataChanged = false;
+    if (!m_aktiviert)
+        DataChanged = false;
+    m_aktiviert = true;
     SetEscStatus();
     ApplyTableOptions(grd()->view());
     if (qry()->state() == RecordSet::State::Insert && NameEditor())
@@ -178,6 +180,8 @@ bool TfrmStammdatenDlg::event(QEvent* e)
     const bool handled = TfrmBasisDialogData::event(e);
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
+    if (e->type() == QEvent::Hide)
+        m_aktiviert = false;
     return handled;
 }
 

@@ -25,8 +25,10 @@ public:
     // The record shown again after a cancel: the caller's current one, then the last saved one.
     qint64 ID = 0;
 
-    // Each activation: the list is read again (the base), nothing counts as changed yet, the
-    // administration's table options apply to the grid, and a new record has the name's edit.
+    // Each activation: the list is read again (the base), the administration's table options
+    // apply to the grid, and a new record has the name's edit. Only the first activation of a
+    // showing forgets the changes: the list is activated again when a question or the sort
+    // options close, and what they changed must still be committed and announced.
     void FormActivate();
 
     QGroupBox* grpDetails() const { return m_details; }
@@ -76,4 +78,5 @@ private:
     QPushButton* m_btnAnpassen;
     QPushButton* m_btnExport;
     QMap<QString, QWidget*> m_editorOf;
+    bool m_aktiviert = false; // activated since it was shown
 };

@@ -12,6 +12,7 @@
 #include "GrunddatenSuche.h"
 #include "IdFeldLink.h"
 #include "MarkierteTabBar.h"
+#include "NenngeldListen.h"
 #include "RecordSet.h"
 #include "Report.h"
 #include "ReportTemplate.h"
@@ -338,6 +339,41 @@ template <class Eintrag> void TabsFuellen(MarkierteTabBar* tabs, const QList<Ein
     const int index = tabs->indexOfId(vorher);
     tabs->setCurrentIndex(index >= 0 ? index : (tabs->count() > 0 ? 0 : -1));
 }
+
+// The window's short-cuts come before a field's own keys: a text field takes Ctrl+A, Ctrl+E and
+// the like for its editing, but in this window they are its commands ("Prüfung aktivieren",
+// "Einzelvoltigierer"), which work wherever the focus is.
+class FensterTastenZuerst : public QObject {
+public:
+    explicit FensterTastenZuerst(QWidget* fenster) : QObject(fenster), m_fenster(fenster)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !m_fenster->isAncestorOf(w))
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        const QKeySequence taste(key->keyCombination());
+        for (const QAction* a : m_fenster->actions()) {
+            if (a->isEnabled() && a->shortcuts().contains(taste)) {
+                // Not taken by the field: the short-cut map gives the key to the command.
+                event->ignore();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_fenster;
+};
 } // namespace
 
 TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
@@ -378,12 +414,12 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     q->fieldDef(fID, QMetaType::LongLong);
     q->fieldDef(QStringLiteral("STARTNR"), QMetaType::Int).setDisplayFormat(QStringLiteral("000"));
     q->fieldDef(QStringLiteral("KOPFNUMMER"), QMetaType::Int).setDisplayFormat(QStringLiteral("000"));
-    q->fieldDef(fZuZahlen, QMetaType::Double).setDisplayFormat(QStringLiteral("#,##0.00"));
-    q->fieldDef(fGezahlt, QMetaType::Double).setDisplayFormat(QStringLiteral("#,##0.00"));
+    q->fieldDef(fZuZahlen, QMetaType::Double).setCurrency();
+    q->fieldDef(fGezahlt, QMetaType::Double).setCurrency();
     q->fieldDef(fLK).setSize(6);
     q->addCalculatedField(fOffen, QMetaType::Double, [](const RecordSet& s) {
-         return QVariant(s.value(fZuZahlen).toDouble() - s.value(fGezahlt).toDouble());
-     }).setDisplayFormat(QStringLiteral("#,##0.00"));
+         return QVariant(NenngeldListen::NochZuZahlen(s.value(fZuZahlen), s.value(fGezahlt)).toDouble());
+     }).setCurrency();
     q->addCalculatedField(fRowID, QMetaType::QString, [](const RecordSet& s) {
         const QVariant pr = s.value(fPR_ID);
         return QVariant(s.value(fID).toString() + QLatin1Char('.') +
@@ -510,6 +546,7 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     connect(m_miNeueLonge, &QAction::triggered, this, [this] { UserAction([this] { NeueLonge(); }); });
     m_miAktivieren = item(QStringLiteral("Prüfung aktivieren"), QKeySequence(Qt::CTRL | Qt::Key_A),
                           &TfrmTeilnehmer::PruefungAktivieren);
+    new FensterTastenZuerst(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         const Seite& s = m_seiten[Art() - 1];
         const bool pferd = now && s.cbPferd && (now == s.cbPferd || s.cbPferd->isAncestorOf(now));
@@ -1230,6 +1267,9 @@ void TfrmTeilnehmer::qryAfterInsert()
         if (!r.rows.isEmpty() && !r.rows.first().isEmpty())
             q->setValue(QStringLiteral("STARTNR"), r.rows.first().first());
     }
+    // The new row has no entry: the panel shows none, no tab is marked, and "Prüfung aktivieren"
+    // (which saves the participant first) is the way on.
+    qryAfterScroll();
     ZahlungAnzeigen();
 }
 
@@ -2397,6 +2437,9 @@ void TfrmTeilnehmer::PferdLongeUebernehmen()
     // Asked once per edit.
     PferdeIDAlt = idOderNull(pferd);
     LFIDAlt = idOderNull(longe);
+    // A participant without another entry has nothing to take the change to.
+    if (m_qryDetail->rowCount() < 2)
+        return;
     const QString frage = Eintraege::FrageUebernehmen(pferdNeu, longeNeu);
     if (frage.isEmpty() || AskYesNo(ExpandLineBreaks(frage)) != mrYes)
         return;
