@@ -6,9 +6,16 @@
 //   bench_net_soak [waves, default 5] [stations per wave, default 200] [non-readers, default 300]
 //                  [60 KB data jobs relayed per wave, default 10]
 //
+// Then two phases of churn: stations that connect, sign on and go again at a steady rate (as an
+// office whose stations restart, or a scanner of the network), and a thousand stations signed
+// on at once that rename themselves many times over.
+//
+//   ... [churn connections, default 16000] [churn connections per second, default 950]
+//       [stations that rename, default 1000] [renames, default 5000]
+//
 // Prints the program's memory at the start, its peak and after everyone left, the heartbeat
-// latency of the well-behaved station before the load (the floor) and under it (p50, p99), and
-// the stations the program dropped.
+// latency of the well-behaved station before the load (the floor), under the waves and under
+// each churn phase (p50, p99), and the stations the program dropped.
 #include "BenchPorts.h"
 #include "ScriptedStation.h"
 
@@ -34,7 +41,11 @@
 #include <cerrno>
 #include <csignal>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -138,6 +149,51 @@ private:
     quint16 m_port;
 };
 
+// Stations that connect, sign on and go, at a steady rate, from a thread of their own (the
+// benchmark's event loop must not set the pace). Every other one says good-bye first; the
+// others vanish, as a station does when its computer is switched off.
+class ChurnStations : public QThread {
+public:
+    ChurnStations(quint16 port, int count, int perSecond)
+        : m_port(port), m_count(count), m_perSecond(perSecond)
+    {
+    }
+    std::atomic<int> connected{0};
+    std::atomic<int> failed{0};
+    double seconds = 0;
+
+    void run() override
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(m_port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < m_count; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(1000000LL * i / m_perSecond));
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                ++failed;
+            }
+            else {
+                QByteArray hello = "001{churn-" + QByteArray::number(i) + "}\r\n";
+                if (i % 2 == 0)
+                    hello += "012\r\n";
+                ::send(fd, hello.constData(), static_cast<size_t>(hello.size()), MSG_NOSIGNAL);
+                ++connected;
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    quint16 m_port;
+    int m_count;
+    int m_perSecond;
+};
+
 double Percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -155,6 +211,10 @@ int main(int argc, char** argv)
     const int perWave = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     const int nonReaders = argc > 3 ? std::max(0, std::atoi(argv[3])) : 300;
     const int relays = argc > 4 ? std::max(0, std::atoi(argv[4])) : 10;
+    const int churnCount = argc > 5 ? std::max(0, std::atoi(argv[5])) : 16000;
+    const int churnRate = argc > 6 ? std::max(1, std::atoi(argv[6])) : 950;
+    const int renamers = argc > 7 ? std::max(1, std::atoi(argv[7])) : 1000;
+    const int renames = argc > 8 ? std::max(0, std::atoi(argv[8])) : 5000;
 
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("settings"));
@@ -290,8 +350,50 @@ int main(int argc, char** argv)
             peakKiB = std::max(peakKiB, StatusKiB(pid, "VmRSS:"));
         }
     }
-    heartbeat.measuring = false;
     const std::vector<double> loaded = heartbeat.Take(true);
+
+    // Churn: connections that come and go at a steady rate.
+    ChurnStations churn(port, churnCount, churnRate);
+    churn.start();
+    while (!churn.wait(QDeadlineTimer(100)))
+        peakKiB = std::max(peakKiB, StatusKiB(pid, "VmRSS:"));
+    Pump(500);
+    const std::vector<double> churned = heartbeat.Take(true);
+
+    // Renames: many stations signed on at once, each renaming itself over and over; every
+    // rename changes the list of names every station is sent.
+    std::vector<std::unique_ptr<ScriptedStation>> named;
+    for (int i = 0; i < renamers; ++i) {
+        auto s = std::make_unique<ScriptedStation>();
+        s->SetKeepLines(false);
+        s->Connect(port, 5000);
+        s->Send(NetJob::SignOn, QStringLiteral("{rename-%1}").arg(i));
+        s->Send(NetJob::Version, QStringLiteral("0"));
+        named.push_back(std::move(s));
+        if (i % 50 == 0)
+            Pump(1);
+    }
+    Pump(1000);
+    heartbeat.Take(false); // the sign-on of the thousand is the waves' case, not this one's
+    QElapsedTimer renaming;
+    renaming.start();
+    for (int k = 0; k < renames; ++k) {
+        const int i = k % renamers;
+        named[static_cast<size_t>(i)]->Send(NetJob::Nickname, QStringLiteral("Name %1-%2").arg(i).arg(k));
+        if (k % 100 == 99) {
+            Pump(20);
+            peakKiB = std::max(peakKiB, StatusKiB(pid, "VmRSS:"));
+        }
+    }
+    const double renameSeconds = static_cast<double>(renaming.elapsed()) / 1000.0;
+    Pump(1500);
+    const std::vector<double> renamed = heartbeat.Take(true);
+    for (auto& s : named) {
+        s->Send(NetJob::GoodBye);
+        s->Close();
+    }
+    Pump(500);
+    heartbeat.measuring = false;
     int droppedIdle = 0;
     for (auto& s : idle) {
         // These sockets read nothing, so Qt has not seen the server close them: ask the system.
@@ -318,6 +420,16 @@ int main(int argc, char** argv)
         "max %.2f ms (%zu heartbeats; target p99 under 100 ms)\n",
         Percentile(floor, 0.5), Percentile(floor, 0.99), Percentile(loaded, 0.5), Percentile(loaded, 0.99),
         Percentile(loaded, 1.0), loaded.size());
+    std::printf("churn: %d connections in %.1f s (%.0f per second, %d refused); heartbeat p50 %.2f ms p99 "
+                "%.2f ms max %.2f ms (%zu heartbeats; target p99 under 100 ms)\n",
+                churn.connected.load(), churn.seconds,
+                churn.seconds > 0 ? churn.connected.load() / churn.seconds : 0.0, churn.failed.load(),
+                Percentile(churned, 0.5), Percentile(churned, 0.99), Percentile(churned, 1.0),
+                churned.size());
+    std::printf("renames: %d stations, %d renames in %.1f s; heartbeat p50 %.2f ms p99 %.2f ms max %.2f ms "
+                "(%zu heartbeats; target p99 under 100 ms)\n",
+                renamers, renames, renameSeconds, Percentile(renamed, 0.5), Percentile(renamed, 0.99),
+                Percentile(renamed, 1.0), renamed.size());
     std::printf(
         "dropped: well-behaved heartbeat station %s, well-behaved wave stations %d, stations that never "
         "read %d of %d\n",
