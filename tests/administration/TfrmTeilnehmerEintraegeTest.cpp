@@ -177,11 +177,11 @@ TEST_F(EintraegeFenster, ActivatingAndDeactivatingAnEntryFromTheKeyboard)
     QStringList texte;
     for (const MessageRequest& r : ui.asked)
         texte << r.text;
-    ASSERT_GE(texte.size(), 2);
+    // 7101 has no other entry, so nothing is asked about taking horse and lunger over.
+    ASSERT_EQ(texte.size(), 1) << texte.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(
         texte[0].startsWith(QStringLiteral("Für das Pferd Ohne Nummer wurde keine Eintragungsnummer")))
         << texte.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(texte[1].startsWith(QStringLiteral("Sie haben Pferd und Longenführer geändert.")));
 
     // Deactivating asks twice; "Nein" to the fee still deactivates and keeps the fee.
     ui.asked.clear();
