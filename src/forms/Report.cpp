@@ -7,6 +7,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTextDocument>
 
@@ -282,6 +283,18 @@ void Report::show(Device device, QWidget* parent) const
     if (auto* w = preview.findChild<QPrintPreviewWidget*>())
         w->setZoomFactor(1.0);
     preview.exec();
+}
+
+void Report::printNow(QWidget* parent) const
+{
+    if (!m_loaded)
+        return;
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        show(Device::Screen, parent);
+        return;
+    }
+    QPrinter printer;
+    print(printer);
 }
 
 void Report::setModalHook(std::function<void(bool shown)> hook)

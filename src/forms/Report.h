@@ -97,6 +97,9 @@ public:
     // "Printer": the system's print dialog, then the printer. "Screen": the preview window,
     // maximised at 100 %. Without a template nothing happens.
     void show(Device device, QWidget* parent = nullptr) const;
+    // Straight onto the default printer, without a dialog; on a computer that has no printer the
+    // preview instead, from which the pages can still be printed into a file.
+    void printNow(QWidget* parent = nullptr) const;
 
     // Called around printing, preview and the designer: the data module switches its Alt+F4
     // hot key off while they are shown.

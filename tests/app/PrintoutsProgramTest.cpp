@@ -258,10 +258,18 @@ TEST(Printouts, EveryTemplateOfTheProgramFolderIsPrintedFromItsWindowsData)
         }
         ASSERT_GE(row, 0) << "no group owes fees";
         Desktop::ClickCell(view, view->model()->index(row, 0));
-        // The receipt goes straight to the default printer; a machine without one says so.
+        // The receipt goes straight to the default printer; a computer without one shows the
+        // preview instead, from which it can still be printed into a file.
+        ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull())
+            << "this test wants a computer without a printer";
+        bool preview = false;
+        Desktop::WhenShown(QStringLiteral("QPrintPreviewDialog"), [&preview](QWidget* v) {
+            preview = true;
+            Desktop::Screenshot(v, QStringLiteral("quittung"));
+            Desktop::Key(Qt::Key_Escape);
+        });
         Desktop::Click(teilnehmer->seite(1).btnQuittung);
-        if (QPrinterInfo::availablePrinters().isEmpty())
-            expected << QStringLiteral("Der Drucker kann nicht verwendet werden.");
+        EXPECT_TRUE(preview);
     }
     p.Click(QStringLiteral("miAlleSchliessen"));
 

@@ -1925,9 +1925,8 @@ void TfrmTeilnehmer::FormularPosDrucken()
     Report report;
     if (!FormularPosVorbereiten(report))
         return;
-    // Printed at once on the printer, without preview.
-    QPrinter printer;
-    report.print(printer);
+    // Printed at once on the printer, without preview (where there is a printer).
+    report.printNow(this);
 }
 
 void TfrmTeilnehmer::FormularPosAlsPdf(const QString& fileName)
@@ -2734,8 +2733,7 @@ void TfrmTeilnehmer::QuittungDrucken()
     Report report;
     if (!QuittungVorbereiten(report))
         return;
-    QPrinter printer;
-    report.print(printer);
+    report.printNow(this);
 }
 
 void TfrmTeilnehmer::QuittungAlsPdf(const QString& fileName)
