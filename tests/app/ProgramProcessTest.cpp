@@ -255,7 +255,9 @@ TEST_F(NuvikProcess, ASecondStartEndsAtOnceWhileTheFirstRuns)
 
     stop(*first, SIGTERM);
     EXPECT_TRUE(serversUnder(settings.path()).isEmpty());
-    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit) << "a signal ends the program through its own end";
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit)
+        << "a signal ends the program through its own end; code " << first->exitCode()
+        << " stderr: " << first->readAllStandardError().toStdString();
     // After the first has ended, a new start runs again.
     auto third = start();
     EXPECT_TRUE(waitUntilRunning(*third));
