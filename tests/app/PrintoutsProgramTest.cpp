@@ -99,6 +99,15 @@ QWidget* OpenWindow(RunningProgram& p, const QString& command)
     return sub->widget();
 }
 
+// The leftmost column a person sees (the key columns before it are hidden).
+int FirstShownColumn(const QTableView* view)
+{
+    int column = 0;
+    while (column < view->model()->columnCount() && view->isColumnHidden(column))
+        ++column;
+    return column;
+}
+
 // A click on the first entry of the window's grid that shows entries gives it the keyboard and
 // chooses that entry, as a person's first click does.
 void ClickIntoGrid(QWidget* window)
@@ -107,9 +116,7 @@ void ClickIntoGrid(QWidget* window)
         QTableView* view = grid->view();
         if (!view->isVisible())
             continue;
-        int column = 0;
-        while (column < view->model()->columnCount() && view->isColumnHidden(column))
-            ++column;
+        const int column = FirstShownColumn(view);
         for (int r = 0; r < view->model()->rowCount(); ++r)
             if (grid->sourceRowOf(r) >= 0) {
                 Desktop::ClickCell(view, view->model()->index(r, column));
@@ -168,9 +175,7 @@ void PreviewEveryRanking(RunningProgram& p, TfrmRangfolgen* w)
 {
     DataGrid* grid = w->grdKopf();
     QTableView* list = grid->view();
-    int column = 0;
-    while (column < list->model()->columnCount() && list->isColumnHidden(column))
-        ++column;
+    const int column = FirstShownColumn(list);
     int shown = 0;
     for (int r = 0; r < list->model()->rowCount(); ++r) {
         if (grid->sourceRowOf(r) < 0)
