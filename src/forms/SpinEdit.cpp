@@ -10,6 +10,9 @@ SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAlignment(Qt::AlignRight);
     setGroupSeparatorShown(false);
+    // The value follows the text only when the edit is left or stepped: while a fraction waits
+    // for its refusal the edit keeps the value it had.
+    setKeyboardTracking(false);
 }
 
 void SpinEdit::showEmpty()
@@ -38,13 +41,29 @@ void SpinEdit::stepBy(int steps)
     emit stepped();
 }
 
+namespace {
+// A number with a decimal separator: kept as typed, for the owner to refuse.
+bool IstBruch(const QString& text)
+{
+    static const QRegularExpression bruch(QStringLiteral("^\\s*-?\\d*[.,]\\d*\\s*$"));
+    return bruch.match(text).hasMatch();
+}
+} // namespace
+
 QValidator::State SpinEdit::validate(QString& text, int& pos) const
 {
-    // A number with a decimal separator is kept as typed, for the owner to refuse.
-    static const QRegularExpression bruch(QStringLiteral("^\\s*-?\\d*[.,]\\d*\\s*$"));
-    if (bruch.match(text).hasMatch())
+    if (IstBruch(text))
         return QValidator::Intermediate;
     return QSpinBox::validate(text, pos);
+}
+
+void SpinEdit::fixup(QString& input) const
+{
+    // The spin box would take a separator for a thousands separator and make 25 of "2,5"; the
+    // edit shows its last valid value instead until the owner has refused the text.
+    if (IstBruch(input))
+        return;
+    QSpinBox::fixup(input);
 }
 
 void SpinEdit::wheelEvent(QWheelEvent* event)

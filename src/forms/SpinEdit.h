@@ -30,5 +30,6 @@ signals:
 
 protected:
     QValidator::State validate(QString& text, int& pos) const override;
+    void fixup(QString& input) const override;
     void wheelEvent(QWheelEvent* event) override;
 };

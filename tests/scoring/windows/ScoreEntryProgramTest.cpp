@@ -887,7 +887,16 @@ TEST(ScoreEntryProgram, AWholeNumberFieldRefusesAFractionAndComputesWithWhatItSh
         scrollTo(s);
         ASSERT_TRUE(Desktop::Fill(s, QStringLiteral("2,5")));
         EXPECT_EQ(s->text(), QStringLiteral("2,5")); // shown as typed, not turned into 25
+        QString waehrendDerMeldung;
+        p.Answer = [&](const MessageRequest& r) {
+            waehrendDerMeldung = s->text();
+            return r.defaultButton;
+        };
         ASSERT_TRUE(Desktop::Key(f.key));
+        p.Answer = {};
+        EXPECT_TRUE(waehrendDerMeldung == QLatin1String("2,5") ||
+                    waehrendDerMeldung == QLatin1String(f.shownBefore))
+            << waehrendDerMeldung.toStdString();
         ASSERT_EQ(p.MessageTexts().size(), vorher + 1);
         EXPECT_EQ(p.MessageTexts().last(), QStringLiteral("'2,5' ist kein gültiger Ganzzahlwert."));
         if (f.key == Qt::Key_Return) {
