@@ -4,6 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CLANG_FORMAT=${CLANG_FORMAT:-clang-format}
+if ! command -v "$CLANG_FORMAT" >/dev/null 2>&1; then
+  printf '%s not found: install it with scripts/install-deps.sh (Debian package clang-format)\n' "$CLANG_FORMAT" >&2
+  exit 1
+fi
 mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
 if [ "${1:-}" = "--fix" ]; then
   "$CLANG_FORMAT" -i "${files[@]}"

@@ -73,19 +73,19 @@ void ProgramCommands::connectAll()
             ->setEnabled(sub && dynamic_cast<Aktualisierbar*>(sub->widget()) != nullptr);
     });
     QAction* fn = m->action(QStringLiteral("miFNMeldeboegen"));
-    fn->setEnabled(static_cast<bool>(rangfolgenWaehlen));
+    fn->setEnabled(static_cast<bool>(m_rangfolgenWaehlen));
     QObject::connect(fn, &QAction::triggered, m, [this] { FNMeldeboegenDrucken(); });
     QAction* presse = m->action(QStringLiteral("miPresse"));
-    presse->setEnabled(static_cast<bool>(rangfolgenWaehlen));
+    presse->setEnabled(static_cast<bool>(m_rangfolgenWaehlen));
     QObject::connect(presse, &QAction::triggered, m, [this] { PresseDrucken(); });
     fontCommands();
 }
 
 void ProgramCommands::setRangfolgenWaehlen(RangfolgenAuswahl waehlen)
 {
-    rangfolgenWaehlen = std::move(waehlen);
-    m_main.action(QStringLiteral("miFNMeldeboegen"))->setEnabled(static_cast<bool>(rangfolgenWaehlen));
-    m_main.action(QStringLiteral("miPresse"))->setEnabled(static_cast<bool>(rangfolgenWaehlen));
+    m_rangfolgenWaehlen = std::move(waehlen);
+    m_main.action(QStringLiteral("miFNMeldeboegen"))->setEnabled(static_cast<bool>(m_rangfolgenWaehlen));
+    m_main.action(QStringLiteral("miPresse"))->setEnabled(static_cast<bool>(m_rangfolgenWaehlen));
 }
 
 bool ProgramCommands::RichterTischPruefung() const
@@ -95,9 +95,9 @@ bool ProgramCommands::RichterTischPruefung() const
 
 std::optional<QList<int>> ProgramCommands::ErgebnisRangfolgen()
 {
-    if (!RichterTischPruefung() || !rangfolgenWaehlen)
+    if (!RichterTischPruefung() || !m_rangfolgenWaehlen)
         return std::nullopt;
-    return rangfolgenWaehlen();
+    return m_rangfolgenWaehlen();
 }
 
 QuerySource& ProgramCommands::AktuelleLookups()

@@ -53,6 +53,6 @@ private:
     TfrmMain& m_main;
     TDataMod& m_dataMod;
     DataModLookups& m_lookups;
-    RangfolgenAuswahl rangfolgenWaehlen;
+    RangfolgenAuswahl m_rangfolgenWaehlen;
     bool m_aktualisierenLaeuft = false;
 };

@@ -42,7 +42,7 @@ EncryptionConstants EncryptionConstants::fromSettings()
 
 TDECEnc::TDECEnc() : TDECEnc(EncryptionConstants::defaults()) {}
 
-TDECEnc::TDECEnc(const EncryptionConstants& constants) : FIV(constants.iv), FSeed(constants.seed)
+TDECEnc::TDECEnc(const EncryptionConstants& constants) : FIV(constants.iv), m_seed(constants.seed)
 {
     std::uint8_t filler = 0;
     Botan::system_rng().randomize(&filler, 1);
@@ -55,7 +55,7 @@ QByteArray TDECEnc::DeriveKey() const
     // counter 0, 1, ..., concatenated and cut to Blowfish's 56 key bytes.
     std::unique_ptr<Botan::KDF> kdf = Botan::KDF::create_or_throw("KDF1-18033(SHA-256)");
     const auto secret = bytes(FPassword);
-    const auto seed = bytes(FSeed);
+    const auto seed = bytes(m_seed);
     const Botan::secure_vector<std::uint8_t> key =
         kdf->derive_key(blowfishKeyBytes, secret.data(), secret.size(), nullptr, 0, seed.data(), seed.size());
     return QByteArray(reinterpret_cast<const char*>(key.data()), static_cast<qsizetype>(key.size()));

@@ -36,7 +36,7 @@ private:
     QByteArray crypt(const QByteArray& input, bool encrypt) const;
 
     QByteArray FIV;
-    QByteArray FSeed;
+    QByteArray m_seed;
     QByteArray FPassword;
     std::uint8_t FFiller = 0; // has no effect: the vector fills the whole block
 };

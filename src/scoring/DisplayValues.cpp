@@ -2,12 +2,12 @@
 
 void DisplayValues::set(const QString& name, double value)
 {
-    for (auto& entry : entries_)
+    for (auto& entry : m_entries)
         if (entry.first == name) {
             entry.second = value;
             return;
         }
-    entries_.emplace_back(name, value);
+    m_entries.emplace_back(name, value);
 }
 
 void DisplayValues::set(const char* prefix, int number, double value)
@@ -17,7 +17,7 @@ void DisplayValues::set(const char* prefix, int number, double value)
 
 bool DisplayValues::contains(const QString& name) const
 {
-    for (const auto& entry : entries_)
+    for (const auto& entry : m_entries)
         if (entry.first == name)
             return true;
     return false;
@@ -25,7 +25,7 @@ bool DisplayValues::contains(const QString& name) const
 
 double DisplayValues::value(const QString& name) const
 {
-    for (const auto& entry : entries_)
+    for (const auto& entry : m_entries)
         if (entry.first == name)
             return entry.second;
     return 0.0;

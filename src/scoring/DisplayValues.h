@@ -16,8 +16,8 @@ public:
     bool contains(const QString& name) const;
     // The written value; 0 for a field no routine wrote.
     double value(const QString& name) const;
-    const std::vector<std::pair<QString, double>>& entries() const { return entries_; }
+    const std::vector<std::pair<QString, double>>& entries() const { return m_entries; }
 
 private:
-    std::vector<std::pair<QString, double>> entries_;
+    std::vector<std::pair<QString, double>> m_entries;
 };

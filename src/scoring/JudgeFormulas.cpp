@@ -49,21 +49,21 @@ void show(DisplayValues* display, const char* prefix, int number, double value)
 // artistic part without the compulsory fields of the technique sheets.
 class FilteredDisplay {
 public:
-    explicit FilteredDisplay(DisplayValues* target) : target_(target) {}
-    DisplayValues* sink() { return target_ ? &buffer_ : nullptr; }
+    explicit FilteredDisplay(DisplayValues* target) : m_target(target) {}
+    DisplayValues* sink() { return m_target ? &m_buffer : nullptr; }
     void flushExcept(std::initializer_list<const char*> skipped)
     {
-        if (!target_)
+        if (!m_target)
             return;
-        for (const auto& [name, value] : buffer_.entries())
+        for (const auto& [name, value] : m_buffer.entries())
             if (std::none_of(skipped.begin(), skipped.end(),
                              [&](const char* s) { return name == QLatin1String(s); }))
-                target_->set(name, value);
+                m_target->set(name, value);
     }
 
 private:
-    DisplayValues* target_;
-    DisplayValues buffer_;
+    DisplayValues* m_target;
+    DisplayValues m_buffer;
 };
 
 int roleFlag(int position, int a, int b, int c, int d, int e, int f)

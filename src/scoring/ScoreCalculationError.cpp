@@ -1,7 +1,7 @@
 #include "ScoreCalculationError.h"
 
 ScoreCalculationError::ScoreCalculationError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message)
+    : std::runtime_error(message.toStdString()), m_message(message)
 {
 }
 

@@ -11,13 +11,13 @@ class ScoreCalculationError : public std::runtime_error {
 public:
     explicit ScoreCalculationError(const QString& message);
 
-    QString message() const { return message_; }
+    QString message() const { return m_message; }
 
     // "Die Note kann nicht berechnet werden: Division durch 0 (<divisor>)."
     [[noreturn]] static void divisionByZero(const QString& divisor);
 
 private:
-    QString message_;
+    QString m_message;
 };
 
 // Divides and raises ScoreCalculationError when the divisor is 0, so no infinity or NaN leaves here.

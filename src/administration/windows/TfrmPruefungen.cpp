@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTimeEdit>
 #include <QTimer>
@@ -557,12 +558,12 @@ void TfrmPruefungen::SpezialRichterFestlegen()
     RecordSet* q = qry();
     if (!q->isEditing() || m_anzahl->currentText().isEmpty() || blInSpezialRichterFestlegen)
         return;
-    blInSpezialRichterFestlegen = true;
-    const JudgeSetup::Roles roles =
-        JudgeSetup::SpezialRichter(q->value(QStringLiteral("ISTLPO")).toString(),
-                                   q->value(QStringLiteral("BEWERTUNGSBOGEN_ID")).toInt(), anzahl());
-    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    try {
+    {
+        const QScopedValueRollback<bool> festlegen(blInSpezialRichterFestlegen, true);
+        const JudgeSetup::Roles roles =
+            JudgeSetup::SpezialRichter(q->value(QStringLiteral("ISTLPO")).toString(),
+                                       q->value(QStringLiteral("BEWERTUNGSBOGEN_ID")).toInt(), anzahl());
+        const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
         q->setValue(QStringLiteral("PFERDERICHTER"), roles.pferdeRichter);
         q->setValue(QStringLiteral("ARTISTICRICHTER"), roles.artisticRichter);
         for (int p = 0; p < 6; ++p) {
@@ -570,11 +571,6 @@ void TfrmPruefungen::SpezialRichterFestlegen()
             q->setValue(col("ARTISTICRICHTER", p), flag(roles.artistic[static_cast<size_t>(p)]));
         }
     }
-    catch (...) {
-        blInSpezialRichterFestlegen = false;
-        throw;
-    }
-    blInSpezialRichterFestlegen = false;
     showRoles();
 }
 
@@ -741,15 +737,10 @@ void TfrmPruefungen::qryAfterInsert()
     // away again.
     m_dataChangedBeforeInsert = changedBefore;
     blIstInsert = true;
-    m_postingNew = true;
-    try {
+    {
+        const QScopedValueRollback<bool> posting(m_postingNew, true);
         q->post();
     }
-    catch (...) {
-        m_postingNew = false;
-        throw;
-    }
-    m_postingNew = false;
     DataChanged = changedBefore;
     q->edit();
     BeweListeFiltern();

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
@@ -1190,15 +1191,10 @@ bool TfrmBasisFensterNoteneingabe::SpeichernPruefenDetails()
     for (RecordSet* t : m_tblRichter) {
         if (!t->isEditing())
             continue;
-        m_ohneNachPost = true;
-        try {
+        {
+            const QScopedValueRollback<bool> ohneNachPost(m_ohneNachPost, true);
             t->post();
         }
-        catch (...) {
-            m_ohneNachPost = false;
-            throw;
-        }
-        m_ohneNachPost = false;
         posted = true;
     }
     return posted;
