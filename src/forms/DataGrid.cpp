@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -495,8 +496,19 @@ void DataGrid::followView(const QModelIndex& current)
     const int row = src.row();
     if (row == m_set->recNo())
         return;
+    const int rows = m_set->rowCount();
     try {
         m_set->moveTo(row);
+        // Leaving the row dropped a new row: the click that is still being handled selects by
+        // the place it was made, where another row now stands; the view follows the set again
+        // once it is done.
+        if (m_set->rowCount() != rows)
+            QTimer::singleShot(0, this, [this] {
+                m_syncing = true;
+                m_view->selectionModel()->clearCurrentIndex();
+                m_syncing = false;
+                followSet(m_set->recNo());
+            });
     }
     catch (const AbortOperation&) {
         // The set stays on its row (its handler told the user why); so does the view.

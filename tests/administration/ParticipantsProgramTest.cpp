@@ -17,6 +17,7 @@
 #include "TfrmMain.h"
 #include "TfrmNochZuZahlen.h"
 #include "TfrmPferde.h"
+#include "TfrmStammdatenDlg.h"
 #include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
 #include "Transaction.h"
@@ -761,6 +762,95 @@ TEST(ParticipantsProgram, ShortCutsWorkWhileATextFieldHasTheFocus)
                   .toInt(),
               1);
     EXPECT_TRUE(s.btnDeaktivieren->isEnabled());
+}
+
+// "+" beside "Pferd" or "Longe" opens the list to choose from: its button reads "Aus&wählen", and
+// a double click on a row or the button takes that row into the entry. The new row the list
+// offers for typing is not saved when another row is taken. Opened from the ribbon afterwards,
+// the list is a plain list again.
+TEST(ParticipantsProgram, TheHorseAndLungerListsChooseTheEntrysHorseAndLunger)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 92);
+    p.Answer = [](const MessageRequest& r) {
+        return r.text.startsWith(QStringLiteral("Sie haben")) ? mrNo : r.defaultButton;
+    };
+    const QString eintrag =
+        p.Scalar(QStringLiteral("SELECT FIRST 1 N.DATEN_ID || '.' || N.PRUEFUNG_ID || '.' || N.PFERDE_ID || "
+                                "'.' || N.LONGENFUEHRER_ID FROM NOTEN N JOIN DATEN D ON D.ID = N.DATEN_ID "
+                                "WHERE D.ART_ID = 1 AND N.PFERDE_ID IS NOT NULL AND N.LONGENFUEHRER_ID IS "
+                                "NOT NULL ORDER BY N.DATEN_ID, N.PRUEFUNG_ID"))
+            .toString();
+    const qint64 id = eintrag.section(u'.', 0, 0).toLongLong();
+    const int pruefung = eintrag.section(u'.', 1, 1).toInt();
+    const auto anderer = [&](const QString& table, const QString& bisher) {
+        return p.Scalar(QStringLiteral("SELECT MAX(ID) FROM %1 WHERE ID <> %2").arg(table, bisher))
+            .toLongLong();
+    };
+    const qint64 pferd = anderer(QStringLiteral("PFERDE"), eintrag.section(u'.', 2, 2));
+    const qint64 longe = anderer(QStringLiteral("LONGENFUEHRER"), eintrag.section(u'.', 3, 3));
+    const qint64 pferde = p.Scalar(QStringLiteral("SELECT COUNT(*) FROM PFERDE")).toLongLong();
+    const qint64 longen = p.Scalar(QStringLiteral("SELECT COUNT(*) FROM LONGENFUEHRER")).toLongLong();
+    TfrmTeilnehmer* w = openParticipants(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(clickRow(w, id, pruefung));
+
+    // The row of that record clicked in the list, then taken by a double click or the button.
+    const auto waehlen = [&](QWidget* plus, const QString& klasse, qint64 gesucht, bool doppelklick) {
+        bool gezeigt = false;
+        Desktop::WhenShown(klasse, [&](QWidget* d) {
+            gezeigt = true;
+            auto* liste = qobject_cast<TfrmStammdatenDlg*>(d);
+            ASSERT_NE(liste, nullptr);
+            DataGrid* g = liste->grd();
+            QAbstractItemModel* m = g->view()->model();
+            const int idCol = liste->qry()->fieldIndex(QStringLiteral("ID"));
+            const auto zeile = [&] {
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    const int row = g->sourceRowOf(r);
+                    if (row >= 0 && liste->qry()->valueAt(row, idCol).toLongLong() == gesucht)
+                        return m->index(r, 1);
+                }
+                return QModelIndex();
+            };
+            // The first click leaves the new row, which goes away: the record's row moves up.
+            if (zeile().isValid() && Desktop::ClickCell(g->view(), zeile())) {
+                EXPECT_EQ(liste->btnOK()->text(), QStringLiteral("Aus&wählen"));
+                Desktop::Screenshot(d, klasse + QStringLiteral("-auswahl"));
+                if (doppelklick)
+                    Desktop::DoubleClickCell(g->view(), zeile());
+                else
+                    Desktop::ClickButton(d, QStringLiteral("Aus&wählen"));
+            }
+            else
+                ADD_FAILURE() << "the list shows no row " << gesucht << " among " << m->rowCount();
+            EXPECT_FALSE(d->isVisible());
+            if (d->isVisible())
+                liste->QDialog::done(QDialog::Rejected); // the test goes on without a modal list left open
+        });
+        return Desktop::Click(plus) && gezeigt;
+    };
+    const TfrmTeilnehmer::Seite& s = w->seite(1);
+    ASSERT_TRUE(waehlen(s.btnNeuesPferd, QStringLiteral("TfrmPferde"), pferd, true));
+    ASSERT_TRUE(waehlen(s.btnNeueLonge, QStringLiteral("TfrmLongenfuehrer"), longe, false));
+    EXPECT_EQ(s.cbPferd->currentData().toLongLong(), pferd);
+    EXPECT_EQ(s.cbLonge->currentData().toLongLong(), longe);
+    p.Click(QStringLiteral("miSchliessen"));
+    EXPECT_EQ(p.Scalar(QStringLiteral("SELECT PFERDE_ID || '.' || LONGENFUEHRER_ID FROM NOTEN WHERE "
+                                      "DATEN_ID = %1 AND PRUEFUNG_ID = %2")
+                           .arg(id)
+                           .arg(pruefung))
+                  .toString(),
+              QStringLiteral("%1.%2").arg(pferd).arg(longe));
+    EXPECT_EQ(p.Scalar(QStringLiteral("SELECT COUNT(*) FROM PFERDE")).toLongLong(), pferde);
+    EXPECT_EQ(p.Scalar(QStringLiteral("SELECT COUNT(*) FROM LONGENFUEHRER")).toLongLong(), longen);
+
+    Desktop::WhenShown(QStringLiteral("TfrmPferde"), [](QWidget* d) {
+        EXPECT_EQ(qobject_cast<TfrmPferde*>(d)->btnOK()->text(), QStringLiteral("&Schließen"));
+        Desktop::ClickButton(d, QStringLiteral("&Schließen"));
+    });
+    p.Click(QStringLiteral("miPferde"));
 }
 
 // A new group shows no entry of the row before; "Prüfung aktivieren" saves it and enters it in

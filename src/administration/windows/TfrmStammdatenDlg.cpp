@@ -52,6 +52,9 @@ TfrmStammdatenDlg::TfrmStammdatenDlg(QWidget* parent, int job, std::unique_ptr<Q
       m_btnExport(new QPushButton(QStringLiteral("E&xport")))
 {
     m_details->setObjectName(QStringLiteral("grpDetails"));
+    // The new row offered for typing is no horse or lunger until something is typed into it: a
+    // click on another row drops it.
+    qry()->setDropUntouchedInsert(true);
     if (auto* body = qobject_cast<QVBoxLayout*>(Body()->layout()))
         body->insertWidget(0, m_details);
     m_btnDrucken->setObjectName(QStringLiteral("btnDrucken"));
