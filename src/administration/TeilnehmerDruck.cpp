@@ -95,7 +95,7 @@ const QString SqlQuittung = QStringLiteral(
     "SELECT k.Bezeichnung, k.Sortierung, n.Anzahl, n.ZuZahlen, c.Veranstalter, c.DatumText, c.VeranstOrt, "
     "d.ZuZahlen Gesamt, d.Gezahlt, d.Verein, d.Ansprechpartner FROM KASSE K, NENNGELD N, CONF C, DATEN D "
     "WHERE D.ID = :ID and k.ID = n.Kassen_ID and n.Daten_ID = D.ID and n.ZuZahlen > 0 "
-    "ORDER BY Sortierung, Bezeichnung");
+    "ORDER BY Sortierung nulls last, Bezeichnung");
 
 QList<Feld> Felder(int art)
 {
@@ -191,7 +191,7 @@ ReportData Teilnehmerdaten(const QueryResult& r, int art)
     for (const Feld& f : felder)
         d.fields << f.name;
     // The row keys for grouping, behind the pipeline's own fields.
-    d.fields << QStringLiteral("DATEN_ID") << QStringLiteral("PRUEFUNG_ID");
+    d.fields << QStringLiteral("DATEN_ID") << QStringLiteral("PRUEFUNG_ID") << QStringLiteral("ZEILE");
     for (const QVariantMap& row : zeilen(r)) {
         const QStringList voltis = Voltis(art, row);
         QStringList texte;
@@ -201,8 +201,9 @@ ReportData Teilnehmerdaten(const QueryResult& r, int art)
             else
                 texte << formatiert(f.name, row.value(f.name.toUpper()));
         }
-        texte << text(row.value(QStringLiteral("DATEN_ID")))
-              << text(row.value(QStringLiteral("PRUEFUNG_ID")));
+        texte << text(row.value(QStringLiteral("DATEN_ID"))) << text(row.value(QStringLiteral("PRUEFUNG_ID")))
+              << text(row.value(QStringLiteral("DATEN_ID"))) + QLatin1Char('.') +
+                     text(row.value(QStringLiteral("PRUEFUNG_ID")));
         d.rows << texte;
     }
     return d;
@@ -221,6 +222,24 @@ ReportData Pruefungen(const ReportData& teilnehmerdaten)
             continue;
         gesehen.insert(pr);
         d.rows << QStringList{pr, row.value(0), row.value(1), row.value(2), row.value(3)};
+    }
+    return d;
+}
+
+ReportData Voltigierer(const ReportData& teilnehmerdaten)
+{
+    ReportData d;
+    d.fields = {QStringLiteral("ZEILE"), QStringLiteral("Volti")};
+    const qsizetype zeile = teilnehmerdaten.fields.indexOf(QStringLiteral("ZEILE"));
+    QList<qsizetype> voltis;
+    for (int i = 1; i <= 12; ++i)
+        voltis << teilnehmerdaten.fields.indexOf(QStringLiteral("Volti%1").arg(i));
+    for (const QStringList& row : teilnehmerdaten.rows) {
+        for (const qsizetype feld : voltis) {
+            const QString volti = row.value(feld).trimmed();
+            if (!volti.isEmpty())
+                d.rows << QStringList{row.value(zeile), volti};
+        }
     }
     return d;
 }

@@ -45,6 +45,10 @@ ReportData Quittung(const QueryResult& r);
 // The competitions of the participant list, once each in print order: a template may group the
 // rows by them (the list's rows are nested under "Teilnehmerdaten" by PRUEFUNG_ID).
 ReportData Pruefungen(const ReportData& teilnehmerdaten);
+// The vaulters of each row of the participant list that have a name, in their order, under the
+// row's key "ZEILE" (participant "." competition): a template lists them without the blank lines
+// of the empty places (nested under "Teilnehmerdaten" by ZEILE).
+ReportData Voltigierer(const ReportData& teilnehmerdaten);
 
 // "SM " or "CVN " and the event place.
 QString Typ(const QVariant& istSm, const QString& ort);

@@ -1,7 +1,9 @@
 #include "Zahlungsaufstellung.h"
 
+// An item without a sort order (one typed into "Kassenvorbereitung", which has no field for it)
+// comes after the sorted ones, not above "Nenngeld".
 const QString Zahlungsaufstellung::SqlKasse =
-    QStringLiteral("select * from Kasse order by Sortierung, Bezeichnung");
+    QStringLiteral("select * from Kasse order by Sortierung nulls last, Bezeichnung");
 const QString Zahlungsaufstellung::SqlNenngeld =
     QStringLiteral("SELECT * FROM NENNGELD WHERE DATEN_ID = :Daten_ID ORDER BY ID");
 const QString Zahlungsaufstellung::SqlZeilenAnlegen =

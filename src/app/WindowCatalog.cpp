@@ -85,7 +85,21 @@ QWidget* TeilnehmerFenster(const WindowContext& c)
             return std::nullopt;
         d->ID = aktuell > 0 ? aktuell : 0;
         d->Verein = verein;
-        QTimer::singleShot(0, d, [d] { UserAction([d] { d->qry()->insert(); }); });
+        // Select mode: the button reads "Aus&wählen" and a double click on a row takes it; the
+        // list opened from the ribbon afterwards is a plain list again.
+        d->SetOKIsSelect(true);
+        struct Auswahlende {
+            TfrmStammdatenDlg* d;
+            ~Auswahlende() { d->SetOKIsSelect(false); }
+        } ende{d};
+        // The list is read again first: horses an import or a station added since it was last
+        // shown are there to choose from.
+        QTimer::singleShot(0, d, [d] {
+            UserAction([d] {
+                d->qry()->refresh();
+                d->qry()->insert();
+            });
+        });
         if (main->ShowModalDialog(*d) != QDialog::Accepted)
             return std::nullopt;
         const QVariant id = d->qry()->value(QStringLiteral("ID"));

@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,6 +29,46 @@ const QString valFilter = QStringLiteral("Filter");
 const QString valSummaries = QStringLiteral("Summen");
 } // namespace
 
+namespace {
+// The rows' heads: the plus or minus of a row with details, no row numbers (the record set's
+// numbers of the rows mean nothing to a person, and sorted they are out of order).
+class RowHeads : public QHeaderView {
+public:
+    RowHeads() : QHeaderView(Qt::Vertical)
+    {
+        // As the table's own row heads: a click on one chooses its row (or opens its details).
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->text != QLatin1String("+") && option->text != QLatin1String("-"))
+            option->text.clear();
+    }
+};
+
+// The fields whose width came from a stored layout, kept on the view: those widths are the
+// person's and stay as they are.
+const char* const propStoredWidths = "nuvikStoredWidths";
+
+// Every head readable in full, with room for the sort mark, once the set is open and the heads
+// carry their captions.
+void fitHeads(QTableView* view, const RecordTableModel* model, bool captionsKnown)
+{
+    if (!captionsKnown)
+        return;
+    QHeaderView* h = view->horizontalHeader();
+    const QStringList stored = view->property(propStoredWidths).toStringList();
+    for (int c = 0; c < h->count(); ++c) {
+        if (!stored.contains(model->fieldName(c)) && h->sectionSize(c) < h->sectionSizeHint(c))
+            h->resizeSection(c, h->sectionSizeHint(c));
+    }
+}
+} // namespace
+
 DataGrid::DataGrid(RecordSet* set, const QString& viewName, QWidget* parent)
     : QWidget(parent), m_set(set), m_model(new RecordTableModel(set, this)),
       m_proxy(new GridFilterProxy(RecordTableModel::FieldNameRole, this)),
@@ -35,6 +77,7 @@ DataGrid::DataGrid(RecordSet* set, const QString& viewName, QWidget* parent)
 {
     setObjectName(QStringLiteral("grd"));
     m_view->setObjectName(viewName);
+    m_view->setVerticalHeader(new RowHeads);
     m_proxy->setSourceModel(m_model);
     m_proxy->setDynamicSortFilter(false);
     // The row being inserted stays in sight whatever the filters say, so it can be typed in.
@@ -83,6 +126,9 @@ DataGrid::DataGrid(RecordSet* set, const QString& viewName, QWidget* parent)
         followSet(m_set->recNo());
     };
     connect(m_model, &QAbstractItemModel::modelReset, this, resort);
+    const auto fit = [this] { fitHeads(m_view, m_model, m_set->isOpen()); };
+    connect(m_model, &QAbstractItemModel::modelReset, this, fit);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, fit);
     connect(m_model, &RecordTableModel::rowsReread, this, resort);
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_proxy, signal, this, &DataGrid::updateFooter);
@@ -118,6 +164,7 @@ QString DataGrid::viewName() const
 void DataGrid::setColumns(const QStringList& fieldNames)
 {
     m_model->setColumns(fieldNames);
+    fitHeads(m_view, m_model, m_set->isOpen());
 }
 
 QStringList DataGrid::visibleFields() const
@@ -495,8 +542,19 @@ void DataGrid::followView(const QModelIndex& current)
     const int row = src.row();
     if (row == m_set->recNo())
         return;
+    const int rows = m_set->rowCount();
     try {
         m_set->moveTo(row);
+        // Leaving the row dropped a new row: the click that is still being handled selects by
+        // the place it was made, where another row now stands; the view follows the set again
+        // once it is done.
+        if (m_set->rowCount() != rows)
+            QTimer::singleShot(0, this, [this] {
+                m_syncing = true;
+                m_view->selectionModel()->clearCurrentIndex();
+                m_syncing = false;
+                followSet(m_set->recNo());
+            });
     }
     catch (const AbortOperation&) {
         // The set stays on its row (its handler told the user why); so does the view.
@@ -577,6 +635,7 @@ bool DataGrid::restoreLayout(const QString& key)
         const int logical = m_model->columnOf(parts[0]);
         if (logical < 0)
             continue; // a column the window no longer has
+        m_view->setProperty(propStoredWidths, m_view->property(propStoredWidths).toStringList() << parts[0]);
         h->moveSection(h->visualIndex(logical), visual++);
         const int width = parts[1].toInt();
         if (width > 0)

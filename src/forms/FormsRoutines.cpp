@@ -14,8 +14,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QString adminKey = QStringLiteral("TfrmAdministration");
@@ -127,13 +132,28 @@ bool ShowTipsIfWanted(QWidget* parent, const QString& className, const QString& 
     dlg.setWindowTitle(QStringLiteral("Tipps & Tricks - ") + caption);
     auto* layout = new QVBoxLayout(&dlg);
     auto* text = new QLabel(tips.join(QStringLiteral("\n\n")));
+    text->setObjectName(QStringLiteral("lblTipps"));
     text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // All tips to their last line: the text as high as it needs at a readable width, and when
+    // that is more than the screen has room for, a scroll bar beside it.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("sbTipps"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(text);
+    const int width = text->fontMetrics().averageCharWidth() * 90;
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().height() * 2 / 3 : 600;
+    scroll->setMinimumWidth(width + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setMinimumHeight(std::min(text->heightForWidth(width), room));
     auto* showAtStart = new QCheckBox(QStringLiteral("Tipps beim Start anzeigen"));
     showAtStart->setObjectName(QStringLiteral("chbShowAtStart"));
     showAtStart->setChecked(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    layout->addWidget(text);
+    layout->addWidget(scroll, 1);
     layout->addWidget(showAtStart);
     layout->addWidget(buttons);
     dlg.exec();

@@ -439,7 +439,13 @@ void RecordSet::moveTo(int row)
     if (events.beforeScroll)
         events.beforeScroll();
     // Leaving a row that is being edited saves it, as the user expects of a grid.
-    if (isEditing())
+    if (m_state == State::Insert && m_dropUntouchedInsert && m_insertUntouched) {
+        const int dropped = m_current;
+        cancel();
+        if (row > dropped)
+            --row;
+    }
+    else if (isEditing())
         post();
     if (generation != m_generation) {
         // A handler read the rows again: the target is found by its key.
@@ -575,6 +581,7 @@ void RecordSet::setValue(const QString& name, const QVariant& value)
             throw std::logic_error("record set is not in edit mode");
         edit();
     }
+    m_insertUntouched = false;
     // A copy: the handler may post and refresh the set, which can rebuild its fields.
     const Field::Change change = fld.onChange();
     m_rows[m_current][m_columnOfField[f]] = v;
@@ -670,6 +677,7 @@ void RecordSet::insert()
     }
     if (events.afterInsert)
         events.afterInsert();
+    m_insertUntouched = true;
 }
 
 void RecordSet::append()

@@ -177,6 +177,10 @@ public:
     void setValue(const QString& name, const QVariant& value);
     void setText(const QString& name, const QString& text);
     void setAutoEdit(bool autoEdit) { m_autoEdit = autoEdit; }
+    // A new row that nothing was written into after its defaults is dropped, not saved, when
+    // the current row moves away from it (a list that offers a new row for typing, from which
+    // the user takes another one).
+    void setDropUntouchedInsert(bool drop) { m_dropUntouchedInsert = drop; }
     bool autoEdit() const { return m_autoEdit; }
 
     // --- Editing ---
@@ -247,6 +251,8 @@ private:
     State m_state = State::Inactive;
     Row m_old; // the row as it was before the edit
     bool m_autoEdit = true;
+    bool m_dropUntouchedInsert = false;
+    bool m_insertUntouched = false;
     mutable const Row* m_calcRow = nullptr;
     quint64 m_generation = 0; // counts re-reads, so a move notices one made by its handlers
 

@@ -136,32 +136,38 @@ void Report::setObjectVisible(const QString& name, bool visible)
 
 std::string Report::contextJson(bool schema) const
 {
+    // A row with the rows of its detail nested under the detail's name, and theirs under
+    // theirs, so a detail can have a detail of its own.
+    const std::function<Json(const QString&, const QStringList&, int, int)> withDetails =
+        [&](const QString& name, const QStringList& row, int nr, int depth) {
+            const ReportData& d = m_data[name];
+            Json r = rowJson(d, row, nr);
+            const auto link = m_links.constFind(name);
+            if (link == m_links.constEnd() || !m_data.contains(link->detail) || depth > 8)
+                return r;
+            const ReportData& det = m_data[link->detail];
+            const qsizetype mf = d.fields.indexOf(link->masterField);
+            const qsizetype df = det.fields.indexOf(link->detailField);
+            Json children = Json::array();
+            int dnr = 0;
+            for (const QStringList& drow : det.rows) {
+                if (mf >= 0 && df >= 0 && df < drow.size() && mf < row.size() && drow[df] == row[mf])
+                    children.push_back(withDetails(link->detail, drow, ++dnr, depth + 1));
+            }
+            if (schema && children.empty())
+                children.push_back(withDetails(link->detail, {}, 1, depth + 1));
+            r[link->detail.toStdString()] = children;
+            return r;
+        };
     Json ctx = Json::object();
     for (auto it = m_data.begin(); it != m_data.end(); ++it) {
         const ReportData& d = it.value();
-        const auto link = m_links.constFind(it.key());
         Json rows = Json::array();
         int nr = 0;
         const QList<QStringList> someRows =
             schema && d.rows.isEmpty() ? QList<QStringList>{QStringList()} : d.rows;
-        for (const QStringList& row : someRows) {
-            Json r = rowJson(d, row, ++nr);
-            if (link != m_links.constEnd() && m_data.contains(link->detail)) {
-                const ReportData& det = m_data[link->detail];
-                const qsizetype mf = d.fields.indexOf(link->masterField);
-                const qsizetype df = det.fields.indexOf(link->detailField);
-                Json children = Json::array();
-                int dnr = 0;
-                for (const QStringList& drow : det.rows) {
-                    if (mf >= 0 && df >= 0 && df < drow.size() && mf < row.size() && drow[df] == row[mf])
-                        children.push_back(rowJson(det, drow, ++dnr));
-                }
-                if (schema && children.empty())
-                    children.push_back(rowJson(det, {}, 1));
-                r[link->detail.toStdString()] = children;
-            }
-            rows.push_back(r);
-        }
+        for (const QStringList& row : someRows)
+            rows.push_back(withDetails(it.key(), row, ++nr, 0));
         ctx[it.key().toStdString()] = rows;
         ctx[alias(it.key()).toStdString()] = rows;
     }

@@ -188,6 +188,14 @@ void TfrmBasisDialogData::JobErhalten(int /*job*/)
 
 void TfrmBasisDialogData::SetOKIsSelect(bool value)
 {
+    // In select mode a double click chooses the row instead of editing the cell.
+    QAbstractItemView* view = m_grd->view();
+    if (value && !FOKIsSelect) {
+        m_editTriggers = view->editTriggers();
+        view->setEditTriggers(m_editTriggers & ~QAbstractItemView::DoubleClicked);
+    }
+    else if (!value && FOKIsSelect)
+        view->setEditTriggers(m_editTriggers);
     FOKIsSelect = value;
     disconnect(m_dblClick);
     if (value)

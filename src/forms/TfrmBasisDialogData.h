@@ -3,6 +3,8 @@
 #include "QuerySource.h"
 #include "TfrmBasisDialog.h"
 
+#include <QAbstractItemView>
+
 #include <memory>
 
 class DataGrid;
@@ -93,4 +95,5 @@ private:
     bool FOKIsSelect = false;
     bool m_savedAutoEdit = true;
     QMetaObject::Connection m_dblClick;
+    QAbstractItemView::EditTriggers m_editTriggers;
 };

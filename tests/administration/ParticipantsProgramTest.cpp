@@ -7,7 +7,9 @@
 #include "DataMod.h"
 #include "DemoBaseData.h"
 #include "MarkierteTabBar.h"
+#include "Printouts.h"
 #include "RecordSet.h"
+#include "RecordTableModel.h"
 #include "RefreshRegistry.h"
 #include "Ribbon.h"
 #include "RunningProgram.h"
@@ -17,6 +19,7 @@
 #include "TfrmMain.h"
 #include "TfrmNochZuZahlen.h"
 #include "TfrmPferde.h"
+#include "TfrmStammdatenDlg.h"
 #include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
 #include "Transaction.h"
@@ -27,17 +30,26 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 QVariant scalar(Connection& db, const QString& sql)
@@ -763,6 +775,95 @@ TEST(ParticipantsProgram, ShortCutsWorkWhileATextFieldHasTheFocus)
     EXPECT_TRUE(s.btnDeaktivieren->isEnabled());
 }
 
+// "+" beside "Pferd" or "Longe" opens the list to choose from: its button reads "Aus&wählen", and
+// a double click on a row or the button takes that row into the entry. The new row the list
+// offers for typing is not saved when another row is taken. Opened from the ribbon afterwards,
+// the list is a plain list again.
+TEST(ParticipantsProgram, TheHorseAndLungerListsChooseTheEntrysHorseAndLunger)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 92);
+    p.Answer = [](const MessageRequest& r) {
+        return r.text.startsWith(QStringLiteral("Sie haben")) ? mrNo : r.defaultButton;
+    };
+    const QString eintrag =
+        p.Scalar(QStringLiteral("SELECT FIRST 1 N.DATEN_ID || '.' || N.PRUEFUNG_ID || '.' || N.PFERDE_ID || "
+                                "'.' || N.LONGENFUEHRER_ID FROM NOTEN N JOIN DATEN D ON D.ID = N.DATEN_ID "
+                                "WHERE D.ART_ID = 1 AND N.PFERDE_ID IS NOT NULL AND N.LONGENFUEHRER_ID IS "
+                                "NOT NULL ORDER BY N.DATEN_ID, N.PRUEFUNG_ID"))
+            .toString();
+    const qint64 id = eintrag.section(u'.', 0, 0).toLongLong();
+    const int pruefung = eintrag.section(u'.', 1, 1).toInt();
+    const auto anderer = [&](const QString& table, const QString& bisher) {
+        return p.Scalar(QStringLiteral("SELECT MAX(ID) FROM %1 WHERE ID <> %2").arg(table, bisher))
+            .toLongLong();
+    };
+    const qint64 pferd = anderer(QStringLiteral("PFERDE"), eintrag.section(u'.', 2, 2));
+    const qint64 longe = anderer(QStringLiteral("LONGENFUEHRER"), eintrag.section(u'.', 3, 3));
+    const qint64 pferde = p.Scalar(QStringLiteral("SELECT COUNT(*) FROM PFERDE")).toLongLong();
+    const qint64 longen = p.Scalar(QStringLiteral("SELECT COUNT(*) FROM LONGENFUEHRER")).toLongLong();
+    TfrmTeilnehmer* w = openParticipants(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(clickRow(w, id, pruefung));
+
+    // The row of that record clicked in the list, then taken by a double click or the button.
+    const auto waehlen = [&](QWidget* plus, const QString& klasse, qint64 gesucht, bool doppelklick) {
+        bool gezeigt = false;
+        Desktop::WhenShown(klasse, [&](QWidget* d) {
+            gezeigt = true;
+            auto* liste = qobject_cast<TfrmStammdatenDlg*>(d);
+            ASSERT_NE(liste, nullptr);
+            DataGrid* g = liste->grd();
+            QAbstractItemModel* m = g->view()->model();
+            const int idCol = liste->qry()->fieldIndex(QStringLiteral("ID"));
+            const auto zeile = [&] {
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    const int row = g->sourceRowOf(r);
+                    if (row >= 0 && liste->qry()->valueAt(row, idCol).toLongLong() == gesucht)
+                        return m->index(r, 1);
+                }
+                return QModelIndex();
+            };
+            // The first click leaves the new row, which goes away: the record's row moves up.
+            if (zeile().isValid() && Desktop::ClickCell(g->view(), zeile())) {
+                EXPECT_EQ(liste->btnOK()->text(), QStringLiteral("Aus&wählen"));
+                Desktop::Screenshot(d, klasse + QStringLiteral("-auswahl"));
+                if (doppelklick)
+                    Desktop::DoubleClickCell(g->view(), zeile());
+                else
+                    Desktop::ClickButton(d, QStringLiteral("Aus&wählen"));
+            }
+            else
+                ADD_FAILURE() << "the list shows no row " << gesucht << " among " << m->rowCount();
+            EXPECT_FALSE(d->isVisible());
+            if (d->isVisible())
+                liste->QDialog::done(QDialog::Rejected); // the test goes on without a modal list left open
+        });
+        return Desktop::Click(plus) && gezeigt;
+    };
+    const TfrmTeilnehmer::Seite& s = w->seite(1);
+    ASSERT_TRUE(waehlen(s.btnNeuesPferd, QStringLiteral("TfrmPferde"), pferd, true));
+    ASSERT_TRUE(waehlen(s.btnNeueLonge, QStringLiteral("TfrmLongenfuehrer"), longe, false));
+    EXPECT_EQ(s.cbPferd->currentData().toLongLong(), pferd);
+    EXPECT_EQ(s.cbLonge->currentData().toLongLong(), longe);
+    p.Click(QStringLiteral("miSchliessen"));
+    EXPECT_EQ(p.Scalar(QStringLiteral("SELECT PFERDE_ID || '.' || LONGENFUEHRER_ID FROM NOTEN WHERE "
+                                      "DATEN_ID = %1 AND PRUEFUNG_ID = %2")
+                           .arg(id)
+                           .arg(pruefung))
+                  .toString(),
+              QStringLiteral("%1.%2").arg(pferd).arg(longe));
+    EXPECT_EQ(p.Scalar(QStringLiteral("SELECT COUNT(*) FROM PFERDE")).toLongLong(), pferde);
+    EXPECT_EQ(p.Scalar(QStringLiteral("SELECT COUNT(*) FROM LONGENFUEHRER")).toLongLong(), longen);
+
+    Desktop::WhenShown(QStringLiteral("TfrmPferde"), [](QWidget* d) {
+        EXPECT_EQ(qobject_cast<TfrmPferde*>(d)->btnOK()->text(), QStringLiteral("&Schließen"));
+        Desktop::ClickButton(d, QStringLiteral("&Schließen"));
+    });
+    p.Click(QStringLiteral("miPferde"));
+}
+
 // A new group shows no entry of the row before; "Prüfung aktivieren" saves it and enters it in
 // the competition of the chosen tab, also once it was saved by a click into the list. A group
 // with a single entry is not asked whether its new horse goes to its other entries.
@@ -835,4 +936,262 @@ TEST(ParticipantsProgram, ANewGroupIsEnteredInTheChosenCompetition)
     EXPECT_EQ(eingetragen(QStringLiteral("Spätstarter")), 1);
     for (const QString& t : p.MessageTexts())
         EXPECT_FALSE(t.startsWith(QStringLiteral("Sie haben"))) << t.toStdString();
+}
+
+namespace {
+// What a print path shows in its preview, printed from there into a PDF file as a person does;
+// the file is kept for looking at.
+QString previewToPdf(const std::function<void()>& act, const QString& name)
+{
+    static QTemporaryDir dir;
+    const QString pdf = dir.filePath(name);
+    bool gezeigt = false;
+    Desktop::WhenShown(QStringLiteral("QPrintPreviewDialog"), [&](QWidget* v) {
+        gezeigt = true;
+        Printouts::PreviewToPdf(v, pdf);
+    });
+    act();
+    EXPECT_TRUE(gezeigt) << "no preview for " << name.toStdString();
+    Printouts::Keep(pdf, name);
+    return pdf;
+}
+} // namespace
+
+// The groups' list as printed: every page starts with its competition and the column heads, and
+// only the named vaulters take a line.
+TEST(ParticipantsProgram, TheGroupListPrintsTheHeadsOfItsCompetitionOnEveryPage)
+{
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 90, 200}, 89);
+    TfrmTeilnehmer* w = openParticipants(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Art(), 1);
+    const QString pdf = previewToPdf([&p] { p.Click(QStringLiteral("miSeitenvorschau")); },
+                                     QStringLiteral("teilnehmerliste-gruppen.pdf"));
+    const QStringList seiten = Printouts::PdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(seiten.size(), 3);
+    const QRegularExpression gruppe(QStringLiteral("^\\s*Team \\S+ \\d+"));
+    const QRegularExpression volti(QStringLiteral("\\(20\\d\\d\\)"));
+    int gruppen = 0;
+    for (int s = 0; s < seiten.size(); ++s) {
+        SCOPED_TRACE(QStringLiteral("page %1:\n%2").arg(s + 1).arg(seiten[s]).toStdString());
+        const QStringList zeilen = seiten[s].split(QLatin1Char('\n'));
+        QList<int> reihen;
+        int kopf = -1, titel = -1;
+        for (int z = 0; z < zeilen.size(); ++z) {
+            if (zeilen[z].contains(QRegularExpression(QStringLiteral("Prüfung \\d+ / \\d+:"))))
+                titel = z;
+            else if (zeilen[z].contains(QRegularExpression(QStringLiteral("Gruppe\\s+Verein\\s+Klasse"))))
+                kopf = z;
+            else if (kopf >= 0 && gruppe.match(zeilen[z]).hasMatch())
+                reihen << z; // rows below the heads (above them only what the page cuts off)
+        }
+        // The heads of the competition on every page that shows rows.
+        if (kopf < 0) {
+            EXPECT_FALSE(seiten[s].contains(QRegularExpression(QStringLiteral("Team \\S+ \\d+"))));
+            continue;
+        }
+        EXPECT_GE(titel, 0);
+        EXPECT_GT(kopf, titel);
+        // Only the named vaulters of a line-up take a line: no empty lines before the next row.
+        for (int r = 0; r + 1 < reihen.size(); ++r) {
+            int bis = reihen[r + 1];
+            for (int z = reihen[r] + 1; z < bis; ++z) {
+                if (zeilen[z].contains(QStringLiteral("Prüfung ")))
+                    bis = z;
+            }
+            int letzte = reihen[r];
+            for (int z = reihen[r]; z < bis; ++z) {
+                if (volti.match(zeilen[z]).hasMatch())
+                    letzte = z;
+            }
+            EXPECT_EQ(letzte - reihen[r], 6) << zeilen[reihen[r]].toStdString();
+            EXPECT_LE(bis - letzte, 2) << zeilen[reihen[r]].toStdString();
+        }
+        gruppen += reihen.size();
+    }
+    EXPECT_EQ(gruppen,
+              p.Scalar(QStringLiteral("SELECT COUNT(*) FROM NOTEN N JOIN DATEN D ON D.ID = N.DATEN_ID "
+                                      "WHERE D.ART_ID = 1"))
+                  .toInt());
+}
+
+// "Formular für Pos." of a group's entry: without a printer its preview, whose page shows the
+// group, its horse and lunger and its line-up in order.
+TEST(ParticipantsProgram, ThePositionFormShowsTheGroupsLineUp)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 88);
+    const QString eintrag = ersteGruppe(p);
+    const qint64 id = eintrag.section(u'.', 0, 0).toLongLong();
+    const int pruefung = eintrag.section(u'.', 1, 1).toInt();
+    TfrmTeilnehmer* w = openParticipants(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(clickRow(w, id, pruefung));
+    const QString pdf = previewToPdf([w] { ASSERT_TRUE(Desktop::Click(w->btnFormularPos())); },
+                                     QStringLiteral("formular-pos.pdf"));
+    EXPECT_EQ(Printouts::PdfPages(pdf), 1);
+    const QString text = Printouts::PdfText(pdf);
+    const QStringList erwartet =
+        p.Scalar(
+             QStringLiteral("SELECT D.GRUPPE || '|' || P.NAME || '|' || L.NAME || '|' || N.N1 || '|' || "
+                            "N.V1 || '|' || N.J1 || '|' || N.N7 || '|' || N.V7 FROM NOTEN N JOIN DATEN D ON "
+                            "D.ID = N.DATEN_ID JOIN PFERDE P ON P.ID = N.PFERDE_ID JOIN LONGENFUEHRER L ON "
+                            "L.ID = N.LONGENFUEHRER_ID WHERE N.DATEN_ID = %1 AND N.PRUEFUNG_ID = %2")
+                 .arg(id)
+                 .arg(pruefung))
+            .toString()
+            .split(u'|');
+    ASSERT_EQ(erwartet.size(), 8);
+    for (const QString& t : erwartet)
+        EXPECT_TRUE(text.contains(t)) << t.toStdString() << " missing in\n" << text.toStdString();
+    // The first vaulter in the first row, the seventh below, the deadline at the end.
+    EXPECT_LT(text.indexOf(erwartet[3]), text.indexOf(erwartet[6]));
+    EXPECT_LT(text.indexOf(erwartet[6]), text.indexOf(QStringLiteral("Meldeschluss")));
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(u'\n').toStdString();
+}
+
+// A fee item typed into "Kassenvorbereitung" has no sort order: in "Zahlungsaufstellung" it
+// comes after the items that have one, "Nenngeld" first.
+TEST(ParticipantsProgram, AFeeItemWithoutASortOrderComesAfterTheSortedOnes)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 87);
+    p.ExecSql({QStringLiteral("INSERT INTO KASSE (ID, BEZEICHNUNG, BETRAG) VALUES (7, 'Boxenmiete', 10)")});
+    const QString eintrag = ersteGruppe(p);
+    TfrmTeilnehmer* w = openParticipants(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(clickRow(w, eintrag.section(u'.', 0, 0).toLongLong(), eintrag.section(u'.', 1, 1).toInt()));
+    bool gezeigt = false;
+    Desktop::WhenShown(QStringLiteral("TfrmKasse"), [&](QWidget* d) {
+        gezeigt = true;
+        auto* kasse = qobject_cast<TfrmKasse*>(d);
+        ASSERT_NE(kasse, nullptr);
+        Desktop::Screenshot(d, QStringLiteral("zahlungsaufstellung"));
+        ASSERT_NE(kasse->ed(7), nullptr);
+        QList<int> oben;
+        for (int item : {1, 0, 2, 7})
+            oben << kasse->ed(item)->y();
+        EXPECT_TRUE(std::is_sorted(oben.begin(), oben.end()))
+            << oben[0] << " " << oben[1] << " " << oben[2] << " " << oben[3];
+        Desktop::Key(Qt::Key_Escape);
+    });
+    ASSERT_TRUE(Desktop::Click(w->seite(1).btnDetails));
+    EXPECT_TRUE(gezeigt);
+}
+
+// Sorted by club with a click on its head, the horse list shows and prints the names of each
+// club in alphabetical order.
+TEST(ParticipantsProgram, TheHorseListByClubKeepsTheNamesInOrderOnScreenAndPrinted)
+{
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    p.ExecSql(
+        {QStringLiteral("INSERT INTO PFERDE (NAME, VEREIN, ERSATZ) VALUES ('Zorro', 'RV Alpha', '0')"),
+         QStringLiteral("INSERT INTO PFERDE (NAME, VEREIN, ERSATZ) VALUES ('Anton', 'RV Beta', '0')"),
+         QStringLiteral("INSERT INTO PFERDE (NAME, VEREIN, ERSATZ) VALUES ('Moritz', 'RV Alpha', '0')"),
+         QStringLiteral("INSERT INTO PFERDE (NAME, VEREIN, ERSATZ) VALUES ('Bella', 'RV Alpha', '0')"),
+         QStringLiteral("INSERT INTO PFERDE (NAME, VEREIN, ERSATZ) VALUES ('Xaver', 'RV Beta', '0')"),
+         QStringLiteral("INSERT INTO PFERDE (NAME, VEREIN, ERSATZ) VALUES ('Caesar', 'RV Beta', '0')")});
+    const QStringList erwartet{QStringLiteral("Bella"), QStringLiteral("Moritz"), QStringLiteral("Zorro"),
+                               QStringLiteral("Anton"), QStringLiteral("Caesar"), QStringLiteral("Xaver")};
+    QString pdf;
+    QStringList gezeigt;
+    Desktop::WhenShown(QStringLiteral("TfrmPferde"), [&](QWidget* d) {
+        auto* liste = qobject_cast<TfrmPferde*>(d);
+        ASSERT_NE(liste, nullptr);
+        QTableView* view = liste->grd()->view();
+        QHeaderView* kopf = view->horizontalHeader();
+        const int verein = liste->grd()->model()->columnOf(QStringLiteral("VEREIN"));
+        ASSERT_GE(verein, 0);
+        const QRect feld(kopf->sectionViewportPosition(verein), 0, kopf->sectionSize(verein), kopf->height());
+        ASSERT_TRUE(Desktop::Click(kopf->viewport(), feld.center()));
+        const int name = liste->grd()->model()->columnOf(QStringLiteral("NAME"));
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            gezeigt << view->model()->index(r, name).data().toString();
+        pdf = previewToPdf([d] { Desktop::ClickButton(d, QStringLiteral("&Vorschau")); },
+                           QStringLiteral("pferdeliste-verein.pdf"));
+        Desktop::ClickButton(d, QStringLiteral("&Schließen"));
+    });
+    p.Click(QStringLiteral("miPferde"));
+    EXPECT_EQ(gezeigt, erwartet);
+    const QString text = Printouts::PdfText(pdf);
+    QList<qsizetype> stellen;
+    for (const QString& n : erwartet)
+        stellen << text.indexOf(n);
+    EXPECT_TRUE(std::is_sorted(stellen.begin(), stellen.end()) && stellen.first() >= 0) << text.toStdString();
+}
+
+// The tips of the participants window at its first opening: all twelve to the last line, on
+// the screen, with a scroll bar where the screen has no room for all of them.
+TEST(ParticipantsProgram, TheTipsShowEveryTipToItsLastLine)
+{
+    RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmTeilnehmer/Checked"), QStringLiteral("1"));
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 86);
+    bool gezeigt = false;
+    Desktop::WhenShown(QStringLiteral("QDialog"), [&](QWidget* d) {
+        if (d->objectName() != QLatin1String("dlgTipps"))
+            return;
+        gezeigt = true;
+        Desktop::Screenshot(d, QStringLiteral("tipps-teilnehmer"));
+        const QRect schirm = d->screen()->availableGeometry();
+        EXPECT_TRUE(schirm.contains(d->frameGeometry())) << "the tips run off the screen";
+        QLabel* text = nullptr;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (l->text().contains(QStringLiteral("Vornoten eingeben.")))
+                text = l;
+        ASSERT_NE(text, nullptr);
+        // The text has the height its lines need; what the window does not show, it scrolls to.
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        const QRect sichtbar = text->visibleRegion().boundingRect();
+        if (sichtbar.height() < text->height()) {
+            auto* scroll = d->findChild<QScrollArea*>();
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+        }
+        Desktop::Key(Qt::Key_Escape);
+    });
+    TfrmTeilnehmer* w = openParticipants(p);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(gezeigt);
+}
+
+// The participants' grids show their column heads in full and no numbers in the rows' heads.
+TEST(ParticipantsProgram, TheGridsShowWholeColumnHeadsAndNoRowNumbers)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 12, 20}, 85);
+    TfrmTeilnehmer* w = openParticipants(p);
+    ASSERT_NE(w, nullptr);
+    for (const Qt::Key seite : {Qt::Key_G, Qt::Key_D}) {
+        ASSERT_TRUE(Desktop::Key(seite, Qt::ControlModifier));
+        QTableView* view = w->grid(w->Art())->view();
+        Desktop::Pause(100);
+        const QImage bild = Desktop::Screenshot(w, QStringLiteral("teilnehmer-art%1").arg(w->Art()));
+        QHeaderView* kopf = view->horizontalHeader();
+        for (int c = 0; c < kopf->count(); ++c) {
+            if (kopf->isSectionHidden(c))
+                continue;
+            const QString titel = view->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(kopf->sectionSize(c), kopf->sectionSizeHint(c)) << titel.toStdString();
+        }
+        // No digits in the rows' heads: nothing dark inside the head of a row.
+        QHeaderView* reihen = view->verticalHeader();
+        ASSERT_GT(view->model()->rowCount(), 0);
+        const QPoint oben = reihen->mapTo(w, QPoint(0, reihen->sectionViewportPosition(0)));
+        int dunkel = 0;
+        for (int y = oben.y() + 3; y < oben.y() + reihen->sectionSize(0) - 3; ++y)
+            for (int x = oben.x() + 3; x < oben.x() + reihen->width() - 3; ++x)
+                if (qGray(bild.pixel(x, y)) < 100)
+                    ++dunkel;
+        EXPECT_EQ(dunkel, 0) << "art " << w->Art();
+    }
 }

@@ -100,7 +100,8 @@ TEST_F(Stammdaten, TheListPrintsInTheGridsOrderAndExportsOnlyKnownFormats)
     ScriptedMessageUi ui;
     TfrmLongenfuehrer dlg;
     dlg.grd()->sortBy(QStringLiteral("VEREIN"), true);
-    EXPECT_EQ(dlg.DruckSql(), QStringLiteral("select * from longenfuehrer order by VEREIN DESC"));
+    // Inside a club the names in alphabetical order, as the grid shows them.
+    EXPECT_EQ(dlg.DruckSql(), QStringLiteral("select * from longenfuehrer order by VEREIN DESC, NAME"));
     const QString pdf = fb->folder() + QStringLiteral("/lf.pdf");
     dlg.DruckenAlsPdf(pdf);
     const QString text = pdfText(pdf);

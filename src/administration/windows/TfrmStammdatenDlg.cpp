@@ -7,6 +7,7 @@
 #include "FormsRoutines.h"
 #include "GridExport.h"
 #include "RecordSet.h"
+#include "RecordTableModel.h"
 #include "ReportDesigner.h"
 #include "SettingsStore.h"
 #include "StammdatenDruck.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -52,6 +54,16 @@ TfrmStammdatenDlg::TfrmStammdatenDlg(QWidget* parent, int job, std::unique_ptr<Q
       m_btnExport(new QPushButton(QStringLiteral("E&xport")))
 {
     m_details->setObjectName(QStringLiteral("grpDetails"));
+    // The new row offered for typing is no horse or lunger until something is typed into it: a
+    // click on another row drops it.
+    qry()->setDropUntouchedInsert(true);
+    // Sorted by another column (a club, an age), the names stay in alphabetical order inside each
+    // value; a stored layout's sort comes through here too.
+    connect(grd()->view()->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int section) {
+        const int name = grd()->model()->columnOf(QStringLiteral("NAME"));
+        if (name >= 0)
+            grd()->proxy()->setTieBreak(section, {name});
+    });
     if (auto* body = qobject_cast<QVBoxLayout*>(Body()->layout()))
         body->insertWidget(0, m_details);
     m_btnDrucken->setObjectName(QStringLiteral("btnDrucken"));
@@ -76,7 +88,11 @@ QString TfrmStammdatenDlg::TemplateFile() const
 
 QString TfrmStammdatenDlg::DruckSql() const
 {
-    return StammdatenDruck::DruckSql(m_table, m_known, grd()->sortedFields());
+    // Inside equal values of the sorted column the names run alphabetically, as in the grid.
+    QList<QPair<QString, bool>> order = grd()->sortedFields();
+    if (!order.isEmpty() && order.first().first != QLatin1String("NAME"))
+        order.append({QStringLiteral("NAME"), false});
+    return StammdatenDruck::DruckSql(m_table, m_known, order);
 }
 
 void TfrmStammdatenDlg::BerichtVorbereiten(Report& report) const

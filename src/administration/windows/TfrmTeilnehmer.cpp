@@ -14,6 +14,7 @@
 #include "MarkierteTabBar.h"
 #include "NenngeldListen.h"
 #include "RecordSet.h"
+#include "RecordTableModel.h"
 #include "Report.h"
 #include "ReportTemplate.h"
 #include "TeilnehmerDruck.h"
@@ -1068,8 +1069,9 @@ void TfrmTeilnehmer::ArtAnwenden()
             angeboten << qMakePair(f.name, f.anzeige);
     }
     report().setOfferedFields(QStringLiteral("Teilnehmerdaten"), angeboten);
-    if (MyGrid->view()->horizontalHeader())
-        MyGrid->view()->horizontalHeader()->viewport()->update();
+    // The heads show the new captions (and the columns make room for them).
+    if (MyGrid && MyGrid->model()->columnCount() > 0)
+        emit MyGrid->model()->headerDataChanged(Qt::Horizontal, 0, MyGrid->model()->columnCount() - 1);
     TfrmBasisFensterData3PageControl::ArtAnwenden();
 }
 
@@ -2702,6 +2704,9 @@ void TfrmTeilnehmer::BerichtDaten()
     r.setDataSource(QStringLiteral("Pruefungen"), TeilnehmerDruck::Pruefungen(liste));
     r.setDetail(QStringLiteral("Pruefungen"), QStringLiteral("Teilnehmerdaten"),
                 QStringLiteral("PRUEFUNG_ID"), QStringLiteral("PRUEFUNG_ID"));
+    r.setDataSource(QStringLiteral("Voltigierer"), TeilnehmerDruck::Voltigierer(liste));
+    r.setDetail(QStringLiteral("Teilnehmerdaten"), QStringLiteral("Voltigierer"), QStringLiteral("ZEILE"),
+                QStringLiteral("ZEILE"));
     r.setDataSource(QStringLiteral("Veranstaltungsdaten"),
                     TeilnehmerDruck::Veranstaltungsdaten(tx->select(TeilnehmerDruck::SqlVeranstaltung, {})));
     r.setDataSource(QStringLiteral("Daten"),
