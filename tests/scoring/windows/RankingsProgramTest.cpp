@@ -182,6 +182,18 @@ TfrmRangfolgen* rankingsWindow(RunningProgram& p)
     return nullptr;
 }
 
+// The rankings window opened from the ribbon and showing the tab of the kind art.
+TfrmRangfolgen* rankingsWindowOnTab(RunningProgram& p, int art)
+{
+    if (!p.Click(QStringLiteral("miRangfolgen")))
+        return nullptr;
+    TfrmRangfolgen* w = rankingsWindow(p);
+    if (w && w->tc()->currentIndex() != art - 1 &&
+        !Desktop::Click(w->tc(), w->tc()->tabRect(art - 1).center()))
+        return nullptr;
+    return w;
+}
+
 } // namespace
 
 TEST(RankingsProgram, ARankingMadeThroughTheDefinitionReachesTheStationsCalculated)
@@ -509,12 +521,8 @@ TEST(RankingsProgram, TheRefreshCommandShowsItsProgressInTheStatusLineAsOftenAsA
            {{"id", id}});
 
     // The ranking chosen in the window, as a person chooses it: its tab, then its row of the list.
-    ASSERT_TRUE(p.Click(QStringLiteral("miRangfolgen")));
-    TfrmRangfolgen* w = rankingsWindow(p);
+    TfrmRangfolgen* w = rankingsWindowOnTab(p, art);
     ASSERT_NE(w, nullptr);
-    if (w->tc()->currentIndex() != art - 1) {
-        ASSERT_TRUE(Desktop::Click(w->tc(), w->tc()->tabRect(art - 1).center()));
-    }
     QTableView* list = w->grdKopf()->view();
     const int idField = w->qry()->fieldIndex(QStringLiteral("ID"));
     for (int r = 0; r < list->model()->rowCount(); ++r) {
@@ -581,12 +589,8 @@ TEST(RankingsProgram, RefreshesTypedAheadThroughTheRankingsCalculateAndAnnounceE
                         .toInt();
     s.exec(QStringLiteral("UPDATE RANGFOLGENDETAIL SET GEAENDERT = '1'"));
 
-    ASSERT_TRUE(p.Click(QStringLiteral("miRangfolgen")));
-    TfrmRangfolgen* w = rankingsWindow(p);
+    TfrmRangfolgen* w = rankingsWindowOnTab(p, art);
     ASSERT_NE(w, nullptr);
-    if (w->tc()->currentIndex() != art - 1) {
-        ASSERT_TRUE(Desktop::Click(w->tc(), w->tc()->tabRect(art - 1).center()));
-    }
     // The list's first ranking clicked; then F5 and the down arrow typed ahead for every ranking.
     QTableView* list = w->grdKopf()->view();
     int first = -1;
