@@ -8,6 +8,7 @@
 // measured in the same run.
 //
 //     bench_rankings_window [competitions participants entries]   (default 300 3000 10000)
+#include "Calculations.h"
 #include "CommonRoutines.h"
 #include "Connection.h"
 #include "DataGrid.h"
@@ -176,7 +177,18 @@ int main(int argc, char** argv)
     for (const auto& [art, ids] : byKind)
         rankings += static_cast<int>(ids.size());
 
-    // The generated rows are all still to be calculated.
+    // As the office meets the rankings after the last scores: each calculated once when it was
+    // made (the new-ranking wizard does that), then every row flagged by the scores entered since.
+    {
+        QList<int> all;
+        for (const auto& [art, ids] : byKind)
+            all += ids;
+        NoStatusBar none;
+        RangfolgenRechnen(db, all, true, none);
+        Transaction tr(db);
+        tr.executeImmediate(QStringLiteral("UPDATE RANGFOLGENDETAIL SET GEAENDERT = '1'"));
+        tr.commit();
+    }
     const RankingFloor rankingFloor = MeasureRankingFloor(db);
     const qint64 floorMs = rankingFloor.ms();
 
@@ -231,6 +243,23 @@ int main(int argc, char** argv)
         return q.next() ? q.field(0).toInt64() : -1;
     }();
 
+    // The same recalculation through the calculation alone, ranking by ranking as the window does
+    // it: what of the refresh is the window's own.
+    {
+        Transaction tr(db);
+        tr.executeImmediate(QStringLiteral("UPDATE RANGFOLGENDETAIL SET GEAENDERT = '1'"));
+        tr.commit();
+    }
+    qint64 calculationMs = 0;
+    {
+        NoStatusBar none;
+        t.restart();
+        for (const auto& [art, ids] : byKind)
+            for (int id : ids)
+                RangfolgeRechnen(db, id, true, nullptr, false, none);
+        calculationMs = t.elapsed();
+    }
+
     // Every ranking printed to a PDF file (nothing is flagged any more, so none recalculates); the
     // rows each shows kept for the print floor.
     TempDir pdfs;
@@ -267,6 +296,7 @@ int main(int argc, char** argv)
     line("recalculating every ranking with the refresh command", recalcMs, floorMs);
     std::printf("  refresh commands run: %d, all taken: %s, rows still flagged afterwards: %lld\n", refreshes,
                 failed ? "no" : "yes", static_cast<long long>(stillFlagged));
+    line("  the same recalculation without the window, ranking by ranking", calculationMs, floorMs);
     std::printf("print floor, the same rows drawn straight into %lld PDF files: %lld ms (%.1f ms a file)\n",
                 static_cast<long long>(pages.size()), static_cast<long long>(printFloorMs),
                 pages.isEmpty() ? 0.0 : double(printFloorMs) / double(pages.size()));

@@ -399,6 +399,11 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent,
     layout->addWidget(tc());
     layout->addWidget(split, 1);
 
+    m_neuLesen = new QTimer(this);
+    m_neuLesen->setSingleShot(true);
+    m_neuLesen->setInterval(0);
+    connect(m_neuLesen, &QTimer::timeout, this, [this] { NeuLesen(); });
+
     resize(1200, 650);
     FormCreate();
 }
@@ -469,23 +474,40 @@ void TfrmRangfolgen::Aktualisieren()
     if (id <= 0)
         return;
     SpeichernPruefen(false);
-    m_umgebung.Rechnen(id, false, nullptr);
-    // Committed and announced at once. The window reads its rows again once the event loop is
-    // free: a person who moves on and presses F5 again before then (keys typed ahead) gets one
-    // read for all the rankings refreshed meanwhile instead of one for each.
+    // Until the rows are read again the window paints nothing: F5 and the arrow key typed ahead
+    // through many rankings move through them without drawing each one's rows.
+    setUpdatesEnabled(false);
+    // Armed whether or not the calculation succeeds, so the window always paints again.
+    struct Nachher {
+        TfrmRangfolgen& w;
+        ~Nachher() { w.SpaeterNeuLesen(); }
+    } nachher{*this};
+    {
+        m_rechnet = true;
+        struct Ende {
+            bool& rechnet;
+            ~Ende() { rechnet = false; }
+        } ende{m_rechnet};
+        m_umgebung.Rechnen(id, false, nullptr);
+    }
+    // Committed and announced at once, so the other windows and the stations learn of every
+    // ranking as it is done.
     CommitAndRefresh(false, true, QString(), true, false);
-    SpaeterNeuLesen();
 }
 
 void TfrmRangfolgen::SpaeterNeuLesen()
 {
-    if (m_neuLesenGeplant)
+    m_neuLesen->start();
+}
+
+void TfrmRangfolgen::NeuLesen()
+{
+    // The calculation shows its progress and lets pending events run meanwhile: the rows are read
+    // once it is done, when the refresh command arms this again.
+    if (m_rechnet)
         return;
-    m_neuLesenGeplant = true;
-    QTimer::singleShot(0, this, [this] {
-        m_neuLesenGeplant = false;
-        UserAction([this] { CommitAndRefresh(true, false, QString(), true, false); });
-    });
+    UserAction([this] { CommitAndRefresh(true, false, QString(), true, false); });
+    setUpdatesEnabled(true);
 }
 
 void TfrmRangfolgen::VorDemDrucken()

@@ -12,6 +12,7 @@
 class DataGrid;
 class QAction;
 class QStackedWidget;
+class QTimer;
 
 // What the rankings window needs of the running program.
 struct RangfolgenUmgebung {
@@ -76,6 +77,7 @@ private:
     void RangfolgeAnwenden();
     // The rows read again after a refresh, once for several refreshes in a row.
     void SpaeterNeuLesen();
+    void NeuLesen();
 
     RangfolgenUmgebung m_umgebung;
     DataGrid* m_grdKopf;
@@ -86,5 +88,7 @@ private:
     DataGrid* m_grdVoltis;
     QAction* m_miBestePflicht;
     QAction* m_miBestesPferd;
-    bool m_neuLesenGeplant = false;
+    QTimer* m_neuLesen;
+    // A refresh command's calculation is running.
+    bool m_rechnet = false;
 };

@@ -88,10 +88,12 @@ public:
         q.execute();
         tr.commit();
     }
-    QVariant scalar(const QString& sql)
+    QVariant scalar(const QString& sql, const std::map<QString, Value>& params = {})
     {
         Transaction tr(db, TransactionParams::reader());
         Statement q(tr, sql);
+        for (const auto& [name, value] : params)
+            q.param(name) = value;
         q.execute();
         return q.next() ? q.field(0).toVariant() : QVariant();
     }
@@ -178,6 +180,18 @@ TfrmRangfolgen* rankingsWindow(RunningProgram& p)
         if (auto* w = qobject_cast<TfrmRangfolgen*>(sub->widget()))
             return w;
     return nullptr;
+}
+
+// The rankings window opened from the ribbon and showing the tab of the kind art.
+TfrmRangfolgen* rankingsWindowOnTab(RunningProgram& p, int art)
+{
+    if (!p.Click(QStringLiteral("miRangfolgen")))
+        return nullptr;
+    TfrmRangfolgen* w = rankingsWindow(p);
+    if (w && w->tc()->currentIndex() != art - 1 &&
+        !Desktop::Click(w->tc(), w->tc()->tabRect(art - 1).center()))
+        return nullptr;
+    return w;
 }
 
 } // namespace
@@ -507,12 +521,8 @@ TEST(RankingsProgram, TheRefreshCommandShowsItsProgressInTheStatusLineAsOftenAsA
            {{"id", id}});
 
     // The ranking chosen in the window, as a person chooses it: its tab, then its row of the list.
-    ASSERT_TRUE(p.Click(QStringLiteral("miRangfolgen")));
-    TfrmRangfolgen* w = rankingsWindow(p);
+    TfrmRangfolgen* w = rankingsWindowOnTab(p, art);
     ASSERT_NE(w, nullptr);
-    if (w->tc()->currentIndex() != art - 1) {
-        ASSERT_TRUE(Desktop::Click(w->tc(), w->tc()->tabRect(art - 1).center()));
-    }
     QTableView* list = w->grdKopf()->view();
     const int idField = w->qry()->fieldIndex(QStringLiteral("ID"));
     for (int r = 0; r < list->model()->rowCount(); ++r) {
@@ -564,4 +574,67 @@ TEST(RankingsProgram, TheRefreshCommandShowsItsProgressInTheStatusLineAsOftenAsA
     ASSERT_GT(w->qryDetail()->rowCount(), 0);
     for (int r = 0; r < w->qryDetail()->rowCount(); ++r)
         EXPECT_NE(w->qryDetail()->valueAt(r, flag).toString(), QStringLiteral("1")) << "row " << r;
+}
+
+TEST(RankingsProgram, RefreshesTypedAheadThroughTheRankingsCalculateAndAnnounceEachAndReadTheWindowOnce)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb s(p);
+    TournamentGenerator(s.db).generate({20, 600, 1200}, 11);
+    ScriptedStation& station = p.Station(QStringLiteral("Ansage"));
+    // The kind with the most rankings, every row of them flagged by new scores.
+    const int art = s.scalar(QStringLiteral("SELECT FIRST 1 ART_ID FROM RANGFOLGEN GROUP BY ART_ID"
+                                            " ORDER BY COUNT(*) DESC"))
+                        .toInt();
+    s.exec(QStringLiteral("UPDATE RANGFOLGENDETAIL SET GEAENDERT = '1'"));
+
+    TfrmRangfolgen* w = rankingsWindowOnTab(p, art);
+    ASSERT_NE(w, nullptr);
+    // The list's first ranking clicked; then F5 and the down arrow typed ahead for every ranking.
+    QTableView* list = w->grdKopf()->view();
+    int first = -1;
+    for (int r = 0; r < list->model()->rowCount() && first < 0; ++r)
+        if (w->grdKopf()->sourceRowOf(r) >= 0)
+            first = r;
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(Desktop::ClickCell(list, list->model()->index(first, 1)));
+    const int rankings = w->qry()->rowCount();
+    ASSERT_GE(rankings, 4);
+    QList<int> keys;
+    for (int i = 0; i < rankings; ++i)
+        keys << Qt::Key_F5 << Qt::Key_Down;
+
+    int refreshes = 0, listReads = 0;
+    QObject::connect(p.Main().action(QStringLiteral("miAktualisieren")), &QAction::triggered,
+                     [&refreshes] { ++refreshes; });
+    QObject::connect(w->qry(), &RecordSet::reset, [&listReads] { ++listReads; });
+    station.ClearReceived();
+    ASSERT_TRUE(Desktop::TypeAhead(keys));
+    ASSERT_TRUE(WaitUntil([&] { return refreshes == rankings && w->updatesEnabled(); }, 60000))
+        << refreshes << " of " << rankings << " refreshes";
+    QTest::qWait(200);
+
+    // Every ranking recalculated and announced to the stations as it was done.
+    EXPECT_EQ(
+        s.scalar(QStringLiteral("SELECT COUNT(*) FROM RANGFOLGENDETAIL D JOIN RANGFOLGEN R"
+                                " ON R.ID = D.RANGFOLGEN_ID WHERE R.ART_ID = :art AND D.GEAENDERT = '1'"),
+                 {{"art", art}})
+            .toInt(),
+        0);
+    int announced = 0;
+    for (const NetProtocol::JobLine& line : station.Received())
+        if (line.job == DataJob::Rangfolgen)
+            ++announced;
+    EXPECT_EQ(announced, rankings);
+    // The window read its list once for the refreshes typed ahead, not once for each, and shows
+    // the last ranking with its rows up to date.
+    EXPECT_GE(listReads, 1);
+    EXPECT_LT(listReads, rankings) << listReads << " reads for " << rankings << " refreshes";
+    EXPECT_TRUE(w->updatesEnabled());
+    const int flag = w->qryDetail()->fieldIndex(QStringLiteral("GEAENDERT"));
+    ASSERT_GT(w->qryDetail()->rowCount(), 0);
+    for (int r = 0; r < w->qryDetail()->rowCount(); ++r)
+        EXPECT_NE(w->qryDetail()->valueAt(r, flag).toString(), QStringLiteral("1")) << "row " << r;
+    EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
 }
