@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "SettingsStore.h"
@@ -222,11 +223,6 @@ void Report::setupPrinter(QPrinter& printer) const
 void Report::print(QPrinter& printer) const
 {
     setupPrinter(printer);
-    QTextDocument doc;
-    // Nobody undoes a printout: the document keeps no undo steps while the HTML is read.
-    doc.setUndoRedoEnabled(false);
-    doc.documentLayout()->setPaintDevice(&printer);
-    doc.setHtml(renderHtml());
     const qreal dpmm = printer.resolution() / 25.4;
     QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
     QPointF origin(0, 0);
@@ -236,8 +232,16 @@ void Report::print(QPrinter& printer) const
         origin = QPointF(m_placement.left() * dpmm, m_placement.top() * dpmm) -
                  printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
     }
+    QTextDocument doc;
+    // Nobody undoes a printout: the document keeps no undo steps while the HTML is read.
+    doc.setUndoRedoEnabled(false);
+    doc.documentLayout()->setPaintDevice(&printer);
+    // The page is known before the text arrives, so the text is laid out once, onto the pages it
+    // prints on. Read through a cursor, the text is laid out in one go: the document's own reading
+    // lays out its first part and then, when the page count is asked, a long table a second time.
     doc.setPageSize(area.size());
     doc.setDocumentMargin(0);
+    QTextCursor(&doc).insertHtml(renderHtml());
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportTemplateError("Der Drucker kann nicht verwendet werden.");
