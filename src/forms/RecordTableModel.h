@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+class Field;
 class RecordSet;
 
 // A table model over a record set for grids and data-aware editors: one column per visible
@@ -37,9 +38,12 @@ signals:
 
 private:
     void rebuildColumns();
+    // The fields shown, by their index in fields.
+    QList<int> columnsOf(const QList<Field>& fields) const;
 
     RecordSet* m_set;
     QStringList m_requested;
     QList<int> m_fieldOfColumn;
-    int m_rows = 0; // the rows the views know of
+    int m_rows = 0;           // the rows the views know of
+    bool m_resetting = false; // between the set's aboutToReset and reset, with new columns
 };
