@@ -437,6 +437,11 @@ int GroupedRowsModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
+bool GroupedRowsModel::hasChildren(const QModelIndex& parent) const
+{
+    return rowCount(parent) > 0;
+}
+
 int GroupedRowsModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();

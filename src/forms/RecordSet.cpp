@@ -46,6 +46,7 @@ void RecordSet::setIndexFieldNames(const QString& fields)
     for (const QString& f : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         m_indexFields << f.trimmed();
     if (isOpen() && !isEditing()) {
+        emit aboutToReset(m_fields, rowCount());
         sortRows();
         emit reset();
     }
@@ -213,6 +214,7 @@ void RecordSet::fillFromResult(QueryResult result)
             columns.append(-1);
         }
     }
+    emit aboutToReset(fields, static_cast<int>(result.rows.size()));
     m_fields = fields;
     m_fieldIndex.clear();
     m_columnOfField = columns;
@@ -281,6 +283,7 @@ void RecordSet::close()
         return;
     if (events.beforeClose)
         events.beforeClose();
+    emit aboutToReset(m_fields, 0);
     m_rows.clear();
     ++m_generation;
     m_old.clear();
@@ -419,6 +422,8 @@ bool RecordSet::refreshColumns(const QString& sql, const QVariantMap& params, bo
     }
     if (m_current < 0 && !m_rows.isEmpty())
         m_current = 0;
+    // The rows keep their number and fields: only their order is new, which the reset's values tell.
+    emit aboutToReset(m_fields, rowCount());
     emit reset();
     announceCurrentAfterReset();
     return true;
@@ -664,6 +669,7 @@ void RecordSet::insert()
     if (events.beforeInsert)
         events.beforeInsert();
     const int at = m_current < 0 ? 0 : m_current;
+    emit rowAboutToBeInserted(at);
     m_rows.insert(at, newRow());
     m_old.clear();
     m_current = at;
@@ -739,6 +745,7 @@ void RecordSet::cancel()
         events.beforeCancel();
     if (m_state == State::Insert) {
         const int at = m_current;
+        emit rowAboutToBeRemoved(at);
         m_rows.removeAt(at);
         m_current = m_rows.isEmpty() ? -1 : std::min(at, rowCount() - 1);
         setState(State::Browse);
@@ -774,6 +781,7 @@ void RecordSet::deleteRow()
             m_source->perform(sqlDelete(), p);
     });
     const int at = m_current;
+    emit rowAboutToBeRemoved(at);
     m_rows.removeAt(at);
     m_old.clear();
     m_current = m_rows.isEmpty() ? -1 : std::min(at, rowCount() - 1);

@@ -201,9 +201,16 @@ public:
     Events events;
 
 signals:
+    // The set tells before and after each change of its rows, so that a model over it can
+    // announce the change while the rows are still as the views know them.
+    // The rows are about to be replaced (read again, reordered, closed): `rows` rows with
+    // these fields follow, and reset() once they are in place.
+    void aboutToReset(const QList<Field>& fields, int rows);
     void reset();
     void rowChanged(int row);
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void currentChanged(int row);
     void stateChanged();

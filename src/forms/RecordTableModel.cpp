@@ -2,25 +2,27 @@
 
 #include "RecordSet.h"
 
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <utility>
+
 RecordTableModel::RecordTableModel(RecordSet* set, QObject* parent) : QAbstractTableModel(parent), m_set(set)
 {
     rebuildColumns();
     m_rows = set->rowCount(); // a set may be open before its grid is made
     // A re-read keeps the model's columns when they stay the same, so the grid keeps the
-    // user's column layout; only the rows change.
-    connect(set, &RecordSet::reset, this, [this] {
-        const QList<int> before = m_fieldOfColumn;
-        rebuildColumns();
-        if (m_fieldOfColumn != before) {
-            const QList<int> after = m_fieldOfColumn;
-            m_fieldOfColumn = before;
+    // user's column layout: the rows the set will have more or fewer are inserted or removed
+    // while the old rows are still there, and the rows' new values follow as a change of data.
+    // New columns reset the model.
+    connect(set, &RecordSet::aboutToReset, this, [this](const QList<Field>& fields, int rows) {
+        if (columnsOf(fields) != m_fieldOfColumn) {
+            m_changingRows = true;
             beginResetModel();
-            m_fieldOfColumn = after;
-            m_rows = m_set->rowCount();
-            endResetModel();
+            m_resetting = true;
             return;
         }
-        const int rows = m_set->rowCount();
+        const QScopedValueRollback<bool> changing(m_changingRows, true);
         if (rows > m_rows) {
             beginInsertRows({}, m_rows, rows - 1);
             m_rows = rows;
@@ -31,23 +33,40 @@ RecordTableModel::RecordTableModel(RecordSet* set, QObject* parent) : QAbstractT
             m_rows = rows;
             endRemoveRows();
         }
-        if (rows > 0 && !m_fieldOfColumn.isEmpty())
-            emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
+    });
+    connect(set, &RecordSet::reset, this, [this] {
+        if (std::exchange(m_resetting, false)) {
+            rebuildColumns();
+            m_rows = m_set->rowCount();
+            endResetModel();
+            m_changingRows = false;
+            return;
+        }
+        if (m_rows > 0 && !m_fieldOfColumn.isEmpty())
+            emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
         emit rowsReread();
     });
     connect(set, &RecordSet::rowChanged, this, [this](int row) {
         if (row >= 0 && !m_fieldOfColumn.isEmpty())
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
-    connect(set, &RecordSet::rowInserted, this, [this](int row) {
+    connect(set, &RecordSet::rowAboutToBeInserted, this, [this](int row) {
+        m_changingRows = true;
         beginInsertRows({}, row, row);
+    });
+    connect(set, &RecordSet::rowInserted, this, [this] {
         ++m_rows;
         endInsertRows();
+        m_changingRows = false;
     });
-    connect(set, &RecordSet::rowRemoved, this, [this](int row) {
+    connect(set, &RecordSet::rowAboutToBeRemoved, this, [this](int row) {
+        m_changingRows = true;
         beginRemoveRows({}, row, row);
+    });
+    connect(set, &RecordSet::rowRemoved, this, [this] {
         --m_rows;
         endRemoveRows();
+        m_changingRows = false;
     });
 }
 
@@ -62,17 +81,28 @@ void RecordTableModel::setColumns(const QStringList& fieldNames)
 
 void RecordTableModel::rebuildColumns()
 {
-    m_fieldOfColumn.clear();
+    m_fieldOfColumn = columnsOf(m_set->fields());
+}
+
+QList<int> RecordTableModel::columnsOf(const QList<Field>& fields) const
+{
+    QList<int> columns;
     if (!m_requested.isEmpty()) {
-        for (const QString& name : m_requested)
-            m_fieldOfColumn << m_set->fieldIndex(name); // -1 until the set is open
-        return;
+        for (const QString& name : m_requested) {
+            const auto found = std::find_if(fields.begin(), fields.end(), [&name](const Field& f) {
+                return f.name().compare(name, Qt::CaseInsensitive) == 0;
+            });
+            columns << (found == fields.end()
+                            ? -1
+                            : static_cast<int>(found - fields.begin())); // -1 until the set is open
+        }
+        return columns;
     }
-    const auto& fields = m_set->fields();
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (fields[i].visible())
-            m_fieldOfColumn << static_cast<int>(i);
+            columns << static_cast<int>(i);
     }
+    return columns;
 }
 
 QString RecordTableModel::fieldName(int column) const

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+class Field;
 class RecordSet;
 
 // A table model over a record set for grids and data-aware editors: one column per visible
@@ -21,6 +22,10 @@ public:
     void setColumns(const QStringList& fieldNames);
     QString fieldName(int column) const;
     int columnOf(const QString& fieldName) const;
+    // True while the set's rows change: from the model's announcement of inserted, removed or
+    // re-read rows until they are in place. A view's current row that moves meanwhile (its row
+    // went away) is no choice of the user's, and the set must not be moved by it.
+    bool changingRows() const { return m_changingRows; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -37,9 +42,13 @@ signals:
 
 private:
     void rebuildColumns();
+    // The fields shown, by their index in fields.
+    QList<int> columnsOf(const QList<Field>& fields) const;
 
     RecordSet* m_set;
     QStringList m_requested;
     QList<int> m_fieldOfColumn;
-    int m_rows = 0; // the rows the views know of
+    int m_rows = 0;           // the rows the views know of
+    bool m_resetting = false; // between the set's aboutToReset and reset, with new columns
+    bool m_changingRows = false;
 };

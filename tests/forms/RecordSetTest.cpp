@@ -1,7 +1,9 @@
 #include "RecordSet.h"
+#include "GridModels.h"
 #include "MemorySource.h"
 #include "RecordTableModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -433,4 +435,112 @@ TEST(RecordTableModel, ShowsFormattedTextAndEditsThroughTheSet)
     EXPECT_EQ(h.stored(3, 4).toInt(), 16); // leaving the edited row posted it
     h.set.cancel();
     EXPECT_EQ(model.rowCount(), 3);
+}
+
+namespace {
+// What Qt's model tester finds wrong while it is collected: the tester writes its findings as
+// warnings of its own logging category.
+class ModelTesterFindings {
+public:
+    ModelTesterFindings()
+    {
+        s_findings = &m_findings;
+        s_previous = qInstallMessageHandler(&collect);
+    }
+    ~ModelTesterFindings()
+    {
+        qInstallMessageHandler(s_previous);
+        s_findings = nullptr;
+    }
+    // The findings so far, emptied.
+    std::string take() { return std::exchange(m_findings, {}).join(QLatin1Char('\n')).toStdString(); }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_findings && type != QtDebugMsg && qstrcmp(context.category, "qt.modeltest") == 0)
+            s_findings->append(message);
+        else if (s_previous)
+            s_previous(type, context, message);
+    }
+    QStringList m_findings;
+    static inline QStringList* s_findings = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+} // namespace
+
+// The grid's models one above the other, each watched by Qt's model tester, while the set
+// inserts, removes and reads its rows again: a model that shows a row before it announced it,
+// or reports rows where it says there are none, is found here rather than by a view or proxy
+// that crashes on it.
+TEST(RecordTableModel, TheGridsModelStackKeepsQtsModelRules)
+{
+    ModelTesterFindings findings;
+    Horses h;
+    RecordTableModel model(&h.set);
+    GridFilterProxy filter(RecordTableModel::FieldNameRole);
+    filter.setSourceModel(&model);
+    filter.sort(model.columnOf(QStringLiteral("NAME")));
+    GroupedRowsModel groups(RecordTableModel::FieldNameRole);
+    groups.setSourceModel(&filter);
+    groups.setGroupFields({QStringLiteral("VEREIN")});
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    for (QAbstractItemModel* m : std::initializer_list<QAbstractItemModel*>{&model, &filter, &groups})
+        testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            m, QAbstractItemModelTester::FailureReportingMode::Warning));
+    ASSERT_EQ(findings.take(), "");
+
+    auto& stored = h.db->tables[QStringLiteral("PFERDE")].rows;
+    auto insertBeforeSecond = [&] {
+        h.set.moveTo(1);
+        h.set.insert();
+        h.set.setValue(QStringLiteral("NAME"), QStringLiteral("Dora"));
+        h.set.setValue(QStringLiteral("VEREIN"), QStringLiteral("RV Nord"));
+        h.set.setValue(QStringLiteral("ERSATZ"), QStringLiteral("0"));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a row inserted and posted", [&] { insertBeforeSecond(), h.set.post(); }},
+        {"a row inserted and cancelled", [&] { insertBeforeSecond(), h.set.cancel(); }},
+        {"the first row deleted",
+         [&] {
+             h.set.first();
+             h.set.deleteRow();
+         }},
+        {"more rows read again",
+         [&] {
+             stored << QVariantList{8,
+                                    4,
+                                    QStringLiteral("Anton"),
+                                    QStringLiteral("RV Süd"),
+                                    3,
+                                    QStringLiteral("0"),
+                                    QString()}
+                    << QVariantList{9,
+                                    5,
+                                    QStringLiteral("Berta"),
+                                    QStringLiteral("RV Ost"),
+                                    7,
+                                    QStringLiteral("1"),
+                                    QString()};
+             h.set.refresh();
+         }},
+        {"fewer rows read again",
+         [&] {
+             stored.remove(0, 3);
+             h.set.refresh();
+         }},
+        {"ordered by another field", [&] { h.set.setIndexFieldNames(QStringLiteral("KOPFNUMMER")); }},
+        {"closed", [&] { h.set.close(); }},
+        {"opened", [&] { h.set.open(); }},
+    };
+    for (const auto& [step, change] : steps) {
+        change();
+        EXPECT_EQ(findings.take(), "") << step;
+        EXPECT_EQ(model.rowCount(), h.set.rowCount()) << step;
+        // A group's header row holds no rows beneath it, and says so.
+        for (int r = 0; r < groups.rowCount(); ++r) {
+            const QModelIndex row = groups.index(r, 0);
+            EXPECT_EQ(groups.hasChildren(row), groups.rowCount(row) > 0) << step << ", row " << r;
+        }
+    }
 }
