@@ -95,6 +95,35 @@ const QStringList roleNames = {QStringLiteral("miNormal"),        QStringLiteral
                                QStringLiteral("miRichterTisch1"), QStringLiteral("miRichterTisch2"),
                                QStringLiteral("miRichterTisch3"), QStringLiteral("miRichterTisch4"),
                                QStringLiteral("miRichterTisch5"), QStringLiteral("miRichterTisch6")};
+
+QKeySequence key(const char* k)
+{
+    return QKeySequence(QLatin1String(k));
+}
+
+// "Dokumentation": a missing document is ignored. The desktop's viewer shows it; without one the
+// user learns where it is rather than getting no answer at all.
+void showDocumentation()
+{
+    const QString pdf = Dokumentation::Datei();
+    if (!QFileInfo::exists(pdf))
+        return;
+    if (Dokumentation::BetrachterEingerichtet() != false &&
+        QDesktopServices::openUrl(QUrl::fromLocalFile(pdf)))
+        return;
+    ShowInfo(Dokumentation::HinweisFuer(QDir::toNativeSeparators(pdf)));
+}
+
+// "Taschenrechner": the first calculator of the desktop that starts.
+void startCalculator()
+{
+    for (const char* calc :
+         {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
+        const QString exe = QStandardPaths::findExecutable(QLatin1String(calc));
+        if (!exe.isEmpty() && QProcess::startDetached(exe, {}))
+            return;
+    }
+}
 } // namespace
 
 const QString TfrmMain::Titel = QStringLiteral("NUVIK 2025");
@@ -261,8 +290,23 @@ QLabel* TfrmMain::statusItem(const QString& name) const
 
 void TfrmMain::buildActions()
 {
-    const auto key = [](const char* k) { return QKeySequence(QLatin1String(k)); };
-    // "Turnier"
+    buildTurnierActions();
+    buildBearbeitenActions();
+    buildDatenExportActions();
+    buildRoleActions();
+    buildFensterActions();
+    buildHilfeActions();
+    buildTabelleActions();
+    buildApplicationMenuActions();
+    disableUnavailableCommands();
+    connectDataWindowCommands();
+    connectWindowCommands();
+    connectHelpCommands();
+}
+
+// The page "Turnier": file, preparation, competition, evaluation.
+void TfrmMain::buildTurnierActions()
+{
     makeAction(QStringLiteral("miNeu"), QStringLiteral("Neu"), QStringLiteral("N"), cDatei);
     makeAction(QStringLiteral("miOeffnen"), QStringLiteral("Öffnen"), QStringLiteral("Ö"), cDatei,
                key("Ctrl+O"));
@@ -312,7 +356,11 @@ void TfrmMain::buildActions()
                cAuswertung);
     makeAction(QStringLiteral("miNenngeldUebersicht"), QStringLiteral("Nenngeld-Übersicht"),
                QStringLiteral("€"), cAuswertung);
-    // "Bearbeiten"
+}
+
+// The page "Bearbeiten": printing, refresh, scores, table export.
+void TfrmMain::buildBearbeitenActions()
+{
     makeAction(QStringLiteral("miDrucken"), QStringLiteral("Drucken"), QStringLiteral("Dr"), cBearbeiten,
                key("Ctrl+P"));
     makeAction(QStringLiteral("miSeitenvorschau"), QStringLiteral("Seitenvorschau"), QStringLiteral("Sv"),
@@ -339,7 +387,11 @@ void TfrmMain::buildActions()
     makeAction(QStringLiteral("miExportHTML"), QStringLiteral("HTML"), QStringLiteral("H"), cBearbeiten);
     makeAction(QStringLiteral("miExportText"), QStringLiteral("Text"), QStringLiteral("Tx"), cBearbeiten);
     makeAction(QStringLiteral("miExportXML"), QStringLiteral("XML"), QStringLiteral("<>"), cBearbeiten);
-    // "Daten-Export"
+}
+
+// The page "Daten-Export": the participants' data as text and Excel tables.
+void TfrmMain::buildDatenExportActions()
+{
     for (const auto& [suffix, label] : {std::pair{QStringLiteral("Text"), QStringLiteral("Tx")},
                                         std::pair{QStringLiteral("Excel"), QStringLiteral("X")}}) {
         makeAction(QStringLiteral("miExport") + suffix + QStringLiteral("Gruppen"),
@@ -349,7 +401,11 @@ void TfrmMain::buildActions()
         makeAction(QStringLiteral("miExport") + suffix + QStringLiteral("Doppel"),
                    QStringLiteral("Teilnehmerdaten der Doppelvoltigierer"), label, cBearbeiten);
     }
-    // "Netzwerk": the workplace role, exactly one button down.
+}
+
+// The page "Netzwerk": the workplace role, exactly one button down, and the overview.
+void TfrmMain::buildRoleActions()
+{
     m_roleGroup = new QActionGroup(this);
     m_roleGroup->setExclusive(true);
     const QStringList roleCaptions = {
@@ -375,7 +431,11 @@ void TfrmMain::buildActions()
     m_roleActions.first()->setChecked(true);
     makeAction(QStringLiteral("miNetzwerkUebersicht"), QStringLiteral("Übersicht"), QStringLiteral("Ü"),
                cNetz);
-    // "Fenster"
+}
+
+// The page "Fenster".
+void TfrmMain::buildFensterActions()
+{
     makeAction(QStringLiteral("miVorheriges"), QStringLiteral("Vorheriges"), QStringLiteral("◀"), cFenster,
                key("Ctrl+Shift+F6"));
     makeAction(QStringLiteral("miNaechstes"), QStringLiteral("Nächstes"), QStringLiteral("▶"), cFenster,
@@ -397,7 +457,11 @@ void TfrmMain::buildActions()
     auto* listMenu = new QMenu(this);
     connect(listMenu, &QMenu::aboutToShow, this, [this, listMenu] { fillWindowList(listMenu); });
     liste->setMenu(listMenu);
-    // "Hilfe"
+}
+
+// The page "Hilfe".
+void TfrmMain::buildHilfeActions()
+{
     makeAction(QStringLiteral("miDokumentation"), QStringLiteral("Dokumentation"), QStringLiteral("?"),
                cHilfe, key("F1"));
     makeAction(QStringLiteral("miUpdateCheck"), QStringLiteral("Auf Updates prüfen"), QStringLiteral("U"),
@@ -409,7 +473,11 @@ void TfrmMain::buildActions()
     makeAction(QStringLiteral("miTaschenrechner"), QStringLiteral("Taschenrechner"), QStringLiteral("±"),
                cHilfe);
     makeAction(QStringLiteral("miInfo"), QStringLiteral("Info"), QStringLiteral("i"), cHilfe);
-    // "Tabelle"
+}
+
+// The context page "Tabelle": the font of the active grid.
+void TfrmMain::buildTabelleActions()
+{
     for (const auto& [name, caption, glyph] :
          {std::tuple{"miFett", "Fett", "F"}, std::tuple{"miKursiv", "Kursiv", "K"},
           std::tuple{"miUnterstrichen", "Unterstrichen", "U"}}) {
@@ -417,7 +485,11 @@ void TfrmMain::buildActions()
             makeAction(QLatin1String(name), QLatin1String(caption), QLatin1String(glyph), cBearbeiten);
         a->setCheckable(true);
     }
-    // Application menu
+}
+
+// The commands that only the application menu shows.
+void TfrmMain::buildApplicationMenuActions()
+{
     makeAction(QStringLiteral("miKassenvorbereitung"), QStringLiteral("Kassenvorbereitung"),
                QStringLiteral("€"), cDatei);
     makeAction(QStringLiteral("miBewertungsbogen"), QStringLiteral("Bewertungsbogenverwaltung"),
@@ -434,13 +506,19 @@ void TfrmMain::buildActions()
         makeAction(QStringLiteral("miBeenden"), QStringLiteral("&Beenden"), QStringLiteral("⏻"), cDatei);
     beenden->setToolTip(QStringLiteral("Beenden (Alt+F4)"));
     connect(beenden, &QAction::triggered, this, &QWidget::close);
+}
 
+void TfrmMain::disableUnavailableCommands()
+{
     for (const QString& n : notYetAvailable + disabledInDesign + windowCommandsOne + windowCommandsTwo)
         m_actions.value(n)->setEnabled(false);
     for (const QString& n :
          {QStringLiteral("miFett"), QStringLiteral("miKursiv"), QStringLiteral("miUnterstrichen")})
         m_actions.value(n)->setEnabled(false);
+}
 
+void TfrmMain::connectDataWindowCommands()
+{
     // The active data window's commands.
     connect(action(QStringLiteral("miDrucken")), &QAction::triggered, this, [this] {
         if (TfrmBasisFensterData* w = m_attached.data())
@@ -474,8 +552,10 @@ void TfrmMain::buildActions()
                 if (auto* f = w ? qobject_cast<TfrmBasisFenster*>(w->widget()) : nullptr)
                     f->FormActivate();
             });
+}
 
-    // Window commands.
+void TfrmMain::connectWindowCommands()
+{
     connect(action(QStringLiteral("miVorheriges")), &QAction::triggered, m_mdi,
             &QMdiArea::activatePreviousSubWindow);
     connect(action(QStringLiteral("miNaechstes")), &QAction::triggered, m_mdi,
@@ -486,55 +566,52 @@ void TfrmMain::buildActions()
             &QMdiArea::closeActiveSubWindow);
     connect(action(QStringLiteral("miAlleSchliessen")), &QAction::triggered, this,
             [this] { AlleSchliessen(); });
-    const auto tile = [this](bool horizontal) {
-        const auto windows = m_mdi->subWindowList();
-        QList<QMdiSubWindow*> shown;
-        for (QMdiSubWindow* w : windows)
-            if (!w->isMinimized())
-                shown << w;
-        if (shown.isEmpty())
-            return;
-        const QRect area = m_mdi->viewport()->rect();
-        const int n = static_cast<int>(shown.size());
-        for (int i = 0; i < n; ++i) {
-            shown[i]->showNormal();
-            if (horizontal)
-                shown[i]->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
-            else
-                shown[i]->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
-        }
-    };
-    connect(action(QStringLiteral("miHorizontal")), &QAction::triggered, this, [tile] { tile(true); });
-    connect(action(QStringLiteral("miVertikal")), &QAction::triggered, this, [tile] { tile(false); });
-    connect(action(QStringLiteral("miSymbole")), &QAction::triggered, this, [this] {
-        int x = 0;
-        const int bottom = m_mdi->viewport()->height();
-        for (QMdiSubWindow* w : m_mdi->subWindowList()) {
-            if (!w->isMinimized())
-                continue;
-            w->move(x, bottom - w->height());
-            x += w->width();
-        }
-    });
-    connect(action(QStringLiteral("miDokumentation")), &QAction::triggered, this, [] {
-        // A missing document is ignored. The desktop's viewer shows it; without one the user
-        // learns where it is rather than getting no answer at all.
-        const QString pdf = Dokumentation::Datei();
-        if (!QFileInfo::exists(pdf))
-            return;
-        if (Dokumentation::BetrachterEingerichtet() != false &&
-            QDesktopServices::openUrl(QUrl::fromLocalFile(pdf)))
-            return;
-        ShowInfo(Dokumentation::HinweisFuer(QDir::toNativeSeparators(pdf)));
-    });
-    connect(action(QStringLiteral("miTaschenrechner")), &QAction::triggered, this, [] {
-        for (const char* calc :
-             {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
-            const QString exe = QStandardPaths::findExecutable(QLatin1String(calc));
-            if (!exe.isEmpty() && QProcess::startDetached(exe, {}))
-                return;
-        }
-    });
+    connect(action(QStringLiteral("miHorizontal")), &QAction::triggered, this,
+            [this] { tileSubWindows(true); });
+    connect(action(QStringLiteral("miVertikal")), &QAction::triggered, this,
+            [this] { tileSubWindows(false); });
+    connect(action(QStringLiteral("miSymbole")), &QAction::triggered, this, [this] { arrangeIcons(); });
+}
+
+// The shown (not minimised) working windows one below the other, or side by side.
+void TfrmMain::tileSubWindows(bool horizontal)
+{
+    const auto windows = m_mdi->subWindowList();
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* w : windows)
+        if (!w->isMinimized())
+            shown << w;
+    if (shown.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = static_cast<int>(shown.size());
+    for (int i = 0; i < n; ++i) {
+        shown[i]->showNormal();
+        if (horizontal)
+            shown[i]->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
+        else
+            shown[i]->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
+    }
+}
+
+// The minimised working windows in a row along the bottom edge.
+void TfrmMain::arrangeIcons()
+{
+    int x = 0;
+    const int bottom = m_mdi->viewport()->height();
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+        if (!w->isMinimized())
+            continue;
+        w->move(x, bottom - w->height());
+        x += w->width();
+    }
+}
+
+void TfrmMain::connectHelpCommands()
+{
+    connect(action(QStringLiteral("miDokumentation")), &QAction::triggered, this,
+            [] { showDocumentation(); });
+    connect(action(QStringLiteral("miTaschenrechner")), &QAction::triggered, this, [] { startCalculator(); });
 }
 
 void TfrmMain::buildApplicationMenu()

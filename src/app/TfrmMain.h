@@ -152,6 +152,22 @@ protected:
 
 private:
     void buildActions();
+    void buildTurnierActions();
+    void buildBearbeitenActions();
+    void buildDatenExportActions();
+    void buildRoleActions();
+    void buildFensterActions();
+    void buildHilfeActions();
+    void buildTabelleActions();
+    void buildApplicationMenuActions();
+    // Commands whose window is not there yet or that the active working window enables.
+    void disableUnavailableCommands();
+    // Print, preview, designer and export go to the attached data window.
+    void connectDataWindowCommands();
+    void connectWindowCommands();
+    void connectHelpCommands();
+    void tileSubWindows(bool horizontal);
+    void arrangeIcons();
     void buildRibbon();
     void buildApplicationMenu();
     void buildStatusLine();

@@ -63,6 +63,36 @@ QString text(const RecordSet& s, const QString& field)
     return s.value(field).toString();
 }
 
+// The tips the window offers when it opens.
+const QStringList Tipps = {
+    QStringLiteral("Um eine neue Starterliste anzulegen, klicken Sie oben rechts auf den Button \"Neu\" oder "
+                   "drücken Sie die Tastenkombination Strg+Einfg."),
+    QStringLiteral(
+        "Um die Startreihenfolgen zu ändern, klicken Sie auf den zu verschiebenden Teilnehmer, "
+        "halten die Maustaste gedrückt, ziehen Sie den Teilnehmer an die gewünschte Position und "
+        "lassen Sie die Maustaste los. Sie können auch mehrere Teilnehmer markieren, indem Sie die "
+        "Umsch- oder Strg-Taste gedrückt halten."),
+    QStringLiteral("Wenn Sie bei den Gruppen auf das Plus-Zeichen vor einem Teilnehmer klicken, werden die "
+                   "einzelnen Voltigierer angezeigt."),
+    QStringLiteral(
+        "Um eine Pause einzufügen, wählen Sie am besten die Stelle in der Liste, an der die Pause "
+        "einfügt werden soll, dann wird die Pause direkt richtig positioniert. Sie können die Pause "
+        "aber auch verschieben."),
+    QStringLiteral("Geben Sie für Pause und Siegerehrung die geschätzte Dauer an, damit die Startzeiten "
+                   "richtig vergeben werden."),
+    QStringLiteral("Wenn Sie eine neue Starterliste erstellen, wählen Sie unten die Startfolge. Dann werden "
+                   "die Teilnehmer direkt richtig sortiert. Startfolge gibt den Anfangsbuchstaben des ersten "
+                   "Pferdes an."),
+    QStringLiteral(
+        "Sie können mehrere Prüfungen in einer Starterliste zusammenfassen, wenn diese z.B. direkt "
+        "nacheinander starten."),
+    QStringLiteral(
+        "Vergeben Sie aussagekräftige Titel, damit Sie die richtige Rangfolge schnell wiederfinden."),
+    QStringLiteral(
+        "Um die Startzeit vergeben zu lassen, wählen Sie zunächst den geschätzten Abstand zwischen "
+        "zwei Teilnehmer, geben Sie den Beginn der Prüfung(en) an und klicken Sie auf \"Startzeit "
+        "vergeben\".")};
+
 void hideFields(DataGrid* grid, const QStringList& fields)
 {
     for (int c = 0; c < grid->model()->columnCount(); ++c)
@@ -81,39 +111,33 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, Teiln
     setObjectName(QStringLiteral("frmStartfolgen"));
     setWindowTitle(Caption);
     MitDrucken = MitSeitenvorschau = MitDesigner = MitExport = true;
-    setTips(
-        {QStringLiteral(
-             "Um eine neue Starterliste anzulegen, klicken Sie oben rechts auf den Button \"Neu\" oder "
-             "drücken Sie die Tastenkombination Strg+Einfg."),
-         QStringLiteral(
-             "Um die Startreihenfolgen zu ändern, klicken Sie auf den zu verschiebenden Teilnehmer, "
-             "halten die Maustaste gedrückt, ziehen Sie den Teilnehmer an die gewünschte Position und "
-             "lassen Sie die Maustaste los. Sie können auch mehrere Teilnehmer markieren, indem Sie die "
-             "Umsch- oder Strg-Taste gedrückt halten."),
-         QStringLiteral(
-             "Wenn Sie bei den Gruppen auf das Plus-Zeichen vor einem Teilnehmer klicken, werden die "
-             "einzelnen Voltigierer angezeigt."),
-         QStringLiteral(
-             "Um eine Pause einzufügen, wählen Sie am besten die Stelle in der Liste, an der die Pause "
-             "einfügt werden soll, dann wird die Pause direkt richtig positioniert. Sie können die Pause "
-             "aber auch verschieben."),
-         QStringLiteral("Geben Sie für Pause und Siegerehrung die geschätzte Dauer an, damit die Startzeiten "
-                        "richtig vergeben werden."),
-         QStringLiteral(
-             "Wenn Sie eine neue Starterliste erstellen, wählen Sie unten die Startfolge. Dann werden "
-             "die Teilnehmer direkt richtig sortiert. Startfolge gibt den Anfangsbuchstaben des ersten "
-             "Pferdes an."),
-         QStringLiteral(
-             "Sie können mehrere Prüfungen in einer Starterliste zusammenfassen, wenn diese z.B. direkt "
-             "nacheinander starten."),
-         QStringLiteral(
-             "Vergeben Sie aussagekräftige Titel, damit Sie die richtige Rangfolge schnell wiederfinden."),
-         QStringLiteral(
-             "Um die Startzeit vergeben zu lassen, wählen Sie zunächst den geschätzten Abstand zwischen "
-             "zwei Teilnehmer, geben Sie den Beginn der Prüfung(en) an und klicken Sie auf \"Startzeit "
-             "vergeben\".")});
+    setTips(Tipps);
+    defineLists();
+    defineRows();
+    defineRowCalculations();
+    connectRowEvents();
+    defineMembers();
+    buildLayout();
+    addNewListCommand();
+    resize(1200, 650);
+    UserAction([this] {
+        // The days of the event, from the event data, on a short transaction of its own.
+        const auto tx = FormsHost::current().NewTransaction();
+        tx->startTransaction();
+        m_tage = Tagesliste(*tx);
+        tx->rollback();
+    });
+    m_dbcbDatum->addItems(m_tage);
+    FormCreate();
+    qry()->first();
+    EnableHeaderControls();
+    for (DataGrid* g : m_views)
+        g->setFooterVisible(true);
+}
 
-    // The lists of the kind.
+// The lists of the kind.
+void TfrmStartfolgen::defineLists()
+{
     RecordSet* q = qry();
     q->setSql(SqlKopf);
     q->setUpdatingTable(QStringLiteral("STARTFOLGEN"));
@@ -139,15 +163,18 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, Teiln
     });
     // Lists come only from the new-list dialog.
     q->events.beforeInsert = [] { throw AbortOperation(); };
+}
 
-    // The rows of the current list.
+// The rows of the current list.
+void TfrmStartfolgen::defineRows()
+{
     m_qryDetail->setObjectName(QStringLiteral("qryDetail"));
     m_qryDetail->setSql(SqlDetail(m_startnrProPruefung));
     m_qryDetail->setUpdatingTable(QStringLiteral("STARTFOLGENDETAIL"));
     m_qryDetail->setKeyFields(fID);
     m_qryDetail->setUpdateColumns({QStringLiteral("SORTIEREN"), fStartplatz, QStringLiteral("STARTZEIT")});
     m_qryDetail->setLockMode(RecordSet::LockMode::Immediate);
-    m_qryDetail->setMaster(q, {{fID, fID}});
+    m_qryDetail->setMaster(qry(), {{fID, fID}});
     auto label = [this](const QString& f, const QString& l,
                         QMetaType::Type t = QMetaType::QString) -> Field& {
         return m_qryDetail->fieldDef(f, t).setDisplayLabel(l).setReadOnly(true);
@@ -178,6 +205,11 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, Teiln
             {{QStringLiteral("1"), QStringLiteral("Ja")}, {QStringLiteral("0"), QStringLiteral("Nein")}})
         .setCheckValues(QStringLiteral("1"), QStringLiteral("0"))
         .setOnChange([this](const QVariant& value) { GemeldetGeaendert(value); });
+}
+
+// The rows' texts made of several columns, or of another column in a pause row.
+void TfrmStartfolgen::defineRowCalculations()
+{
     m_qryDetail
         ->addCalculatedField(QStringLiteral("Calc_Pruef"), QMetaType::QString,
                              [](const RecordSet& s) {
@@ -231,6 +263,10 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, Teiln
                                  text(s, QStringLiteral("N%1").arg(i)))
                                     .trimmed());
             });
+}
+
+void TfrmStartfolgen::connectRowEvents()
+{
     m_qryDetail->events.beforeScroll = [this] {
         if (m_qryDetail->isEditing())
             m_qryDetail->post();
@@ -242,7 +278,11 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, Teiln
         return RecordSet::ErrorAction::Abort;
     };
     RegisterQuery(m_qryDetail, FDetailQueries);
+}
 
+// The members of a group, under its row.
+void TfrmStartfolgen::defineMembers()
+{
     m_qryVoltis->setObjectName(QStringLiteral("qryVoltis"));
     m_qryVoltis->setSql(SqlVoltis);
     m_qryVoltis->setAutoEdit(false);
@@ -254,9 +294,12 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, Teiln
     m_qryVoltis->fieldDef(QStringLiteral("JAHRGANG")).setDisplayLabel(QStringLiteral("Jahrgang"));
     RegisterQuery(m_qryVoltis, FGruppenQueries);
     RegisterQuery(m_qryVoltis, FDetailQueries);
+}
 
-    // Layout: the tabs, left the lists, right the header and the rows.
-    m_grdKopf = new DataGrid(q, QStringLiteral("viewKopf"), this);
+// The tabs, left the lists, right the header and the rows.
+void TfrmStartfolgen::buildLayout()
+{
+    m_grdKopf = new DataGrid(qry(), QStringLiteral("viewKopf"), this);
     m_grdKopf->setColumns({QStringLiteral("TITEL"), QStringLiteral("DATEVALUE"),
                            QStringLiteral("LEISTUNGSKLASSEN"), QStringLiteral("DETAILCOUNT"),
                            QStringLiteral("VERANSTALTER"), QStringLiteral("PRUEFUNGEN"),
@@ -280,14 +323,18 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, Teiln
 
     auto* split = new QSplitter(Qt::Horizontal);
     split->setObjectName(QStringLiteral("Splitter"));
-    split->addWidget(mitNavigator(m_grdKopf, q, true));
+    split->addWidget(mitNavigator(m_grdKopf, qry(), true));
     split->addWidget(rechts);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tc());
     layout->addWidget(split, 1);
+}
 
+// "Neue Starterliste" on Ctrl+Insert, first in the context menu.
+void TfrmStartfolgen::addNewListCommand()
+{
     auto* neu = new QAction(QStringLiteral("Neue Starterliste"), this);
     neu->setObjectName(QStringLiteral("miNeueStarterliste"));
     neu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
@@ -296,21 +343,6 @@ TfrmStartfolgen::TfrmStartfolgen(QWidget* parent, bool startnrProPruefung, Teiln
     addAction(neu);
     ppm()->insertAction(ppm()->actions().value(0), neu);
     ppm()->insertSeparator(ppm()->actions().value(1));
-
-    resize(1200, 650);
-    UserAction([this] {
-        // The days of the event, from the event data, on a short transaction of its own.
-        const auto tx = FormsHost::current().NewTransaction();
-        tx->startTransaction();
-        m_tage = Tagesliste(*tx);
-        tx->rollback();
-    });
-    m_dbcbDatum->addItems(m_tage);
-    FormCreate();
-    qry()->first();
-    EnableHeaderControls();
-    for (DataGrid* g : m_views)
-        g->setFooterVisible(true);
 }
 
 TfrmStartfolgen::~TfrmStartfolgen()

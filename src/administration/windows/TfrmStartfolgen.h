@@ -91,6 +91,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void defineLists();
+    void defineRows();
+    void defineRowCalculations();
+    void connectRowEvents();
+    void defineMembers();
+    void buildLayout();
+    void addNewListCommand();
     void baueKopf(QWidget* parent);
     DataGrid* baueView(int art);
     void EnableHeaderControls();

@@ -79,6 +79,13 @@ QString name(const char* field)
     return QString::fromLatin1(field);
 }
 
+QLabel* buddyLabel(const QString& caption, QWidget* buddy)
+{
+    auto* l = new QLabel(caption);
+    l->setBuddy(buddy);
+    return l;
+}
+
 // Typed text as a number in the user's way of writing it; anything else is 0.
 double typedNumber(const QString& text)
 {
@@ -257,22 +264,35 @@ QLineEdit* TfrmBewertungsbogenverwaltung::numberEdit(const QString& field, int d
 
 void TfrmBewertungsbogenverwaltung::buildControls()
 {
-    RecordSet* q = qry();
-    // ownEnabling: the dialog opens and closes the editor itself (by count or factor), not the
-    // query's state.
-    const auto text = [q](const QString& field, int maxLength, bool ownEnabling = false) {
-        auto* e = new QLineEdit;
-        e->setObjectName(QStringLiteral("dbed") + field);
-        e->setMaxLength(maxLength);
-        (new DataFieldLink(q, field, e))->setManagesEnabled(!ownEnabling);
-        return e;
-    };
-    const auto label = [](const QString& caption, QWidget* buddy) {
-        auto* l = new QLabel(caption);
-        l->setBuddy(buddy);
-        return l;
-    };
+    buildPageTabs();
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    int row = 0;
+    addNameRows(grid, row);
+    addGroupRow(grid, row);
+    addCompulsoryRows(grid, row);
+    addPartRows(grid, row);
+    addDivisorRows(grid, row);
+    addWeightRow(grid, row);
+    addDifficultyRows(grid, row);
+    QGroupBox* katalog = buildCatalogueBox();
+    arrangeBody(page, katalog);
+    addPreviewButton();
+    addPageCommands();
+}
 
+QLineEdit* TfrmBewertungsbogenverwaltung::textEdit(const QString& field, int maxLength, bool ownEnabling)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(QStringLiteral("dbed") + field);
+    e->setMaxLength(maxLength);
+    (new DataFieldLink(qry(), field, e))->setManagesEnabled(!ownEnabling);
+    return e;
+}
+
+// One page per entry kind.
+void TfrmBewertungsbogenverwaltung::buildPageTabs()
+{
     m_tabs = new QTabBar;
     m_tabs->setObjectName(QStringLiteral("pcArt"));
     m_tabs->addTab(QStringLiteral("Gruppen (Strg+G)"));
@@ -283,16 +303,17 @@ void TfrmBewertungsbogenverwaltung::buildControls()
             return;
         SetArt(index + 1);
     });
+}
 
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    int row = 0;
-    QLineEdit* nameEdit = text(QStringLiteral("NAME"), 50);
+// Name and title, beside them the lock notice.
+void TfrmBewertungsbogenverwaltung::addNameRows(QGridLayout* grid, int& row)
+{
+    QLineEdit* nameEdit = textEdit(QStringLiteral("NAME"), 50);
     nameEdit->setToolTip(QStringLiteral(
         "Über diesen Namen wählen Sie den Bewertungsbogen beim Einrichten der Prüfungen aus."));
-    QLineEdit* titel = text(QStringLiteral("TITEL"), 50);
+    QLineEdit* titel = textEdit(QStringLiteral("TITEL"), 50);
     titel->setToolTip(QStringLiteral("Dieser Titel erscheint als Überschrift auf dem Bewertungsbogen."));
-    grid->addWidget(label(QStringLiteral("&Name"), nameEdit), row, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("&Name"), nameEdit), row, 0);
     grid->addWidget(nameEdit, row, 1, 1, 3);
     m_lblGesperrt = new QLabel(
         QStringLiteral("Bewertungsbogen\nist vom Hersteller\ngesperrt und kann\nnicht bearbeitet\nwerden."));
@@ -300,39 +321,45 @@ void TfrmBewertungsbogenverwaltung::buildControls()
     m_lblGesperrt->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     grid->addWidget(m_lblGesperrt, row, 4, 4, 1, Qt::AlignTop);
     ++row;
-    grid->addWidget(label(QStringLiteral("&Titel"), titel), row, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("&Titel"), titel), row, 0);
     grid->addWidget(titel, row++, 1, 1, 3);
+}
 
-    // Groups: free texts, vaulters, compulsory factor and first block.
-    QLineEdit* zeit1 = text(QStringLiteral("ZEIT1"), 50);
-    QLineEdit* zeit2 = text(QStringLiteral("ZEIT2"), 50);
-    QLineEdit* voltis = text(QStringLiteral("DEFAULT_VOLTIS"), 2);
+// Groups only: free texts, vaulters, compulsory factor and first block.
+void TfrmBewertungsbogenverwaltung::addGroupRow(QGridLayout* grid, int& row)
+{
+    QLineEdit* zeit1 = textEdit(QStringLiteral("ZEIT1"), 50);
+    QLineEdit* zeit2 = textEdit(QStringLiteral("ZEIT2"), 50);
+    QLineEdit* voltis = textEdit(QStringLiteral("DEFAULT_VOLTIS"), 2);
     auto* variabel = new QCheckBox(QStringLiteral("Anzahl der Voltigierer ist variabel"));
     variabel->setObjectName(QStringLiteral("chbAnzVoltiVariabel"));
-    new DataFieldLink(q, QStringLiteral("ANZ_VOLTI_VARIABEL"), variabel);
+    new DataFieldLink(qry(), QStringLiteral("ANZ_VOLTI_VARIABEL"), variabel);
     QLineEdit* pflichtFaktor = numberEdit(QStringLiteral("PFLICHT_FAKTOR"), 1);
-    QLineEdit* block = text(QStringLiteral("BLOCK"), 1);
+    QLineEdit* block = textEdit(QStringLiteral("BLOCK"), 1);
     auto* groupRow = new QWidget;
     auto* gr = new QGridLayout(groupRow);
     gr->setContentsMargins(0, 0, 0, 0);
-    gr->addWidget(label(QStringLiteral("Zeit 1"), zeit1), 0, 0);
+    gr->addWidget(buddyLabel(QStringLiteral("Zeit 1"), zeit1), 0, 0);
     gr->addWidget(zeit1, 0, 1);
-    gr->addWidget(label(QStringLiteral("Zeit 2"), zeit2), 0, 2);
+    gr->addWidget(buddyLabel(QStringLiteral("Zeit 2"), zeit2), 0, 2);
     gr->addWidget(zeit2, 0, 3);
-    gr->addWidget(label(QStringLiteral("Standardanzahl Voltis"), voltis), 1, 0);
+    gr->addWidget(buddyLabel(QStringLiteral("Standardanzahl Voltis"), voltis), 1, 0);
     gr->addWidget(voltis, 1, 1);
     gr->addWidget(variabel, 1, 2, 1, 2);
-    gr->addWidget(label(QStringLiteral("Pflichtfaktor"), pflichtFaktor), 2, 0);
+    gr->addWidget(buddyLabel(QStringLiteral("Pflichtfaktor"), pflichtFaktor), 2, 0);
     gr->addWidget(pflichtFaktor, 2, 1);
-    gr->addWidget(label(QStringLiteral("1. Block"), block), 2, 2);
+    gr->addWidget(buddyLabel(QStringLiteral("1. Block"), block), 2, 2);
     gr->addWidget(block, 2, 3);
     m_groupsOnly << groupRow;
     grid->addWidget(groupRow, row++, 0, 1, 4);
+}
 
-    // Compulsory exercises.
-    QLineEdit* anzahl = text(QStringLiteral("ANZ_UEB_PFLICHT"), 1);
+// The count and titles of the compulsory exercises.
+void TfrmBewertungsbogenverwaltung::addCompulsoryRows(QGridLayout* grid, int& row)
+{
+    QLineEdit* anzahl = textEdit(QStringLiteral("ANZ_UEB_PFLICHT"), 1);
     connect(anzahl, &QLineEdit::textChanged, this, [this] { enableMemos(); });
-    grid->addWidget(label(QStringLiteral("Anzahl Pflichtübungen"), anzahl), row, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("Anzahl Pflichtübungen"), anzahl), row, 0);
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(new QLabel(QStringLiteral("Gesamt")));
     countRow->addWidget(anzahl);
@@ -341,15 +368,18 @@ void TfrmBewertungsbogenverwaltung::buildControls()
     auto* pflichtBox = new QGroupBox(QStringLiteral("Pflichtübungen"));
     auto* pg = new QGridLayout(pflichtBox);
     for (int n = 1; n <= 9; ++n) {
-        QLineEdit* e = text(QStringLiteral("PFLICHT%1").arg(n), 50, true);
+        QLineEdit* e = textEdit(QStringLiteral("PFLICHT%1").arg(n), 50, true);
         e->setToolTip(pflichtHinweis.join(QLatin1Char('\n')));
         m_pflicht << e;
         pg->addWidget(new QLabel(QString::number(n)), (n - 1) % 5, ((n - 1) / 5) * 2);
         pg->addWidget(e, (n - 1) % 5, ((n - 1) / 5) * 2 + 1);
     }
     grid->addWidget(pflichtBox, row++, 0, 1, 4);
+}
 
-    // The scored parts: factor, highest score and title.
+// The scored parts: factor, highest score and title.
+void TfrmBewertungsbogenverwaltung::addPartRows(QGridLayout* grid, int& row)
+{
     auto* parts = new QGroupBox(QStringLiteral("Teilnoten"));
     auto* pt = new QGridLayout(parts);
     pt->addWidget(new QLabel(QStringLiteral("Faktor")), 0, 1);
@@ -359,7 +389,7 @@ void TfrmBewertungsbogenverwaltung::buildControls()
     for (const PartRow& p : partRows) {
         QLineEdit* faktor = numberEdit(name(p.faktor), 1);
         QLineEdit* max = numberEdit(name(p.max), 1);
-        QLineEdit* titelEdit = text(name(p.titel), 20, true);
+        QLineEdit* titelEdit = textEdit(name(p.titel), 20, true);
         auto* caption = new QLabel(QString::fromUtf8(p.caption));
         caption->setBuddy(faktor);
         if (QByteArray(p.faktor) == "EIND_FAKTOR")
@@ -370,13 +400,16 @@ void TfrmBewertungsbogenverwaltung::buildControls()
         pt->addWidget(titelEdit, r++, 3);
     }
     grid->addWidget(parts, row++, 0, 1, 4);
+}
 
-    // Divisor and compulsory share with their suggestions.
+// Divisor and compulsory share with their suggestions, the deduction and the separate judges.
+void TfrmBewertungsbogenverwaltung::addDivisorRows(QGridLayout* grid, int& row)
+{
     QLineEdit* teiler = numberEdit(QStringLiteral("END_FAKTOR"), 1);
-    QLineEdit* anteil = text(QStringLiteral("PFLICHT_ANTEIL"), 10);
+    QLineEdit* anteil = textEdit(QStringLiteral("PFLICHT_ANTEIL"), 10);
     anteil->setAlignment(Qt::AlignRight);
     anteil->setMaximumWidth(80);
-    m_lblTeiler = label(QStringLiteral("Endnote wird geteilt durch"), teiler);
+    m_lblTeiler = buddyLabel(QStringLiteral("Endnote wird geteilt durch"), teiler);
     m_vorschlagEnd = new QLabel;
     m_vorschlagEnd->setObjectName(QStringLiteral("lblEndFaktorCalc"));
     m_vorschlagPflicht = new QLabel;
@@ -386,12 +419,12 @@ void TfrmBewertungsbogenverwaltung::buildControls()
     grid->addWidget(m_lblTeiler, row, 0);
     grid->addWidget(teiler, row, 1);
     grid->addWidget(m_vorschlagEnd, row++, 2);
-    grid->addWidget(label(QStringLiteral("davon entfällt auf die Pflicht"), anteil), row, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("davon entfällt auf die Pflicht"), anteil), row, 0);
     grid->addWidget(anteil, row, 1);
     grid->addWidget(m_vorschlagPflicht, row++, 2);
     m_mitAbzug = new QCheckBox;
     m_mitAbzug->setObjectName(QStringLiteral("chbMitAbzug"));
-    new DataFieldLink(q, QStringLiteral("MITABZUG"), m_mitAbzug);
+    new DataFieldLink(qry(), QStringLiteral("MITABZUG"), m_mitAbzug);
     grid->addWidget(m_mitAbzug, row++, 0, 1, 4);
     m_extraPferd = new QCheckBox(QStringLiteral("Gesonderte Richter für Pferdenote (nur lesen)"));
     m_extraGestaltung = new QCheckBox(QStringLiteral("Gesonderte Richter für Gestaltung (nur lesen)"));
@@ -399,8 +432,11 @@ void TfrmBewertungsbogenverwaltung::buildControls()
     m_extraGestaltung->setEnabled(false);
     grid->addWidget(m_extraPferd, row, 0, 1, 2);
     grid->addWidget(m_extraGestaltung, row++, 2, 1, 2);
+}
 
-    // The judge-table weights, read only.
+// The judge-table weights, read only.
+void TfrmBewertungsbogenverwaltung::addWeightRow(QGridLayout* grid, int& row)
+{
     m_gewichtung = new QGroupBox(QStringLiteral("Gewichtung"));
     auto* gw = new QHBoxLayout(m_gewichtung);
     const std::pair<const char*, const char*> weights[] = {
@@ -408,7 +444,7 @@ void TfrmBewertungsbogenverwaltung::buildControls()
     for (const auto& [field, caption] : weights) {
         QLineEdit* e = numberEdit(name(field), 3);
         e->setReadOnly(true);
-        auto* l = label(QString::fromUtf8(caption), e);
+        auto* l = buddyLabel(QString::fromUtf8(caption), e);
         gw->addWidget(l);
         gw->addWidget(e);
         if (QByteArray(field) == "KUERSCHW_FAKTOR") {
@@ -417,31 +453,34 @@ void TfrmBewertungsbogenverwaltung::buildControls()
         }
     }
     grid->addWidget(m_gewichtung, row++, 0, 1, 4);
+}
 
-    // Difficulty points of individuals and pairs.
+// Difficulty points of individuals and pairs, and their description.
+void TfrmBewertungsbogenverwaltung::addDifficultyRows(QGridLayout* grid, int& row)
+{
     auto* schw = new QGroupBox(QStringLiteral("Faktoren / Beschreibung für Schwierigkeit:"));
     auto* sg = new QGridLayout(schw);
     QLineEdit* hs = numberEdit(QStringLiteral("SCHWHS"), 1);
-    auto* hsLabel = label(QStringLiteral("HS"), hs);
+    auto* hsLabel = buddyLabel(QStringLiteral("HS"), hs);
     sg->addWidget(hsLabel, 0, 0);
     sg->addWidget(hs, 0, 1);
     m_individualOnly << hsLabel << hs;
     QLineEdit* s = numberEdit(QStringLiteral("SCHWS"), 1);
     QLineEdit* m = numberEdit(QStringLiteral("SCHWM"), 1);
-    QLineEdit* l = text(QStringLiteral("SCHWL"), 10);
-    sg->addWidget(label(QStringLiteral("S"), s), 0, 2);
+    QLineEdit* l = textEdit(QStringLiteral("SCHWL"), 10);
+    sg->addWidget(buddyLabel(QStringLiteral("S"), s), 0, 2);
     sg->addWidget(s, 0, 3);
-    sg->addWidget(label(QStringLiteral("M"), m), 0, 4);
+    sg->addWidget(buddyLabel(QStringLiteral("M"), m), 0, 4);
     sg->addWidget(m, 0, 5);
-    sg->addWidget(label(QStringLiteral("L"), l), 0, 6);
+    sg->addWidget(buddyLabel(QStringLiteral("L"), l), 0, 6);
     sg->addWidget(l, 0, 7);
     QLineEdit* noten = numberEdit(QStringLiteral("SCHWNOTEN"), 0);
-    sg->addWidget(label(QStringLiteral("Bewertbare Übungsteile"), noten), 1, 0, 1, 2);
+    sg->addWidget(buddyLabel(QStringLiteral("Bewertbare Übungsteile"), noten), 1, 0, 1, 2);
     sg->addWidget(noten, 1, 2);
-    QLineEdit* schwp = text(QStringLiteral("SCHWP"), 10);
-    QLineEdit* schwpNoten = text(QStringLiteral("SCHWPNOTEN"), 3);
-    auto* schwpLabel = label(QStringLiteral("Pflichtübungsteile:    Note"), schwp);
-    auto* schwpAnzahl = label(QStringLiteral("Anzahl"), schwpNoten);
+    QLineEdit* schwp = textEdit(QStringLiteral("SCHWP"), 10);
+    QLineEdit* schwpNoten = textEdit(QStringLiteral("SCHWPNOTEN"), 3);
+    auto* schwpLabel = buddyLabel(QStringLiteral("Pflichtübungsteile:    Note"), schwp);
+    auto* schwpAnzahl = buddyLabel(QStringLiteral("Anzahl"), schwpNoten);
     sg->addWidget(schwpLabel, 1, 3, 1, 2);
     sg->addWidget(schwp, 1, 5);
     sg->addWidget(schwpAnzahl, 1, 6);
@@ -460,8 +499,11 @@ void TfrmBewertungsbogenverwaltung::buildControls()
     });
     grid->addWidget(new QLabel(QStringLiteral("Beschreibung\nder\nSchwierigkeit")), row, 0);
     grid->addWidget(m_schwInfo, row++, 1, 1, 3);
+}
 
-    // The freestyle catalogue.
+// The freestyle catalogue: none or an existing one, a new one made here.
+QGroupBox* TfrmBewertungsbogenverwaltung::buildCatalogueBox()
+{
     auto* katalog = new QGroupBox(QStringLiteral("Kür-Katalog"));
     auto* kg = new QGridLayout(katalog);
     m_rbKein = new QRadioButton(QStringLiteral("Kein Katalog"));
@@ -493,8 +535,13 @@ void TfrmBewertungsbogenverwaltung::buildControls()
     connect(m_katalog, &QComboBox::activated, this, [this] { setCatalogue(true); });
     connect(m_btnNeuerKatalog, &QPushButton::clicked, this, [this] { neuerKatalog(); });
 
-    // Pages on top; below them the list of the page's sheets, beside it the sheet and its
-    // catalogue, all as tall as the window: the list shows many sheets at once.
+    return katalog;
+}
+
+// Pages on top; below them the list of the page's sheets, beside it the sheet and its
+// catalogue, all as tall as the window: the list shows many sheets at once.
+void TfrmBewertungsbogenverwaltung::arrangeBody(QWidget* page, QGroupBox* katalog)
+{
     auto* body = qobject_cast<QVBoxLayout*>(Body()->layout());
     body->removeWidget(grd());
     grd()->setMinimumWidth(280);
@@ -505,12 +552,19 @@ void TfrmBewertungsbogenverwaltung::buildControls()
     lower->addWidget(katalog, 2);
     body->addWidget(m_tabs);
     body->addLayout(lower, 1);
+}
 
+void TfrmBewertungsbogenverwaltung::addPreviewButton()
+{
     m_btnVorschau = new QPushButton(QStringLiteral("&Vorschau"));
     m_btnVorschau->setObjectName(QStringLiteral("btnVorschau"));
     ButtonRow()->insertWidget(0, m_btnVorschau);
     connect(m_btnVorschau, &QPushButton::clicked, this, [this] { vorschau(); });
+}
 
+// "Einfügen", and the pages on Ctrl+G, Ctrl+E and Ctrl+D.
+void TfrmBewertungsbogenverwaltung::addPageCommands()
+{
     miEinfuegen()->setText(QStringLiteral("Ein&fügen"));
     ppm()->addSeparator();
     const std::pair<const char*, Qt::Key> pages[] = {

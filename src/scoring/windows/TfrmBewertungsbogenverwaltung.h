@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -71,6 +72,22 @@ protected:
 
 private:
     void buildControls();
+    void buildPageTabs();
+    // The sheet's editors, row by row into the grid of the sheet's page.
+    void addNameRows(QGridLayout* grid, int& row);
+    void addGroupRow(QGridLayout* grid, int& row);
+    void addCompulsoryRows(QGridLayout* grid, int& row);
+    void addPartRows(QGridLayout* grid, int& row);
+    void addDivisorRows(QGridLayout* grid, int& row);
+    void addWeightRow(QGridLayout* grid, int& row);
+    void addDifficultyRows(QGridLayout* grid, int& row);
+    QGroupBox* buildCatalogueBox();
+    void arrangeBody(QWidget* page, QGroupBox* katalog);
+    void addPreviewButton();
+    void addPageCommands();
+    // ownEnabling: the dialog opens and closes the editor itself (by count or factor), not the
+    // query's state.
+    QLineEdit* textEdit(const QString& field, int maxLength, bool ownEnabling = false);
     QLineEdit* numberEdit(const QString& field, int decimals);
     void showRow();
     void showNumbers();

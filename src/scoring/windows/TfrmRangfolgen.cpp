@@ -124,6 +124,20 @@ QList<RowView> rowViews()
 const QStringList VorlagenNamen = {QStringLiteral("Plg"), QStringLiteral("Ple"), QStringLiteral("Pld"),
                                    QStringLiteral("Bpg"), QStringLiteral("Bpp")};
 
+// The tips the window offers when it opens.
+const QStringList Tipps = {
+    QStringLiteral("Bei den Rangfolgen sehen Sie die Rangfolgen, die Sie unter \"Turniervorbereitung / "
+                   "Platzierung festlegen\" definiert haben."),
+    QStringLiteral("Bei den Gruppen können Sie sich die Voltigierer anzeigen lassen, indem Sie auf das "
+                   "Plus-Zeichen neben der Gruppe klicken."),
+    QStringLiteral("Wenn ein Teilnehmer farbig hinterlegt ist, ist das Ergebnis nicht mehr aktuell. Drücken "
+                   "Sie F5, damit die Ergebnisse neu gerechnet werden."),
+    QStringLiteral("Wenn Sie ein Fenster mit Rangfolgen geöffnet lassen, werden die Ergebnisse automatisch "
+                   "neu gerechnet, wenn Sie Noten neu eingeben. Wenn Sie dies nicht wünschen, können Sie "
+                   "dies in den Optionen ausschalten."),
+    QStringLiteral("Auf der linken Seite wählen Sie die gewünschte Rangfolge, rechts sehen Sie dann die "
+                   "Ergebnisse.")};
+
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -195,22 +209,22 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent,
     setObjectName(QStringLiteral("frmRangfolgen"));
     setWindowTitle(QStringLiteral("Rangfolgen"));
     MitDrucken = MitSeitenvorschau = MitDesigner = MitExport = true;
-    setTips(
-        {QStringLiteral("Bei den Rangfolgen sehen Sie die Rangfolgen, die Sie unter \"Turniervorbereitung / "
-                        "Platzierung festlegen\" definiert haben."),
-         QStringLiteral("Bei den Gruppen können Sie sich die Voltigierer anzeigen lassen, indem Sie auf das "
-                        "Plus-Zeichen neben der Gruppe klicken."),
-         QStringLiteral(
-             "Wenn ein Teilnehmer farbig hinterlegt ist, ist das Ergebnis nicht mehr aktuell. Drücken "
-             "Sie F5, damit die Ergebnisse neu gerechnet werden."),
-         QStringLiteral(
-             "Wenn Sie ein Fenster mit Rangfolgen geöffnet lassen, werden die Ergebnisse automatisch "
-             "neu gerechnet, wenn Sie Noten neu eingeben. Wenn Sie dies nicht wünschen, können Sie "
-             "dies in den Optionen ausschalten."),
-         QStringLiteral("Auf der linken Seite wählen Sie die gewünschte Rangfolge, rechts sehen Sie dann die "
-                        "Ergebnisse.")});
+    setTips(Tipps);
+    addKindTabs();
+    defineRankings();
+    buildRankingList();
+    defineRows();
+    buildRowViews();
+    buildMemberList();
+    applyFont();
+    buildLayout();
+    resize(1200, 650);
+    FormCreate();
+}
 
-    // Five kinds: the base's three tabs with the rankings' captions and two more.
+// Five kinds: the base's three tabs with the rankings' captions and two more.
+void TfrmRangfolgen::addKindTabs()
+{
     tc()->setTabText(0, QStringLiteral("Gruppen (Strg+G)"));
     tc()->setTabText(1, QStringLiteral("Einzel (Strg+E)"));
     tc()->setTabText(2, QStringLiteral("Doppel (Strg+D)"));
@@ -225,8 +239,11 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent,
     addAction(m_miBestesPferd);
     connect(m_miBestePflicht, &QAction::triggered, this, [this] { UserAction([this] { ArtWaehlen(4); }); });
     connect(m_miBestesPferd, &QAction::triggered, this, [this] { UserAction([this] { ArtWaehlen(5); }); });
+}
 
-    // The rankings of the tab's kind; only ONLINE and ANONYM are ever written back.
+// The rankings of the tab's kind; only ONLINE and ANONYM are ever written back.
+void TfrmRangfolgen::defineRankings()
+{
     RecordSet* q = qry();
     q->setSql(SqlKopf);
     q->setUpdatingTable(QStringLiteral("RANGFOLGEN"));
@@ -258,7 +275,11 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent,
         .setDisplayValues(
             {{QStringLiteral("0"), QStringLiteral("ja")}, {QStringLiteral("1"), QStringLiteral("nein")}});
     q->fieldDef(QStringLiteral("DETAILCOUNT"), QMetaType::Int);
-    m_grdKopf = new DataGrid(q, QStringLiteral("viewKopf"), this);
+}
+
+void TfrmRangfolgen::buildRankingList()
+{
+    m_grdKopf = new DataGrid(qry(), QStringLiteral("viewKopf"), this);
     m_grdKopf->setColumns({QStringLiteral("TEMP"), QStringLiteral("TITEL"), QStringLiteral("DATUM"),
                            QStringLiteral("LEISTUNGSKLASSEN"), QStringLiteral("PRUEFUNGEN"),
                            QStringLiteral("DURCHGANG"), QStringLiteral("PFLICHT"), QStringLiteral("KUER"),
@@ -278,14 +299,17 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent,
                 o.palette.setColor(QPalette::Text, SharedStyles::instance().cxStyleInaktivText);
             }
         }));
+}
 
-    // The rows of the chosen ranking.
+// The rows of the chosen ranking.
+void TfrmRangfolgen::defineRows()
+{
     RecordSet* d = m_qryDetail;
     d->setObjectName(QStringLiteral("qryDetail"));
     d->setSql(SqlDetail(m_umgebung.StartnummerProPruefung));
     d->setKeyFields(QStringLiteral("ID"));
     d->setAutoEdit(false);
-    d->setMaster(q, {{QStringLiteral("ID"), QStringLiteral("ID")}});
+    d->setMaster(qry(), {{QStringLiteral("ID"), QStringLiteral("ID")}});
     RegisterQuery(d, FDetailQueries);
     const QString score = QStringLiteral("0.000");
     d->fieldDef(QStringLiteral("ABTEILUNG"), QMetaType::Int).setDisplayLabel(QStringLiteral("Abteilung"));
@@ -301,6 +325,27 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent,
                               [platz](const RecordSet& s) { return placeText(s.value(platz), true); })
             .setDisplayLabel(QStringLiteral("Pl."));
     }
+    defineRowTexts();
+    d->fieldDef(QStringLiteral("GRUPPE")).setDisplayLabel(QStringLiteral("Gruppe"));
+    d->fieldDef(QStringLiteral("VEREIN")).setDisplayLabel(QStringLiteral("Verein"));
+    d->fieldDef(QStringLiteral("VEREIN2")).setDisplayLabel(QStringLiteral("Verein (2. Voltigierer)"));
+    d->fieldDef(QStringLiteral("LANDESVERBAND")).setDisplayLabel(QStringLiteral("Landesverband"));
+    d->fieldDef(QStringLiteral("LK")).setDisplayLabel(QStringLiteral("LK"));
+    d->fieldDef(QStringLiteral("GEBJAHR")).setDisplayLabel(QStringLiteral("Jahrgang"));
+    d->fieldDef(QStringLiteral("GESCHLECHT")).setDisplayLabel(QStringLiteral("Damen / Herren"));
+    d->fieldDef(QStringLiteral("STARTNR"), QMetaType::Int).setDisplayLabel(QStringLiteral("Startnr."));
+    d->fieldDef(QStringLiteral("FN_NUMMER2")).setDisplayLabel(QStringLiteral("Personennr. (2. Voltigierer)"));
+    d->fieldDef(QStringLiteral("LONGE")).setDisplayLabel(QStringLiteral("Longe"));
+    d->fieldDef(QStringLiteral("FN_NUMMER_LF")).setDisplayLabel(QStringLiteral("Personennr. (Longe)"));
+    d->fieldDef(QStringLiteral("PFERD")).setDisplayLabel(QStringLiteral("Pferd"));
+    d->fieldDef(QStringLiteral("EINTRAGUNGSNR")).setDisplayLabel(QStringLiteral("Eintragungsnr."));
+    d->fieldDef(QStringLiteral("STATUS_TEXT")).setDisplayLabel(QStringLiteral("Status"));
+}
+
+// The place, the names and the year of birth as the rows show them.
+void TfrmRangfolgen::defineRowTexts()
+{
+    RecordSet* d = m_qryDetail;
     d->addCalculatedField(QStringLiteral("PlatzText"), QMetaType::QString, [](const RecordSet& s) {
          return placeText(s.value(QStringLiteral("PLATZ")), false);
      }).setDisplayLabel(QStringLiteral("Platz"));
@@ -321,21 +366,12 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent,
     d->addCalculatedField(QStringLiteral("calcJahrgang"), QMetaType::QString, [](const RecordSet& s) {
          return s.value(QStringLiteral("VOLTIJAHRGANG"));
      }).setDisplayLabel(QStringLiteral("Jahrgang"));
-    d->fieldDef(QStringLiteral("GRUPPE")).setDisplayLabel(QStringLiteral("Gruppe"));
-    d->fieldDef(QStringLiteral("VEREIN")).setDisplayLabel(QStringLiteral("Verein"));
-    d->fieldDef(QStringLiteral("VEREIN2")).setDisplayLabel(QStringLiteral("Verein (2. Voltigierer)"));
-    d->fieldDef(QStringLiteral("LANDESVERBAND")).setDisplayLabel(QStringLiteral("Landesverband"));
-    d->fieldDef(QStringLiteral("LK")).setDisplayLabel(QStringLiteral("LK"));
-    d->fieldDef(QStringLiteral("GEBJAHR")).setDisplayLabel(QStringLiteral("Jahrgang"));
-    d->fieldDef(QStringLiteral("GESCHLECHT")).setDisplayLabel(QStringLiteral("Damen / Herren"));
-    d->fieldDef(QStringLiteral("STARTNR"), QMetaType::Int).setDisplayLabel(QStringLiteral("Startnr."));
-    d->fieldDef(QStringLiteral("FN_NUMMER2")).setDisplayLabel(QStringLiteral("Personennr. (2. Voltigierer)"));
-    d->fieldDef(QStringLiteral("LONGE")).setDisplayLabel(QStringLiteral("Longe"));
-    d->fieldDef(QStringLiteral("FN_NUMMER_LF")).setDisplayLabel(QStringLiteral("Personennr. (Longe)"));
-    d->fieldDef(QStringLiteral("PFERD")).setDisplayLabel(QStringLiteral("Pferd"));
-    d->fieldDef(QStringLiteral("EINTRAGUNGSNR")).setDisplayLabel(QStringLiteral("Eintragungsnr."));
-    d->fieldDef(QStringLiteral("STATUS_TEXT")).setDisplayLabel(QStringLiteral("Status"));
+}
 
+// One row view per kind, in the stack on the right.
+void TfrmRangfolgen::buildRowViews()
+{
+    RecordSet* d = m_qryDetail;
     const SharedStyles& styles = SharedStyles::instance();
     for (const RowView& v : rowViews()) {
         auto* grid = new DataGrid(d, QLatin1String(v.name), m_ansichten);
@@ -361,13 +397,16 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent,
         m_views << grid;
     }
     MyGrid = m_views.first();
+}
 
-    // The members of a group, below the groups' rows.
+// The members of a group, below the groups' rows.
+void TfrmRangfolgen::buildMemberList()
+{
     m_qryVoltis->setObjectName(QStringLiteral("qryVoltis"));
     m_qryVoltis->setSql(SqlVoltis);
     m_qryVoltis->setAutoEdit(false);
-    m_qryVoltis->setMaster(d, {{QStringLiteral("DATEN_ID"), QStringLiteral("DATEN_ID")},
-                               {QStringLiteral("PRUEFUNG_ID"), QStringLiteral("PRUEFUNG_ID")}});
+    m_qryVoltis->setMaster(m_qryDetail, {{QStringLiteral("DATEN_ID"), QStringLiteral("DATEN_ID")},
+                                         {QStringLiteral("PRUEFUNG_ID"), QStringLiteral("PRUEFUNG_ID")}});
     m_qryVoltis->fieldDef(QStringLiteral("POS"), QMetaType::Int).setDisplayLabel(QStringLiteral("Pos."));
     m_qryVoltis->fieldDef(QStringLiteral("NACHNAME")).setDisplayLabel(QStringLiteral("Nachname"));
     m_qryVoltis->fieldDef(QStringLiteral("VORNAME")).setDisplayLabel(QStringLiteral("Vorname"));
@@ -378,13 +417,21 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent,
     m_grdVoltis->setColumns({QStringLiteral("POS"), QStringLiteral("NACHNAME"), QStringLiteral("VORNAME"),
                              QStringLiteral("JAHRGANG")});
     m_grdVoltis->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
 
+// The options' font for rankings, where one is set.
+void TfrmRangfolgen::applyFont()
+{
     if (m_umgebung.Schrift) {
         m_grdKopf->view()->setFont(*m_umgebung.Schrift);
         for (DataGrid* g : m_views)
             g->view()->setFont(*m_umgebung.Schrift);
     }
+}
 
+// The tabs, left the rankings, right the rows above a group's members.
+void TfrmRangfolgen::buildLayout()
+{
     auto* rechts = new QSplitter(Qt::Vertical);
     rechts->addWidget(m_ansichten);
     rechts->addWidget(m_grdVoltis);
@@ -403,9 +450,6 @@ TfrmRangfolgen::TfrmRangfolgen(RangfolgenUmgebung umgebung, QWidget* parent,
     m_neuLesen->setSingleShot(true);
     m_neuLesen->setInterval(0);
     connect(m_neuLesen, &QTimer::timeout, this, [this] { NeuLesen(); });
-
-    resize(1200, 650);
-    FormCreate();
 }
 
 int TfrmRangfolgen::FolgenID() const

@@ -72,6 +72,15 @@ protected:
     void BerichtDaten() override;
 
 private:
+    void addKindTabs();
+    void defineRankings();
+    void buildRankingList();
+    void defineRows();
+    void defineRowTexts();
+    void buildRowViews();
+    void buildMemberList();
+    void applyFont();
+    void buildLayout();
     // Before a print: the flagged rows of the ranking recalculated, committed and announced.
     void VorDemDrucken();
     void RangfolgeAnwenden();
