@@ -273,9 +273,7 @@ bool VeranstaltungVorhanden(const WindowContext& c)
             tx->startTransaction();
             const QueryResult conf = tx->select(TfrmVeranstalter::SqlConf, {});
             tx->rollback();
-            for (int i = 0; i < conf.columns.size() && !conf.rows.isEmpty(); ++i)
-                if (conf.columns[i].name.compare(QStringLiteral("VNR"), Qt::CaseInsensitive) == 0)
-                    vorhanden = !conf.rows.first().value(i).toString().trimmed().isEmpty();
+            vorhanden = !conf.rows.isEmpty() && !conf.value(0, QStringLiteral("VNR")).toString().trimmed().isEmpty();
         }))
         return false;
     if (vorhanden)
