@@ -15,7 +15,7 @@
 #include "FbQuerySource.h"
 #include "FormsHost.h"
 #include "FormsRoutines.h"
-#include "MainFormsHost.h"
+#include "NullFormsHost.h"
 #include "NeonCommand.h"
 #include "NetworkServer.h"
 #include "Optionen.h"
@@ -57,6 +57,8 @@
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace {
 const QString fileVersion = QStringLiteral(NUVIK_FILE_VERSION);
@@ -111,7 +113,10 @@ struct ProgramStart::Impl {
     QStringList arguments;
     WidgetMessageUi messageBoxes;
     std::unique_ptr<AltF4HotKey> hotKey;
-    std::unique_ptr<MainFormsHost> formsHost;
+    // The forms host and calculations wire() made.
+    Wired wired;
+    // What the windows going down with the main window still tell the host goes nowhere.
+    NullFormsHost closingHost;
     std::unique_ptr<ChangeJobs> changeJobs;
     std::unique_ptr<FbQuerySource> lookupTransaction;
     std::unique_ptr<DataModLookups> lookups;
@@ -424,7 +429,7 @@ struct ProgramStart::Impl {
         dm.Server().setBindAddress(firebirdAddress);
         lookupTransaction = std::make_unique<FbQuerySource>(dm.FBLookupTransaction);
         lookups = std::make_unique<DataModLookups>(lookupTransaction.get());
-        wire({dm, *database.login(), *changeJobs, *lookups, *server, *frmMain});
+        wired = wire({dm, *database.login(), *changeJobs, *lookups, *server, *frmMain, *hotKey});
     }
 
     // The windows of the table: kept dialogs made, commands enabled and connected. The horse
@@ -574,8 +579,6 @@ struct ProgramStart::Impl {
         frmMain = std::make_unique<TfrmMain>(hooks);
         hotKey = std::make_unique<AltF4HotKey>(frmMain.get(), frmMain->action(QStringLiteral("miBeenden")));
         makeServer();
-        formsHost = std::make_unique<MainFormsHost>(*frmMain, *hotKey, *changeJobs);
-        FormsHost::install(formsHost.get());
         frmStartUp = std::make_unique<TfrmStartUp>(fileVersion);
         frmStartUp->showNow();
 
@@ -647,10 +650,13 @@ struct ProgramStart::Impl {
         SetSchemaUpdateListener({});
         QCoreApplication::removeTranslator(&qtTexts);
         if (TDataMod* dm = database.dataModule())
-            dm->CalculationStatus = nullptr;
+            dm->SetCalculations(nullptr);
+        wired.calculations.reset();
         // The kept dialogs go with the main window; what they still tell the host goes nowhere.
-        FormsHost::install(nullptr);
-        formsHost.reset();
+        const bool hostInstalled = wired.formsHost != nullptr;
+        if (hostInstalled)
+            FormsHost::install(&closingHost);
+        wired.formsHost.reset();
         hotKey.reset();
         tournament.reset();
         fileDialogs.reset();
@@ -665,6 +671,8 @@ struct ProgramStart::Impl {
         database.destroy();
         changeJobs.reset();
         server.reset();
+        if (hostInstalled)
+            FormsHost::install(std::exchange(wired.previousHost, nullptr));
     }
 };
 

@@ -236,9 +236,8 @@ bool ErgebnisseSchliessen(const WindowContext& c)
 {
     if (c.main.RichterTisch() > 0)
         for (QMdiSubWindow* sub : c.main.mdiArea()->subWindowList()) {
-            const QString cls =
-                sub->widget() ? QString::fromLatin1(sub->widget()->metaObject()->className()) : QString();
-            if (cls == QLatin1String("TfrmRangfolgen") || cls == QLatin1String("TfrmMeisterschaften"))
+            QWidget* w = sub->widget();
+            if (qobject_cast<TfrmRangfolgen*>(w) || qobject_cast<TfrmMeisterschaften*>(w))
                 sub->close();
         }
     return true;

@@ -1,12 +1,25 @@
 #include "Wiring.h"
 
+#include "Calculations.h"
 #include "ChangeJobs.h"
 #include "DataMod.h"
 #include "DataModLookups.h"
+#include "MainFormsHost.h"
 #include "NetworkServer.h"
+#include "TfrmMain.h"
 
-void wire(const Services& s)
+Wired::Wired() = default;
+Wired::Wired(Wired&&) noexcept = default;
+Wired& Wired::operator=(Wired&&) noexcept = default;
+Wired::~Wired() = default;
+
+Wired wire(const Services& s)
 {
+    Wired wired;
+    // The windows and dialogs reach the main window, the data module and the change jobs here.
+    wired.formsHost = std::make_unique<MainFormsHost>(s.main, s.hotKey, s.changeJobs, s.database);
+    wired.previousHost = FormsHost::install(wired.formsHost.get());
+
     // The lookups open inside every connect (after the update scripts), close before every
     // disconnect and re-read their rows on the horse and lunger jobs.
     s.lookups.AttachTo(s.database);
@@ -22,5 +35,7 @@ void wire(const Services& s)
                      [&jobs = s.changeJobs](int job, const QString& p) { jobs.AlleLesen(job, p, nullptr); });
 
     // The ranking and championship calculations report in the main window's status line.
-    s.database.CalculationStatus = &s.status;
+    wired.calculations = std::make_unique<DbCalculations>(s.database.FBConnection, s.main);
+    s.database.SetCalculations(wired.calculations.get());
+    return wired;
 }
