@@ -459,32 +459,7 @@ struct ProgramStart::Impl {
         server->SetVersion(fileVersion);
         server->SetAllowOpen(database.isOpen());
         TfrmMain* m = frmMain.get();
-        QObject::connect(server.get(), &NetworkServer::TimeOutsChanged, m, [m](int timeOuts) {
-            m->statusItem(QStringLiteral("statNetIssue"))->setVisible(timeOuts > 0);
-        });
-        QObject::connect(server.get(), &NetworkServer::ClientCountChanged, m, [m](const QString& text) {
-            m->statusItem(QStringLiteral("statClients"))->setText(text);
-        });
-        QObject::connect(server.get(), &NetworkServer::StationChangedData, m,
-                         [m] { m->setDatenSindNeu(false); });
-        QObject::connect(server.get(), &NetworkServer::ClientLostWarning, m, [m] {
-            m->ClientVerlustWarnung(Optionen::current().checked(Opt::TonBeiClientVerlust));
-        });
-
-        // The chat: the stations' names from the server, messages both ways.
-        ChatPanel* chat = m->chat();
-        chat->sendToStation = [this](const QString& name, const QString& text) {
-            server->SendChat(name, text);
-        };
-        QObject::connect(server.get(), &NetworkServer::ChatUsersChanged, chat, &ChatPanel::setUsers);
-        QObject::connect(
-            server.get(), &NetworkServer::ChatMessageReceived, chat,
-            [chat](const QString& sender, const QStringList& lines) { chat->Empfangen(sender, lines); });
-        QObject::connect(chat, &ChatPanel::nachrichtAngezeigt, m, [] {
-            if (Optionen::current().checked(Opt::TonBeiNachricht))
-                QApplication::beep();
-        });
-        chat->setChatFont(Optionen::current().FontChat.toFont());
+        m->chat()->setChatFont(Optionen::current().FontChat.toFont());
         frmOptionen->chatFontChanged = [m](const FontSetting& font) {
             m->chat()->setChatFont(font.toFont());
         };

@@ -2,11 +2,16 @@
 
 #include "Calculations.h"
 #include "ChangeJobs.h"
+#include "ChatPanel.h"
 #include "DataMod.h"
 #include "DataModLookups.h"
 #include "MainFormsHost.h"
 #include "NetworkServer.h"
+#include "Optionen.h"
 #include "TfrmMain.h"
+
+#include <QApplication>
+#include <QLabel>
 
 Wired::Wired() = default;
 Wired::Wired(Wired&&) noexcept = default;
@@ -33,6 +38,32 @@ Wired wire(const Services& s)
     // A station's data job refreshes the windows it concerns, the active one included.
     QObject::connect(&s.server, &NetworkServer::DataJobReceived, &s.server,
                      [&jobs = s.changeJobs](int job, const QString& p) { jobs.AlleLesen(job, p, nullptr); });
+
+    // The main window's status line and warnings follow the stations.
+    TfrmMain* m = &s.main;
+    QObject::connect(&s.server, &NetworkServer::TimeOutsChanged, m, [m](int timeOuts) {
+        m->statusItem(QStringLiteral("statNetIssue"))->setVisible(timeOuts > 0);
+    });
+    QObject::connect(&s.server, &NetworkServer::ClientCountChanged, m, [m](const QString& text) {
+        m->statusItem(QStringLiteral("statClients"))->setText(text);
+    });
+    QObject::connect(&s.server, &NetworkServer::StationChangedData, m, [m] { m->setDatenSindNeu(false); });
+    QObject::connect(&s.server, &NetworkServer::ClientLostWarning, m, [m] {
+        m->ClientVerlustWarnung(Optionen::current().checked(Opt::TonBeiClientVerlust));
+    });
+
+    // The chat: the stations' names from the server, messages both ways.
+    ChatPanel* chat = m->chat();
+    chat->sendToStation = [&server = s.server](const QString& name, const QString& text) {
+        server.SendChat(name, text);
+    };
+    QObject::connect(&s.server, &NetworkServer::ChatUsersChanged, chat, &ChatPanel::setUsers);
+    QObject::connect(&s.server, &NetworkServer::ChatMessageReceived, chat,
+                     [chat](const QString& sender, const QStringList& lines) { chat->Empfangen(sender, lines); });
+    QObject::connect(chat, &ChatPanel::nachrichtAngezeigt, m, [] {
+        if (Optionen::current().checked(Opt::TonBeiNachricht))
+            QApplication::beep();
+    });
 
     // The ranking and championship calculations report in the main window's status line.
     wired.calculations = std::make_unique<DbCalculations>(s.database.FBConnection, s.main);
