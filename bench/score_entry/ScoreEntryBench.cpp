@@ -142,9 +142,10 @@ int main(int argc, char** argv)
         w->qry()->moveTo(run % rows);
         w->tcRichter()->setCurrentIndex(0);
         QApplication::processEvents();
-        for (QLineEdit* e : w->Eingaben()) {
-            if (e->maxLength() <= 2)
-                continue; // protocol cells take letters, not scores
+        for (QWidget* eingabe : w->Eingaben()) {
+            auto* e = qobject_cast<QLineEdit*>(eingabe);
+            if (!e || e->maxLength() <= 2)
+                continue; // counts and protocol cells take whole numbers and letters, not scores
             e->setFocus();
             e->selectAll();
             for (const Qt::Key k : {Qt::Key_7, Qt::Key_Comma, Qt::Key_5, Qt::Key_Return})

@@ -487,7 +487,8 @@ void DataGrid::updateFooter()
 
 void DataGrid::followView(const QModelIndex& current)
 {
-    if (m_syncing || !current.isValid() || !m_set->isOpen())
+    // While the rows change the set announces its own row when they are in place.
+    if (m_syncing || !current.isValid() || !m_set->isOpen() || m_model->changingRows())
         return;
     const QModelIndex src = toSource(current);
     if (!src.isValid())

@@ -2,6 +2,8 @@
 
 #include "RecordSet.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <utility>
 
@@ -15,10 +17,12 @@ RecordTableModel::RecordTableModel(RecordSet* set, QObject* parent) : QAbstractT
     // New columns reset the model.
     connect(set, &RecordSet::aboutToReset, this, [this](const QList<Field>& fields, int rows) {
         if (columnsOf(fields) != m_fieldOfColumn) {
+            m_changingRows = true;
             beginResetModel();
             m_resetting = true;
             return;
         }
+        const QScopedValueRollback<bool> changing(m_changingRows, true);
         if (rows > m_rows) {
             beginInsertRows({}, m_rows, rows - 1);
             m_rows = rows;
@@ -35,6 +39,7 @@ RecordTableModel::RecordTableModel(RecordSet* set, QObject* parent) : QAbstractT
             rebuildColumns();
             m_rows = m_set->rowCount();
             endResetModel();
+            m_changingRows = false;
             return;
         }
         if (m_rows > 0 && !m_fieldOfColumn.isEmpty())
@@ -45,15 +50,23 @@ RecordTableModel::RecordTableModel(RecordSet* set, QObject* parent) : QAbstractT
         if (row >= 0 && !m_fieldOfColumn.isEmpty())
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
-    connect(set, &RecordSet::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(set, &RecordSet::rowAboutToBeInserted, this, [this](int row) {
+        m_changingRows = true;
+        beginInsertRows({}, row, row);
+    });
     connect(set, &RecordSet::rowInserted, this, [this] {
         ++m_rows;
         endInsertRows();
+        m_changingRows = false;
     });
-    connect(set, &RecordSet::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(set, &RecordSet::rowAboutToBeRemoved, this, [this](int row) {
+        m_changingRows = true;
+        beginRemoveRows({}, row, row);
+    });
     connect(set, &RecordSet::rowRemoved, this, [this] {
         --m_rows;
         endRemoveRows();
+        m_changingRows = false;
     });
 }
 

@@ -22,6 +22,10 @@ public:
     void setColumns(const QStringList& fieldNames);
     QString fieldName(int column) const;
     int columnOf(const QString& fieldName) const;
+    // True while the set's rows change: from the model's announcement of inserted, removed or
+    // re-read rows until they are in place. A view's current row that moves meanwhile (its row
+    // went away) is no choice of the user's, and the set must not be moved by it.
+    bool changingRows() const { return m_changingRows; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,4 +50,5 @@ private:
     QList<int> m_fieldOfColumn;
     int m_rows = 0;           // the rows the views know of
     bool m_resetting = false; // between the set's aboutToReset and reset, with new columns
+    bool m_changingRows = false;
 };

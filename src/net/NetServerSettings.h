@@ -27,6 +27,7 @@ struct NetServerSettings {
     // What all stations together may hold unsent; beyond it the ones that read least go first.
     qint64 maxTotalUnsentBytes = 64 * 1024 * 1024;
     int nicknameIntervalMs = 500; // nickname lists go out at most once per interval, when changed
+    int countIntervalMs = 50;     // the client count is shown this long after a change, once per burst
     // Connections held at most; beyond it new ones wait in the queue until one goes. 0: the
     // open-files limit less a reserve for the database, files and the program itself.
     int maxConnections = 0;

@@ -96,6 +96,15 @@ NetworkServer::NetworkServer(NetServerSettings settings, QObject* parent)
     m_nicknameTimer.setSingleShot(true);
     m_nicknameTimer.setInterval(m_settings.nicknameIntervalMs);
     connect(&m_nicknameTimer, &QTimer::timeout, this, &NetworkServer::SendNicknameLists);
+    m_countTimer.setSingleShot(true);
+    m_countTimer.setInterval(m_settings.countIntervalMs);
+    connect(&m_countTimer, &QTimer::timeout, this, [this] {
+        const QString text = ClientCountText();
+        if (text != m_shownCount) {
+            m_shownCount = text;
+            emit ClientCountChanged(text);
+        }
+    });
     // A crowd of stations leaves its buffers in the heap, which glibc keeps after they are freed: once the
     // last station has gone (and its connection is deleted), the free memory goes back to the system.
     m_heapTrim.setSingleShot(true);
@@ -409,6 +418,7 @@ void NetworkServer::SignOn(StationConnection* c, const QString& identifier)
     }
     m_newClients.remove(c);
     m_connectedClients.insert(c, provisional);
+    CountName(provisional->Name, 1);
     m_connectedClientList.append(c);
     m_lastHeartbeats[c].start();
     if (known)
@@ -451,6 +461,7 @@ void NetworkServer::RemoveClient(StationConnection* c)
     const auto record = m_connectedClients.take(c);
     if (!record)
         return;
+    CountName(record->Name, -1);
     record->Thread = nullptr;
     std::erase_if(m_oldClients, [&](const auto& o) { return o->GUID == record->GUID; });
     m_oldClients.push_back(record);
@@ -586,7 +597,9 @@ void NetworkServer::HandleNickname(StationConnection* c, TClient& r, const QStri
         return;
     Log(QStringLiteral("Nickname in ") + quoted + QStringLiteral(" geändert"), &r);
     SendJobToClient(c, NetJob::Nickname, NetProtocol::VersionOk);
+    CountName(r.Name, -1);
     r.Name = p;
+    CountName(r.Name, 1);
     UpdateClientLine(true);
 }
 
@@ -957,19 +970,21 @@ bool NetworkServer::NicknameInUse(const QString& name, const StationConnection* 
 bool NetworkServer::NicknameTakenByStation(const QString& name, const StationConnection* self) const
 {
     const QString key = NicknameRules::Key(name);
-    return std::any_of(m_connectedClientList.begin(), m_connectedClientList.end(),
-                       [&](StationConnection* c) { return c != self && NameKey(Record(c)->Name) == key; });
+    int holders = m_nameKeyCount.value(key);
+    if (const TClient* own = self ? Record(self) : nullptr;
+        own && holders > 0 && NicknameRules::Key(own->Name) == key)
+        --holders;
+    return holders > 0;
 }
 
-QString NetworkServer::NameKey(const QString& name) const
+void NetworkServer::CountName(const QString& name, int delta)
 {
-    // Every nickname check compares with every station: the compared forms are kept, not made
-    // again each time (the cache starts afresh when hostile renames make it large).
-    if (const auto it = m_nameKeys.constFind(name); it != m_nameKeys.cend())
-        return *it;
-    if (m_nameKeys.size() > 10000)
-        m_nameKeys.clear();
-    return *m_nameKeys.insert(name, NicknameRules::Key(name));
+    const QString key = NicknameRules::Key(name);
+    const int holders = m_nameKeyCount.value(key) + delta;
+    if (holders > 0)
+        m_nameKeyCount.insert(key, holders);
+    else
+        m_nameKeyCount.remove(key);
 }
 
 void NetworkServer::UpdateClientLine(bool circulate)
@@ -982,7 +997,10 @@ void NetworkServer::UpdateClientLine(bool circulate)
 
 void NetworkServer::ShowClientCount()
 {
-    emit ClientCountChanged(ClientCountText());
+    // Counting goes through every station, and a thousand stations signing on, renaming
+    // themselves or going ask for it a thousand times: it is counted once their burst is over.
+    if (!m_countTimer.isActive())
+        m_countTimer.start();
 }
 
 // --- The overview window's buttons ---

@@ -140,6 +140,7 @@ signals:
     void Display(const QString& message, const QString& clientName);
     // A station's line in the client list changed, or stations came or went.
     void ClientListChanged();
+    // The client count text ("Verbundene Clients: ..."), a few tens of ms after it changed.
     void ClientCountChanged(const QString& text);
     // The main window's chat user list: the names of the stations that are not lost.
     void ChatUsersChanged(const QStringList& names);
@@ -180,7 +181,8 @@ private:
         QList<qsizetype> entryStart;
     };
     void SendNicknameSlice(const std::shared_ptr<NicknameRound>& round, qsizetype from);
-    QString NameKey(const QString& name) const;
+    // The signed-on stations' names in their compared form, with how many stations hold each.
+    void CountName(const QString& name, int delta);
     void KeepUnsentBounded();
     void ResumeAcceptingWhenFree();
     void CheckClients();
@@ -214,9 +216,13 @@ private:
     QTimer m_checkClients;
     QTimer m_acceptRetry;
     QTimer m_nicknameTimer;
+    QTimer m_countTimer;
+    QString m_shownCount; // the text ClientCountChanged last gave
     bool m_listRound = false;
     bool m_listAgain = false;
-    mutable QHash<QString, QString> m_nameKeys;
+    // Every rename is checked against every station's name: the names are kept counted by their
+    // compared form, so the check does not go through all stations.
+    QHash<QString, int> m_nameKeyCount;
     QHash<StationConnection*, size_t> m_lastNicknameList;
     UnsentTotal m_unsentTotal;
     QTimer m_boundCheck;

@@ -6,6 +6,7 @@
 #include "RunningProgram.h"
 #include "TfrmMain.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,6 +29,14 @@ void selectUsers(ChatPanel& chat, const QStringList& names)
 bool waitForUsers(ChatPanel& chat, int count)
 {
     return WaitUntil([&] { return chat.ChatUserListBox->count() == count; });
+}
+
+QStringList users(const ChatPanel& chat)
+{
+    QStringList names;
+    for (int i = 0; i < chat.ChatUserListBox->count(); ++i)
+        names << chat.ChatUserListBox->item(i)->text();
+    return names;
 }
 
 // The collapsed chat pulled open at its splitter, as a person does.
@@ -150,4 +159,48 @@ TEST(ChatProgram, AResultPutIntoTheChatOpensItAndWaitsForTheUser)
     EXPECT_TRUE(chat.istOffen());
     EXPECT_GT(chat.splChatListe->sizes().value(0), 0);
     EXPECT_GT(chat.splChatSend->sizes().value(0), 0);
+}
+
+TEST(ChatProgram, ABurstOfRenamesIsAnsweredInOrderAndTheListsShowWhereItEnded)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    ChatPanel& chat = *p.Main().chat();
+    const QLabel& count = *p.Main().statusItem(QStringLiteral("statClients"));
+    ScriptedStation& kasse = p.Station(QStringLiteral("Kasse"));
+    ScriptedStation& ansage = p.Station(QStringLiteral("Ansage"), false);
+    ASSERT_TRUE(waitForUsers(chat, 2));
+    EXPECT_TRUE(WaitUntil([&] { return count.text() == QStringLiteral("Verbundene Clients: 1/2"); }));
+
+    // Renames sent without waiting for their answers, the other station closing its database
+    // among them, and at the end a name that is taken.
+    ansage.ClearReceived();
+    for (int i = 1; i <= 40; ++i) {
+        ansage.Send(NetJob::Nickname, QStringLiteral("Ansage %1").arg(i));
+        if (i == 20)
+            kasse.Send(NetJob::DatabaseClosed);
+    }
+    ansage.Send(NetJob::Nickname, QStringLiteral("kasse"));
+    QStringList answers;
+    ASSERT_TRUE(WaitUntil([&] {
+        while (const auto line = ansage.TakeJob(NetJob::Nickname))
+            answers << line->payload;
+        return answers.size() >= 41;
+    }));
+    EXPECT_EQ(answers, QStringList(40, QStringLiteral("ok")) << QStringLiteral("Ansage 40"));
+    // The chat's user list and the client count show the last state, once the burst is over.
+    EXPECT_TRUE(WaitUntil([&] {
+        return users(chat) == QStringList{QStringLiteral("Kasse"), QStringLiteral("Ansage 40")};
+    })) << users(chat).join(u',').toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return count.text() == QStringLiteral("Verbundene Clients: 0/2"); }))
+        << count.text().toStdString();
+
+    kasse.Send(NetJob::GoodBye);
+    kasse.Close();
+    EXPECT_TRUE(WaitUntil([&] { return users(chat) == QStringList{QStringLiteral("Ansage 40")}; }));
+    EXPECT_TRUE(WaitUntil([&] { return count.text() == QStringLiteral("Verbundene Clients: 0/1"); }))
+        << count.text().toStdString();
+    // The name is free again once its station has gone.
+    ansage.ClearReceived();
+    EXPECT_EQ(ansage.SetNickname(QStringLiteral("Kasse")), QStringLiteral("ok"));
 }

@@ -409,6 +409,35 @@ TEST_F(NetworkServerTest, ReconnectingStationsKeepTheirRecord)
     EXPECT_EQ(server->ClientLines(), QStringList{"Kasse (127.0.0.1  |  DB getrennt  |  0 TimeOuts)"});
 }
 
+TEST_F(NetworkServerTest, ANameIsTakenWhileItsStationIsSignedOnThroughReconnectsAndFreeOnceItLeaves)
+{
+    ScriptedStation& kasse = SignedOn("Kasse");
+    ScriptedStation& other = SignedOn("Ansage");
+
+    // Back on a new connection before the old one was noticed as closed: still the name's holder.
+    ScriptedStation& kasse2 = NewStation();
+    ASSERT_TRUE(kasse2.Connect(server->TcpPort()));
+    kasse2.Send(NetJob::SignOn, QStringLiteral("{guid-Kasse}"));
+    ASSERT_TRUE(kasse.WaitDisconnected());
+    EXPECT_EQ(other.SetNickname("kasse"), QStringLiteral("Ansage"));
+
+    // Gone: another station may take the name, and the station coming back keeps its own.
+    kasse2.Send(NetJob::GoodBye);
+    kasse2.Close();
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectedClientsCount() == 1; }));
+    EXPECT_EQ(other.SetNickname("KASSE"), QStringLiteral("ok"));
+    ScriptedStation& back = NewStation();
+    ASSERT_TRUE(back.SignOn(server->TcpPort(), "{guid-Kasse}", serverVersion));
+    const QString provisional = "127.0.0.1:" + QString::number(back.Socket().localPort());
+    EXPECT_TRUE(Client(provisional).has_value());
+    EXPECT_EQ(back.SetNickname("Kasse"), provisional);
+
+    // Its holder renames itself: the old name is free, the new one taken.
+    EXPECT_EQ(other.SetNickname("Ansage"), QStringLiteral("ok"));
+    EXPECT_EQ(back.SetNickname("Kasse"), QStringLiteral("ok"));
+    EXPECT_EQ(back.SetNickname("ansage"), QStringLiteral("Kasse"));
+}
+
 TEST_F(NetworkServerTest, AStationVanishingMidLineIsALossAndItsHalfLineIsNotPassedOn)
 {
     QSignalSpy lost(server.get(), &NetworkServer::ClientLostWarning);

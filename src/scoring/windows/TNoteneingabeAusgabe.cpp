@@ -27,17 +27,23 @@ TNoteneingabeAusgabe::TNoteneingabeAusgabe(TfrmBasisFensterNoteneingabe* window,
                                            NoteneingabeAusgabeUmgebung umgebung)
     : QObject(window), m_window(window), m_umgebung(std::move(umgebung))
 {
-    // A score input of the panel is read aloud; counts and texts are passed over silently.
+    // A score input of the panel is read aloud; spin edits (counts) and texts are passed over
+    // silently.
     auto eingabe = [this](QWidget* w) {
         NotenVorleser::Eingabe e;
-        auto* edit = qobject_cast<QLineEdit*>(w);
-        if (!edit || !m_window->Eingaben().contains(edit))
+        if (!w || !m_window->Eingaben().contains(w))
             return e;
         e.lesbar = true;
-        // Counts are whole numbers and are not spoken.
-        const QString feld = edit->property("feld").toString();
-        if (!feld.isEmpty() && !feld.startsWith(QLatin1String("ANZAHL")))
-            e.wert = StrToFloatAnySep(edit->text());
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        const QString feld = w->property("feld").toString();
+        if (edit && !feld.isEmpty() && !feld.startsWith(QLatin1String("ANZAHL"))) {
+            try {
+                e.wert = StrToFloatAnySep(edit->text());
+            }
+            catch (const ConversionError&) {
+                // An empty score or a protocol cell's letters: nothing to say.
+            }
+        }
         return e;
     };
     m_vorleser = new NotenVorleser(m_umgebung.SoundDir, eingabe, {}, this);
@@ -113,7 +119,7 @@ ErgebnisEintrag TNoteneingabeAusgabe::Eintrag() const
 
 void TNoteneingabeAusgabe::miNotenVorlesenClick()
 {
-    const QList<QLineEdit*> eingaben = m_window->Eingaben();
+    const QList<QWidget*> eingaben = m_window->Eingaben();
     m_vorleser->miNotenVorlesenClick(eingaben.isEmpty() ? nullptr : eingaben.first());
 }
 

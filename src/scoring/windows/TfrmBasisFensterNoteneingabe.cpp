@@ -13,6 +13,7 @@
 #include "RecordSet.h"
 #include "RecordTableModel.h"
 #include "RefreshRegistry.h"
+#include "SpinEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <stdexcept>
 
 const QString TfrmBasisFensterNoteneingabe::msgDatensatzGeloescht =
@@ -172,7 +174,16 @@ QVariant SpalteVon(const RecordSet* set, const QString& name)
 
 bool IstEingabe(QObject* o)
 {
-    return qobject_cast<QLineEdit*>(o) != nullptr;
+    return qobject_cast<QLineEdit*>(o) != nullptr || qobject_cast<SpinEdit*>(o) != nullptr;
+}
+
+// The text of an input selected, so that what is typed next replaces it.
+void Markieren(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->selectAll();
+    else if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+        s->selectAll();
 }
 
 } // namespace
@@ -499,19 +510,58 @@ QLineEdit* TfrmBasisFensterNoteneingabe::NotenEdit(const QString& objectName, co
     b.art = Bindung::Note;
     m_bindungen.append(b);
     const int index = m_bindungen.size() - 1;
-    connect(e, &QLineEdit::textEdited, this, [this, index] {
-        if (m_bindungen[index].dirty)
-            return;
-        // Marked first: starting the edit shows the row again, which must not overwrite the key
-        // stroke that started it.
-        m_bindungen[index].dirty = true;
-        if (!EditBeginnen(m_bindungen[index])) {
-            m_bindungen[index].dirty = false;
-            ZeigeWerte();
-        }
-    });
+    connect(e, &QLineEdit::textEdited, this, [this, index] { EditierenBeiTaste(index); });
     connect(e, &QLineEdit::editingFinished, this, [this, index] { EingabeSpeichern(m_bindungen[index]); });
     return e;
+}
+
+SpinEdit* TfrmBasisFensterNoteneingabe::AnzahlEdit(const QString& objectName, const QString& field,
+                                                   QWidget* parent)
+{
+    auto* s = new SpinEdit(parent);
+    s->setObjectName(objectName);
+    s->setProperty("feld", field);
+    const Field& fd = tblRichter(1)->fieldDef(field);
+    s->setRange(0, fd.hasRange() ? static_cast<int>(fd.maxValue()) : std::numeric_limits<int>::max());
+    s->setMaximumWidth(60);
+    s->showEmpty();
+    s->installEventFilter(this);
+    Bindung b;
+    b.edit = s->editor();
+    b.spin = s;
+    b.field = field;
+    b.art = Bindung::Note;
+    m_bindungen.append(b);
+    const int index = m_bindungen.size() - 1;
+    connect(s->editor(), &QLineEdit::textEdited, this, [this, index] { EditierenBeiTaste(index); });
+    // A step stores at once: the results beside the edit follow the value it shows.
+    connect(s, &SpinEdit::stepped, this, [this, index] {
+        EditierenBeiTaste(index);
+        EingabeSpeichern(m_bindungen[index]);
+    });
+    connect(s, &QAbstractSpinBox::editingFinished, this,
+            [this, index] { EingabeSpeichern(m_bindungen[index]); });
+    return s;
+}
+
+void TfrmBasisFensterNoteneingabe::EditierenBeiTaste(int index)
+{
+    if (m_bindungen[index].dirty)
+        return;
+    // Marked first: starting the edit shows the row again, which must not overwrite the key
+    // stroke that started it.
+    m_bindungen[index].dirty = true;
+    if (!EditBeginnen(m_bindungen[index])) {
+        m_bindungen[index].dirty = false;
+        ZeigeWerte();
+    }
+}
+
+QWidget* TfrmBasisFensterNoteneingabe::EingabeWidget(const Bindung& b)
+{
+    if (b.spin)
+        return b.spin.data();
+    return b.edit.data();
 }
 
 QLineEdit* TfrmBasisFensterNoteneingabe::ProtokollEdit(const QString& objectName, const QString& field,
@@ -635,15 +685,15 @@ QStringList TfrmBasisFensterNoteneingabe::SichtbarePanels() const
     return m_sichtbar;
 }
 
-QList<QLineEdit*> TfrmBasisFensterNoteneingabe::Eingaben() const
+QList<QWidget*> TfrmBasisFensterNoteneingabe::Eingaben() const
 {
-    QList<QLineEdit*> result;
+    QList<QWidget*> result;
     for (const QString& n : m_sichtbar) {
         QWidget* p = m_panels.value(n);
         if (!p)
             continue;
         for (const Bindung& b : m_bindungen) {
-            QLineEdit* e = b.edit.data();
+            QWidget* e = EingabeWidget(b);
             if (e && p->isAncestorOf(e) && e->isEnabled() && !e->isHidden() && !result.contains(e))
                 result << e;
         }
@@ -653,7 +703,7 @@ QList<QLineEdit*> TfrmBasisFensterNoteneingabe::Eingaben() const
     const auto reihenfolge =
         NoteneingabeLayout::ReihenfolgeFuer(tisch, Optionen().NotenVertikal, PflichtFieldName);
     const int block = Eintrag(QStringLiteral("BLOCK")).toInt();
-    QList<QLineEdit*> pflicht;
+    QList<QWidget*> pflicht;
     for (const auto& [e, v] : NoteneingabeLayout::TabFolge(reihenfolge, MaxUebungen, MaxVoltis, block)) {
         auto* edit = findChild<QLineEdit*>(PflichtFieldName + QString::number(e) + QString::number(v));
         if (edit && result.contains(edit))
@@ -661,9 +711,9 @@ QList<QLineEdit*> TfrmBasisFensterNoteneingabe::Eingaben() const
     }
     if (pflicht.isEmpty())
         return result;
-    QList<QLineEdit*> sortiert;
+    QList<QWidget*> sortiert;
     int next = 0;
-    for (QLineEdit* e : result) {
+    for (QWidget* e : result) {
         if (pflicht.contains(e))
             sortiert << pflicht[next++];
         else
@@ -674,7 +724,7 @@ QList<QLineEdit*> TfrmBasisFensterNoteneingabe::Eingaben() const
 
 void TfrmBasisFensterNoteneingabe::TabOrderSetzen()
 {
-    const QList<QLineEdit*> folge = Eingaben();
+    const QList<QWidget*> folge = Eingaben();
     for (int i = 1; i < folge.size(); ++i)
         QWidget::setTabOrder(folge[i - 1], folge[i]);
 }
@@ -724,7 +774,7 @@ void TfrmBasisFensterNoteneingabe::Anzahlzeile(QGridLayout* g, int row, QWidget*
     if (feld == QLatin1String("ANZAHLHS"))
         l->setObjectName(QStringLiteral("lblHSUebungen") + suffix);
     g->addWidget(l, row, 0);
-    g->addWidget(NotenEdit(QStringLiteral("ed") + feld + suffix, feld, panel), row, 1);
+    g->addWidget(AnzahlEdit(QStringLiteral("ed") + feld + suffix, feld, panel), row, 1);
     if (!max.isEmpty()) {
         QLabel* m = RichterWert(max, panel, QStringLiteral("lbl") + max + suffix);
         m->setToolTip(QStringLiteral("höchstens"));
@@ -854,7 +904,7 @@ void TfrmBasisFensterNoteneingabe::ZeigeWerte()
     const bool lesend = m_umgebung.IstAnsage();
     for (Bindung& b : m_bindungen) {
         // Panels that are not shown are filled when they are (PanelsZeigen).
-        QWidget* widget = b.edit ? static_cast<QWidget*>(b.edit.data()) : b.label.data();
+        QWidget* widget = b.edit ? EingabeWidget(b) : b.label.data();
         if (!widget || !widget->isVisibleTo(this))
             continue;
         switch (b.art) {
@@ -862,6 +912,15 @@ void TfrmBasisFensterNoteneingabe::ZeigeWerte()
         case Bindung::Text:
             if (!b.edit || b.dirty)
                 break;
+            if (SpinEdit* s = b.spin.data()) {
+                s->setReadOnly(lesend || !aufZeile);
+                const QVariant v = aufZeile && set->hasField(b.field) ? set->value(b.field) : QVariant();
+                if (v.isNull())
+                    s->showEmpty();
+                else
+                    s->showValue(qRound(v.toDouble()));
+                break;
+            }
             b.edit->setReadOnly(lesend || !aufZeile);
             b.edit->setText(aufZeile && set->hasField(b.field)
                                 ? set->field(b.field).editText(set->value(b.field))
@@ -926,7 +985,7 @@ bool TfrmBasisFensterNoteneingabe::EingabeSpeichern(Bindung& b)
     if (m_eingabeInArbeit)
         return false;
     m_eingabeInArbeit = true;
-    const QPointer<QLineEdit> edit = b.edit;
+    const QPointer<QWidget> edit = EingabeWidget(b);
     const bool hatteFokus = edit->hasFocus();
     const auto fertig = qScopeGuard([this, edit, hatteFokus] {
         m_eingabeInArbeit = false;
@@ -1006,11 +1065,19 @@ bool TfrmBasisFensterNoteneingabe::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
     }
+    if (event->type() == QEvent::FocusOut && qobject_cast<SpinEdit*>(watched) &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        // The typed text is taken before the spin edit puts its last valid value back, so a
+        // fraction typed and left is refused with its message, as Enter refuses it.
+        for (Bindung& b : m_bindungen)
+            if (b.spin == watched)
+                EingabeSpeichern(b);
+    }
     if (event->type() == QEvent::KeyPress && IstEingabe(watched)) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             for (Bindung& b : m_bindungen)
-                if (b.edit == watched && !EingabeSpeichern(b))
+                if (EingabeWidget(b) == watched && !EingabeSpeichern(b))
                     return true;
             ReturnTab(static_cast<QWidget*>(watched));
             return true;
@@ -1030,17 +1097,17 @@ void TfrmBasisFensterNoteneingabe::ReturnTab(QWidget* von)
             return;
         }
     }
-    const QList<QLineEdit*> folge = Eingaben();
+    const QList<QWidget*> folge = Eingaben();
     if (folge.isEmpty())
         return;
     const bool noContext = FNoContext;
     FNoContext = true;
     const auto restore = qScopeGuard([this, noContext] { FNoContext = noContext; });
-    auto* jetzt = qobject_cast<QLineEdit*>(von ? von : QApplication::focusWidget());
+    QWidget* jetzt = von ? von : QApplication::focusWidget();
     const int i = folge.indexOf(jetzt);
     if (i >= 0 && i + 1 < folge.size()) {
         folge[i + 1]->setFocus();
-        folge[i + 1]->selectAll();
+        Markieren(folge[i + 1]);
         return;
     }
     // After the last input: the next judge when the option says so, else the first input again.
@@ -1050,16 +1117,16 @@ void TfrmBasisFensterNoteneingabe::ReturnTab(QWidget* von)
         return;
     }
     folge.first()->setFocus();
-    folge.first()->selectAll();
+    Markieren(folge.first());
 }
 
 void TfrmBasisFensterNoteneingabe::FokusInsPanel()
 {
-    const QList<QLineEdit*> folge = Eingaben();
+    const QList<QWidget*> folge = Eingaben();
     if (folge.isEmpty() || !isVisible())
         return;
     folge.first()->setFocus();
-    folge.first()->selectAll();
+    Markieren(folge.first());
 }
 
 // --- Locking and saving a judge row ---
@@ -1495,7 +1562,7 @@ void TfrmBasisFensterNoteneingabe::FormActivate()
     m_pnlErgebnis->setVisible(IstNormalOderAnsage());
     // The input the scorer was in keeps the focus (a message box over the window ends also
     // makes it active again); otherwise the panel's first input takes it.
-    auto* zuletzt = qobject_cast<QLineEdit*>(focusWidget());
+    QWidget* zuletzt = focusWidget();
     if (m_erstellt && m_dsRNoten && (!zuletzt || !Eingaben().contains(zuletzt)))
         FokusInsPanel();
     StatusTextSetzen();

@@ -23,6 +23,7 @@ class QLineEdit;
 class QMenu;
 class QScrollArea;
 class QTabBar;
+class SpinEdit;
 class QTimer;
 class QVBoxLayout;
 
@@ -139,8 +140,8 @@ public:
     QWidget* Control(const QString& name) const;
     QWidget* Panel(const QString& name) const { return m_panels.value(name); }
     QStringList SichtbarePanels() const;
-    // The inputs of the visible panels in the order Enter and Tab walk them.
-    QList<QLineEdit*> Eingaben() const;
+    // The inputs of the visible panels (line and spin edits) in the order Enter and Tab walk them.
+    QList<QWidget*> Eingaben() const;
 
     // The combined result of the current entry ("Ergebnis") and the judge scores behind it.
     double Ergebnis();
@@ -189,6 +190,9 @@ protected:
     QWidget* NeuesPanel(const QString& name);
     // An input bound to a column of the judge row with the input rule of scores.
     QLineEdit* NotenEdit(const QString& objectName, const QString& field, QWidget* parent);
+    // A spin edit for a whole number of the judge row (an element count, the deductions' sum in
+    // whole points), from 0 up to what the field takes.
+    SpinEdit* AnzahlEdit(const QString& objectName, const QString& field, QWidget* parent);
     // A protocol cell (text, two characters) bound to P001 .. P140.
     QLineEdit* ProtokollEdit(const QString& objectName, const QString& field, QWidget* parent);
     // A label showing a field of the judge row (calculated or stored).
@@ -261,7 +265,8 @@ protected:
 
 private:
     struct Bindung {
-        QPointer<QLineEdit> edit;
+        QPointer<QLineEdit> edit; // the text typed (inside the spin edit for a spin edit)
+        QPointer<SpinEdit> spin;
         QPointer<QLabel> label;
         QString field;
         enum Art { Note, Text, Richter, Bogen, Kopf, Faktor } art = Note;
@@ -287,6 +292,9 @@ private:
     const Rechnung& Gerechnet(int position);
     QVariant Berechnet(int position, const QString& field);
     bool EingabeSpeichern(Bindung& b);
+    // The widget that takes the focus for a binding: its spin edit or its line edit.
+    static QWidget* EingabeWidget(const Bindung& b);
+    void EditierenBeiTaste(int index);
     bool EditBeginnen(Bindung& b);
     void SetzeDsRNoten(RecordSet* set);
     void TabOrderSetzen();

@@ -2,6 +2,7 @@
 
 #include "NoteneingabeLayout.h"
 #include "RecordSet.h"
+#include "SpinEdit.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -324,7 +325,7 @@ void TfrmNoteneingabeLPOBasis::BaueTechniqueScore(bool mitHS)
     Ergebniszeile(g, 5, p, QStringLiteral("Note Schwierigkeit ="), QStringLiteral("CalcSchw"),
                   QStringLiteral("SCHW_FAKTOR"));
     g->addWidget(Kopf(QStringLiteral("Ausführung"), p), 6, 0);
-    AusfuehrungAbzuege(g, 7, p, QStringLiteral("Tech"));
+    AusfuehrungAbzuege(g, 7, p, QStringLiteral("Tech"), true);
     Teilzeile(g, 9, p, QStringLiteral("Abzüge für Stürze ="), QStringLiteral("ABZUG"),
               QStringLiteral("edTechAbzug"), {}, {});
     Ergebniszeile(g, 10, p, QStringLiteral("Note Ausführung ="), QStringLiteral("CalcAusfKuer"),
@@ -442,11 +443,17 @@ void TfrmNoteneingabeLPOBasis::BaueKuerL(bool einzel)
     g->setColumnStretch(5, 1);
 }
 
-int TfrmNoteneingabeLPOBasis::AusfuehrungAbzuege(QGridLayout* g, int r, QWidget* p, const QString& suffix)
+int TfrmNoteneingabeLPOBasis::AusfuehrungAbzuege(QGridLayout* g, int r, QWidget* p, const QString& suffix,
+                                                 bool spinEdit)
 {
     // The deductions' sum divided by the number of exercises, taken from 10.
-    Teilzeile(g, r++, p, QStringLiteral("10 - Summe Abzüge"), QStringLiteral("AUSF"),
-              QStringLiteral("ed") + suffix + QStringLiteral("Ausf"), {}, {});
+    const QString name = QStringLiteral("ed") + suffix + QStringLiteral("Ausf");
+    if (spinEdit) {
+        g->addWidget(Beschriftung(QStringLiteral("10 - Summe Abzüge"), p), r, 0);
+        g->addWidget(AnzahlEdit(name, QStringLiteral("AUSF"), p), r++, 1);
+    }
+    else
+        Teilzeile(g, r++, p, QStringLiteral("10 - Summe Abzüge"), QStringLiteral("AUSF"), name, {}, {});
     g->addWidget(Beschriftung(QStringLiteral("/ Anz. Übungen"), p), r, 0);
     QLabel* anzahl = RichterWert(QStringLiteral("Elements"), p,
                                  QStringLiteral("lbl") + suffix + QStringLiteral("AusfElements"));

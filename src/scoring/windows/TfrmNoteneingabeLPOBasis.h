@@ -42,8 +42,10 @@ protected:
 
     // The execution part and the sums of the freestyle panels, from row r on.
     void KuerAusfuehrung(QGridLayout* grid, int r, QWidget* panel, const QString& suffix);
-    // "10 - Summe Abzüge" and "/ Anz. Übungen" of an execution part; the row after them.
-    int AusfuehrungAbzuege(QGridLayout* grid, int r, QWidget* panel, const QString& suffix);
+    // "10 - Summe Abzüge" and "/ Anz. Übungen" of an execution part; the row after them. The
+    // technique panel takes the sum in a spin edit.
+    int AusfuehrungAbzuege(QGridLayout* grid, int r, QWidget* panel, const QString& suffix,
+                           bool spinEdit = false);
     // The technique part of the groups' freestyle and technique panels; returns the next row.
     int EATechnik(QGridLayout* grid, int r, QWidget* panel, const QString& prot, const QString& suffix);
 

@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -124,6 +125,22 @@ QLineEdit* edit(QWidget* w, const QString& name)
     return e;
 }
 
+// A whole-number input (an element count, the deductions' sum): a spin edit.
+QSpinBox* spin(QWidget* w, const QString& name)
+{
+    auto* s = w->findChild<QSpinBox*>(name);
+    EXPECT_NE(s, nullptr) << name.toStdString() << " is no spin edit";
+    return s;
+}
+
+// An input of either kind.
+QWidget* anyInput(QWidget* w, const QString& name)
+{
+    if (auto* s = w->findChild<QSpinBox*>(name))
+        return s;
+    return edit(w, name);
+}
+
 // Brings an input into sight as a person scrolls the panel to it.
 void scrollTo(QWidget* e)
 {
@@ -136,7 +153,7 @@ void scrollTo(QWidget* e)
 }
 
 // Types text into an input as a scorer does: a click into it, the text typed over it, Enter.
-void typeInto(QLineEdit* e, const QString& text)
+void typeInto(QWidget* e, const QString& text)
 {
     scrollTo(e);
     ASSERT_TRUE(Desktop::Fill(e, text));
@@ -419,7 +436,8 @@ TEST(ScoreEntryProgram, EveryJudgeIsReachedByItsKeyFromAnyInput)
                       .toString(),
                   QStringLiteral("D3"));
         // From a score input to D and B.
-        QLineEdit* ausf = w->findChild<QLineEdit*>(QStringLiteral("edTechAusf"));
+        // (a spin edit under national rules, a line edit under FEI rules)
+        auto* ausf = w->findChild<QWidget*>(QStringLiteral("edTechAusf"));
         ASSERT_NE(ausf, nullptr);
         scrollTo(ausf);
         ASSERT_TRUE(Desktop::Click(ausf));
@@ -553,7 +571,7 @@ TEST(ScoreEntryProgram, TheRankingGivesTheScoreTheWindowShowedForEverySheetFamil
         ASSERT_EQ(w->qry()->value(QStringLiteral("ID")).toLongLong(), 1000 + i);
         EXPECT_EQ(w->SichtbarePanels(), QStringList{cases[i].panel});
         for (const auto& [input, text] : cases[i].typed)
-            typeInto(edit(w, input), text);
+            typeInto(anyInput(w, input), text);
         const double judgeA = w->RichterNote(1);
         EXPECT_GT(judgeA, 0);
         screenshot(w, QStringLiteral("einzel_%1").arg(cases[i].sheet));
@@ -810,9 +828,9 @@ TEST(ScoreEntryProgram, TheGroupPanelsShowEveryCaptionWholeAndEachSumOnItsVaulte
     // The technique's execution: the deductions' sum divided by the number of exercises.
     ASSERT_TRUE(Desktop::Key(Qt::Key_C, Qt::ControlModifier));
     ASSERT_EQ(w->SichtbarePanels(), QStringList{QStringLiteral("pnlTechniqueScore")});
-    typeInto(edit(w, QStringLiteral("edANZAHLS")), QStringLiteral("5"));
-    typeInto(edit(w, QStringLiteral("edANZAHLM")), QStringLiteral("3"));
-    typeInto(edit(w, QStringLiteral("edTechAusf")), QStringLiteral("4"));
+    typeInto(spin(w, QStringLiteral("edANZAHLS")), QStringLiteral("5"));
+    typeInto(spin(w, QStringLiteral("edANZAHLM")), QStringLiteral("3"));
+    typeInto(spin(w, QStringLiteral("edTechAusf")), QStringLiteral("4"));
     QWidget* technik = w->Panel(QStringLiteral("pnlTechniqueScore"));
     QLabel* anzUebungen = nullptr;
     for (QLabel* l : technik->findChildren<QLabel*>())
@@ -832,40 +850,88 @@ TEST(ScoreEntryProgram, AWholeNumberFieldRefusesAFractionAndComputesWithWhatItSh
     RunningProgram p;
     ASSERT_TRUE(p.Start());
     StationDb db(p);
-    db.competition(1, 347, 3, 1); // pas de deux freestyle: the technique panel
+    db.competition(1, 347, 3, 2); // pas de deux freestyle: the technique panel, two judges
     db.entry(2000, 3, QStringLiteral("Paar"), 1);
     p.Click(QStringLiteral("miLPODoppel"));
     auto* w = openWindow<TfrmNoteneingabeLPODoppel>(p);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->SichtbarePanels(), QStringList{QStringLiteral("pnlTechniqueScore")});
-    typeInto(edit(w, QStringLiteral("edANZAHLS")), QStringLiteral("4"));
-    typeInto(edit(w, QStringLiteral("edANZAHLM")), QStringLiteral("4"));
-    typeInto(edit(w, QStringLiteral("edANZAHLL")), QStringLiteral("4"));
-    typeInto(edit(w, QStringLiteral("edTechAusf")), QStringLiteral("2"));
+    QLabel* ausfuehrung =
+        w->Panel(QStringLiteral("pnlTechniqueScore"))->findChild<QLabel*>(QStringLiteral("lblCalcAusf"));
+    ASSERT_NE(ausfuehrung, nullptr);
+    const auto elemente = [w] { return w->findChild<QLabel*>(QStringLiteral("lblTechElements"))->text(); };
+
+    // The counts and the deductions' sum are spin edits: a count is typed, Enter walks on.
+    typeInto(spin(w, QStringLiteral("edANZAHLS")), QStringLiteral("4"));
+    EXPECT_EQ(focused(), QStringLiteral("edANZAHLM"));
+    typeInto(spin(w, QStringLiteral("edANZAHLM")), QStringLiteral("4"));
+    typeInto(spin(w, QStringLiteral("edANZAHLL")), QStringLiteral("4"));
+    EXPECT_EQ(focused(), QStringLiteral("edANZAHLX"));
+    typeInto(spin(w, QStringLiteral("edTechAusf")), QStringLiteral("2"));
+    EXPECT_EQ(elemente(), QStringLiteral("12"));
+
+    // A fraction is refused with one message, by Enter and by leaving the field with Tab; the
+    // field shows its value again.
     struct Fall {
         const char* input;
         const char* shownBefore;
+        Qt::Key key;
     };
-    const Fall faelle[] = {{"edTechAusf", "2"}, {"edANZAHLL", "4"}};
+    const Fall faelle[] = {{"edTechAusf", "2", Qt::Key_Return},
+                           {"edANZAHLL", "4", Qt::Key_Return},
+                           {"edANZAHLM", "4", Qt::Key_Tab}};
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.input);
         const qsizetype vorher = p.MessageTexts().size();
-        typeInto(edit(w, QString::fromLatin1(f.input)), QStringLiteral("2,5"));
+        QSpinBox* s = spin(w, QString::fromLatin1(f.input));
+        scrollTo(s);
+        ASSERT_TRUE(Desktop::Fill(s, QStringLiteral("2,5")));
+        EXPECT_EQ(s->text(), QStringLiteral("2,5")); // shown as typed, not turned into 25
+        ASSERT_TRUE(Desktop::Key(f.key));
         ASSERT_EQ(p.MessageTexts().size(), vorher + 1);
         EXPECT_EQ(p.MessageTexts().last(), QStringLiteral("'2,5' ist kein gültiger Ganzzahlwert."));
-        EXPECT_EQ(focused(), QString::fromLatin1(f.input));
-        EXPECT_EQ(edit(w, QString::fromLatin1(f.input))->text(), QString::fromLatin1(f.shownBefore));
+        if (f.key == Qt::Key_Return) {
+            EXPECT_EQ(focused(), QString::fromLatin1(f.input));
+        }
+        EXPECT_EQ(s->text(), QString::fromLatin1(f.shownBefore));
     }
-    typeInto(edit(w, QStringLiteral("edTechAusf")), QStringLiteral("3"));
+    typeInto(spin(w, QStringLiteral("edTechAusf")), QStringLiteral("3"));
     // 10 - 3 / 12 exercises
-    EXPECT_EQ(w->Panel(QStringLiteral("pnlTechniqueScore"))
-                  ->findChild<QLabel*>(QStringLiteral("lblCalcAusf"))
-                  ->text(),
-              QStringLiteral("9,750"));
+    EXPECT_EQ(ausfuehrung->text(), QStringLiteral("9,750"));
     ASSERT_TRUE(Desktop::Key(Qt::Key_PageDown, Qt::ControlModifier));
     EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("AUSF"), 2000, 1, 1), 3.0);
     EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("ANZAHLL"), 2000, 1, 1), 4.0);
+
+    // The arrow keys step a count; the results follow the value shown at once.
+    QSpinBox* l = spin(w, QStringLiteral("edANZAHLL"));
+    scrollTo(l);
+    ASSERT_TRUE(Desktop::Click(l));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_Up));
+    EXPECT_EQ(l->text(), QStringLiteral("5"));
+    EXPECT_EQ(elemente(), QStringLiteral("13"));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_Down));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_Down));
+    EXPECT_EQ(l->text(), QStringLiteral("3"));
+    EXPECT_EQ(elemente(), QStringLiteral("11"));
+    EXPECT_EQ(ausfuehrung->text(), QStringLiteral("9,727")); // 10 - 3 / 11
+    EXPECT_EQ(focused(), QStringLiteral("edANZAHLL"));
     screenshot(w, QStringLiteral("doppel-technik"));
+
+    // The judges' keys reach from a spin edit; the stepped count is saved with its row. Judge
+    // B's empty count steps up from nothing to one.
+    ASSERT_TRUE(Desktop::Key(Qt::Key_B, Qt::ControlModifier));
+    EXPECT_EQ(w->tcRichter()->currentIndex(), 1);
+    EXPECT_EQ(w->dsRNoten(), w->tblRichter(2));
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("ANZAHLL"), 2000, 1, 1), 3.0);
+    QSpinBox* s = spin(w, QStringLiteral("edANZAHLS"));
+    EXPECT_EQ(s->text(), QString());
+    ASSERT_TRUE(Desktop::Click(s));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_Up));
+    EXPECT_EQ(s->text(), QStringLiteral("1"));
+    ASSERT_TRUE(Desktop::Key(Qt::Key_A, Qt::ControlModifier));
+    EXPECT_EQ(w->tcRichter()->currentIndex(), 0);
+    EXPECT_EQ(spin(w, QStringLiteral("edANZAHLL"))->text(), QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(stored(db, QStringLiteral("ANZAHLS"), 2000, 1, 2), 1.0);
 }
 
 TEST(ScoreEntryProgram, TheTableTabShowsWhileTheListHasTheFocus)
