@@ -272,7 +272,8 @@ bool VeranstaltungVorhanden(const WindowContext& c)
             tx->startTransaction();
             const QueryResult conf = tx->select(TfrmVeranstalter::SqlConf, {});
             tx->rollback();
-            vorhanden = !conf.rows.isEmpty() && !conf.value(0, QStringLiteral("VNR")).toString().trimmed().isEmpty();
+            vorhanden =
+                !conf.rows.isEmpty() && !conf.value(0, QStringLiteral("VNR")).toString().trimmed().isEmpty();
         }))
         return false;
     if (vorhanden)

@@ -48,9 +48,8 @@ Wired wire(const Services& s)
         m->statusItem(QStringLiteral("statClients"))->setText(text);
     });
     QObject::connect(&s.server, &NetworkServer::StationChangedData, m, [m] { m->setDatenSindNeu(false); });
-    QObject::connect(&s.server, &NetworkServer::ClientLostWarning, m, [m] {
-        m->ClientVerlustWarnung(Optionen::current().checked(Opt::TonBeiClientVerlust));
-    });
+    QObject::connect(&s.server, &NetworkServer::ClientLostWarning, m,
+                     [m] { m->ClientVerlustWarnung(Optionen::current().checked(Opt::TonBeiClientVerlust)); });
 
     // The chat: the stations' names from the server, messages both ways.
     ChatPanel* chat = m->chat();
@@ -58,8 +57,9 @@ Wired wire(const Services& s)
         server.SendChat(name, text);
     };
     QObject::connect(&s.server, &NetworkServer::ChatUsersChanged, chat, &ChatPanel::setUsers);
-    QObject::connect(&s.server, &NetworkServer::ChatMessageReceived, chat,
-                     [chat](const QString& sender, const QStringList& lines) { chat->Empfangen(sender, lines); });
+    QObject::connect(
+        &s.server, &NetworkServer::ChatMessageReceived, chat,
+        [chat](const QString& sender, const QStringList& lines) { chat->Empfangen(sender, lines); });
     QObject::connect(chat, &ChatPanel::nachrichtAngezeigt, m, [] {
         if (Optionen::current().checked(Opt::TonBeiNachricht))
             QApplication::beep();

@@ -16,5 +16,6 @@ public:
     virtual void RangfolgeRechnen(int FolgenID, bool Silent, Transaction* MyTransaction, bool NoUpload) = 0;
     // Several rankings, each in a transaction of its own.
     virtual void RangfolgenRechnen(const QList<int>& FolgenIDs, bool Silent) = 0;
-    virtual void MeisterschaftRechnen(int FolgenID, bool Silent, Transaction* MyTransaction, bool NoUpload) = 0;
+    virtual void MeisterschaftRechnen(int FolgenID, bool Silent, Transaction* MyTransaction,
+                                      bool NoUpload) = 0;
 };

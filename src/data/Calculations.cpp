@@ -125,7 +125,8 @@ void DbCalculations::RangfolgenRechnen(const QList<int>& FolgenIDs, bool Silent)
     ::RangfolgenRechnen(m_connection, FolgenIDs, Silent, m_statusBar);
 }
 
-void DbCalculations::MeisterschaftRechnen(int FolgenID, bool Silent, Transaction* MyTransaction, bool NoUpload)
+void DbCalculations::MeisterschaftRechnen(int FolgenID, bool Silent, Transaction* MyTransaction,
+                                          bool NoUpload)
 {
     ::MeisterschaftRechnen(m_connection, FolgenID, Silent, MyTransaction, NoUpload, m_statusBar);
 }

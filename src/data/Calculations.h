@@ -32,7 +32,10 @@ ChampionshipCalculation::Result MeisterschaftRechnen(Connection& connection, int
 // the data module.
 class DbCalculations : public CalculationService {
 public:
-    DbCalculations(Connection& connection, StatusBar& statusBar) : m_connection(connection), m_statusBar(statusBar) {}
+    DbCalculations(Connection& connection, StatusBar& statusBar)
+        : m_connection(connection), m_statusBar(statusBar)
+    {
+    }
 
     void RangfolgeRechnen(int FolgenID, bool Silent, Transaction* MyTransaction, bool NoUpload) override;
     void RangfolgenRechnen(const QList<int>& FolgenIDs, bool Silent) override;

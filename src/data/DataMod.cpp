@@ -613,7 +613,8 @@ void TDataMod::FBFehlerBehandlung(const FbError& E, bool blEdit)
 CalculationService& TDataMod::calculations() const
 {
     if (!m_calculations)
-        throw std::logic_error("TDataMod: no ranking and championship calculations were set (wire() sets them)");
+        throw std::logic_error(
+            "TDataMod: no ranking and championship calculations were set (wire() sets them)");
     return *m_calculations;
 }
 

@@ -99,7 +99,8 @@ public:
     // Brings ranking / championship FolgenID up to date with the calculations the program set
     // (see CalculationService): in MyTransaction when given, else in a transaction of its own.
     // Throws the calculation's errors, and std::logic_error when no calculations were set.
-    void RangfolgeRechnen(int FolgenID, bool Silent, Transaction* MyTransaction = nullptr, bool NoUpload = false);
+    void RangfolgeRechnen(int FolgenID, bool Silent, Transaction* MyTransaction = nullptr,
+                          bool NoUpload = false);
     // Several rankings, each in a transaction of its own, their rows read ahead together.
     void RangfolgenRechnen(const QList<int>& FolgenIDs, bool Silent);
     void MeisterschaftRechnen(int FolgenID, bool Silent, Transaction* MyTransaction = nullptr,

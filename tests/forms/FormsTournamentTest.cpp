@@ -121,15 +121,17 @@ TEST_F(FormsTournament, EveryLabelledColumnExistsInItsTable)
     FbQuerySource tx(*db, TransactionParams::reader());
     tx.startTransaction();
     for (const FieldTable* table : FieldTables::All()) {
-        const QueryResult columns = tx.select(
-            QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) AS NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABLE"),
-            {{QStringLiteral("TABLE"), table->table()}});
+        const QueryResult columns =
+            tx.select(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) AS NAME FROM RDB$RELATION_FIELDS WHERE "
+                                     "RDB$RELATION_NAME = :TABLE"),
+                      {{QStringLiteral("TABLE"), table->table()}});
         QStringList names;
         for (qsizetype row = 0; row < columns.rows.size(); ++row)
             names << columns.value(row, QStringLiteral("NAME")).toString();
         ASSERT_FALSE(names.isEmpty()) << table->table().toStdString();
         for (const FieldLabel& f : table->fields())
-            EXPECT_TRUE(names.contains(f.name)) << table->table().toStdString() << "." << f.name.toStdString();
+            EXPECT_TRUE(names.contains(f.name))
+                << table->table().toStdString() << "." << f.name.toStdString();
     }
     tx.rollback();
     EXPECT_THROW(FieldTables::Rangfolgen()[QStringLiteral("TITLE")], std::logic_error);
