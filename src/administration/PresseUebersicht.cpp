@@ -32,18 +32,10 @@ struct Spalten {
 
     QString operator()(const char* name) const
     {
-        for (qsizetype i = 0; i < r.columns.size(); ++i)
-            if (r.columns[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return i < row->size() && !(*row)[i].isNull() ? (*row)[i].toString().trimmed() : QString();
-        return {};
+        const QVariant v = wert(name);
+        return v.isNull() ? QString() : v.toString().trimmed();
     }
-    QVariant wert(const char* name) const
-    {
-        for (qsizetype i = 0; i < r.columns.size(); ++i)
-            if (r.columns[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return i < row->size() ? (*row)[i] : QVariant();
-        return {};
-    }
+    QVariant wert(const char* name) const { return row->value(r.column(QLatin1String(name))); }
 };
 
 QString note(const QVariant& v)

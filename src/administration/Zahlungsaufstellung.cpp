@@ -16,16 +16,6 @@ const QString Zahlungsaufstellung::SqlSavepointZurueck =
 const QString Zahlungsaufstellung::SqlSavepointFreigeben =
     QStringLiteral("RELEASE SAVEPOINT ZAHLUNGSAUFSTELLUNG ONLY");
 
-namespace {
-int columnOf(const QueryResult& r, const QString& name)
-{
-    for (int c = 0; c < r.columns.size(); ++c)
-        if (r.columns[c].name.compare(name, Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
-}
-} // namespace
-
 Zahlungsaufstellung::Zahlungsaufstellung(QuerySource& transaction, qint64 datenId)
     : m_tx(transaction), m_datenId(datenId)
 {
@@ -41,18 +31,18 @@ void Zahlungsaufstellung::Oeffnen()
 
     m_posten.clear();
     const QueryResult kasse = m_tx.select(SqlKasse, {});
-    const int cId = columnOf(kasse, QStringLiteral("ID"));
-    const int cBez = columnOf(kasse, QStringLiteral("BEZEICHNUNG"));
-    const int cBetrag = columnOf(kasse, QStringLiteral("BETRAG"));
+    const int cId = kasse.column(QStringLiteral("ID"));
+    const int cBez = kasse.column(QStringLiteral("BEZEICHNUNG"));
+    const int cBetrag = kasse.column(QStringLiteral("BETRAG"));
     for (const QVariantList& row : kasse.rows)
         m_posten << KassenPosten{row[cId].toInt(), row[cBez].toString(), Money::fromVariant(row[cBetrag])};
 
     m_zeilen.clear();
     const QueryResult geld = m_tx.select(SqlNenngeld, {{QStringLiteral("Daten_ID"), m_datenId}});
-    const int gId = columnOf(geld, QStringLiteral("ID"));
-    const int gKasse = columnOf(geld, QStringLiteral("KASSEN_ID"));
-    const int gAnzahl = columnOf(geld, QStringLiteral("ANZAHL"));
-    const int gZuZahlen = columnOf(geld, QStringLiteral("ZUZAHLEN"));
+    const int gId = geld.column(QStringLiteral("ID"));
+    const int gKasse = geld.column(QStringLiteral("KASSEN_ID"));
+    const int gAnzahl = geld.column(QStringLiteral("ANZAHL"));
+    const int gZuZahlen = geld.column(QStringLiteral("ZUZAHLEN"));
     for (const QVariantList& row : geld.rows) {
         NenngeldZeile z;
         z.id = row[gId].toLongLong();

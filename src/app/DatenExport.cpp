@@ -129,12 +129,7 @@ QList<DatenExport::Spalte> DatenExport::Spalten(int art)
 GridExport::Table DatenExport::Tabelle(QuerySource& tx, int art, bool startnrProPruefung)
 {
     const QueryResult result = tx.select(Sql, {{QStringLiteral("ART_ID"), art}});
-    const auto index = [&result](const QString& name) {
-        for (int i = 0; i < result.columns.size(); ++i)
-            if (result.columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
+    const auto index = [&result](const QString& name) { return result.column(name); };
     const QList<Spalte> spalten = Spalten(art);
     QList<int> felder;
     for (const Spalte& s : spalten) {

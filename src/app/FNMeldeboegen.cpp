@@ -40,13 +40,7 @@ const QStringList zeilenFelder = {QStringLiteral("ID"),
 
 struct Spalten {
     const QueryResult& r;
-    int operator()(const QString& name) const
-    {
-        for (int i = 0; i < r.columns.size(); ++i)
-            if (r.columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
+    int operator()(const QString& name) const { return r.column(name); }
 };
 
 QString text(const QVariantList& row, int i)

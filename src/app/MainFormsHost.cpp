@@ -11,16 +11,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-MainFormsHost::MainFormsHost(TfrmMain& main, AltF4HotKey& hotKey, ChangeJobs& changeJobs)
-    : m_main(main), m_hotKey(hotKey), m_changeJobs(changeJobs)
+MainFormsHost::MainFormsHost(TfrmMain& main, AltF4HotKey& hotKey, ChangeJobs& changeJobs, TDataMod& dataMod)
+    : m_main(main), m_hotKey(hotKey), m_changeJobs(changeJobs), m_dataMod(dataMod)
 {
 }
 
 std::unique_ptr<QuerySource> MainFormsHost::NewTransaction()
 {
-    if (!DataMod)
-        throw std::logic_error("MainFormsHost: a window was made without the data module");
-    return std::make_unique<FbQuerySource>(DataMod->FBConnection);
+    return std::make_unique<FbQuerySource>(m_dataMod.FBConnection);
 }
 
 void MainFormsHost::FBFehlerBehandlung(const DatabaseError& e, bool blEdit)

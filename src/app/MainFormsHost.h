@@ -4,6 +4,7 @@
 
 class AltF4HotKey;
 class ChangeJobs;
+class TDataMod;
 class TfrmMain;
 
 // The main program's side of the base windows and dialogs: transactions on the data module's
@@ -11,7 +12,7 @@ class TfrmMain;
 // window's state, status line and commands, the options' tips boxes and the Alt+F4 hot key.
 class MainFormsHost : public FormsHost {
 public:
-    MainFormsHost(TfrmMain& main, AltF4HotKey& hotKey, ChangeJobs& changeJobs);
+    MainFormsHost(TfrmMain& main, AltF4HotKey& hotKey, ChangeJobs& changeJobs, TDataMod& dataMod);
 
     std::unique_ptr<QuerySource> NewTransaction() override;
     void FBFehlerBehandlung(const DatabaseError& e, bool blEdit) override;
@@ -39,6 +40,7 @@ private:
     TfrmMain& m_main;
     AltF4HotKey& m_hotKey;
     ChangeJobs& m_changeJobs;
+    TDataMod& m_dataMod;
     bool m_dialogShown = false;
     QString m_dialogName;
 };

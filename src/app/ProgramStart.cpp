@@ -15,9 +15,9 @@
 #include "FbQuerySource.h"
 #include "FormsHost.h"
 #include "FormsRoutines.h"
-#include "MainFormsHost.h"
 #include "NeonCommand.h"
 #include "NetworkServer.h"
+#include "NullFormsHost.h"
 #include "Optionen.h"
 #include "ProgramCommands.h"
 #include "ProgramIcons.h"
@@ -57,6 +57,8 @@
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace {
 const QString fileVersion = QStringLiteral(NUVIK_FILE_VERSION);
@@ -111,7 +113,10 @@ struct ProgramStart::Impl {
     QStringList arguments;
     WidgetMessageUi messageBoxes;
     std::unique_ptr<AltF4HotKey> hotKey;
-    std::unique_ptr<MainFormsHost> formsHost;
+    // The forms host and calculations wire() made.
+    Wired wired;
+    // What the windows going down with the main window still tell the host goes nowhere.
+    NullFormsHost closingHost;
     std::unique_ptr<ChangeJobs> changeJobs;
     std::unique_ptr<FbQuerySource> lookupTransaction;
     std::unique_ptr<DataModLookups> lookups;
@@ -424,7 +429,7 @@ struct ProgramStart::Impl {
         dm.Server().setBindAddress(firebirdAddress);
         lookupTransaction = std::make_unique<FbQuerySource>(dm.FBLookupTransaction);
         lookups = std::make_unique<DataModLookups>(lookupTransaction.get());
-        wire({dm, *database.login(), *changeJobs, *lookups, *server, *frmMain});
+        wired = wire({dm, *database.login(), *changeJobs, *lookups, *server, *frmMain, *hotKey});
     }
 
     // The windows of the table: kept dialogs made, commands enabled and connected. The horse
@@ -454,32 +459,7 @@ struct ProgramStart::Impl {
         server->SetVersion(fileVersion);
         server->SetAllowOpen(database.isOpen());
         TfrmMain* m = frmMain.get();
-        QObject::connect(server.get(), &NetworkServer::TimeOutsChanged, m, [m](int timeOuts) {
-            m->statusItem(QStringLiteral("statNetIssue"))->setVisible(timeOuts > 0);
-        });
-        QObject::connect(server.get(), &NetworkServer::ClientCountChanged, m, [m](const QString& text) {
-            m->statusItem(QStringLiteral("statClients"))->setText(text);
-        });
-        QObject::connect(server.get(), &NetworkServer::StationChangedData, m,
-                         [m] { m->setDatenSindNeu(false); });
-        QObject::connect(server.get(), &NetworkServer::ClientLostWarning, m, [m] {
-            m->ClientVerlustWarnung(Optionen::current().checked(Opt::TonBeiClientVerlust));
-        });
-
-        // The chat: the stations' names from the server, messages both ways.
-        ChatPanel* chat = m->chat();
-        chat->sendToStation = [this](const QString& name, const QString& text) {
-            server->SendChat(name, text);
-        };
-        QObject::connect(server.get(), &NetworkServer::ChatUsersChanged, chat, &ChatPanel::setUsers);
-        QObject::connect(
-            server.get(), &NetworkServer::ChatMessageReceived, chat,
-            [chat](const QString& sender, const QStringList& lines) { chat->Empfangen(sender, lines); });
-        QObject::connect(chat, &ChatPanel::nachrichtAngezeigt, m, [] {
-            if (Optionen::current().checked(Opt::TonBeiNachricht))
-                QApplication::beep();
-        });
-        chat->setChatFont(Optionen::current().FontChat.toFont());
+        m->chat()->setChatFont(Optionen::current().FontChat.toFont());
         frmOptionen->chatFontChanged = [m](const FontSetting& font) {
             m->chat()->setChatFont(font.toFont());
         };
@@ -574,8 +554,6 @@ struct ProgramStart::Impl {
         frmMain = std::make_unique<TfrmMain>(hooks);
         hotKey = std::make_unique<AltF4HotKey>(frmMain.get(), frmMain->action(QStringLiteral("miBeenden")));
         makeServer();
-        formsHost = std::make_unique<MainFormsHost>(*frmMain, *hotKey, *changeJobs);
-        FormsHost::install(formsHost.get());
         frmStartUp = std::make_unique<TfrmStartUp>(fileVersion);
         frmStartUp->showNow();
 
@@ -647,10 +625,13 @@ struct ProgramStart::Impl {
         SetSchemaUpdateListener({});
         QCoreApplication::removeTranslator(&qtTexts);
         if (TDataMod* dm = database.dataModule())
-            dm->CalculationStatus = nullptr;
+            dm->SetCalculations(nullptr);
+        wired.calculations.reset();
         // The kept dialogs go with the main window; what they still tell the host goes nowhere.
-        FormsHost::install(nullptr);
-        formsHost.reset();
+        const bool hostInstalled = wired.formsHost != nullptr;
+        if (hostInstalled)
+            FormsHost::install(&closingHost);
+        wired.formsHost.reset();
         hotKey.reset();
         tournament.reset();
         fileDialogs.reset();
@@ -665,6 +646,8 @@ struct ProgramStart::Impl {
         database.destroy();
         changeJobs.reset();
         server.reset();
+        if (hostInstalled)
+            FormsHost::install(std::exchange(wired.previousHost, nullptr));
     }
 };
 

@@ -250,9 +250,8 @@ bool ErgebnisseSchliessen(const WindowContext& c)
 {
     if (c.main.RichterTisch() > 0)
         for (QMdiSubWindow* sub : c.main.mdiArea()->subWindowList()) {
-            const QString cls =
-                sub->widget() ? QString::fromLatin1(sub->widget()->metaObject()->className()) : QString();
-            if (cls == QLatin1String("TfrmRangfolgen") || cls == QLatin1String("TfrmMeisterschaften"))
+            QWidget* w = sub->widget();
+            if (qobject_cast<TfrmRangfolgen*>(w) || qobject_cast<TfrmMeisterschaften*>(w))
                 sub->close();
         }
     return true;
@@ -287,9 +286,8 @@ bool VeranstaltungVorhanden(const WindowContext& c)
             tx->startTransaction();
             const QueryResult conf = tx->select(TfrmVeranstalter::SqlConf, {});
             tx->rollback();
-            for (int i = 0; i < conf.columns.size() && !conf.rows.isEmpty(); ++i)
-                if (conf.columns[i].name.compare(QStringLiteral("VNR"), Qt::CaseInsensitive) == 0)
-                    vorhanden = !conf.rows.first().value(i).toString().trimmed().isEmpty();
+            vorhanden =
+                !conf.rows.isEmpty() && !conf.value(0, QStringLiteral("VNR")).toString().trimmed().isEmpty();
         }))
         return false;
     if (vorhanden)

@@ -1,12 +1,30 @@
 #include "Wiring.h"
 
+#include "Calculations.h"
 #include "ChangeJobs.h"
+#include "ChatPanel.h"
 #include "DataMod.h"
 #include "DataModLookups.h"
+#include "MainFormsHost.h"
 #include "NetworkServer.h"
+#include "Optionen.h"
+#include "TfrmMain.h"
 
-void wire(const Services& s)
+#include <QApplication>
+#include <QLabel>
+
+Wired::Wired() = default;
+Wired::Wired(Wired&&) noexcept = default;
+Wired& Wired::operator=(Wired&&) noexcept = default;
+Wired::~Wired() = default;
+
+Wired wire(const Services& s)
 {
+    Wired wired;
+    // The windows and dialogs reach the main window, the data module and the change jobs here.
+    wired.formsHost = std::make_unique<MainFormsHost>(s.main, s.hotKey, s.changeJobs, s.database);
+    wired.previousHost = FormsHost::install(wired.formsHost.get());
+
     // The lookups open inside every connect (after the update scripts), close before every
     // disconnect and re-read their rows on the horse and lunger jobs.
     s.lookups.AttachTo(s.database);
@@ -21,6 +39,34 @@ void wire(const Services& s)
     QObject::connect(&s.server, &NetworkServer::DataJobReceived, &s.server,
                      [&jobs = s.changeJobs](int job, const QString& p) { jobs.AlleLesen(job, p, nullptr); });
 
+    // The main window's status line and warnings follow the stations.
+    TfrmMain* m = &s.main;
+    QObject::connect(&s.server, &NetworkServer::TimeOutsChanged, m, [m](int timeOuts) {
+        m->statusItem(QStringLiteral("statNetIssue"))->setVisible(timeOuts > 0);
+    });
+    QObject::connect(&s.server, &NetworkServer::ClientCountChanged, m, [m](const QString& text) {
+        m->statusItem(QStringLiteral("statClients"))->setText(text);
+    });
+    QObject::connect(&s.server, &NetworkServer::StationChangedData, m, [m] { m->setDatenSindNeu(false); });
+    QObject::connect(&s.server, &NetworkServer::ClientLostWarning, m,
+                     [m] { m->ClientVerlustWarnung(Optionen::current().checked(Opt::TonBeiClientVerlust)); });
+
+    // The chat: the stations' names from the server, messages both ways.
+    ChatPanel* chat = m->chat();
+    chat->sendToStation = [&server = s.server](const QString& name, const QString& text) {
+        server.SendChat(name, text);
+    };
+    QObject::connect(&s.server, &NetworkServer::ChatUsersChanged, chat, &ChatPanel::setUsers);
+    QObject::connect(
+        &s.server, &NetworkServer::ChatMessageReceived, chat,
+        [chat](const QString& sender, const QStringList& lines) { chat->Empfangen(sender, lines); });
+    QObject::connect(chat, &ChatPanel::nachrichtAngezeigt, m, [] {
+        if (Optionen::current().checked(Opt::TonBeiNachricht))
+            QApplication::beep();
+    });
+
     // The ranking and championship calculations report in the main window's status line.
-    s.database.CalculationStatus = &s.status;
+    wired.calculations = std::make_unique<DbCalculations>(s.database.FBConnection, s.main);
+    s.database.SetCalculations(wired.calculations.get());
+    return wired;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <memory>
+
+class AltF4HotKey;
+class CalculationService;
 class ChangeJobs;
 class DatabaseLogin;
 class DataModLookups;
+class FormsHost;
 class NetworkServer;
-class StatusBar;
 class TDataMod;
+class TfrmMain;
 
 // The program's services as the start has made them, before the data module connects.
 struct Services {
@@ -14,8 +19,22 @@ struct Services {
     ChangeJobs& changeJobs; // made with the broadcast to the stations
     DataModLookups& lookups;
     NetworkServer& server;
-    StatusBar& status; // the main window's status line
+    TfrmMain& main; // its status line shows what the calculations do
+    AltF4HotKey& hotKey;
+};
+
+// What wire() made, which the program keeps while it runs: the host of the windows (installed
+// as FormsHost::current()) and the data module's calculations.
+struct Wired {
+    std::unique_ptr<FormsHost> formsHost;
+    std::unique_ptr<CalculationService> calculations;
+    FormsHost* previousHost = nullptr; // the host installed before, back after the end
+
+    Wired();
+    Wired(Wired&&) noexcept;
+    Wired& operator=(Wired&&) noexcept;
+    ~Wired();
 };
 
 // Joins the services to each other; the one place where the program's parts meet.
-void wire(const Services& s);
+[[nodiscard]] Wired wire(const Services& s);

@@ -114,3 +114,19 @@ ChampionshipCalculation::Result MeisterschaftRechnen(Connection& connection, int
     DbChampionshipStore store(transaction.transaction());
     return ChampionshipCalculation(store, transaction, statusBar).run(FolgenID, Silent);
 }
+
+void DbCalculations::RangfolgeRechnen(int FolgenID, bool Silent, Transaction* MyTransaction, bool NoUpload)
+{
+    ::RangfolgeRechnen(m_connection, FolgenID, Silent, MyTransaction, NoUpload, m_statusBar);
+}
+
+void DbCalculations::RangfolgenRechnen(const QList<int>& FolgenIDs, bool Silent)
+{
+    ::RangfolgenRechnen(m_connection, FolgenIDs, Silent, m_statusBar);
+}
+
+void DbCalculations::MeisterschaftRechnen(int FolgenID, bool Silent, Transaction* MyTransaction,
+                                          bool NoUpload)
+{
+    ::MeisterschaftRechnen(m_connection, FolgenID, Silent, MyTransaction, NoUpload, m_statusBar);
+}

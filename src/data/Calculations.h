@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CalculationService.h"
 #include "ChampionshipCalculation.h"
 #include "RankingCalculation.h"
 
@@ -26,3 +27,21 @@ std::vector<RankingCalculation::Result> RangfolgenRechnen(Connection& connection
 ChampionshipCalculation::Result MeisterschaftRechnen(Connection& connection, int FolgenID, bool Silent,
                                                      Transaction* MyTransaction, bool NoUpload,
                                                      StatusBar& statusBar);
+
+// The calculations above on one connection, reporting in one status bar: what the program gives
+// the data module.
+class DbCalculations : public CalculationService {
+public:
+    DbCalculations(Connection& connection, StatusBar& statusBar)
+        : m_connection(connection), m_statusBar(statusBar)
+    {
+    }
+
+    void RangfolgeRechnen(int FolgenID, bool Silent, Transaction* MyTransaction, bool NoUpload) override;
+    void RangfolgenRechnen(const QList<int>& FolgenIDs, bool Silent) override;
+    void MeisterschaftRechnen(int FolgenID, bool Silent, Transaction* MyTransaction, bool NoUpload) override;
+
+private:
+    Connection& m_connection;
+    StatusBar& m_statusBar;
+};

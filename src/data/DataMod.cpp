@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <stdexcept>
 
 TDataMod* DataMod = nullptr;
 
@@ -609,27 +610,27 @@ void TDataMod::FBFehlerBehandlung(const FbError& E, bool blEdit)
     DbErrorHandler::FBFehlerBehandlung(E, blEdit);
 }
 
-RankingCalculation::Result TDataMod::RangfolgeRechnen(int FolgenID, bool Silent, Transaction* MyTransaction,
-                                                      bool NoUpload)
+CalculationService& TDataMod::calculations() const
 {
-    NoStatusBar none;
-    return ::RangfolgeRechnen(FBConnection, FolgenID, Silent, MyTransaction, NoUpload,
-                              CalculationStatus ? *CalculationStatus : none);
+    if (!m_calculations)
+        throw std::logic_error(
+            "TDataMod: no ranking and championship calculations were set (wire() sets them)");
+    return *m_calculations;
 }
 
-std::vector<RankingCalculation::Result> TDataMod::RangfolgenRechnen(const QList<int>& FolgenIDs, bool Silent)
+void TDataMod::RangfolgeRechnen(int FolgenID, bool Silent, Transaction* MyTransaction, bool NoUpload)
 {
-    NoStatusBar none;
-    return ::RangfolgenRechnen(FBConnection, FolgenIDs, Silent,
-                               CalculationStatus ? *CalculationStatus : none);
+    calculations().RangfolgeRechnen(FolgenID, Silent, MyTransaction, NoUpload);
 }
 
-ChampionshipCalculation::Result TDataMod::MeisterschaftRechnen(int FolgenID, bool Silent,
-                                                               Transaction* MyTransaction, bool NoUpload)
+void TDataMod::RangfolgenRechnen(const QList<int>& FolgenIDs, bool Silent)
 {
-    NoStatusBar none;
-    return ::MeisterschaftRechnen(FBConnection, FolgenID, Silent, MyTransaction, NoUpload,
-                                  CalculationStatus ? *CalculationStatus : none);
+    calculations().RangfolgenRechnen(FolgenIDs, Silent);
+}
+
+void TDataMod::MeisterschaftRechnen(int FolgenID, bool Silent, Transaction* MyTransaction, bool NoUpload)
+{
+    calculations().MeisterschaftRechnen(FolgenID, Silent, MyTransaction, NoUpload);
 }
 
 void TDataMod::AutoUpdateStarten(bool blMitClose)

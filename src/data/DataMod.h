@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Backups.h"
-#include "Calculations.h"
+#include "CalculationService.h"
 #include "Connection.h"
 #include "FbError.h"
 #include "PrivateFirebirdServer.h"
@@ -96,18 +96,17 @@ public:
     void ExecuteGfixShut();
     void FBFehlerBehandlung(const FbError& E, bool blEdit);
     void AutoUpdateStarten(bool blMitClose);
-    // Brings ranking / championship FolgenID up to date on FBConnection (see Calculations.h): in
-    // MyTransaction when given, else in a transaction of its own. Status text and progress go to
-    // CalculationStatus unless Silent. Throws FbError or ScoreCalculationError.
-    RankingCalculation::Result RangfolgeRechnen(int FolgenID, bool Silent,
-                                                Transaction* MyTransaction = nullptr, bool NoUpload = false);
+    // Brings ranking / championship FolgenID up to date with the calculations the program set
+    // (see CalculationService): in MyTransaction when given, else in a transaction of its own.
+    // Throws the calculation's errors, and std::logic_error when no calculations were set.
+    void RangfolgeRechnen(int FolgenID, bool Silent, Transaction* MyTransaction = nullptr,
+                          bool NoUpload = false);
     // Several rankings, each in a transaction of its own, their rows read ahead together.
-    std::vector<RankingCalculation::Result> RangfolgenRechnen(const QList<int>& FolgenIDs, bool Silent);
-    ChampionshipCalculation::Result MeisterschaftRechnen(int FolgenID, bool Silent,
-                                                         Transaction* MyTransaction = nullptr,
-                                                         bool NoUpload = false);
-    // The main window's status bar for the calculations; none while there is no main window.
-    StatusBar* CalculationStatus = nullptr;
+    void RangfolgenRechnen(const QList<int>& FolgenIDs, bool Silent);
+    void MeisterschaftRechnen(int FolgenID, bool Silent, Transaction* MyTransaction = nullptr,
+                              bool NoUpload = false);
+    // The calculations (not owned), set by the program's wire(); nullptr takes them back.
+    void SetCalculations(CalculationService* calculations) { m_calculations = calculations; }
 
     // The port of the private server (the one last tried, kept after a stop so a restart can use
     // it again): what stations are given.
@@ -140,6 +139,8 @@ signals:
     void AllowOpenChanged(bool allowOpen);
 
 private:
+    CalculationService& calculations() const;
+    CalculationService* m_calculations = nullptr;
     void FBConnectionAfterConnect();
     void FBConnectionAfterDisconnect();
     void connectionLost();

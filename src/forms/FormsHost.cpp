@@ -1,15 +1,19 @@
 #include "FormsHost.h"
 
-#include "NullFormsHost.h"
+#include <stdexcept>
 
 namespace {
-NullFormsHost nullHost;
 FormsHost* installed = nullptr;
 } // namespace
 
 FormsHost& FormsHost::current()
 {
-    return installed ? *installed : nullHost;
+    // A window without a host would do its work and tell no one: no job, no status, no list.
+    if (!installed)
+        throw std::logic_error(
+            "FormsHost: no host is installed (the program's wire() installs one; tools and "
+            "tests install a NullFormsHost)");
+    return *installed;
 }
 
 FormsHost* FormsHost::install(FormsHost* host)

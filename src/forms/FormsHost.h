@@ -15,17 +15,17 @@ class TfrmBasisFensterData;
 
 // What the base windows and dialogs need of the main window and the data module. Every
 // operation is required: the main program implements all of them (MainFormsHost), so a join
-// that is forgotten there does not compile. Tools and tests that have no main window use
-// NullFormsHost, or a host of their own derived from it.
+// that is forgotten there does not compile. Tools and tests that have no main window install
+// a NullFormsHost, or a host of their own derived from it.
 class FormsHost {
 public:
     using Refresh = std::function<void(int job)>;
 
     virtual ~FormsHost() = default;
 
-    // The installed host; NullFormsHost while none is installed (tools and tests).
+    // The installed host; throws std::logic_error while none is installed.
     static FormsHost& current();
-    // Installs host (not owned); nullptr restores the null host. Returns the previous one.
+    // Installs host (not owned); nullptr leaves none. Returns the previous one.
     static FormsHost* install(FormsHost* host);
 
     // A new transaction of its own on the data module's connection (read committed, record

@@ -31,6 +31,27 @@ struct QueryColumn {
 struct QueryResult {
     QList<QueryColumn> columns;
     QList<QVariantList> rows;
+
+    // The position of the named column, case aside; -1 when the result has none.
+    int findColumn(const QString& name) const
+    {
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // The position of a column the statement selects. A name the result lacks is a mistake in
+    // the code (misspelt, or dropped from the statement): it throws, so that a test finds it
+    // rather than a user finding an empty field.
+    int column(const QString& name) const
+    {
+        const int i = findColumn(name);
+        if (i < 0)
+            throw std::logic_error("the query result has no column " + name.toStdString());
+        return i;
+    }
+    // The value of a column the statement selects in the row at `row`.
+    QVariant value(qsizetype row, const QString& name) const { return rows.at(row).value(column(name)); }
 };
 
 // What the record layer needs of the database: statements with named parameters (":NAME"),

@@ -13,7 +13,9 @@
 #include "Statement.h"
 #include "TempDir.h"
 #include "TfrmMain.h"
+#include "TfrmMeisterschaften.h"
 #include "TfrmNochZuZahlen.h"
+#include "TfrmRangfolgen.h"
 #include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
 #include "Transaction.h"
@@ -458,5 +460,46 @@ TEST(CommandsProgram, ResultsWindowsOpenOnlyWhenSomeoneIsEntered)
         p.Click(QString::fromLatin1(c.command));
         EXPECT_EQ(shown(), QString::fromLatin1(c.window));
     }
+    p.Main().AlleSchliessen();
+}
+
+// At a judge's table the results of the other judges close before the scores are entered: the
+// rankings and championships windows open before the score entry are gone once it opens, the
+// other windows stay.
+TEST(CommandsProgram, AtAJudgesTableTheScoreEntryClosesTheResultsWindows)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    // A pas-de-deux FEI competition with two judges and one entry.
+    p.ExecSql(
+        {QStringLiteral("INSERT INTO PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, BEWERTUNGSBOGEN_ID, "
+                        "RICHTERANZAHL, ISTLPO) VALUES (1, 1, 1, 3, 119, 2, '2')"),
+         QStringLiteral("INSERT INTO DATEN (ID, ART_ID, NAME, NAME2) VALUES (1, 3, 'Berg', 'Tal')"),
+         QStringLiteral("EXECUTE PROCEDURE ENABLEPRUEFUNG(1, 1, 0)")});
+    const auto open = [&p](auto isKind) {
+        int n = 0;
+        for (QMdiSubWindow* sub : p.Main().mdiArea()->subWindowList())
+            n += isKind(sub->widget()) ? 1 : 0;
+        return n;
+    };
+    const auto rankings = [](QWidget* w) { return qobject_cast<TfrmRangfolgen*>(w) != nullptr; };
+    const auto championships = [](QWidget* w) { return qobject_cast<TfrmMeisterschaften*>(w) != nullptr; };
+    const auto participants = [](QWidget* w) { return qobject_cast<TfrmTeilnehmer*>(w) != nullptr; };
+
+    p.Click(QStringLiteral("miMeisterschaften"));
+    p.Click(QStringLiteral("miTeilnehmer"));
+    p.Click(QStringLiteral("miRichterTisch2"));
+    p.Click(QStringLiteral("miRangfolgen"));
+    ASSERT_EQ(open(rankings), 1);
+    ASSERT_EQ(open(championships), 1);
+    ASSERT_EQ(open(participants), 1);
+
+    p.Click(QStringLiteral("miFEIDoppel"));
+    EXPECT_EQ(open(rankings), 0);
+    EXPECT_EQ(open(championships), 0);
+    EXPECT_EQ(open(participants), 1);
+    ASSERT_NE(p.Main().mdiArea()->activeSubWindow(), nullptr);
+    EXPECT_STREQ(p.Main().mdiArea()->activeSubWindow()->widget()->metaObject()->className(),
+                 "TfrmNoteneingabeFEIDoppel");
     p.Main().AlleSchliessen();
 }

@@ -308,3 +308,13 @@ TEST_F(DataModule, BackupWhileAStationHoldsTheDatabaseIsAWholeDatabase)
     EXPECT_EQ(q.field(0).toString(), QStringLiteral("165,171")); // the template's row and the committed one
     EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("NUVIK.FDB.delta")));
 }
+
+// The calculations come from the program's wire(): a data module without them says so at once
+// rather than calculating nothing.
+TEST(DataMod, ACalculationWithoutTheWiredCalculationsFailsAtOnce)
+{
+    TDataMod dm;
+    EXPECT_THROW(dm.RangfolgeRechnen(1, true), std::logic_error);
+    EXPECT_THROW(dm.RangfolgenRechnen({1, 2}, true), std::logic_error);
+    EXPECT_THROW(dm.MeisterschaftRechnen(1, true), std::logic_error);
+}

@@ -138,6 +138,24 @@ TEST(FormsRoutines, PropertyStoreKeepsControlsUnderTheWindowsKey)
     EXPECT_EQ(window.size(), QSize(321, 123));
 }
 
+// A window that asks for the host where none was installed would do its work and tell no one;
+// it fails at once instead, saying what is missing.
+TEST(FormsHost, AskingWithoutAnInstalledHostFailsAtOnce)
+{
+    FormsHost* previous = FormsHost::install(nullptr);
+    try {
+        FormsHost::current().SetDatenSindNeu(true);
+        ADD_FAILURE() << "the host was asked for without one installed";
+    }
+    catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("no host is installed"), std::string::npos) << e.what();
+    }
+    NullFormsHost host;
+    FormsHost::install(&host);
+    EXPECT_EQ(&FormsHost::current(), &host);
+    FormsHost::install(previous);
+}
+
 #include "FormsRoutinesTest.moc"
 
 TEST(FormsRoutines, VirtualKeyToCharGivesTheKeysText)

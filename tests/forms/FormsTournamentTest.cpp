@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "DataModLookups.h"
 #include "FbQuerySource.h"
+#include "FieldTables.h"
 #include "FirebirdHost.h"
 #include "MessageUi.h"
 #include "RecordSet.h"
@@ -111,4 +112,27 @@ TEST_F(FormsTournament, HorseListShowsEveryHorseAndAddsOneWithItsDefaults)
     EXPECT_TRUE(
         ui.asked[1].text.startsWith(QStringLiteral("Auf diesen Datensatz wird in einem anderen Datensatz")));
     EXPECT_EQ(dlg.qry()->rowCount(), horses + 1);
+}
+
+// The columns the windows label in one place are the database's own: a misspelt or dropped one
+// fails here rather than leaving a grid column without its label.
+TEST_F(FormsTournament, EveryLabelledColumnExistsInItsTable)
+{
+    FbQuerySource tx(*db, TransactionParams::reader());
+    tx.startTransaction();
+    for (const FieldTable* table : FieldTables::All()) {
+        const QueryResult columns =
+            tx.select(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) AS NAME FROM RDB$RELATION_FIELDS WHERE "
+                                     "RDB$RELATION_NAME = :TABLE"),
+                      {{QStringLiteral("TABLE"), table->table()}});
+        QStringList names;
+        for (qsizetype row = 0; row < columns.rows.size(); ++row)
+            names << columns.value(row, QStringLiteral("NAME")).toString();
+        ASSERT_FALSE(names.isEmpty()) << table->table().toStdString();
+        for (const FieldLabel& f : table->fields())
+            EXPECT_TRUE(names.contains(f.name))
+                << table->table().toStdString() << "." << f.name.toStdString();
+    }
+    tx.rollback();
+    EXPECT_THROW(FieldTables::Rangfolgen()[QStringLiteral("TITLE")], std::logic_error);
 }

@@ -401,6 +401,17 @@ TEST(RecordSet, AListOpenedWithItsFirstRowsReadsTheRestWhenItNeedsIt)
     }
 }
 
+TEST(QueryResult, FindsAColumnByNameAndRefusesAMisspeltOne)
+{
+    Horses h(false);
+    const QueryResult r = h.tx.select(QStringLiteral("SELECT ID, NAME FROM PFERDE"), {});
+    EXPECT_EQ(r.column(QStringLiteral("name")), 1);
+    EXPECT_EQ(r.value(2, QStringLiteral("NAME")).toString(), QStringLiteral("Cäsar"));
+    EXPECT_EQ(r.findColumn(QStringLiteral("NAMEN")), -1);
+    EXPECT_THROW(r.column(QStringLiteral("NAMEN")), std::logic_error);
+    EXPECT_THROW(r.value(0, QStringLiteral("NAMEN")), std::logic_error);
+}
+
 TEST(RecordTableModel, ShowsFormattedTextAndEditsThroughTheSet)
 {
     Horses h(false);

@@ -193,15 +193,9 @@ void TfrmVeranstalter::dbedVereinsnummerExit()
         qlonglong ansprechpartner = 0;
         const QueryResult verein = FBTransaction()->select(SqlVerein, {{QStringLiteral("nr"), vereinsNr}});
         if (!verein.rows.isEmpty()) {
-            const auto column = [&verein](const QString& name) {
-                for (int i = 0; i < verein.columns.size(); ++i)
-                    if (verein.columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                        return verein.rows.first().value(i);
-                return QVariant();
-            };
             if (q->value(QStringLiteral("VERANSTALTER")).toString().isEmpty())
-                q->setValue(QStringLiteral("VERANSTALTER"), column(QStringLiteral("VEREIN")));
-            ansprechpartner = column(QStringLiteral("ANSPRECHPARTNERNR")).toLongLong();
+                q->setValue(QStringLiteral("VERANSTALTER"), verein.value(0, QStringLiteral("VEREIN")));
+            ansprechpartner = verein.value(0, QStringLiteral("ANSPRECHPARTNERNR")).toLongLong();
         }
         if (!q->value(QStringLiteral("ANSPRECHPARTNER")).toString().isEmpty() || ansprechpartner <= 0 ||
             !q->isEditing())
@@ -210,13 +204,8 @@ void TfrmVeranstalter::dbedVereinsnummerExit()
             FBTransaction()->select(SqlAnsprechpartner, {{QStringLiteral("nr"), ansprechpartner}});
         if (ap.rows.isEmpty())
             return;
-        QString vorname, name;
-        for (int i = 0; i < ap.columns.size(); ++i) {
-            if (ap.columns[i].name.compare(QStringLiteral("VORNAME"), Qt::CaseInsensitive) == 0)
-                vorname = DecryptSetting(ap.rows.first().value(i).toString());
-            if (ap.columns[i].name.compare(QStringLiteral("NAME"), Qt::CaseInsensitive) == 0)
-                name = DecryptSetting(ap.rows.first().value(i).toString());
-        }
+        const QString vorname = DecryptSetting(ap.value(0, QStringLiteral("VORNAME")).toString());
+        const QString name = DecryptSetting(ap.value(0, QStringLiteral("NAME")).toString());
         if (vorname.isEmpty() && name.isEmpty())
             return;
         q->setValue(QStringLiteral("ANSPRECHPARTNER"), vorname + QLatin1Char(' ') + name);

@@ -892,12 +892,7 @@ std::unique_ptr<Report> TfrmBewertungsbogenverwaltung::VorschauReport()
 
     // One page per judge of the sample set-up, each with what that judge writes, as the
     // pre-printed sheets of a competition come; the entry's own columns stay empty.
-    const auto spalte = [&druck](const QString& name) {
-        for (int c = 0; c < druck.columns.size(); ++c)
-            if (druck.columns[c].name.compare(name, Qt::CaseInsensitive) == 0)
-                return druck.rows.first().value(c);
-        return QVariant();
-    };
+    const auto spalte = [&druck](const QString& name) { return druck.value(0, name); };
     const QString regelwerk =
         spalte(QStringLiteral("FEI")).toString() == QLatin1String("1")   ? QStringLiteral("2")
         : spalte(QStringLiteral("LPO")).toString() == QLatin1String("1") ? QStringLiteral("1")

@@ -2,6 +2,7 @@
 
 #include "CommonRoutines.h"
 #include "DataGrid.h"
+#include "FieldTables.h"
 #include "FormsRoutines.h"
 #include "RankingPlacing.h"
 #include "RecordSet.h"
@@ -250,30 +251,12 @@ void TfrmRangfolgen::defineRankings()
     q->setKeyFields(QStringLiteral("ID"));
     q->setUpdateColumns({QStringLiteral("ONLINE"), QStringLiteral("ANONYM")});
     q->setAutoEdit(false);
+    // The rankings' head is narrow: shorter labels than the definition's.
+    const FieldTable& rangfolgen = FieldTables::Rangfolgen();
+    rangfolgen.define(*q);
     q->fieldDef(QStringLiteral("TITEL")).setDisplayLabel(QStringLiteral("Titel"));
-    q->fieldDef(QStringLiteral("DATUM")).setDisplayLabel(QStringLiteral("Datum"));
     q->fieldDef(QStringLiteral("LEISTUNGSKLASSEN")).setDisplayLabel(QStringLiteral("LKs"));
-    q->fieldDef(QStringLiteral("PRUEFUNGEN")).setDisplayLabel(QStringLiteral("Prüfungen"));
-    q->fieldDef(QStringLiteral("DURCHGANG")).setDisplayLabel(QStringLiteral("Durchgang"));
-    const QMap<QString, QString> jaNein = {{QStringLiteral("1"), QStringLiteral("ja")},
-                                           {QStringLiteral("0"), QStringLiteral("nein")}};
-    q->fieldDef(QStringLiteral("PFLICHT"))
-        .setDisplayLabel(QStringLiteral("Pflicht"))
-        .setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("KUER")).setDisplayLabel(QStringLiteral("Kür")).setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("RICHTERANZAHL"), QMetaType::Int)
-        .setDisplayLabel(QStringLiteral("Anzahl der Richter"));
-    q->fieldDef(QStringLiteral("ABTEILUNGEN"), QMetaType::Int).setDisplayLabel(QStringLiteral("Abteilungen"));
-    q->fieldDef(QStringLiteral("DAMEN"))
-        .setDisplayLabel(QStringLiteral("Damen (nur bei Einzel)"))
-        .setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("HERREN"))
-        .setDisplayLabel(QStringLiteral("Herren (nur bei Einzel)"))
-        .setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("TEMP"))
-        .setDisplayLabel(QStringLiteral("Endgültig"))
-        .setDisplayValues(
-            {{QStringLiteral("0"), QStringLiteral("ja")}, {QStringLiteral("1"), QStringLiteral("nein")}});
+    q->fieldDef(QStringLiteral("RICHTERANZAHL")).setDisplayLabel(QStringLiteral("Anzahl der Richter"));
     q->fieldDef(QStringLiteral("DETAILCOUNT"), QMetaType::Int);
 }
 

@@ -1,6 +1,7 @@
 #include "TfrmRangfolgenAuswahl.h"
 
 #include "DataGrid.h"
+#include "FieldTables.h"
 #include "FormsRoutines.h"
 #include "RecordSet.h"
 #include "TfrmRangfolgenDef.h"
@@ -16,11 +17,6 @@ const QString TfrmRangfolgenAuswahl::SqlRangfolgen =
     QStringLiteral("SELECT R.* FROM RANGFOLGEN R WHERE R.TEMP = '0' ORDER BY"
                    " DECODE(R.ART_ID, 1, 'Gruppe', 2, 'Einzel', 3, 'Doppel', 4, 'Beste Pflicht', 5, 'Bestes "
                    "Pferd'), R.TITEL");
-
-namespace {
-const QMap<QString, QString> jaNein = {{QStringLiteral("1"), QStringLiteral("ja")},
-                                       {QStringLiteral("0"), QStringLiteral("nein")}};
-}
 
 QString TfrmRangfolgenAuswahl::IdListe(const QList<int>& ids)
 {
@@ -45,23 +41,7 @@ TfrmRangfolgenAuswahl::TfrmRangfolgenAuswahl(RangfolgenListeRechner rechner, QWi
     q->addCalculatedField(QStringLiteral("Art"), QMetaType::QString, [](const RecordSet& s) {
          return QVariant(TfrmRangfolgenDef::ArtText(s.value(QStringLiteral("ART_ID"))));
      }).setDisplayLabel(QStringLiteral("Prüfungsart"));
-    q->fieldDef(QStringLiteral("TITEL")).setDisplayLabel(QStringLiteral("Titel der Rangfolge"));
-    q->fieldDef(QStringLiteral("PRUEFUNGEN")).setDisplayLabel(QStringLiteral("Prüfungen"));
-    q->fieldDef(QStringLiteral("LEISTUNGSKLASSEN")).setDisplayLabel(QStringLiteral("Leistungsklassen"));
-    q->fieldDef(QStringLiteral("DAMEN"))
-        .setDisplayLabel(QStringLiteral("Damen (nur bei Einzel)"))
-        .setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("HERREN"))
-        .setDisplayLabel(QStringLiteral("Herren (nur bei Einzel)"))
-        .setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("PFLICHT"))
-        .setDisplayLabel(QStringLiteral("Pflicht"))
-        .setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("KUER")).setDisplayLabel(QStringLiteral("Kür")).setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("RICHTERANZAHL"), QMetaType::Int).setDisplayLabel(QStringLiteral("Richter"));
-    q->fieldDef(QStringLiteral("ABTEILUNGEN"), QMetaType::Int).setDisplayLabel(QStringLiteral("Abteilungen"));
-    q->fieldDef(QStringLiteral("DATUM")).setDisplayLabel(QStringLiteral("Datum"));
-    q->fieldDef(QStringLiteral("DURCHGANG")).setDisplayLabel(QStringLiteral("Durchgang"));
+    FieldTables::Rangfolgen().define(*q);
 
     grd()->setColumns({QStringLiteral("Art"), QStringLiteral("TITEL"), QStringLiteral("PRUEFUNGEN"),
                        QStringLiteral("LEISTUNGSKLASSEN"), QStringLiteral("DAMEN"), QStringLiteral("HERREN"),

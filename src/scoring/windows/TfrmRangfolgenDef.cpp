@@ -2,6 +2,7 @@
 
 #include "DataFieldLink.h"
 #include "DataGrid.h"
+#include "FieldTables.h"
 #include "FormsRoutines.h"
 #include "RecordSet.h"
 #include "RefreshRegistry.h"
@@ -20,11 +21,6 @@
 const QString TfrmRangfolgenDef::SqlRangfolgen = QStringLiteral(
     "SELECT R.* FROM RANGFOLGEN R ORDER BY R.TEMP, R.TITEL,"
     " DECODE(R.ART_ID, 1, 'Gruppe', 2, 'Einzel', 3, 'Doppel', 4, 'Beste Pflicht', 5, 'Bestes Pferd')");
-
-namespace {
-const QMap<QString, QString> jaNein = {{QStringLiteral("1"), QStringLiteral("ja")},
-                                       {QStringLiteral("0"), QStringLiteral("nein")}};
-} // namespace
 
 QString TfrmRangfolgenDef::ArtText(const QVariant& artId)
 {
@@ -89,31 +85,13 @@ TfrmRangfolgenDef::TfrmRangfolgenDef(RangfolgenRechner rechner, QWidget* parent,
     q->setKeyFields(QStringLiteral("ID"));
     q->setUpdateColumns({QStringLiteral("TITEL"), QStringLiteral("DATUM"), QStringLiteral("ABTEILUNGEN"),
                          QStringLiteral("ONLINE"), QStringLiteral("ANONYM")});
-    q->fieldDef(QStringLiteral("TEMP"))
-        .setDisplayLabel(QStringLiteral("Endgültig"))
-        .setDisplayValues(
-            {{QStringLiteral("0"), QStringLiteral("ja")}, {QStringLiteral("1"), QStringLiteral("nein")}});
-    q->fieldDef(QStringLiteral("TITEL")).setDisplayLabel(QStringLiteral("Titel der Rangfolge")).setSize(100);
-    q->fieldDef(QStringLiteral("DATUM")).setDisplayLabel(QStringLiteral("Datum")).setSize(50);
-    q->fieldDef(QStringLiteral("PRUEFUNGEN")).setDisplayLabel(QStringLiteral("Prüfungen"));
-    q->fieldDef(QStringLiteral("LEISTUNGSKLASSEN")).setDisplayLabel(QStringLiteral("Klasse(n)"));
-    q->fieldDef(QStringLiteral("DURCHGANG")).setDisplayLabel(QStringLiteral("Durchgang"));
-    q->fieldDef(QStringLiteral("DAMEN"))
-        .setDisplayLabel(QStringLiteral("Damen (nur bei Einzel)"))
-        .setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("HERREN"))
-        .setDisplayLabel(QStringLiteral("Herren (nur bei Einzel)"))
-        .setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("PFLICHT"))
-        .setDisplayLabel(QStringLiteral("Pflicht"))
-        .setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("KUER")).setDisplayLabel(QStringLiteral("Kür")).setDisplayValues(jaNein);
-    q->fieldDef(QStringLiteral("RICHTERANZAHL"), QMetaType::Int).setDisplayLabel(QStringLiteral("Richter"));
+    const FieldTable& rangfolgen = FieldTables::Rangfolgen();
+    rangfolgen.define(*q);
+    rangfolgen.define(*q, QStringLiteral("TITEL")).setSize(100);
+    rangfolgen.define(*q, QStringLiteral("DATUM")).setSize(50);
+    rangfolgen.define(*q, QStringLiteral("LEISTUNGSKLASSEN")).setDisplayLabel(QStringLiteral("Klasse(n)"));
     // As many divisions as the wizard offers.
-    q->fieldDef(QStringLiteral("ABTEILUNGEN"), QMetaType::Int)
-        .setDisplayLabel(QStringLiteral("Abteilungen"))
-        .setRange(1, 100)
-        .setRequired(true);
+    rangfolgen.define(*q, QStringLiteral("ABTEILUNGEN")).setRange(1, 100).setRequired(true);
     q->addCalculatedField(QStringLiteral("Art"), QMetaType::QString, [](const RecordSet& s) {
          return QVariant(ArtText(s.value(QStringLiteral("ART_ID"))));
      }).setDisplayLabel(QStringLiteral("Prüfungsart"));
