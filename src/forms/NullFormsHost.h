@@ -29,3 +29,16 @@ public:
     void SetTipsOption(const QString& /*className*/, bool /*show*/) override {}
     void SetAltF4Enabled(bool /*enabled*/) override {}
 };
+
+// A null host installed for its lifetime, the previous host put back when it goes: for tests and
+// tools that show a window without the program's main window.
+class InstalledNullFormsHost : public NullFormsHost {
+public:
+    InstalledNullFormsHost() : m_previous(FormsHost::install(this)) {}
+    ~InstalledNullFormsHost() override { FormsHost::install(m_previous); }
+    InstalledNullFormsHost(const InstalledNullFormsHost&) = delete;
+    InstalledNullFormsHost& operator=(const InstalledNullFormsHost&) = delete;
+
+private:
+    FormsHost* m_previous;
+};

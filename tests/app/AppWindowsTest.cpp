@@ -1,6 +1,7 @@
 // The frame's windows, driven offscreen: main window commands and state, the dialogs.
 #include "AdministrationSettings.h"
 #include "CommonRoutines.h"
+#include "NullFormsHost.h"
 #include "Optionen.h"
 #include "Ribbon.h"
 #include "SettingsStore.h"
@@ -31,6 +32,8 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override { SettingsStore::setDirectory(dir.path()); }
     TempDir dir;
+    // The windows are shown without the program around them.
+    InstalledNullFormsHost host;
 };
 
 // A main window on its own: no stations, nothing to save, nothing to stop.

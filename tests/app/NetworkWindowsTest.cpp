@@ -2,6 +2,7 @@
 // stations.
 #include "CommonRoutines.h"
 #include "NetworkServer.h"
+#include "NullFormsHost.h"
 #include "ScriptedStation.h"
 #include "SettingsStore.h"
 #include "TempDir.h"
@@ -41,6 +42,8 @@ protected:
     }
 
     TempDir dir;
+    // The windows are shown without the program around them.
+    InstalledNullFormsHost host;
     std::unique_ptr<NetworkServer> server;
 };
 } // namespace

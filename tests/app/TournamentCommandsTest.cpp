@@ -5,6 +5,7 @@
 #include "DataMod.h"
 #include "DatabaseLogin.h"
 #include "NetworkServer.h"
+#include "NullFormsHost.h"
 #include "ScriptedStation.h"
 #include "SettingsStore.h"
 #include "Statement.h"
@@ -145,6 +146,8 @@ protected:
     }
 
     static inline std::unique_ptr<TempDir> shared;
+    // The main window without the program around it; it outlives every window of the test.
+    InstalledNullFormsHost host;
     std::unique_ptr<TempDir> data;
     QString dataDir;
     ScriptedDialogs dialogs;

@@ -892,7 +892,11 @@ std::unique_ptr<Report> TfrmBewertungsbogenverwaltung::VorschauReport()
 
     // One page per judge of the sample set-up, each with what that judge writes, as the
     // pre-printed sheets of a competition come; the entry's own columns stay empty.
-    const auto spalte = [&druck](const QString& name) { return druck.value(0, name); };
+    // The sheet's print query names only the parts its kind has; a part it lacks prints empty.
+    const auto spalte = [&druck](const QString& name) {
+        const int c = druck.findColumn(name);
+        return c < 0 ? QVariant() : druck.rows.first().value(c);
+    };
     const QString regelwerk =
         spalte(QStringLiteral("FEI")).toString() == QLatin1String("1")   ? QStringLiteral("2")
         : spalte(QStringLiteral("LPO")).toString() == QLatin1String("1") ? QStringLiteral("1")
