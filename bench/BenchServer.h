@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BenchPorts.h"
-#include "PrivateFirebirdServer.h"
+#include "data/PrivateFirebirdServer.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Connection.h"
-#include "EntryScoreReader.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "calculation/EntryScoreReader.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <QElapsedTimer>
 

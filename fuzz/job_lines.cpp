@@ -2,8 +2,8 @@
 // stream cut into job lines, and a UDP datagram. Besides the sanitizers, the checks below catch
 // a reader that lets a line grow past its limit, a job number outside three digits, and nickname
 // lists or chat texts that do not come back as they were sent.
-#include "LineReader.h"
-#include "NetProtocol.h"
+#include "net/LineReader.h"
+#include "net/NetProtocol.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // A NeOn interface file is whatever the office downloads or is sent. Besides the sanitizers, the
 // checks below catch a reader that fails without naming a line, lets a line grow past its limit,
 // or reads values that do not come back when they are written out and read again.
-#include "NeonReader.h"
 #include "NeonWriter.h"
+#include "administration/NeonReader.h"
 
 #include <QByteArray>
 #include <QList>

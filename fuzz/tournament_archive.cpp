@@ -2,7 +2,7 @@
 // Besides the sanitizers, the checks catch what the reader promises: the version is short, a
 // refused extraction leaves nothing behind, an accepted one is exactly as large as the entry
 // said and no file is ever written anywhere but the chosen folder.
-#include "TournamentArchive.h"
+#include "data/TournamentArchive.h"
 
 #include <QByteArray>
 #include <QDir>

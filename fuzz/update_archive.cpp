@@ -1,9 +1,9 @@
 // What the update server can hand the programs: the update list and an archive. The first byte
 // chooses which one the rest is. Besides the sanitizers, the checks catch an entry name that
 // still climbs out after cleaning, and any file an archive leaves outside the program folder.
-#include "ArchiveInstaller.h"
-#include "SettingsStore.h"
-#include "UpdateList.h"
+#include "common/SettingsStore.h"
+#include "update/ArchiveInstaller.h"
+#include "update/UpdateList.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -7,11 +7,11 @@
 //     bench_database [competitions participants entries]
 
 #include "BenchServer.h"
-#include "Connection.h"
-#include "PrivateFirebirdServer.h"
-#include "Statement.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "data/Connection.h"
+#include "data/PrivateFirebirdServer.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <QCoreApplication>
 #include <QDir>

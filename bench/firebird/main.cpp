@@ -1,10 +1,10 @@
 // Prints what the private Firebird server costs: setting up an instance, the time from "start the
 // server" to "first query answered", one connect and one round trip.
 #include "BenchServer.h"
-#include "Connection.h"
-#include "PrivateFirebirdServer.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "data/Connection.h"
+#include "data/PrivateFirebirdServer.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // Figures of the window foundation without a database: a grid of many rows exported in each
 // format, a long report laid out to PDF, and a record set's refresh that finds its row again.
 // Prints its figures; asserts nothing.
-#include "DataGrid.h"
-#include "GridExport.h"
-#include "QuerySource.h"
-#include "RecordSet.h"
-#include "Report.h"
+#include "forms/DataGrid.h"
+#include "forms/GridExport.h"
+#include "forms/QuerySource.h"
+#include "forms/RecordSet.h"
+#include "forms/Report.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,14 +5,14 @@
 //
 //     bench_neon [competitions participants entries]
 
-#include "NeonImport.h"
 #include "NeonWriter.h"
+#include "administration/NeonImport.h"
 
 #include "BenchServer.h"
-#include "Connection.h"
-#include "PrivateFirebirdServer.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "data/Connection.h"
+#include "data/PrivateFirebirdServer.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Network server on loopback: how long a data job takes from one station to all the others, and
 // how long 200 stations take to sign on. The server runs on a thread of its own, as it runs beside
 // the windows in the program; the scripted stations share the main thread.
-#include "DatabaseLogin.h"
-#include "NetworkServer.h"
 #include "ScriptedStation.h"
+#include "net/DatabaseLogin.h"
+#include "net/NetworkServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

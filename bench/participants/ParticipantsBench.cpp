@@ -10,19 +10,19 @@
 //
 //     bench_participants [competitions participants entries]   (default 300 3000 10000)
 #include "BenchServer.h"
-#include "Connection.h"
-#include "DataGrid.h"
 #include "Desktop.h"
-#include "FbQuerySource.h"
-#include "NullFormsHost.h"
-#include "PrivateFirebirdServer.h"
-#include "RecordSet.h"
-#include "Statement.h"
-#include "TeilnehmerDaten.h"
 #include "TestDesktop.h"
-#include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "administration/TeilnehmerDaten.h"
+#include "data/Connection.h"
+#include "data/PrivateFirebirdServer.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataGrid.h"
+#include "forms/FbQuerySource.h"
+#include "forms/NullFormsHost.h"
+#include "forms/RecordSet.h"
+#include "windows/administration/TfrmTeilnehmer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,15 +10,15 @@
 //     bench_ranking [competitions participants entries]
 
 #include "BenchServer.h"
-#include "Calculations.h"
-#include "DbCalculationTransaction.h"
-#include "DbRankingStore.h"
-#include "EntryScoreReader.h"
-#include "PrivateFirebirdServer.h"
 #include "RankingFloor.h"
-#include "Statement.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "calculation/Calculations.h"
+#include "calculation/DbCalculationTransaction.h"
+#include "calculation/DbRankingStore.h"
+#include "calculation/EntryScoreReader.h"
+#include "data/PrivateFirebirdServer.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,24 +8,24 @@
 // measured in the same run.
 //
 //     bench_rankings_window [competitions participants entries]   (default 300 3000 10000)
-#include "Calculations.h"
-#include "CommonRoutines.h"
-#include "Connection.h"
-#include "DataGrid.h"
-#include "DataMod.h"
 #include "Desktop.h"
-#include "FormsRoutines.h"
 #include "RankingFloor.h"
-#include "RecordSet.h"
-#include "Report.h"
 #include "RunningProgram.h"
-#include "Statement.h"
 #include "TempDir.h"
 #include "TestDesktop.h"
-#include "TfrmMain.h"
-#include "TfrmRangfolgen.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "app/TfrmMain.h"
+#include "calculation/Calculations.h"
+#include "common/CommonRoutines.h"
+#include "data/Connection.h"
+#include "data/DataMod.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataGrid.h"
+#include "forms/FormsRoutines.h"
+#include "forms/RecordSet.h"
+#include "forms/Report.h"
+#include "windows/scoring/TfrmRangfolgen.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

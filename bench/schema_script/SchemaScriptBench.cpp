@@ -4,8 +4,8 @@
 // file, a block or the comments.
 //
 //   bench_schema_script [megabytes, default 100]
-#include "ScriptReader.h"
-#include "StatementSplitter.h"
+#include "data/ScriptReader.h"
+#include "data/StatementSplitter.h"
 
 #include <QElapsedTimer>
 #include <QFile>

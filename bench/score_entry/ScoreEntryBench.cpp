@@ -9,17 +9,17 @@
 // commit on a connection of its own.
 //
 //     bench_score_entry [competitions participants entries [stations]]   (default 300 3000 10000 5)
-#include "Connection.h"
-#include "DataMod.h"
-#include "RecordSet.h"
-#include "RefreshRegistry.h"
 #include "RunningProgram.h"
-#include "Statement.h"
 #include "TestDesktop.h"
-#include "TfrmMain.h"
-#include "TfrmNoteneingabeLPOEinzel.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "app/TfrmMain.h"
+#include "data/Connection.h"
+#include "data/DataMod.h"
+#include "data/RefreshRegistry.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/RecordSet.h"
+#include "windows/scoring/TfrmNoteneingabeLPOEinzel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // Judge rows scored per second: a large generated batch of entries on every sheet family, judge role
 // and entry kind, first through RichterNotenRechnen as the rankings call it, then through the single
 // formulas with display values as the score-entry windows call them.
-#include "JudgeFormulas.h"
-#include "JudgeScores.h"
 #include "SampleEntries.h"
-#include "ScoreCalculationError.h"
+#include "scoring/JudgeFormulas.h"
+#include "scoring/JudgeScores.h"
+#include "scoring/ScoreCalculationError.h"
 
 #include <chrono>
 #include <cstdio>

@@ -10,18 +10,18 @@
 //
 //     bench_startlists [moves]   (default 100)
 #include "BenchServer.h"
-#include "Connection.h"
-#include "DataGrid.h"
-#include "FbQuerySource.h"
-#include "NullFormsHost.h"
-#include "PrivateFirebirdServer.h"
-#include "RecordSet.h"
-#include "Startfolgen.h"
-#include "Statement.h"
-#include "TfrmStartfolgen.h"
-#include "TfrmStartfolgenVorauswahl.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "administration/Startfolgen.h"
+#include "data/Connection.h"
+#include "data/PrivateFirebirdServer.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataGrid.h"
+#include "forms/FbQuerySource.h"
+#include "forms/NullFormsHost.h"
+#include "forms/RecordSet.h"
+#include "windows/administration/TfrmStartfolgen.h"
+#include "windows/administration/TfrmStartfolgenVorauswahl.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 // database server started on a copy of the same database with one connection opened, plus a bare
 // Qt process that shows a main window with a status line on the same platform.
 #include "BenchPorts.h"
-#include "Connection.h"
-#include "PrivateFirebirdServer.h"
+#include "data/Connection.h"
+#include "data/PrivateFirebirdServer.h"
 
 #include <QApplication>
 #include <QDir>

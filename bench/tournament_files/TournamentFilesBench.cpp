@@ -6,10 +6,10 @@
 //
 //     bench_tournament_files [competitions participants entries [rounds]]   (default 300 3000 10000 3)
 #include "BenchServer.h"
-#include "DataMod.h"
-#include "SettingsStore.h"
-#include "TournamentFiles.h"
 #include "TournamentGenerator.h"
+#include "common/SettingsStore.h"
+#include "data/DataMod.h"
+#include "data/TournamentFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

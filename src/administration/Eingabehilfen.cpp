@@ -1,4 +1,4 @@
-#include "Eingabehilfen.h"
+#include "administration/Eingabehilfen.h"
 
 namespace Eingabehilfen {
 

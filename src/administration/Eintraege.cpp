@@ -1,6 +1,6 @@
-#include "Eintraege.h"
+#include "administration/Eintraege.h"
 
-#include "QuerySource.h"
+#include "forms/QuerySource.h"
 
 namespace Eintraege {
 

@@ -1,4 +1,4 @@
-#include "EventDateText.h"
+#include "administration/EventDateText.h"
 
 QLocale DateTextLocale(const QLocale& user)
 {

@@ -1,8 +1,8 @@
-#include "GrunddatenLokal.h"
+#include "administration/GrunddatenLokal.h"
 
-#include "GruppenAufstellung.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "administration/GruppenAufstellung.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 namespace {
 QStringList columns()

@@ -1,9 +1,9 @@
-#include "GrunddatenSuche.h"
+#include "administration/GrunddatenSuche.h"
 
-#include "Eingabehilfen.h"
-#include "Statement.h"
-#include "TDECEnc.h"
-#include "Transaction.h"
+#include "administration/Eingabehilfen.h"
+#include "common/TDECEnc.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
-#include "GruppenAufstellung.h"
+#include "administration/GruppenAufstellung.h"
 
-#include "Statement.h"
-#include "Transaction.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 namespace {
 bool isEmptyValue(const QVariant& v)

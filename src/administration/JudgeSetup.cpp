@@ -1,6 +1,6 @@
-#include "JudgeSetup.h"
+#include "administration/JudgeSetup.h"
 
-#include "SheetFamilies.h"
+#include "scoring/SheetFamilies.h"
 
 namespace JudgeSetup {
 

@@ -1,4 +1,4 @@
-#include "NenngeldListen.h"
+#include "administration/NenngeldListen.h"
 
 namespace NenngeldListen {
 

@@ -1,10 +1,10 @@
-#include "NeonImport.h"
+#include "administration/NeonImport.h"
 
-#include "EventDateText.h"
+#include "administration/EventDateText.h"
 
-#include "FbError.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "data/FbError.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "NeonReader.h"
+#include "administration/NeonReader.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "Pferdeliste.h"
+#include "administration/Pferdeliste.h"
 
 namespace Pferdeliste {
 

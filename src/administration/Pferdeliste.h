@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuerySource.h"
+#include "forms/QuerySource.h"
 
 // What the horse list does to all horses at once, on the list's own transaction.
 namespace Pferdeliste {

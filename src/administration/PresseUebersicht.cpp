@@ -1,7 +1,7 @@
-#include "PresseUebersicht.h"
+#include "administration/PresseUebersicht.h"
 
-#include "DataModLookups.h"
-#include "QuerySource.h"
+#include "forms/DataModLookups.h"
+#include "forms/QuerySource.h"
 
 #include <QLocale>
 #include <QStringList>

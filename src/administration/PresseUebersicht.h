@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Report.h"
+#include "forms/Report.h"
 
 #include <QList>
 #include <QString>

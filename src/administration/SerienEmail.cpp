@@ -1,8 +1,8 @@
-#include "SerienEmail.h"
+#include "administration/SerienEmail.h"
 
-#include "MailMessage.h"
-#include "QuerySource.h"
-#include "SettingsStore.h"
+#include "common/SettingsStore.h"
+#include "forms/QuerySource.h"
+#include "transfer/MailMessage.h"
 
 #include <QDateTime>
 #include <QFile>

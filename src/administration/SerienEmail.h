@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MailClient.h"
+#include "transfer/MailClient.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "StammdatenDruck.h"
+#include "administration/StammdatenDruck.h"
 
 namespace StammdatenDruck {
 

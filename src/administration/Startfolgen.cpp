@@ -1,4 +1,4 @@
-#include "Startfolgen.h"
+#include "administration/Startfolgen.h"
 
 #include <QHash>
 #include <QTime>

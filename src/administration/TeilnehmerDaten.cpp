@@ -1,4 +1,4 @@
-#include "TeilnehmerDaten.h"
+#include "administration/TeilnehmerDaten.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "TeilnehmerDruck.h"
-#include "TeilnehmerDaten.h"
+#include "administration/TeilnehmerDruck.h"
+#include "administration/TeilnehmerDaten.h"
 
-#include "Money.h"
-#include "QuerySource.h"
-#include "Report.h"
+#include "common/Money.h"
+#include "forms/QuerySource.h"
+#include "forms/Report.h"
 
 #include <QDate>
 #include <QLocale>

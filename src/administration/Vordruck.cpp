@@ -1,6 +1,6 @@
-#include "Vordruck.h"
+#include "administration/Vordruck.h"
 
-#include "ReportTemplate.h"
+#include "forms/ReportTemplate.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "Zahlungsaufstellung.h"
+#include "administration/Zahlungsaufstellung.h"
 
 // An item without a sort order (one typed into "Kassenvorbereitung", which has no field for it)
 // comes after the sorted ones, not above "Nenngeld".

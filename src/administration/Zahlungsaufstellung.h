@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Money.h"
-#include "QuerySource.h"
+#include "common/Money.h"
+#include "forms/QuerySource.h"
 
 #include <QList>
 #include <QMap>

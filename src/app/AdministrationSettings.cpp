@@ -1,8 +1,8 @@
-#include "AdministrationSettings.h"
+#include "app/AdministrationSettings.h"
 
-#include "CommonRoutines.h"
-#include "SettingsStore.h"
-#include "TDECEnc.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "common/TDECEnc.h"
 
 #include <botan/argon2.h>
 #include <botan/system_rng.h>

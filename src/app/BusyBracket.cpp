@@ -1,4 +1,4 @@
-#include "BusyBracket.h"
+#include "app/BusyBracket.h"
 
 #include <QAction>
 

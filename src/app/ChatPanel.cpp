@@ -1,8 +1,8 @@
-#include "ChatPanel.h"
+#include "app/ChatPanel.h"
 
-#include "CommonRoutines.h"
-#include "NetProtocol.h"
-#include "SettingsStore.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "net/NetProtocol.h"
 
 #include <QEvent>
 #include <QFont>

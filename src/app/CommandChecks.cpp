@@ -1,12 +1,12 @@
-#include "CommandChecks.h"
+#include "app/CommandChecks.h"
 
-#include "CommonRoutines.h"
-#include "DataModLookups.h"
-#include "FormsRoutines.h"
-#include "QuerySource.h"
-#include "RecordSet.h"
-#include "TfrmMain.h"
-#include "WindowCatalog.h"
+#include "app/TfrmMain.h"
+#include "app/WindowCatalog.h"
+#include "common/CommonRoutines.h"
+#include "forms/DataModLookups.h"
+#include "forms/FormsRoutines.h"
+#include "forms/QuerySource.h"
+#include "forms/RecordSet.h"
 
 #include <QAction>
 #include <QMdiArea>

@@ -1,8 +1,8 @@
-#include "DatenExport.h"
+#include "app/DatenExport.h"
 
-#include "CommonRoutines.h"
-#include "GridModels.h"
-#include "QuerySource.h"
+#include "common/CommonRoutines.h"
+#include "forms/GridModels.h"
+#include "forms/QuerySource.h"
 
 #include <QCollator>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GridExport.h"
+#include "forms/GridExport.h"
 
 #include <QString>
 #include <QStringList>

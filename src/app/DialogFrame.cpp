@@ -1,4 +1,4 @@
-#include "DialogFrame.h"
+#include "app/DialogFrame.h"
 
 #include <QPalette>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "Dokumentation.h"
+#include "app/Dokumentation.h"
 
-#include "CommonRoutines.h"
+#include "common/CommonRoutines.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "EmailAnAlle.h"
+#include "app/EmailAnAlle.h"
 
 #include <QRegularExpression>
 

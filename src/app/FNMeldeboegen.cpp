@@ -1,8 +1,8 @@
-#include "FNMeldeboegen.h"
+#include "app/FNMeldeboegen.h"
 
-#include "DataModLookups.h"
-#include "QuerySource.h"
-#include "Report.h"
+#include "forms/DataModLookups.h"
+#include "forms/QuerySource.h"
+#include "forms/Report.h"
 
 #include <QLocale>
 #include <QStringList>

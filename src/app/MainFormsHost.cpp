@@ -1,12 +1,12 @@
-#include "MainFormsHost.h"
+#include "app/MainFormsHost.h"
 
-#include "AltF4HotKey.h"
-#include "ChangeJobs.h"
-#include "DataMod.h"
-#include "DbErrorHandler.h"
-#include "FbQuerySource.h"
-#include "Optionen.h"
-#include "TfrmMain.h"
+#include "app/Optionen.h"
+#include "app/TfrmMain.h"
+#include "data/ChangeJobs.h"
+#include "data/DataMod.h"
+#include "data/DbErrorHandler.h"
+#include "forms/AltF4HotKey.h"
+#include "forms/FbQuerySource.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

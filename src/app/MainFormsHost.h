@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormsHost.h"
+#include "forms/FormsHost.h"
 
 class AltF4HotKey;
 class ChangeJobs;

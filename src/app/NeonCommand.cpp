@@ -1,10 +1,10 @@
-#include "NeonCommand.h"
+#include "app/NeonCommand.h"
 
-#include "AltF4HotKey.h"
-#include "CommonRoutines.h"
-#include "DataMod.h"
-#include "Optionen.h"
-#include "TfrmMain.h"
+#include "app/Optionen.h"
+#include "app/TfrmMain.h"
+#include "common/CommonRoutines.h"
+#include "data/DataMod.h"
+#include "forms/AltF4HotKey.h"
 
 #include <QAction>
 #include <QApplication>

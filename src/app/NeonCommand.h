@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NeonImport.h"
-#include "TournamentFiles.h"
+#include "administration/NeonImport.h"
+#include "data/TournamentFiles.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "Optionen.h"
+#include "app/Optionen.h"
 
-#include "Backups.h"
-#include "CommonRoutines.h"
-#include "SettingsStore.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "data/Backups.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,6 +1,6 @@
-#include "ProgramIcons.h"
+#include "app/ProgramIcons.h"
 
-#include "CommonRoutines.h"
+#include "common/CommonRoutines.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "Ribbon.h"
+#include "app/Ribbon.h"
 
-#include "SettingsStore.h"
+#include "common/SettingsStore.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "SingleInstanceGuard.h"
+#include "app/SingleInstanceGuard.h"
 
-#include "RunningMainProgram.h"
+#include "update/RunningMainProgram.h"
 
 #include <QDir>
 #include <QLockFile>

@@ -1,9 +1,9 @@
-#include "StartDatabase.h"
+#include "app/StartDatabase.h"
 
-#include "CommonRoutines.h"
-#include "DataMod.h"
-#include "DatabaseLogin.h"
-#include "Statement.h"
+#include "common/CommonRoutines.h"
+#include "data/DataMod.h"
+#include "data/Statement.h"
+#include "net/DatabaseLogin.h"
 
 #include <QFileDialog>
 

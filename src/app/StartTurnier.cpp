@@ -1,6 +1,6 @@
-#include "StartTurnier.h"
+#include "app/StartTurnier.h"
 
-#include "CommonRoutines.h"
+#include "common/CommonRoutines.h"
 
 namespace {
 const QString startKey = QStringLiteral("Start");

@@ -1,7 +1,7 @@
-#include "StationHandOver.h"
+#include "app/StationHandOver.h"
 
-#include "NetProtocol.h"
-#include "NetworkServer.h"
+#include "net/NetProtocol.h"
+#include "net/NetworkServer.h"
 
 #include <QDialog>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "StatusSlots.h"
+#include "app/StatusSlots.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
-#include "TfrmAdministration.h"
+#include "app/TfrmAdministration.h"
 
-#include "AdministrationSettings.h"
+#include "app/AdministrationSettings.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

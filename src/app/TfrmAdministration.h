@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TfrmBasisDialog.h"
+#include "forms/TfrmBasisDialog.h"
 
 #include <functional>
 

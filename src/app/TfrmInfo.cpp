@@ -1,8 +1,8 @@
-#include "TfrmInfo.h"
+#include "app/TfrmInfo.h"
 
-#include "CommonRoutines.h"
-#include "DialogFrame.h"
-#include "ProgramIcons.h"
+#include "app/DialogFrame.h"
+#include "app/ProgramIcons.h"
+#include "common/CommonRoutines.h"
 
 #include <QDate>
 #include <QGridLayout>

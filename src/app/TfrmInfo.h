@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VersionBookkeeping.h"
+#include "app/VersionBookkeeping.h"
 
 #include <QDialog>
 

@@ -1,14 +1,14 @@
-#include "TfrmMain.h"
+#include "app/TfrmMain.h"
 
-#include "AltF4HotKey.h"
-#include "ChatPanel.h"
-#include "CommonRoutines.h"
-#include "Dokumentation.h"
-#include "ProgramIcons.h"
-#include "Ribbon.h"
-#include "SettingsStore.h"
-#include "StartTurnier.h"
-#include "TfrmBasisFensterData.h"
+#include "app/ChatPanel.h"
+#include "app/Dokumentation.h"
+#include "app/ProgramIcons.h"
+#include "app/Ribbon.h"
+#include "app/StartTurnier.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "forms/AltF4HotKey.h"
+#include "forms/TfrmBasisFensterData.h"
 
 #include <QAction>
 #include <QActionGroup>

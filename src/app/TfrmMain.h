@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BusyBracket.h"
-#include "StatusBar.h"
-#include "StatusSlots.h"
-#include "TfrmBasisFensterData.h"
+#include "app/BusyBracket.h"
+#include "app/StatusSlots.h"
+#include "forms/TfrmBasisFensterData.h"
+#include "scoring/StatusBar.h"
 
 #include <QHash>
 #include <QMainWindow>

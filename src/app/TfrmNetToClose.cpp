@@ -1,7 +1,7 @@
-#include "TfrmNetToClose.h"
+#include "app/TfrmNetToClose.h"
 
-#include "DialogFrame.h"
-#include "NetworkServer.h"
+#include "app/DialogFrame.h"
+#include "net/NetworkServer.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "TfrmNetzwerkBasis.h"
+#include "app/TfrmNetzwerkBasis.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,8 +1,8 @@
-#include "TfrmNetzwerkServer.h"
+#include "app/TfrmNetzwerkServer.h"
 
-#include "CommonRoutines.h"
-#include "NetworkServer.h"
-#include "SettingsStore.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "net/NetworkServer.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

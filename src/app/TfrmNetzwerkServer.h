@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TfrmNetzwerkBasis.h"
+#include "app/TfrmNetzwerkBasis.h"
 
 #include <QTimer>
 

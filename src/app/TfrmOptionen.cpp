@@ -1,7 +1,7 @@
-#include "TfrmOptionen.h"
+#include "app/TfrmOptionen.h"
 
-#include "Backups.h"
-#include "DialogFrame.h"
+#include "app/DialogFrame.h"
+#include "data/Backups.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Optionen.h"
+#include "app/Optionen.h"
 
-#include "TfrmBasisDialog.h"
+#include "forms/TfrmBasisDialog.h"
 #include <QHash>
 
 #include <functional>

@@ -1,6 +1,6 @@
-#include "TfrmPrintPos.h"
+#include "app/TfrmPrintPos.h"
 
-#include "DialogFrame.h"
+#include "app/DialogFrame.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "TfrmStartUp.h"
+#include "app/TfrmStartUp.h"
 
-#include "DialogFrame.h"
-#include "ProgramIcons.h"
+#include "app/DialogFrame.h"
+#include "app/ProgramIcons.h"
 
 #include <QApplication>
 #include <QLabel>

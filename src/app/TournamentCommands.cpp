@@ -1,11 +1,11 @@
-#include "TournamentCommands.h"
+#include "app/TournamentCommands.h"
 
-#include "CommonRoutines.h"
-#include "DataMod.h"
-#include "NetProtocol.h"
-#include "StationHandOver.h"
-#include "TfrmMain.h"
-#include "TournamentFileDialogs.h"
+#include "app/StationHandOver.h"
+#include "app/TfrmMain.h"
+#include "app/TournamentFileDialogs.h"
+#include "common/CommonRoutines.h"
+#include "data/DataMod.h"
+#include "net/NetProtocol.h"
 
 #include <QAction>
 #include <QApplication>

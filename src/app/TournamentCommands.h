@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessageUi.h"
-#include "TournamentFiles.h"
+#include "common/MessageUi.h"
+#include "data/TournamentFiles.h"
 
 #include <QString>
 

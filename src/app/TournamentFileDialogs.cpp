@@ -1,4 +1,4 @@
-#include "TournamentFileDialogs.h"
+#include "app/TournamentFileDialogs.h"
 
 #include <QFileDialog>
 

@@ -1,7 +1,7 @@
-#include "VersionBookkeeping.h"
+#include "app/VersionBookkeeping.h"
 
-#include "CommonRoutines.h"
-#include "SettingsStore.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
 
 #include <QFile>
 

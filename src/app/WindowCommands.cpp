@@ -1,8 +1,8 @@
-#include "WindowCommands.h"
+#include "app/WindowCommands.h"
 
-#include "CommonRoutines.h"
-#include "FormsRoutines.h"
-#include "TfrmMain.h"
+#include "app/TfrmMain.h"
+#include "common/CommonRoutines.h"
+#include "forms/FormsRoutines.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowCatalog.h"
+#include "app/WindowCatalog.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,14 +1,14 @@
-#include "Wiring.h"
+#include "app/Wiring.h"
 
-#include "Calculations.h"
-#include "ChangeJobs.h"
-#include "ChatPanel.h"
-#include "DataMod.h"
-#include "DataModLookups.h"
-#include "MainFormsHost.h"
-#include "NetworkServer.h"
-#include "Optionen.h"
-#include "TfrmMain.h"
+#include "app/ChatPanel.h"
+#include "app/MainFormsHost.h"
+#include "app/Optionen.h"
+#include "app/TfrmMain.h"
+#include "calculation/Calculations.h"
+#include "data/ChangeJobs.h"
+#include "data/DataMod.h"
+#include "forms/DataModLookups.h"
+#include "net/NetworkServer.h"
 
 #include <QApplication>
 #include <QLabel>

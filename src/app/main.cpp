@@ -1,5 +1,5 @@
-#include "ProgramStart.h"
-#include "SingleInstanceGuard.h"
+#include "app/ProgramStart.h"
+#include "app/SingleInstanceGuard.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "CommonRoutines.h"
+#include "common/CommonRoutines.h"
 
-#include "SettingsStore.h"
+#include "common/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

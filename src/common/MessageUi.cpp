@@ -1,4 +1,4 @@
-#include "MessageUi.h"
+#include "common/MessageUi.h"
 
 #include <QAtomicPointer>
 

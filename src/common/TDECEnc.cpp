@@ -1,6 +1,6 @@
-#include "TDECEnc.h"
+#include "common/TDECEnc.h"
 
-#include "SettingsStore.h"
+#include "common/SettingsStore.h"
 
 #include <botan/cipher_mode.h>
 #include <botan/exceptn.h>

@@ -1,6 +1,6 @@
-#include "UserTemplates.h"
+#include "common/UserTemplates.h"
 
-#include "SettingsStore.h"
+#include "common/SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>

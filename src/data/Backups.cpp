@@ -1,6 +1,6 @@
-#include "Backups.h"
+#include "data/Backups.h"
 
-#include "SettingsStore.h"
+#include "common/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ChangeJobs.h"
+#include "data/ChangeJobs.h"
 
-#include "CommonRoutines.h"
+#include "common/CommonRoutines.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RefreshRegistry.h"
+#include "data/RefreshRegistry.h"
 
 #include <QString>
 

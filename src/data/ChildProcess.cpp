@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "data/ChildProcess.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

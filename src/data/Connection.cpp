@@ -1,7 +1,7 @@
-#include "Connection.h"
+#include "data/Connection.h"
 
-#include "DataCore.h"
-#include "Statement.h"
+#include "data/DataCore.h"
+#include "data/Statement.h"
 
 #include <ibase.h>
 

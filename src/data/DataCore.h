@@ -2,10 +2,10 @@
 
 // Private to the data layer: the shared state behind Connection and Transaction.
 
-#include "Connection.h"
-#include "FbApi.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "data/Connection.h"
+#include "data/FbApi.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <functional>
 #include <optional>

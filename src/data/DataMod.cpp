@@ -1,13 +1,13 @@
-#include "DataMod.h"
+#include "data/DataMod.h"
 
-#include "DatenbankAktualisieren.h"
-#include "FbSchemaUpdateDatabase.h"
-#include "OperationJournal.h"
-#include "TournamentArchive.h"
+#include "data/DatenbankAktualisieren.h"
+#include "data/FbSchemaUpdateDatabase.h"
+#include "data/OperationJournal.h"
+#include "data/TournamentArchive.h"
 
-#include "CommonRoutines.h"
-#include "DbErrorHandler.h"
-#include "SettingsStore.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "data/DbErrorHandler.h"
 
 #include <QCoreApplication>
 #include <QDir>

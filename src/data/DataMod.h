@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Backups.h"
-#include "CalculationService.h"
-#include "Connection.h"
-#include "FbError.h"
-#include "PrivateFirebirdServer.h"
-#include "TournamentDatabaseCheck.h"
-#include "Transaction.h"
+#include "data/Backups.h"
+#include "data/CalculationService.h"
+#include "data/Connection.h"
+#include "data/FbError.h"
+#include "data/PrivateFirebirdServer.h"
+#include "data/TournamentDatabaseCheck.h"
+#include "data/Transaction.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "DatenbankAktualisieren.h"
+#include "data/DatenbankAktualisieren.h"
 
-#include "CommonRoutines.h"
-#include "DataMod.h"
-#include "FbSchemaUpdateDatabase.h"
+#include "common/CommonRoutines.h"
+#include "data/DataMod.h"
+#include "data/FbSchemaUpdateDatabase.h"
 
 namespace {
 

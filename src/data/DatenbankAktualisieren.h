@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SchemaUpdate.h"
+#include "data/SchemaUpdate.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "DbErrorHandler.h"
+#include "data/DbErrorHandler.h"
 
-#include "CommonRoutines.h"
+#include "common/CommonRoutines.h"
 
 const QString DbErrorHandler::LockMessage = QStringLiteral(
     "Dieser Datensatz ist in einem anderen Fenster||oder von einem anderen Anweder in Bearbeitung.");

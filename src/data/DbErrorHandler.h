@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FbError.h"
+#include "data/FbError.h"
 
 #include <QString>
 

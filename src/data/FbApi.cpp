@@ -1,4 +1,4 @@
-#include "FbApi.h"
+#include "data/FbApi.h"
 
 namespace fb {
 

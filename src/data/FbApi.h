@@ -3,7 +3,7 @@
 // Private to the data layer: the Firebird client's entry points and the status wrapper that turns
 // every failed call into an FbError. Nothing outside src/data includes this header.
 
-#include "FbError.h"
+#include "data/FbError.h"
 
 #include <firebird/Interface.h>
 

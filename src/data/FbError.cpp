@@ -1,6 +1,6 @@
-#include "FbError.h"
+#include "data/FbError.h"
 
-#include "FbApi.h"
+#include "data/FbApi.h"
 
 #include <ibase.h>
 #include <iberror.h>

@@ -1,7 +1,7 @@
-#include "FbSchemaUpdateDatabase.h"
+#include "data/FbSchemaUpdateDatabase.h"
 
-#include "Statement.h"
-#include "Transaction.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Migration.h"
+#include "data/Migration.h"
 
-#include "CommonRoutines.h"
-#include "SettingsStore.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
 
 #include <QFile>
 #include <QFileInfo>

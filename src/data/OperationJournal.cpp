@@ -1,7 +1,7 @@
-#include "OperationJournal.h"
+#include "data/OperationJournal.h"
 
-#include "Backups.h"
-#include "TournamentArchive.h"
+#include "data/Backups.h"
+#include "data/TournamentArchive.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "PrivateFirebirdServer.h"
+#include "data/PrivateFirebirdServer.h"
 
-#include "CommonRoutines.h"
+#include "common/CommonRoutines.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChildProcess.h"
-#include "Connection.h"
+#include "data/ChildProcess.h"
+#include "data/Connection.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "RefreshRegistry.h"
+#include "data/RefreshRegistry.h"
 
-#include "RefreshTimer.h"
+#include "data/RefreshTimer.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "RefreshTimer.h"
+#include "data/RefreshTimer.h"
 
 RefreshTimer::RefreshTimer(QObject* parent, int delayMs) : QObject(parent)
 {

@@ -1,8 +1,8 @@
-#include "SchemaUpdate.h"
+#include "data/SchemaUpdate.h"
 
-#include "CommonRoutines.h"
-#include "ScriptReader.h"
-#include "StatementSplitter.h"
+#include "common/CommonRoutines.h"
+#include "data/ScriptReader.h"
+#include "data/StatementSplitter.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ScriptReader.h"
+#include "data/ScriptReader.h"
 
 namespace {
 constexpr qint64 chunkBytes = 64 * 1024;

@@ -1,7 +1,7 @@
-#include "Statement.h"
+#include "data/Statement.h"
 
-#include "DataCore.h"
-#include "NamedParams.h"
+#include "data/DataCore.h"
+#include "data/NamedParams.h"
 
 #include <ibase.h>
 

@@ -1,4 +1,4 @@
-#include "StatementSplitter.h"
+#include "data/StatementSplitter.h"
 
 void StatementSplitter::complete(QStringList& out)
 {

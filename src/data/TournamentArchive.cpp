@@ -1,4 +1,4 @@
-#include "TournamentArchive.h"
+#include "data/TournamentArchive.h"
 
 #include <QByteArray>
 #include <QDir>

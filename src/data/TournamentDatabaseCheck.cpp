@@ -1,8 +1,8 @@
-#include "TournamentDatabaseCheck.h"
+#include "data/TournamentDatabaseCheck.h"
 
-#include "FbError.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "data/FbError.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <QCryptographicHash>
 

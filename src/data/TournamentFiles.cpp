@@ -1,12 +1,12 @@
-#include "TournamentFiles.h"
+#include "data/TournamentFiles.h"
 
-#include "Backups.h"
-#include "CommonRoutines.h"
-#include "DataMod.h"
-#include "Migration.h"
-#include "OperationJournal.h"
-#include "Statement.h"
-#include "TournamentDatabaseCheck.h"
+#include "common/CommonRoutines.h"
+#include "data/Backups.h"
+#include "data/DataMod.h"
+#include "data/Migration.h"
+#include "data/OperationJournal.h"
+#include "data/Statement.h"
+#include "data/TournamentDatabaseCheck.h"
 
 #include <QDir>
 #include <QFile>

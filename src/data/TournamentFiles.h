@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TournamentArchive.h"
+#include "data/TournamentArchive.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "Transaction.h"
+#include "data/Transaction.h"
 
-#include "DataCore.h"
+#include "data/DataCore.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "AltF4HotKey.h"
+#include "forms/AltF4HotKey.h"
 
-#include "FormsHost.h"
+#include "forms/FormsHost.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "DataFieldLink.h"
+#include "forms/DataFieldLink.h"
 
-#include "FormsRoutines.h"
-#include "RecordSet.h"
+#include "forms/FormsRoutines.h"
+#include "forms/RecordSet.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>

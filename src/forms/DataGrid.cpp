@@ -1,12 +1,12 @@
-#include "DataGrid.h"
+#include "forms/DataGrid.h"
 
-#include "CommonRoutines.h"
-#include "FormsHost.h"
-#include "FormsRoutines.h"
-#include "RecordSet.h"
-#include "RecordTableModel.h"
-#include "SettingsStore.h"
-#include "SharedStyles.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "forms/FormsHost.h"
+#include "forms/FormsRoutines.h"
+#include "forms/RecordSet.h"
+#include "forms/RecordTableModel.h"
+#include "forms/SharedStyles.h"
 
 #include <QHeaderView>
 #include <QJsonDocument>

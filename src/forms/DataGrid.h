@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GridModels.h"
-#include "Report.h"
+#include "forms/GridModels.h"
+#include "forms/Report.h"
 
 #include <QPair>
 #include <QStringList>

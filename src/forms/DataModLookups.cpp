@@ -1,11 +1,11 @@
-#include "DataModLookups.h"
+#include "forms/DataModLookups.h"
 
-#include "CommonRoutines.h"
-#include "DataMod.h"
-#include "FormsHost.h"
-#include "QuerySource.h"
-#include "RecordSet.h"
-#include "RefreshRegistry.h"
+#include "common/CommonRoutines.h"
+#include "data/DataMod.h"
+#include "data/RefreshRegistry.h"
+#include "forms/FormsHost.h"
+#include "forms/QuerySource.h"
+#include "forms/RecordSet.h"
 
 namespace {
 const QString rankingHead = QStringLiteral(

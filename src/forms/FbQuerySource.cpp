@@ -1,6 +1,6 @@
-#include "FbQuerySource.h"
+#include "forms/FbQuerySource.h"
 
-#include "Statement.h"
+#include "data/Statement.h"
 
 FbQuerySource::FbQuerySource(Connection& connection, TransactionParams params)
     : m_own(std::make_unique<Transaction>(connection, params)), m_transaction(m_own.get())

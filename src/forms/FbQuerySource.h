@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QuerySource.h"
-#include "Transaction.h"
-#include "Value.h"
+#include "data/Transaction.h"
+#include "data/Value.h"
+#include "forms/QuerySource.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
-#include "Field.h"
+#include "forms/Field.h"
 
-#include "CommonRoutines.h"
-#include "Money.h"
+#include "common/CommonRoutines.h"
+#include "common/Money.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "FieldTable.h"
+#include "forms/FieldTable.h"
 
-#include "RecordSet.h"
+#include "forms/RecordSet.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "FieldTables.h"
+#include "forms/FieldTables.h"
 
 namespace FieldTables {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldTable.h"
+#include "forms/FieldTable.h"
 
 // The database's tables as the windows show them: one home for the labels and shown values
 // that several windows, printouts and exports give the same columns.

@@ -1,4 +1,4 @@
-#include "FormsHost.h"
+#include "forms/FormsHost.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuerySource.h"
+#include "forms/QuerySource.h"
 
 #include <QSet>
 #include <QString>

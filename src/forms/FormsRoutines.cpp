@@ -1,10 +1,10 @@
-#include "FormsRoutines.h"
+#include "forms/FormsRoutines.h"
 
-#include "CommonRoutines.h"
-#include "FormsHost.h"
-#include "PropertyStore.h"
-#include "RecordSet.h"
-#include "SettingsStore.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "forms/FormsHost.h"
+#include "forms/PropertyStore.h"
+#include "forms/RecordSet.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "GridModels.h"
+#include "forms/GridModels.h"
 
 #include <QBrush>
 #include <QCollator>

@@ -1,8 +1,8 @@
-#include "NullFormsHost.h"
+#include "forms/NullFormsHost.h"
 
-#include "DataMod.h"
-#include "DbErrorHandler.h"
-#include "FbQuerySource.h"
+#include "data/DataMod.h"
+#include "data/DbErrorHandler.h"
+#include "forms/FbQuerySource.h"
 
 std::unique_ptr<QuerySource> NullFormsHost::NewTransaction()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormsHost.h"
+#include "forms/FormsHost.h"
 
 // The host of tools and tests that have no main window: transactions on the data module's
 // connection while one exists, the data module's error messages, and nothing else: jobs go

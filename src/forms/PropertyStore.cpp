@@ -1,7 +1,7 @@
-#include "PropertyStore.h"
+#include "forms/PropertyStore.h"
 
-#include "CommonRoutines.h"
-#include "SettingsStore.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
 
 #include <QObject>
 #include <QVariant>

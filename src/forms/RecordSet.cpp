@@ -1,4 +1,4 @@
-#include "RecordSet.h"
+#include "forms/RecordSet.h"
 
 #include <QScopedValueRollback>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Field.h"
-#include "QuerySource.h"
+#include "forms/Field.h"
+#include "forms/QuerySource.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "RecordTableModel.h"
+#include "forms/RecordTableModel.h"
 
-#include "RecordSet.h"
+#include "forms/RecordSet.h"
 
 #include <QScopedValueRollback>
 

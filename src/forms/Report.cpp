@@ -1,4 +1,4 @@
-#include "Report.h"
+#include "forms/Report.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
@@ -12,7 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "SettingsStore.h"
+#include "common/SettingsStore.h"
 
 #include <nlohmann/json.hpp>
 

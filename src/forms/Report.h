@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportTemplate.h"
+#include "forms/ReportTemplate.h"
 
 #include <QList>
 #include <QMap>

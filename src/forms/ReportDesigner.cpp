@@ -1,6 +1,6 @@
-#include "ReportDesigner.h"
+#include "forms/ReportDesigner.h"
 
-#include "Report.h"
+#include "forms/Report.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ReportTemplate.h"
+#include "forms/ReportTemplate.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "SharedStyles.h"
+#include "forms/SharedStyles.h"
 
 #include <QPalette>
 #include <QTableView>

@@ -1,4 +1,4 @@
-#include "SpinEdit.h"
+#include "forms/SpinEdit.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "TfrmBasisDialog.h"
+#include "forms/TfrmBasisDialog.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

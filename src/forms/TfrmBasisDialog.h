@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TfrmBasisDlg.h"
+#include "forms/TfrmBasisDlg.h"
 
 class QHBoxLayout;
 class QPushButton;

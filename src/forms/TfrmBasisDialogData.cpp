@@ -1,12 +1,12 @@
-#include "TfrmBasisDialogData.h"
+#include "forms/TfrmBasisDialogData.h"
 
-#include "CommonRoutines.h"
-#include "DataGrid.h"
-#include "FormsHost.h"
-#include "FormsRoutines.h"
-#include "RecordSet.h"
-#include "RefreshRegistry.h"
-#include "SharedStyles.h"
+#include "common/CommonRoutines.h"
+#include "data/RefreshRegistry.h"
+#include "forms/DataGrid.h"
+#include "forms/FormsHost.h"
+#include "forms/FormsRoutines.h"
+#include "forms/RecordSet.h"
+#include "forms/SharedStyles.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuerySource.h"
-#include "TfrmBasisDialog.h"
+#include "forms/QuerySource.h"
+#include "forms/TfrmBasisDialog.h"
 
 #include <QAbstractItemView>
 

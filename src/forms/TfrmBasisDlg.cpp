@@ -1,10 +1,10 @@
-#include "TfrmBasisDlg.h"
+#include "forms/TfrmBasisDlg.h"
 
-#include "CommonRoutines.h"
-#include "DataGrid.h"
-#include "FormsHost.h"
-#include "FormsRoutines.h"
-#include "SharedStyles.h"
+#include "common/CommonRoutines.h"
+#include "forms/DataGrid.h"
+#include "forms/FormsHost.h"
+#include "forms/FormsRoutines.h"
+#include "forms/SharedStyles.h"
 
 #include <QApplication>
 #include <QScreen>

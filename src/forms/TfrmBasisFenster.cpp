@@ -1,10 +1,10 @@
-#include "TfrmBasisFenster.h"
+#include "forms/TfrmBasisFenster.h"
 
-#include "CommonRoutines.h"
-#include "DataGrid.h"
-#include "FormsHost.h"
-#include "FormsRoutines.h"
-#include "SettingsStore.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "forms/DataGrid.h"
+#include "forms/FormsHost.h"
+#include "forms/FormsRoutines.h"
 
 #include <QCloseEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PropertyStore.h"
+#include "forms/PropertyStore.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,14 +1,14 @@
-#include "TfrmBasisFensterData.h"
+#include "forms/TfrmBasisFensterData.h"
 
-#include "CommonRoutines.h"
-#include "DataGrid.h"
-#include "FormsHost.h"
-#include "FormsRoutines.h"
-#include "GridExport.h"
-#include "RecordSet.h"
-#include "ReportDesigner.h"
-#include "SettingsStore.h"
-#include "UserTemplates.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "common/UserTemplates.h"
+#include "forms/DataGrid.h"
+#include "forms/FormsHost.h"
+#include "forms/FormsRoutines.h"
+#include "forms/GridExport.h"
+#include "forms/RecordSet.h"
+#include "forms/ReportDesigner.h"
 
 #include <QApplication>
 #include <QFileDialog>

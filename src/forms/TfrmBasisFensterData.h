@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QuerySource.h"
-#include "RefreshRegistry.h"
-#include "Report.h"
-#include "TfrmBasisFenster.h"
+#include "data/RefreshRegistry.h"
+#include "forms/QuerySource.h"
+#include "forms/Report.h"
+#include "forms/TfrmBasisFenster.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
-#include "TfrmBasisFensterData3.h"
+#include "forms/TfrmBasisFensterData3.h"
 
-#include "FormsRoutines.h"
-#include "RecordSet.h"
+#include "forms/FormsRoutines.h"
+#include "forms/RecordSet.h"
 
 #include <QAction>
 #include <QMenu>

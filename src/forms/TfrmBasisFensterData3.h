@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TfrmBasisFensterData.h"
+#include "forms/TfrmBasisFensterData.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "WidgetMessageUi.h"
+#include "forms/WidgetMessageUi.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "LineReader.h"
+#include "net/LineReader.h"
 
 LineReader::LineReader(int maxLineBytes) : m_maxLineBytes(maxLineBytes) {}
 

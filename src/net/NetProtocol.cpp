@@ -1,6 +1,6 @@
-#include "NetProtocol.h"
+#include "net/NetProtocol.h"
 
-#include "CommonRoutines.h"
+#include "common/CommonRoutines.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>

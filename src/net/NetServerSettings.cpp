@@ -1,6 +1,6 @@
-#include "NetServerSettings.h"
+#include "net/NetServerSettings.h"
 
-#include "SettingsStore.h"
+#include "common/SettingsStore.h"
 
 #include <QHostInfo>
 #include <QNetworkInterface>

@@ -1,10 +1,10 @@
-#include "NetworkServer.h"
+#include "net/NetworkServer.h"
 
-#include "CommonRoutines.h"
-#include "DatabaseLogin.h"
-#include "NetProtocol.h"
-#include "NicknameRules.h"
-#include "StationConnection.h"
+#include "common/CommonRoutines.h"
+#include "net/DatabaseLogin.h"
+#include "net/NetProtocol.h"
+#include "net/NicknameRules.h"
+#include "net/StationConnection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

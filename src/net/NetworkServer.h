@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NetServerSettings.h"
-#include "StationConnection.h"
-#include "TClient.h"
+#include "net/NetServerSettings.h"
+#include "net/StationConnection.h"
+#include "net/TClient.h"
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "NicknameRules.h"
+#include "net/NicknameRules.h"
 
-#include "NetProtocol.h"
+#include "net/NetProtocol.h"
 
 #include <QHostAddress>
 

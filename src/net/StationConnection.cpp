@@ -1,6 +1,6 @@
-#include "StationConnection.h"
+#include "net/StationConnection.h"
 
-#include "NetProtocol.h"
+#include "net/NetProtocol.h"
 
 #include <QHostAddress>
 #include <QPointer>

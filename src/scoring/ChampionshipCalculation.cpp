@@ -1,6 +1,6 @@
-#include "ChampionshipCalculation.h"
+#include "scoring/ChampionshipCalculation.h"
 
-#include "RankingCalculation.h"
+#include "scoring/RankingCalculation.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalculationStore.h"
-#include "StatusBar.h"
+#include "scoring/CalculationStore.h"
+#include "scoring/StatusBar.h"
 
 // Brings one championship up to date: computes each changed participant's result in every round
 // (and every participant whose entry has a start state), recomputes the weighted final result of

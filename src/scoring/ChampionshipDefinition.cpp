@@ -1,4 +1,4 @@
-#include "ChampionshipDefinition.h"
+#include "scoring/ChampionshipDefinition.h"
 
 #include <QLocale>
 

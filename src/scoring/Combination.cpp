@@ -1,8 +1,8 @@
-#include "Combination.h"
+#include "scoring/Combination.h"
 
-#include "Rounding.h"
-#include "ScoreCalculationError.h"
-#include "SheetFamilies.h"
+#include "scoring/Rounding.h"
+#include "scoring/ScoreCalculationError.h"
+#include "scoring/SheetFamilies.h"
 
 namespace {
 

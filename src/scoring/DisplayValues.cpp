@@ -1,4 +1,4 @@
-#include "DisplayValues.h"
+#include "scoring/DisplayValues.h"
 
 void DisplayValues::set(const QString& name, double value)
 {

@@ -1,4 +1,4 @@
-#include "ErgebnisAusgabe.h"
+#include "scoring/ErgebnisAusgabe.h"
 
 #include <QLocale>
 

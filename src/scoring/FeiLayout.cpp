@@ -1,6 +1,6 @@
-#include "FeiLayout.h"
+#include "scoring/FeiLayout.h"
 
-#include "NoteneingabeLayout.h"
+#include "scoring/NoteneingabeLayout.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "JudgeFormulas.h"
+#include "scoring/JudgeFormulas.h"
 
-#include "Rounding.h"
-#include "ScoreCalculationError.h"
-#include "SheetFamilies.h"
+#include "scoring/Rounding.h"
+#include "scoring/ScoreCalculationError.h"
+#include "scoring/SheetFamilies.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DisplayValues.h"
-#include "ScoreRows.h"
+#include "scoring/DisplayValues.h"
+#include "scoring/ScoreRows.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "JudgeScores.h"
+#include "scoring/JudgeScores.h"
 
-#include "Combination.h"
-#include "JudgeFormulas.h"
-#include "Rounding.h"
-#include "ScoreCalculationError.h"
-#include "SheetFamilies.h"
+#include "scoring/Combination.h"
+#include "scoring/JudgeFormulas.h"
+#include "scoring/Rounding.h"
+#include "scoring/ScoreCalculationError.h"
+#include "scoring/SheetFamilies.h"
 
 namespace {
 

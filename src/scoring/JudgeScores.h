@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScoreRows.h"
+#include "scoring/ScoreRows.h"
 
 // Computes every judge position of one entry in one competition and combines them: the scores the
 // rankings and championships work with. input holds what the caller read for the entry (its

@@ -1,7 +1,7 @@
-#include "NotenEingabe.h"
+#include "scoring/NotenEingabe.h"
 
-#include "CommonRoutines.h"
-#include "Rounding.h"
+#include "common/CommonRoutines.h"
+#include "scoring/Rounding.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommonRoutines.h"
+#include "common/CommonRoutines.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "NoteneingabeLayout.h"
+#include "scoring/NoteneingabeLayout.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
-#include "NoteneingabeRechnung.h"
+#include "scoring/NoteneingabeRechnung.h"
 
-#include "JudgeFormulas.h"
-#include "JudgeScores.h"
-#include "ScoreCalculationError.h"
+#include "scoring/JudgeFormulas.h"
+#include "scoring/JudgeScores.h"
+#include "scoring/ScoreCalculationError.h"
 
 namespace NoteneingabeRechnung {
 

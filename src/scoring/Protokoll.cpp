@@ -1,4 +1,4 @@
-#include "Protokoll.h"
+#include "scoring/Protokoll.h"
 
 #include <Qt>
 

@@ -1,6 +1,6 @@
-#include "RankingCalculation.h"
+#include "scoring/RankingCalculation.h"
 
-#include "Rounding.h"
+#include "scoring/Rounding.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalculationStore.h"
-#include "StatusBar.h"
+#include "scoring/CalculationStore.h"
+#include "scoring/StatusBar.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "RankingPlacing.h"
+#include "scoring/RankingPlacing.h"
 
 #include <algorithm>
 #include <cstddef>

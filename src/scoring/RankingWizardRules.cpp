@@ -1,4 +1,4 @@
-#include "RankingWizardRules.h"
+#include "scoring/RankingWizardRules.h"
 
 #include <algorithm>
 #include <stdexcept>

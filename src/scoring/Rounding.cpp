@@ -1,7 +1,7 @@
-#include "Rounding.h"
+#include "scoring/Rounding.h"
 
-#include "ScoreCalculationError.h"
-#include "SheetFamilies.h"
+#include "scoring/ScoreCalculationError.h"
+#include "scoring/SheetFamilies.h"
 
 #include <cmath>
 #include <cstdio>

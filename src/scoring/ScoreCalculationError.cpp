@@ -1,4 +1,4 @@
-#include "ScoreCalculationError.h"
+#include "scoring/ScoreCalculationError.h"
 
 ScoreCalculationError::ScoreCalculationError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message)

@@ -1,6 +1,6 @@
-#include "ScoreRows.h"
+#include "scoring/ScoreRows.h"
 
-#include "ScoreCalculationError.h"
+#include "scoring/ScoreCalculationError.h"
 
 namespace {
 std::size_t cellIndex(int e, int v)

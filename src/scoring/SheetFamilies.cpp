@@ -1,4 +1,4 @@
-#include "SheetFamilies.h"
+#include "scoring/SheetFamilies.h"
 
 namespace {
 constexpr bool between(int id, int first, int last)

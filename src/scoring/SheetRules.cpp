@@ -1,6 +1,6 @@
-#include "SheetRules.h"
+#include "scoring/SheetRules.h"
 
-#include "SheetFamilies.h"
+#include "scoring/SheetFamilies.h"
 
 #include <QLocale>
 

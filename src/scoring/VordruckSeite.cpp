@@ -1,9 +1,9 @@
-#include "VordruckSeite.h"
+#include "scoring/VordruckSeite.h"
 
-#include "FeiLayout.h"
-#include "NoteneingabeLayout.h"
-#include "SheetFamilies.h"
-#include "SheetRules.h"
+#include "scoring/FeiLayout.h"
+#include "scoring/NoteneingabeLayout.h"
+#include "scoring/SheetFamilies.h"
+#include "scoring/SheetRules.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "CurlEasy.h"
+#include "transfer/CurlEasy.h"
 
 #include <curl/curl.h>
 

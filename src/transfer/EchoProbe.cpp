@@ -1,4 +1,4 @@
-#include "EchoProbe.h"
+#include "transfer/EchoProbe.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "FtpClient.h"
+#include "transfer/FtpClient.h"
 
-#include "CurlEasy.h"
+#include "transfer/CurlEasy.h"
 
 #include <QFile>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "HttpClient.h"
+#include "transfer/HttpClient.h"
 
-#include "CurlEasy.h"
+#include "transfer/CurlEasy.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "MailClient.h"
+#include "transfer/MailClient.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurlEasy.h"
+#include "transfer/CurlEasy.h"
 
 #include <QByteArray>
 #include <QString>

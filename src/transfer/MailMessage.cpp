@@ -1,4 +1,4 @@
-#include "MailMessage.h"
+#include "transfer/MailMessage.h"
 
 #include <QLocale>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "ArchiveInstaller.h"
+#include "update/ArchiveInstaller.h"
 
-#include "UserTemplates.h"
+#include "common/UserTemplates.h"
 
 #include <QDir>
 #include <QFileInfo>

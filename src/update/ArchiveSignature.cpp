@@ -1,4 +1,4 @@
-#include "ArchiveSignature.h"
+#include "update/ArchiveSignature.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "AutoUpdate.h"
+#include "update/AutoUpdate.h"
 
-#include "CommonRoutines.h"
-#include "CurlEasy.h"
-#include "HttpClient.h"
-#include "UpdateServer.h"
+#include "common/CommonRoutines.h"
+#include "transfer/CurlEasy.h"
+#include "transfer/HttpClient.h"
+#include "update/UpdateServer.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UpdateFlags.h"
-#include "UpdateList.h"
+#include "update/UpdateFlags.h"
+#include "update/UpdateList.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "RunningMainProgram.h"
+#include "update/RunningMainProgram.h"
 
 #include <QDir>
 #include <QElapsedTimer>

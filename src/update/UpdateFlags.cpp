@@ -1,6 +1,6 @@
-#include "UpdateFlags.h"
+#include "update/UpdateFlags.h"
 
-#include "SettingsStore.h"
+#include "common/SettingsStore.h"
 
 #include <QSettings>
 

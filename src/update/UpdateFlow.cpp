@@ -1,14 +1,14 @@
-#include "UpdateFlow.h"
+#include "update/UpdateFlow.h"
 
-#include "ArchiveInstaller.h"
-#include "ArchiveSignature.h"
-#include "CommonRoutines.h"
-#include "CurlEasy.h"
-#include "HttpClient.h"
-#include "RunningMainProgram.h"
-#include "TDECEnc.h"
-#include "UpdateList.h"
-#include "UpdateServer.h"
+#include "common/CommonRoutines.h"
+#include "common/TDECEnc.h"
+#include "transfer/CurlEasy.h"
+#include "transfer/HttpClient.h"
+#include "update/ArchiveInstaller.h"
+#include "update/ArchiveSignature.h"
+#include "update/RunningMainProgram.h"
+#include "update/UpdateList.h"
+#include "update/UpdateServer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

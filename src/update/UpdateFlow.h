@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FtpClient.h"
-#include "UpdateFlags.h"
+#include "transfer/FtpClient.h"
+#include "update/UpdateFlags.h"
 
 #include <QString>
 #include <QStringList>

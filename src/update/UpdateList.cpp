@@ -1,4 +1,4 @@
-#include "UpdateList.h"
+#include "update/UpdateList.h"
 
 UpdateList UpdateList::parse(const QByteArray& text)
 {

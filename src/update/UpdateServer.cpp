@@ -1,8 +1,8 @@
-#include "UpdateServer.h"
+#include "update/UpdateServer.h"
 
-#include "EchoProbe.h"
-#include "HttpClient.h"
-#include "SettingsStore.h"
+#include "common/SettingsStore.h"
+#include "transfer/EchoProbe.h"
+#include "transfer/HttpClient.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
-#include "TfrmMain.h"
+#include "updater/TfrmMain.h"
 
-#include "CommonRoutines.h"
+#include "common/CommonRoutines.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EchoProbe.h"
-#include "UpdateFlow.h"
+#include "transfer/EchoProbe.h"
+#include "update/UpdateFlow.h"
 
 #include <QStringList>
 #include <QTimer>

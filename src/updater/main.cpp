@@ -1,5 +1,5 @@
-#include "TfrmMain.h"
-#include "WidgetMessageUi.h"
+#include "forms/WidgetMessageUi.h"
+#include "updater/TfrmMain.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #include "DemoBaseData.h"
 
-#include "Connection.h"
-#include "FbSchemaUpdateDatabase.h"
-#include "MessageUi.h"
-#include "SchemaUpdate.h"
-#include "Transaction.h"
+#include "common/MessageUi.h"
+#include "data/Connection.h"
+#include "data/FbSchemaUpdateDatabase.h"
+#include "data/SchemaUpdate.h"
+#include "data/Transaction.h"
 
 #include <QDir>
 #include <QFile>

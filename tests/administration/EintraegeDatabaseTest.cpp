@@ -1,11 +1,11 @@
 // Entries and championship rows as the participants window makes and removes them, on a copy of
 // the base database on a private server.
-#include "Connection.h"
-#include "Eintraege.h"
-#include "FbQuerySource.h"
-#include "Statement.h"
 #include "TestFirebird.h"
-#include "Transaction.h"
+#include "administration/Eintraege.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/FbQuerySource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,22 +1,22 @@
 // The horse, lunger and fee commands in the whole program, on a private server with scripted
 // stations: what the office does there reaches the stations, and what a station changes reaches
 // the office's fee lists.
-#include "Connection.h"
-#include "DataGrid.h"
-#include "DataMod.h"
-#include "DataModLookups.h"
-#include "RecordSet.h"
-#include "RecordTableModel.h"
-#include "RefreshRegistry.h"
 #include "RunningProgram.h"
-#include "Statement.h"
-#include "TfrmAlleNenngelder.h"
-#include "TfrmKassenvorbereitung.h"
-#include "TfrmLongenfuehrer.h"
-#include "TfrmMain.h"
-#include "TfrmNochZuZahlen.h"
-#include "TfrmPferde.h"
-#include "Transaction.h"
+#include "app/TfrmMain.h"
+#include "data/Connection.h"
+#include "data/DataMod.h"
+#include "data/RefreshRegistry.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataGrid.h"
+#include "forms/DataModLookups.h"
+#include "forms/RecordSet.h"
+#include "forms/RecordTableModel.h"
+#include "windows/administration/TfrmAlleNenngelder.h"
+#include "windows/administration/TfrmKassenvorbereitung.h"
+#include "windows/administration/TfrmLongenfuehrer.h"
+#include "windows/administration/TfrmNochZuZahlen.h"
+#include "windows/administration/TfrmPferde.h"
 
 #include <QAction>
 #include <QApplication>

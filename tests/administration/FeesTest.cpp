@@ -1,20 +1,20 @@
 // Fee rows and the payment dialog on the tournament schema: a copy of the base database on a
 // private server.
-#include "CommonRoutines.h"
-#include "Connection.h"
-#include "DataGrid.h"
-#include "FbQuerySource.h"
 #include "FirebirdHost.h"
-#include "MessageUi.h"
-#include "RecordSet.h"
-#include "RecordTableModel.h"
-#include "Statement.h"
 #include "TestFirebird.h"
-#include "TfrmAlleNenngelder.h"
-#include "TfrmKasse.h"
-#include "TfrmKassenvorbereitung.h"
-#include "TfrmNochZuZahlen.h"
-#include "Transaction.h"
+#include "common/CommonRoutines.h"
+#include "common/MessageUi.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataGrid.h"
+#include "forms/FbQuerySource.h"
+#include "forms/RecordSet.h"
+#include "forms/RecordTableModel.h"
+#include "windows/administration/TfrmAlleNenngelder.h"
+#include "windows/administration/TfrmKasse.h"
+#include "windows/administration/TfrmKassenvorbereitung.h"
+#include "windows/administration/TfrmNochZuZahlen.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "JudgeSetup.h"
+#include "administration/JudgeSetup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Head numbers of new horses on the tournament schema, with two stations at once.
-#include "Connection.h"
-#include "Statement.h"
 #include "TestFirebird.h"
-#include "Transaction.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <gtest/gtest.h>
 

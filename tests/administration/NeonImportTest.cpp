@@ -1,15 +1,15 @@
 // The NeOn import on a copy of the base database through a private server, driven through its
 // command with a scripted window layer.
 
-#include "NeonImport.h"
+#include "administration/NeonImport.h"
 #include "NeonFixture.h"
 #include "NeonWriter.h"
 
-#include "Connection.h"
-#include "Statement.h"
 #include "TempDir.h"
 #include "TestFirebird.h"
-#include "Transaction.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <QFile>
 #include <QLocale>

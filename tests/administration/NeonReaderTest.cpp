@@ -1,4 +1,4 @@
-#include "NeonReader.h"
+#include "administration/NeonReader.h"
 #include "NeonFixture.h"
 #include "NeonWriter.h"
 

@@ -1,17 +1,17 @@
 // The participants window's look-ups, local group base data and line-up copy on the
 // tournament schema: a copy of the base database with the made-up base data loaded through
 // the update-script reader, on a private server.
-#include "Connection.h"
 #include "DemoBaseData.h"
-#include "GrunddatenLokal.h"
-#include "GrunddatenSuche.h"
-#include "GruppenAufstellung.h"
-#include "MessageUi.h"
-#include "Statement.h"
-#include "TeilnehmerDaten.h"
 #include "TestFirebird.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "administration/GrunddatenLokal.h"
+#include "administration/GrunddatenSuche.h"
+#include "administration/GruppenAufstellung.h"
+#include "administration/TeilnehmerDaten.h"
+#include "common/MessageUi.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <gtest/gtest.h>
 

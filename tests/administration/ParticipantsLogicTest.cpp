@@ -1,8 +1,8 @@
 // The widget-free aids of the participants window: text entry rules, completion, federation
 // numbers, and the line-up's sort and swap.
-#include "Eingabehilfen.h"
-#include "GruppenAufstellung.h"
-#include "TeilnehmerDaten.h"
+#include "administration/Eingabehilfen.h"
+#include "administration/GruppenAufstellung.h"
+#include "administration/TeilnehmerDaten.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The press overview's rows: the choice of places, the condition appended to the ranking queries,
 // and what the queries give on a generated tournament whose rankings are calculated, through a
 // private server.
-#include "PresseUebersicht.h"
-#include "Calculations.h"
-#include "Connection.h"
-#include "FbQuerySource.h"
-#include "Report.h"
-#include "Statement.h"
-#include "StatusBar.h"
+#include "administration/PresseUebersicht.h"
 #include "TestFirebird.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "calculation/Calculations.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/FbQuerySource.h"
+#include "forms/Report.h"
+#include "scoring/StatusBar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // Serial e-mail against a real database (the participants' contacts) and real mail servers on
 // 127.0.0.1: aiosmtpd with STARTTLS and login, a plain SMTP server and a small POP3 mailbox.
-#include "SerienEmail.h"
-#include "Connection.h"
-#include "FbQuerySource.h"
+#include "administration/SerienEmail.h"
 #include "FirebirdHost.h"
-#include "MailMessage.h"
-#include "MessageUi.h"
 #include "PythonPeer.h"
-#include "SettingsStore.h"
-#include "Statement.h"
 #include "TempDir.h"
 #include "TestFirebird.h"
-#include "TfrmSerienEmail.h"
-#include "Transaction.h"
+#include "common/MessageUi.h"
+#include "common/SettingsStore.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/FbQuerySource.h"
+#include "transfer/MailMessage.h"
+#include "windows/administration/TfrmSerienEmail.h"
 
 #include <QCheckBox>
 #include <QDir>

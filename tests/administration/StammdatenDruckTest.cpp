@@ -1,4 +1,4 @@
-#include "StammdatenDruck.h"
+#include "administration/StammdatenDruck.h"
 
 #include <gtest/gtest.h>
 

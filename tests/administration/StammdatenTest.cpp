@@ -1,17 +1,17 @@
 // The lunger list on the tournament schema: editing, printing in the grid's order, export.
-#include "CommonRoutines.h"
-#include "Connection.h"
-#include "DataGrid.h"
 #include "FirebirdHost.h"
-#include "MessageUi.h"
-#include "RecordSet.h"
-#include "SettingsStore.h"
-#include "Statement.h"
 #include "TestFirebird.h"
-#include "TfrmLongenfuehrer.h"
-#include "TfrmPferde.h"
-#include "TfrmPferdeSortOptionen.h"
-#include "Transaction.h"
+#include "common/CommonRoutines.h"
+#include "common/MessageUi.h"
+#include "common/SettingsStore.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataGrid.h"
+#include "forms/RecordSet.h"
+#include "windows/administration/TfrmLongenfuehrer.h"
+#include "windows/administration/TfrmPferde.h"
+#include "windows/administration/TfrmPferdeSortOptionen.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,12 +2,12 @@
 // rows, pause and prize-giving rows with the start times they give, and deleting rows, on a
 // copy of the base database on a private server. Entries are made by ENABLEPRUEFUNG, as the
 // participants window makes them.
-#include "Startfolgen.h"
-#include "Connection.h"
-#include "FbQuerySource.h"
+#include "administration/Startfolgen.h"
 #include "TestFirebird.h"
-#include "Transaction.h"
-#include "Vordruck.h"
+#include "administration/Vordruck.h"
+#include "data/Connection.h"
+#include "data/Transaction.h"
+#include "forms/FbQuerySource.h"
 
 #include <QTime>
 

@@ -3,10 +3,10 @@
 // What the participants window's tests share: the suite's tournament on a private server (made by
 // the suite's SetUpTestSuite into fb and db), a forms host over it and a transaction of each test's
 // own, statements run on their own, and screenshots.
-#include "Connection.h"
 #include "FirebirdHost.h"
 #include "TestFirebird.h"
-#include "Transaction.h"
+#include "data/Connection.h"
+#include "data/Transaction.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "TfrmPferde.h"
-#include "DataGrid.h"
-#include "MessageUi.h"
-#include "RecordSet.h"
+#include "windows/administration/TfrmPferde.h"
 #include "TestHost.h"
+#include "common/MessageUi.h"
+#include "forms/DataGrid.h"
+#include "forms/RecordSet.h"
 
 #include <QPushButton>
 #include <QTableView>

@@ -1,20 +1,20 @@
 // The entries and championships of the participants window: activating and deactivating
 // competitions, the entry fields and what follows their save, championship rows with their
 // pre-scores; on a generated tournament on a private server, driven from the keyboard.
-#include "CommonRoutines.h"
-#include "Connection.h"
-#include "DataGrid.h"
 #include "FirebirdHost.h"
-#include "IdFeldLink.h"
-#include "MarkierteTabBar.h"
-#include "MessageUi.h"
-#include "RecordSet.h"
-#include "Statement.h"
 #include "TeilnehmerFensterTest.h"
 #include "TestFirebird.h"
-#include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "common/CommonRoutines.h"
+#include "common/MessageUi.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataGrid.h"
+#include "forms/RecordSet.h"
+#include "windows/administration/IdFeldLink.h"
+#include "windows/administration/MarkierteTabBar.h"
+#include "windows/administration/TfrmTeilnehmer.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,18 +1,18 @@
 // The participants window on a list longer than a screen: the rows at the top of the grid come
 // first, the whole list right after the first paint, and what needs the whole list reads it first.
-#include "Connection.h"
-#include "DataGrid.h"
 #include "FirebirdHost.h"
-#include "GridModels.h"
-#include "MessageUi.h"
-#include "RecordSet.h"
-#include "RecordTableModel.h"
-#include "Statement.h"
 #include "TeilnehmerFensterTest.h"
 #include "TestFirebird.h"
-#include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "common/MessageUi.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataGrid.h"
+#include "forms/GridModels.h"
+#include "forms/RecordSet.h"
+#include "forms/RecordTableModel.h"
+#include "windows/administration/TfrmTeilnehmer.h"
 
 #include <QApplication>
 #include <QDir>

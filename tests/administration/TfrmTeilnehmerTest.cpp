@@ -1,20 +1,20 @@
 // The participants window on the tournament schema: a generated tournament in a copy of the
 // base database with the made-up base data, on a private server; driven from the keyboard.
-#include "TfrmTeilnehmer.h"
-#include "Connection.h"
-#include "DataGrid.h"
+#include "windows/administration/TfrmTeilnehmer.h"
 #include "DemoBaseData.h"
 #include "FirebirdHost.h"
-#include "FormsRoutines.h"
-#include "MarkierteTabBar.h"
-#include "MessageUi.h"
-#include "RecordSet.h"
-#include "Statement.h"
 #include "TeilnehmerFensterTest.h"
 #include "TestFirebird.h"
-#include "TfrmKasse.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "common/MessageUi.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataGrid.h"
+#include "forms/FormsRoutines.h"
+#include "forms/RecordSet.h"
+#include "windows/administration/MarkierteTabBar.h"
+#include "windows/administration/TfrmKasse.h"
 
 #include <QApplication>
 #include <QComboBox>

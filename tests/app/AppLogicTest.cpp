@@ -1,15 +1,15 @@
 // Logic of the program frame without windows: options, running mark and start tournament,
 // administration login, status slots, the busy bracket, version bookkeeping.
-#include "AdministrationSettings.h"
-#include "BusyBracket.h"
-#include "CommonRoutines.h"
-#include "Optionen.h"
-#include "SettingsStore.h"
-#include "StartTurnier.h"
-#include "StatusSlots.h"
-#include "TDECEnc.h"
 #include "TempDir.h"
-#include "VersionBookkeeping.h"
+#include "app/AdministrationSettings.h"
+#include "app/BusyBracket.h"
+#include "app/Optionen.h"
+#include "app/StartTurnier.h"
+#include "app/StatusSlots.h"
+#include "app/VersionBookkeeping.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "common/TDECEnc.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,16 +1,16 @@
 // The frame's windows, driven offscreen: main window commands and state, the dialogs.
-#include "AdministrationSettings.h"
-#include "CommonRoutines.h"
-#include "NullFormsHost.h"
-#include "Optionen.h"
-#include "Ribbon.h"
-#include "SettingsStore.h"
 #include "TempDir.h"
-#include "TfrmAdministration.h"
-#include "TfrmInfo.h"
-#include "TfrmMain.h"
-#include "TfrmOptionen.h"
-#include "TfrmPrintPos.h"
+#include "app/AdministrationSettings.h"
+#include "app/Optionen.h"
+#include "app/Ribbon.h"
+#include "app/TfrmAdministration.h"
+#include "app/TfrmInfo.h"
+#include "app/TfrmMain.h"
+#include "app/TfrmOptionen.h"
+#include "app/TfrmPrintPos.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "forms/NullFormsHost.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // The chat of the running program with scripted stations on 127.0.0.1: messages both ways in
 // the wire format, the refusals of the send button, markup shown as plain text.
-#include "ChatPanel.h"
-#include "NetProtocol.h"
-#include "NetworkServer.h"
 #include "RunningProgram.h"
-#include "TfrmMain.h"
+#include "app/ChatPanel.h"
+#include "app/TfrmMain.h"
+#include "net/NetProtocol.h"
+#include "net/NetworkServer.h"
 
 #include <QLabel>
 #include <QListWidget>

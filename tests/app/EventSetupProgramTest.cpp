@@ -1,18 +1,18 @@
 // Setting up the event in the running program, used with keyboard and mouse: organiser data
 // before competitions, the competitions dialog, the judging-sheet editor, each reaching a scripted
 // station.
-#include "Connection.h"
-#include "DataGrid.h"
-#include "DataMod.h"
-#include "RecordSet.h"
-#include "RefreshRegistry.h"
 #include "RunningProgram.h"
-#include "Statement.h"
-#include "TfrmBewertungsbogenverwaltung.h"
-#include "TfrmMain.h"
-#include "TfrmPruefungen.h"
-#include "TfrmVeranstalter.h"
-#include "Transaction.h"
+#include "app/TfrmMain.h"
+#include "data/Connection.h"
+#include "data/DataMod.h"
+#include "data/RefreshRegistry.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataGrid.h"
+#include "forms/RecordSet.h"
+#include "windows/administration/TfrmPruefungen.h"
+#include "windows/administration/TfrmVeranstalter.h"
+#include "windows/scoring/TfrmBewertungsbogenverwaltung.h"
 
 #include <QAction>
 #include <QApplication>

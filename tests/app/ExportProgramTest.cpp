@@ -1,13 +1,13 @@
 // The participant data export of the ribbon in the running program: the save dialog, the
 // overwrite question and the files, read back by an independent reader (openpyxl).
-#include "Connection.h"
-#include "DataMod.h"
-#include "DatenExport.h"
-#include "Optionen.h"
 #include "RunningProgram.h"
-#include "Statement.h"
 #include "TempDir.h"
-#include "Transaction.h"
+#include "app/DatenExport.h"
+#include "app/Optionen.h"
+#include "data/Connection.h"
+#include "data/DataMod.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,9 +6,9 @@
 // The settings name the data folder, the private server's instance and ports. It ends by SIGKILL
 // when the step is reached; exit code 3 means the operation ended without reaching it, 2 that
 // the data module did not start.
-#include "DataMod.h"
-#include "SettingsStore.h"
-#include "TournamentFiles.h"
+#include "common/SettingsStore.h"
+#include "data/DataMod.h"
+#include "data/TournamentFiles.h"
 
 #include <QCoreApplication>
 

@@ -1,14 +1,14 @@
 // The command "NeOn" in the running program: the file chosen in the file dialog from the
 // keyboard, the competitions step closed with its button, the event read into the working
 // database, the status line, late entries and the jobs at the stations.
-#include "CommonRoutines.h"
-#include "DataMod.h"
-#include "NeonCommand.h"
 #include "NeonFixture.h"
-#include "NeonReader.h"
 #include "RunningProgram.h"
-#include "TfrmMain.h"
-#include "TfrmPruefungen.h"
+#include "administration/NeonReader.h"
+#include "app/NeonCommand.h"
+#include "app/TfrmMain.h"
+#include "common/CommonRoutines.h"
+#include "data/DataMod.h"
+#include "windows/administration/TfrmPruefungen.h"
 
 #include <QAction>
 #include <QApplication>

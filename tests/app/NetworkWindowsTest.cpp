@@ -1,13 +1,13 @@
 // The network overview and the hand-over dialog over a real server on 127.0.0.1 with scripted
 // stations.
-#include "CommonRoutines.h"
-#include "NetworkServer.h"
-#include "NullFormsHost.h"
 #include "ScriptedStation.h"
-#include "SettingsStore.h"
 #include "TempDir.h"
-#include "TfrmNetToClose.h"
-#include "TfrmNetzwerkServer.h"
+#include "app/TfrmNetToClose.h"
+#include "app/TfrmNetzwerkServer.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "forms/NullFormsHost.h"
+#include "net/NetworkServer.h"
 
 #include <QLineEdit>
 #include <QListWidget>

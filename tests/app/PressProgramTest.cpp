@@ -1,16 +1,16 @@
 // The press overview in the running program: the ranking selection, the places dialog from the
 // keyboard, the preview printed to a PDF and read back, and what the user is told when the
 // template is missing or broken.
-#include "CommonRoutines.h"
-#include "DataMod.h"
 #include "Printouts.h"
-#include "ProgramCommands.h"
-#include "ProgramStart.h"
 #include "RunningProgram.h"
 #include "TempDir.h"
-#include "TfrmMain.h"
-#include "TfrmPresseVorauswahl.h"
 #include "TournamentGenerator.h"
+#include "app/ProgramCommands.h"
+#include "app/ProgramStart.h"
+#include "app/TfrmMain.h"
+#include "common/CommonRoutines.h"
+#include "data/DataMod.h"
+#include "windows/administration/TfrmPresseVorauswahl.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,22 +2,22 @@
 // that window gives it, on a generated tournament with entries of every kind: the running program
 // checks each printout against its data (a name the data lacks, a section opened by a text), and
 // this test fails when a template of the program folder was printed by none of the paths.
-#include "CommonRoutines.h"
-#include "DataGrid.h"
-#include "DataMod.h"
 #include "Printouts.h"
-#include "RankingDefinition.h"
-#include "RankingWizardRules.h"
-#include "RecordSet.h"
-#include "RecordTableModel.h"
 #include "RunningProgram.h"
-#include "Statement.h"
-#include "TfrmMain.h"
-#include "TfrmPrintPos.h"
-#include "TfrmRangfolgen.h"
-#include "TfrmTeilnehmer.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "app/TfrmMain.h"
+#include "app/TfrmPrintPos.h"
+#include "calculation/RankingDefinition.h"
+#include "common/CommonRoutines.h"
+#include "data/DataMod.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataGrid.h"
+#include "forms/RecordSet.h"
+#include "forms/RecordTableModel.h"
+#include "scoring/RankingWizardRules.h"
+#include "windows/administration/TfrmTeilnehmer.h"
+#include "windows/scoring/TfrmRangfolgen.h"
 
 #include <QAbstractItemView>
 #include <QDir>

@@ -1,13 +1,13 @@
 // The program's connection through the real start: what the user is told when the database
 // cannot be used, and how the program comes back after its connection was lost.
-#include "CommonRoutines.h"
-#include "Connection.h"
-#include "DataMod.h"
-#include "DataModLookups.h"
-#include "RecordSet.h"
 #include "RunningProgram.h"
 #include "TestFirebird.h"
-#include "TfrmMain.h"
+#include "app/TfrmMain.h"
+#include "common/CommonRoutines.h"
+#include "data/Connection.h"
+#include "data/DataMod.h"
+#include "forms/DataModLookups.h"
+#include "forms/RecordSet.h"
 
 #include <QCryptographicHash>
 #include <QFile>

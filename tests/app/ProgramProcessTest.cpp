@@ -1,15 +1,15 @@
 // The real program as a process with its private database server: one instance, the running mark
 // and the restore question after an unclean end, a clean end on a signal (also the one the update
 // program asks for while stations are signed on), no server left behind.
-#include "Connection.h"
 #include "HostileFiles.h"
-#include "NetProtocol.h"
-#include "RunningMainProgram.h"
 #include "ScriptedStation.h"
-#include "Statement.h"
 #include "TempDir.h"
 #include "TestFirebird.h"
-#include "Transaction.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "net/NetProtocol.h"
+#include "update/RunningMainProgram.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,22 +1,22 @@
 // The whole program in this process on a private server, with scripted stations: every command
 // of the window table opens its window, and a change made in one place reaches the stations,
 // the other windows and the lookups.
-#include "ChangeJobs.h"
-#include "Connection.h"
-#include "DataMod.h"
-#include "DataModLookups.h"
-#include "NetProtocol.h"
-#include "NetworkServer.h"
-#include "RecordSet.h"
-#include "RefreshRegistry.h"
 #include "RunningProgram.h"
-#include "Statement.h"
-#include "TfrmBasisDialogData.h"
-#include "TfrmBasisFensterData.h"
-#include "TfrmMain.h"
-#include "Transaction.h"
-#include "WindowCatalog.h"
-#include "WindowCommands.h"
+#include "app/TfrmMain.h"
+#include "app/WindowCatalog.h"
+#include "app/WindowCommands.h"
+#include "data/ChangeJobs.h"
+#include "data/Connection.h"
+#include "data/DataMod.h"
+#include "data/RefreshRegistry.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataModLookups.h"
+#include "forms/RecordSet.h"
+#include "forms/TfrmBasisDialogData.h"
+#include "forms/TfrmBasisFensterData.h"
+#include "net/NetProtocol.h"
+#include "net/NetworkServer.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,24 +1,24 @@
 // Tournament files through the whole program in this process: the ribbon's file commands with
 // the real file dialog used from the keyboard, a station that hands the database over, the
 // close question that saves for real and the file the next start opens.
-#include "Backups.h"
-#include "CommonRoutines.h"
-#include "Connection.h"
-#include "DataMod.h"
 #include "Desktop.h"
 #include "HostileFiles.h"
-#include "NetProtocol.h"
-#include "NetworkServer.h"
-#include "ProgramStart.h"
 #include "RunningProgram.h"
-#include "StartTurnier.h"
-#include "Statement.h"
 #include "TestFirebird.h"
-#include "TfrmMain.h"
-#include "TournamentArchive.h"
-#include "TournamentCommands.h"
-#include "TournamentFiles.h"
-#include "Transaction.h"
+#include "app/ProgramStart.h"
+#include "app/StartTurnier.h"
+#include "app/TfrmMain.h"
+#include "app/TournamentCommands.h"
+#include "common/CommonRoutines.h"
+#include "data/Backups.h"
+#include "data/Connection.h"
+#include "data/DataMod.h"
+#include "data/Statement.h"
+#include "data/TournamentArchive.h"
+#include "data/TournamentFiles.h"
+#include "data/Transaction.h"
+#include "net/NetProtocol.h"
+#include "net/NetworkServer.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,17 +1,17 @@
 // The update check, the hand-over to the update program and the serial e-mail through the real
 // program in this process, against an HTTP update server and a mail server on 127.0.0.1.
-#include "AdministrationSettings.h"
-#include "CommonRoutines.h"
-#include "Connection.h"
-#include "DataMod.h"
-#include "Optionen.h"
-#include "ProgramStart.h"
 #include "PythonPeer.h"
 #include "RunningProgram.h"
-#include "Statement.h"
-#include "TfrmMain.h"
-#include "TfrmSerienEmail.h"
-#include "Transaction.h"
+#include "app/AdministrationSettings.h"
+#include "app/Optionen.h"
+#include "app/ProgramStart.h"
+#include "app/TfrmMain.h"
+#include "common/CommonRoutines.h"
+#include "data/Connection.h"
+#include "data/DataMod.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "windows/administration/TfrmSerienEmail.h"
 
 #include <QAction>
 #include <QCheckBox>

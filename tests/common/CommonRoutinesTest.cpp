@@ -1,4 +1,4 @@
-#include "CommonRoutines.h"
+#include "common/CommonRoutines.h"
 
 #include <QDir>
 #include <QElapsedTimer>

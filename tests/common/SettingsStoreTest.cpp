@@ -1,6 +1,6 @@
-#include "SettingsStore.h"
-#include "CommonRoutines.h"
+#include "common/SettingsStore.h"
 #include "TempDir.h"
+#include "common/CommonRoutines.h"
 
 #include <QFile>
 #include <QSettings>

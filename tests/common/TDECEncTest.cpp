@@ -1,4 +1,4 @@
-#include "TDECEnc.h"
+#include "common/TDECEnc.h"
 
 #include <gtest/gtest.h>
 

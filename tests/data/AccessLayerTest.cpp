@@ -1,8 +1,8 @@
-#include "Connection.h"
-#include "FbError.h"
-#include "Statement.h"
 #include "TestFirebird.h"
-#include "Transaction.h"
+#include "data/Connection.h"
+#include "data/FbError.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

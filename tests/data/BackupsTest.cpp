@@ -1,6 +1,6 @@
-#include "Backups.h"
-#include "SettingsStore.h"
+#include "data/Backups.h"
 #include "TempDir.h"
+#include "common/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

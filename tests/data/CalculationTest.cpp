@@ -1,15 +1,15 @@
 // Ranking and championship calculation on a real tournament database, served by a private Firebird
 // server: scores edited, rows flagged by the database, recalculated, placed, flags cleared.
-#include "Calculations.h"
-#include "DbCalculationTransaction.h"
-#include "DbChampionshipStore.h"
-#include "DbRankingStore.h"
-#include "EntryScoreReader.h"
-#include "FbError.h"
-#include "RankingPlacing.h"
-#include "Statement.h"
 #include "TestFirebird.h"
-#include "Transaction.h"
+#include "calculation/Calculations.h"
+#include "calculation/DbCalculationTransaction.h"
+#include "calculation/DbChampionshipStore.h"
+#include "calculation/DbRankingStore.h"
+#include "calculation/EntryScoreReader.h"
+#include "data/FbError.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "scoring/RankingPlacing.h"
 
 #include <QDir>
 #include <QFile>

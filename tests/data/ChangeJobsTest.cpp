@@ -1,5 +1,5 @@
-#include "ChangeJobs.h"
-#include "RefreshTimer.h"
+#include "data/ChangeJobs.h"
+#include "data/RefreshTimer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

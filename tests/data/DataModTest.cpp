@@ -1,9 +1,9 @@
-#include "DataMod.h"
-#include "Backups.h"
-#include "CommonRoutines.h"
-#include "SettingsStore.h"
-#include "Statement.h"
+#include "data/DataMod.h"
 #include "TestFirebird.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "data/Backups.h"
+#include "data/Statement.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "DbErrorHandler.h"
-#include "CommonRoutines.h"
-#include "Statement.h"
+#include "data/DbErrorHandler.h"
 #include "TestFirebird.h"
-#include "Transaction.h"
+#include "common/CommonRoutines.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Migration.h"
-#include "CommonRoutines.h"
-#include "Statement.h"
+#include "data/Migration.h"
 #include "TestFirebird.h"
-#include "Transaction.h"
+#include "common/CommonRoutines.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <QDir>
 #include <QFile>

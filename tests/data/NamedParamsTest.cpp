@@ -1,4 +1,4 @@
-#include "NamedParams.h"
+#include "data/NamedParams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "CommonRoutines.h"
-#include "FbError.h"
 #include "TestFirebird.h"
-#include "Transaction.h"
+#include "common/CommonRoutines.h"
+#include "data/FbError.h"
+#include "data/Transaction.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 // The update-script reader against a real private server and the base database the build makes.
 
-#include "FbSchemaUpdateDatabase.h"
-#include "SchemaUpdate.h"
+#include "data/FbSchemaUpdateDatabase.h"
+#include "data/SchemaUpdate.h"
 
-#include "Connection.h"
-#include "MessageUi.h"
-#include "Statement.h"
 #include "TestFirebird.h"
-#include "Transaction.h"
+#include "common/MessageUi.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <gtest/gtest.h>
 

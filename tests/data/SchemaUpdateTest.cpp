@@ -1,8 +1,8 @@
-#include "SchemaUpdate.h"
+#include "data/SchemaUpdate.h"
 
-#include "CommonRoutines.h"
-#include "MessageUi.h"
 #include "TempDir.h"
+#include "common/CommonRoutines.h"
+#include "common/MessageUi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "TournamentFiles.h"
-#include "Backups.h"
-#include "CommonRoutines.h"
-#include "DataMod.h"
+#include "data/TournamentFiles.h"
 #include "HostileFiles.h"
-#include "Migration.h"
-#include "SettingsStore.h"
-#include "Statement.h"
 #include "TestFirebird.h"
-#include "TournamentArchive.h"
-#include "Transaction.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "data/Backups.h"
+#include "data/DataMod.h"
+#include "data/Migration.h"
+#include "data/Statement.h"
+#include "data/TournamentArchive.h"
+#include "data/Transaction.h"
 
 #include <QCryptographicHash>
 #include <QDir>

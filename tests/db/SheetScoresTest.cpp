@@ -2,8 +2,8 @@
 // competitions dialog makes for each sheet, perfect marks give 10, no marks give 0 and any marks
 // in range stay within 0 and 10. The sheets are read from the script that builds them.
 
-#include "JudgeScores.h"
-#include "SheetFamilies.h"
+#include "scoring/JudgeScores.h"
+#include "scoring/SheetFamilies.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // A generated tournament on the base database, through a private server: the invariants the
 // windows rely on hold after thousands of procedure calls, and every ranking places.
 
-#include "Connection.h"
-#include "Statement.h"
 #include "TestFirebird.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "AltF4HotKey.h"
-#include "NullFormsHost.h"
+#include "forms/AltF4HotKey.h"
+#include "forms/NullFormsHost.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,8 +1,8 @@
-#include "DataFieldLink.h"
+#include "forms/DataFieldLink.h"
 #include "MemorySource.h"
-#include "MessageUi.h"
-#include "RecordSet.h"
 #include "TestHost.h"
+#include "common/MessageUi.h"
+#include "forms/RecordSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>

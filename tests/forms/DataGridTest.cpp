@@ -1,8 +1,8 @@
-#include "DataGrid.h"
+#include "forms/DataGrid.h"
 #include "MemorySource.h"
-#include "RecordSet.h"
-#include "RecordTableModel.h"
-#include "SettingsStore.h"
+#include "common/SettingsStore.h"
+#include "forms/RecordSet.h"
+#include "forms/RecordTableModel.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

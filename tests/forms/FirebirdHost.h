@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Connection.h"
-#include "FbQuerySource.h"
-#include "NullFormsHost.h"
+#include "data/Connection.h"
+#include "forms/FbQuerySource.h"
+#include "forms/NullFormsHost.h"
 
 #include <QList>
 

@@ -1,19 +1,19 @@
 // The record layer, the base dialogs and windows, the lookups and the horse list against a real
 // private Firebird server.
-#include "Connection.h"
-#include "DataGrid.h"
-#include "DataModLookups.h"
-#include "FbQuerySource.h"
 #include "FirebirdHost.h"
-#include "MessageUi.h"
-#include "RecordSet.h"
-#include "RefreshRegistry.h"
-#include "SettingsStore.h"
-#include "Statement.h"
 #include "TestFirebird.h"
-#include "TfrmBasisFensterData3.h"
-#include "TfrmPferde.h"
-#include "Transaction.h"
+#include "common/MessageUi.h"
+#include "common/SettingsStore.h"
+#include "data/Connection.h"
+#include "data/RefreshRegistry.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataGrid.h"
+#include "forms/DataModLookups.h"
+#include "forms/FbQuerySource.h"
+#include "forms/RecordSet.h"
+#include "forms/TfrmBasisFensterData3.h"
+#include "windows/administration/TfrmPferde.h"
 
 #include <QHeaderView>
 #include <QProcess>

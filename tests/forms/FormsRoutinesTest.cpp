@@ -1,8 +1,8 @@
-#include "FormsRoutines.h"
-#include "NullFormsHost.h"
-#include "PropertyStore.h"
-#include "SettingsStore.h"
-#include "TfrmBasisDialog.h"
+#include "forms/FormsRoutines.h"
+#include "common/SettingsStore.h"
+#include "forms/NullFormsHost.h"
+#include "forms/PropertyStore.h"
+#include "forms/TfrmBasisDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

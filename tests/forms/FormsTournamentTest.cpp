@@ -1,18 +1,18 @@
 // The lookups and the horse list on the real tournament schema: a copy of the base database
 // filled with a generated tournament, through a private server.
-#include "Connection.h"
-#include "DataGrid.h"
-#include "DataModLookups.h"
-#include "FbQuerySource.h"
-#include "FieldTables.h"
 #include "FirebirdHost.h"
-#include "MessageUi.h"
-#include "RecordSet.h"
-#include "Statement.h"
 #include "TestFirebird.h"
-#include "TfrmPferde.h"
 #include "TournamentGenerator.h"
-#include "Transaction.h"
+#include "common/MessageUi.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+#include "forms/DataGrid.h"
+#include "forms/DataModLookups.h"
+#include "forms/FbQuerySource.h"
+#include "forms/FieldTables.h"
+#include "forms/RecordSet.h"
+#include "windows/administration/TfrmPferde.h"
 
 #include <QFile>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "GridExport.h"
+#include "forms/GridExport.h"
 #include "TempDir.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "RecordSet.h"
-#include "GridModels.h"
+#include "forms/RecordSet.h"
 #include "MemorySource.h"
-#include "RecordTableModel.h"
+#include "forms/GridModels.h"
+#include "forms/RecordTableModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

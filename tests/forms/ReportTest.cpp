@@ -1,6 +1,6 @@
-#include "Report.h"
-#include "ReportDesigner.h"
+#include "forms/Report.h"
 #include "TempDir.h"
+#include "forms/ReportDesigner.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MemorySource.h"
-#include "NullFormsHost.h"
+#include "forms/NullFormsHost.h"
 
 #include <QList>
 #include <QPair>

@@ -1,10 +1,10 @@
-#include "TfrmBasisDialogData.h"
-#include "DataGrid.h"
-#include "MessageUi.h"
-#include "RecordSet.h"
-#include "RefreshRegistry.h"
-#include "SettingsStore.h"
+#include "forms/TfrmBasisDialogData.h"
 #include "TestHost.h"
+#include "common/MessageUi.h"
+#include "common/SettingsStore.h"
+#include "data/RefreshRegistry.h"
+#include "forms/DataGrid.h"
+#include "forms/RecordSet.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,10 +1,10 @@
-#include "DataGrid.h"
-#include "MessageUi.h"
-#include "RecordSet.h"
-#include "SettingsStore.h"
 #include "TempDir.h"
 #include "TestHost.h"
-#include "TfrmBasisFensterData3.h"
+#include "common/MessageUi.h"
+#include "common/SettingsStore.h"
+#include "forms/DataGrid.h"
+#include "forms/RecordSet.h"
+#include "forms/TfrmBasisFensterData3.h"
 
 #include <QFile>
 #include <QHeaderView>

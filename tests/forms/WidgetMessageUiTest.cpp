@@ -1,5 +1,5 @@
-#include "WidgetMessageUi.h"
-#include "CommonRoutines.h"
+#include "forms/WidgetMessageUi.h"
+#include "common/CommonRoutines.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
-#include "NetProtocol.h"
-#include "LineReader.h"
-#include "NetServerSettings.h"
-#include "SettingsStore.h"
+#include "net/NetProtocol.h"
+#include "common/SettingsStore.h"
+#include "net/LineReader.h"
+#include "net/NetServerSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "NetworkServer.h"
-#include "ChangeJobs.h"
-#include "CommonRoutines.h"
-#include "DatabaseLogin.h"
+#include "net/NetworkServer.h"
 #include "ScriptedStation.h"
+#include "common/CommonRoutines.h"
+#include "data/ChangeJobs.h"
+#include "net/DatabaseLogin.h"
 
 #include <QDir>
 #include <QEventLoop>

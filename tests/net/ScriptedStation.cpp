@@ -1,6 +1,6 @@
 #include "ScriptedStation.h"
 
-#include "CommonRoutines.h"
+#include "common/CommonRoutines.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetProtocol.h"
+#include "net/NetProtocol.h"
 
 #include <QByteArray>
 #include <QList>

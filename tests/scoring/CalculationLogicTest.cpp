@@ -1,9 +1,9 @@
 // The logic of the ranking and championship calculations over a store held in memory: how rounds are
 // joined and weighed, which rows are written, when placing runs, and what a failing write does to the
 // transaction. The same calculations over the database are tested in tests/data.
-#include "ChampionshipCalculation.h"
-#include "RankingCalculation.h"
-#include "ScoreCalculationError.h"
+#include "scoring/ChampionshipCalculation.h"
+#include "scoring/RankingCalculation.h"
+#include "scoring/ScoreCalculationError.h"
 
 #include <QStringList>
 

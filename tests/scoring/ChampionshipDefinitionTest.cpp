@@ -1,5 +1,5 @@
 // Captions of a championship's pre-score and round columns and the weights its definition stores.
-#include "ChampionshipDefinition.h"
+#include "scoring/ChampionshipDefinition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // The championships in the whole program on a private server with a scripted station: defined
 // from the ribbon, shown, recalculated and printed, the stations told each time.
 #include "ChampionshipData.h"
-#include "CommonRoutines.h"
-#include "DataGrid.h"
-#include "DataMod.h"
 #include "ModalSteps.h"
-#include "RecordSet.h"
-#include "RefreshRegistry.h"
 #include "RunningProgram.h"
 #include "TempDir.h"
-#include "TfrmMain.h"
-#include "TfrmMeisterschaftVorauswahl.h"
-#include "TfrmMeisterschaften.h"
-#include "TfrmMeisterschaftenDef.h"
+#include "app/TfrmMain.h"
+#include "common/CommonRoutines.h"
+#include "data/DataMod.h"
+#include "data/RefreshRegistry.h"
+#include "forms/DataGrid.h"
+#include "forms/RecordSet.h"
+#include "windows/scoring/TfrmMeisterschaftVorauswahl.h"
+#include "windows/scoring/TfrmMeisterschaften.h"
+#include "windows/scoring/TfrmMeisterschaftenDef.h"
 
 #include <QAction>
 #include <QApplication>

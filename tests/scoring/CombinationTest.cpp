@@ -1,5 +1,5 @@
-#include "Combination.h"
-#include "ScoreCalculationError.h"
+#include "scoring/Combination.h"
+#include "scoring/ScoreCalculationError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FeiLayout.h"
+#include "scoring/FeiLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "JudgeFormulas.h"
-#include "ScoreCalculationError.h"
-#include "SheetFamilies.h"
+#include "scoring/JudgeFormulas.h"
 #include "TestRows.h"
+#include "scoring/ScoreCalculationError.h"
+#include "scoring/SheetFamilies.h"
 
 #include <gtest/gtest.h>
 

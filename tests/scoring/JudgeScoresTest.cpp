@@ -1,7 +1,7 @@
-#include "JudgeScores.h"
-#include "JudgeFormulas.h"
-#include "ScoreCalculationError.h"
+#include "scoring/JudgeScores.h"
 #include "TestRows.h"
+#include "scoring/JudgeFormulas.h"
+#include "scoring/ScoreCalculationError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The rules of the new-ranking wizard: page completion, competitions that go together, the default
 // title, joined selective judging, the part boxes and the procedure's parameters.
-#include "RankingWizardRules.h"
+#include "scoring/RankingWizardRules.h"
 
 #include <gtest/gtest.h>
 

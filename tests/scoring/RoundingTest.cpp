@@ -1,5 +1,5 @@
-#include "Rounding.h"
-#include "ScoreCalculationError.h"
+#include "scoring/Rounding.h"
+#include "scoring/ScoreCalculationError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SampleEntries.h"
 
-#include "SheetFamilies.h"
+#include "scoring/SheetFamilies.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 // The score-entry windows' logic without a window: how typed text becomes a stored score, which
 // panels and judge tabs an entry shows, the order of the compulsory grid, and the scores shown.
-#include "CommonRoutines.h"
-#include "NotenEingabe.h"
-#include "NoteneingabeLayout.h"
-#include "NoteneingabeRechnung.h"
+#include "common/CommonRoutines.h"
+#include "scoring/NotenEingabe.h"
+#include "scoring/NoteneingabeLayout.h"
+#include "scoring/NoteneingabeRechnung.h"
 
 #include <QLocale>
 

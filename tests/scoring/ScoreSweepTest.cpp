@@ -1,7 +1,7 @@
-#include "JudgeFormulas.h"
-#include "JudgeScores.h"
 #include "SampleEntries.h"
-#include "SheetFamilies.h"
+#include "scoring/JudgeFormulas.h"
+#include "scoring/JudgeScores.h"
+#include "scoring/SheetFamilies.h"
 
 #include <gtest/gtest.h>
 

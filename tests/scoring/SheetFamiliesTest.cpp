@@ -1,4 +1,4 @@
-#include "SheetFamilies.h"
+#include "scoring/SheetFamilies.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SheetRules.h"
+#include "scoring/SheetRules.h"
 
 #include <gtest/gtest.h>
 

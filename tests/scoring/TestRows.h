@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScoreRows.h"
+#include "scoring/ScoreRows.h"
 
 #include <initializer_list>
 

@@ -1,10 +1,10 @@
 #include "HostileFiles.h"
 
-#include "Connection.h"
-#include "Statement.h"
 #include "TestFirebird.h"
-#include "TournamentArchive.h"
-#include "Transaction.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/TournamentArchive.h"
+#include "data/Transaction.h"
 
 #include <QFile>
 #include <QProcess>

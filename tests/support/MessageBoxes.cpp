@@ -1,7 +1,7 @@
 #include "MessageBoxes.h"
 
 #include "Desktop.h"
-#include "WidgetMessageUi.h"
+#include "forms/WidgetMessageUi.h"
 
 #include <QAbstractButton>
 #include <QApplication>

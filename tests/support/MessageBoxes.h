@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageUi.h"
+#include "common/MessageUi.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NeonReader.h"
+#include "administration/NeonReader.h"
 
 #include <QByteArray>
 

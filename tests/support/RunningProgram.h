@@ -24,9 +24,9 @@
 
 #include "Desktop.h"
 #include "MessageBoxes.h"
-#include "MessageUi.h"
 #include "ScriptedStation.h"
 #include "TempDir.h"
+#include "common/MessageUi.h"
 
 #include <QString>
 #include <QVariant>

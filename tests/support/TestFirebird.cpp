@@ -1,7 +1,7 @@
 #include "TestFirebird.h"
 
-#include "CommonRoutines.h"
-#include "SettingsStore.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -25,9 +25,9 @@
 // data folder, call TestFirebird::PointDataModAt(...) and then TDataMod::DataModuleCreate(); see
 // tests/data/DataModTest.cpp.
 
-#include "Connection.h"
-#include "PrivateFirebirdServer.h"
 #include "TempDir.h"
+#include "data/Connection.h"
+#include "data/PrivateFirebirdServer.h"
 
 #include <memory>
 

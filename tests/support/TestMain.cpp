@@ -2,8 +2,8 @@
 // temporary folder, so no test reads or writes the user's settings. Test programs of what a person
 // does with the program (NUVIK_TEST_DESKTOP=1) run on a desktop of their own: an X server with a
 // window manager, on Qt's xcb platform; every other test program runs on the offscreen platform.
-#include "SettingsStore.h"
 #include "TestDesktop.h"
+#include "common/SettingsStore.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

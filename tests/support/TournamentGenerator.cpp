@@ -1,8 +1,8 @@
 #include "TournamentGenerator.h"
 
-#include "Connection.h"
-#include "Statement.h"
-#include "Transaction.h"
+#include "data/Connection.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

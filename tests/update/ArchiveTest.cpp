@@ -1,10 +1,10 @@
 // Verifying and unpacking update archives: the signature made by the signing tool, unsafe entry
 // names, links, the update program's own file and templates the user changed.
-#include "ArchiveInstaller.h"
-#include "ArchiveSignature.h"
-#include "SettingsStore.h"
 #include "UpdateTestSupport.h"
-#include "UserTemplates.h"
+#include "common/SettingsStore.h"
+#include "common/UserTemplates.h"
+#include "update/ArchiveInstaller.h"
+#include "update/ArchiveSignature.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The main program's update check and hand-over against a real HTTP server on 127.0.0.1.
-#include "AutoUpdate.h"
-#include "CommonRoutines.h"
-#include "CurlEasy.h"
-#include "EchoProbe.h"
-#include "SettingsStore.h"
-#include "UpdateFlags.h"
-#include "UpdateServer.h"
+#include "update/AutoUpdate.h"
 #include "UpdateTestSupport.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "transfer/CurlEasy.h"
+#include "transfer/EchoProbe.h"
+#include "update/UpdateFlags.h"
+#include "update/UpdateServer.h"
 
 #include <QCoreApplication>
 #include <QFile>

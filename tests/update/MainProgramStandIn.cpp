@@ -1,7 +1,7 @@
 // Holds the main program's lock like a running main program and ends cleanly on SIGTERM,
 // writing "ended" into the file named by NUVIK_STANDIN_MARKER (started again without arguments,
 // as the update program restarts the main program, it still finds it there).
-#include "RunningMainProgram.h"
+#include "update/RunningMainProgram.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,14 +1,14 @@
 // The update program's run against a real HTTP server (the list) and a real FTP server (signed,
 // tampered and unsafe archives); in process for the rules, and as the zapfel process ending a
 // stand-in main program.
-#include "UpdateFlow.h"
-#include "CommonRoutines.h"
-#include "EchoProbe.h"
-#include "RunningMainProgram.h"
-#include "SettingsStore.h"
-#include "TfrmMain.h"
-#include "UpdateFlags.h"
+#include "update/UpdateFlow.h"
 #include "UpdateTestSupport.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "transfer/EchoProbe.h"
+#include "update/RunningMainProgram.h"
+#include "update/UpdateFlags.h"
+#include "updater/TfrmMain.h"
 
 #include <QDir>
 #include <QFile>

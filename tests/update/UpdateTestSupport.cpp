@@ -1,8 +1,8 @@
 #include "UpdateTestSupport.h"
 
-#include "SettingsStore.h"
-#include "TDECEnc.h"
-#include "UpdateServer.h"
+#include "common/SettingsStore.h"
+#include "common/TDECEnc.h"
+#include "update/UpdateServer.h"
 
 #include <QFile>
 #include <QProcess>

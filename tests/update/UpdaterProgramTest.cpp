@@ -1,13 +1,13 @@
 // The update program's window on a desktop as the office meets it, against a real HTTP server (the
 // list) and a real FTP server (the archives): what it says when something cannot be fetched or
 // installed, in its real message boxes, and the programs it installs.
-#include "CommonRoutines.h"
 #include "MessageBoxes.h"
-#include "SettingsStore.h"
-#include "TfrmMain.h"
-#include "UpdateFlags.h"
-#include "UpdateServer.h"
 #include "UpdateTestSupport.h"
+#include "common/CommonRoutines.h"
+#include "common/SettingsStore.h"
+#include "update/UpdateFlags.h"
+#include "update/UpdateServer.h"
+#include "updater/TfrmMain.h"
 
 #include <QDir>
 #include <QEventLoop>

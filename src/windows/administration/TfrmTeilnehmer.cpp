@@ -1,0 +1,2749 @@
+#include "windows/administration/TfrmTeilnehmer.h"
+#include "windows/administration/AuswahlListe.h"
+
+#include "administration/Eingabehilfen.h"
+#include "administration/GrunddatenLokal.h"
+#include "administration/GrunddatenSuche.h"
+#include "administration/NenngeldListen.h"
+#include "administration/TeilnehmerDruck.h"
+#include "common/CommonRoutines.h"
+#include "data/Transaction.h"
+#include "forms/DataFieldLink.h"
+#include "forms/DataGrid.h"
+#include "forms/FbQuerySource.h"
+#include "forms/FormsHost.h"
+#include "forms/FormsRoutines.h"
+#include "forms/RecordSet.h"
+#include "forms/RecordTableModel.h"
+#include "forms/Report.h"
+#include "forms/ReportTemplate.h"
+#include "windows/administration/IdFeldLink.h"
+#include "windows/administration/MarkierteTabBar.h"
+#include "windows/administration/TfrmKasse.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
+
+namespace {
+const QString fID = QStringLiteral("ID");
+const QString fPR_ID = QStringLiteral("PR_ID");
+const QString fRowID = QStringLiteral("RowID");
+const QString fOffen = QStringLiteral("NochZuZahlen");
+const QString fZuZahlen = QStringLiteral("ZUZAHLEN");
+const QString fGezahlt = QStringLiteral("GEZAHLT");
+const QString fLK = QStringLiteral("LK");
+const QString fGruppe = QStringLiteral("GRUPPE");
+const QString fFN = QStringLiteral("FN_NUMMER");
+const QString fFN2 = QStringLiteral("FN_NUMMER2");
+const QString fFNAP = QStringLiteral("FN_NUMMER_AP");
+const QString fEmail = QStringLiteral("EMAIL");
+const char* const kDragFormat = "application/x-nuvik-aufstellung-zeile";
+
+const QString fPruefungId = QStringLiteral("PRUEFUNG_ID");
+const QString fPferdeId = QStringLiteral("PFERDE_ID");
+const QString fLongeId = QStringLiteral("LONGENFUEHRER_ID");
+const QString kSqlPferde = QStringLiteral("select ID, KOPFNUMMER, NAME, FN_NUMMER, VEREIN, BESITZER, AGE, "
+                                          "GESCHL, FARBE, ERSATZ from PFERDE order by NAME, ID");
+const QString kSqlLonge =
+    QStringLiteral("select ID, NAME, FN_NUMMER, VEREIN, ERSATZ from LONGENFUEHRER order by NAME, ID");
+const QString kSqlEinPferd = QStringLiteral("select ID, KOPFNUMMER, NAME, FN_NUMMER, VEREIN, BESITZER, AGE, "
+                                            "GESCHL, FARBE, ERSATZ from PFERDE where ID = :ID");
+const QString kSqlEineLonge =
+    QStringLiteral("select ID, NAME, FN_NUMMER, VEREIN, ERSATZ from LONGENFUEHRER where ID = :ID");
+const QString kSqlStatus = QStringLiteral("select ID, BESCHREIBUNG from STATUS order by ID");
+const QString kHinweisPferd = QStringLiteral(
+    "Ein neues Pferd können Sie mit Strg+Einfg hinzufügen.\nOder Sie klicken rechts auf das Pluszeichen.");
+const QString kHinweisLonge =
+    QStringLiteral("Eine(n) neue(n) Longenführer(in) können Sie mit Strg+Einfg hinzufügen.\nOder Sie klicken "
+                   "rechts auf das Pluszeichen.");
+
+// A wait cursor for the duration of a block.
+struct WarteCursor {
+    WarteCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WarteCursor() { QApplication::restoreOverrideCursor(); }
+    WarteCursor(const WarteCursor&) = delete;
+    WarteCursor& operator=(const WarteCursor&) = delete;
+};
+
+qint64 idOderNull(const QVariant& v)
+{
+    return v.isNull() ? 0 : v.toLongLong();
+}
+const QString kSqlLpo = QStringLiteral(
+    "select B.LPO from PRUEFUNGEN P join BEWERTUNGSBOEGEN B on B.ID = P.BEWERTUNGSBOGEN_ID where P.ID = :ID");
+// The position form: "qryGruppePos" and its layout, A4 portrait with 20 mm margins.
+QString gruppePosSql()
+{
+    QStringList cols{QStringLiteral("d.Gruppe"), QStringLiteral("pr.Titel"), QStringLiteral("l.Name Longe"),
+                     QStringLiteral("p.Name Pferd"), QStringLiteral("n.Voltis")};
+    for (const char* c : {"N", "V", "J"}) {
+        for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i)
+            cols << QStringLiteral("n.%1%2").arg(QLatin1String(c)).arg(i);
+    }
+    return QStringLiteral("select ") + cols.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               " from Daten d, Noten n left outer join longenfuehrer l on n.Longenfuehrer_id = l.id "
+               "left outer join Pferde p on n.pferde_id = p.id, Pruefungen pr where d.ID = n.Daten_ID "
+               "and d.ID = :Daten_ID and n.Pruefung_ID = :Pruefung_ID and n.Pruefung_ID = pr.ID");
+}
+
+QString gruppePosLayout()
+{
+    QString rows;
+    for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i)
+        rows += QStringLiteral("<tr><td style=\"border-bottom: 1px solid black;\">&nbsp;</td>"
+                               "<td style=\"border-bottom: 1px solid black;\">{{N%1}}</td>"
+                               "<td style=\"border-bottom: 1px solid black;\">{{V%1}}</td>"
+                               "<td style=\"border-bottom: 1px solid black;\">{{J%1}}</td></tr>\n")
+                    .arg(i);
+    return QStringLiteral(
+               "<!--nuvik-report\n"
+               "{ \"page\": { \"orientation\": \"portrait\", \"margins\": [20, 20, 20, 20] },\n"
+               "  \"objects\": { \"pplblVoltis\": { \"text\": \"\", \"visible\": true } } }\n"
+               "-->\n"
+               "<html><body style=\"font-family: Arial; font-size: 14pt;\">\n"
+               "{{#plGruppePos}}\n"
+               "<p>{{TITEL}}</p>\n<p><b>{{GRUPPE}}</b></p>\n"
+               "<p>LF:&nbsp;&nbsp;{{LONGE}}</p>\n<p>Pferd:&nbsp;&nbsp;{{PFERD}}</p>\n"
+               "{{#obj.pplblVoltis.visible}}<p>Anzahl der Voltigierer, die die Pflicht zeigen: "
+               "{{VOLTIS}}</p>{{/obj.pplblVoltis.visible}}\n"
+               "<table cellspacing=\"8\" style=\"font-size: 14pt;\">\n"
+               "<tr><td style=\"border-bottom: 1px solid black;\" width=\"20%\">Position</td>"
+               "<td style=\"border-bottom: 1px solid black;\" width=\"30%\">Name</td>"
+               "<td style=\"border-bottom: 1px solid black;\" width=\"30%\">Vorname</td>"
+               "<td style=\"border-bottom: 1px solid black;\" width=\"20%\">Jahrgang</td></tr>\n") +
+           rows +
+           QStringLiteral("</table>\n"
+                          "<p align=\"center\" style=\"font-size: 18pt; font-weight: bold;\">Bitte die Liste "
+                          "spätestens 60 Min. vor dem Start an der Meldestelle abgeben (Meldeschluss).</p>\n"
+                          "{{/plGruppePos}}\n</body></html>\n");
+}
+
+const QString kFrageSortieren = QStringLiteral(
+    "Sie haben Änderungen bei den Positionen gemacht, aber||nicht neu sortieren lassen. Möchten Sie jetzt "
+    "sortieren lassen?");
+const QString kFrageUebertragen =
+    QStringLiteral("Sollen die Voltigierer auch in den anderen||Durchgängen umsortiert werden?");
+const QString kFrageUebertragenGeaendert =
+    QStringLiteral("Sie haben die Reihenfolge der Voltigierer geändert.||") + kFrageUebertragen;
+
+// Fields whose typed text gets a capital first letter.
+const QStringList kGrossAnfang{
+    QStringLiteral("VEREIN"),   QStringLiteral("VEREIN2"),         QStringLiteral("GRUPPE"),
+    QStringLiteral("NAME"),     QStringLiteral("NAME2"),           QStringLiteral("VORNAME"),
+    QStringLiteral("VORNAME2"), QStringLiteral("ANSPRECHPARTNER"), QStringLiteral("LANDESVERBAND")};
+
+const QStringList kTipps{
+    QStringLiteral(
+        "Wenn Sie einen Teilnehmer anlegen möchten, müssen Sie zuerst ganz links oben auf \"... "
+        "einfügen\" klicken. Als nächstes geben Sie links die Daten ein, die für alle Prüfungen gelten "
+        "würden. Anschließend wählen Sie in der Mitte die Prüfung. Die Bezeichnung steht für Prüfung / "
+        "Durchgang. Klicken Sie auf \"Prüfung aktivieren\". Jetzt geben Sie hier die "
+        "prüfungsspezifischen Daten ein."),
+    QStringLiteral(
+        "Wenn Sie neben \"Zu zahlen\" auf Details klicken, können Sie einzelne Posten bearbeiten. Die "
+        "Liste der verfügbaren Posten können Sie unter \"Datei / Kassenvorbereitung\" bearbeiten."),
+    QStringLiteral("Über \"Quittung drucken\" erhalten Sie einen Ausdruck der Kassen-Positionen."),
+    QStringLiteral("Die FN-Nr. finden Sie jeweils auf dem Nennungsscheck."),
+    QStringLiteral(
+        "Wenn Sie die Daten für eine Prüfung bearbeiten wollen, achten Sie immer darauf, dass Sie die "
+        "richtige Prüfung ausgewählt haben."),
+    QStringLiteral(
+        "Wenn Sie einen Teilnehmer versehentlich in der falschen Prüfung aktiviert haben, aktiveren Sie "
+        "zunächst die richtige Prüfung und deaktivieren Sie dann erst die falsche Prüfung. So werden die "
+        "Daten aus der falschen Prüfung bei der Aktivierung der richtigen Prüfung übernommen."),
+    QStringLiteral(
+        "Wenn Sie bei einer Gruppe die Positionen der Voltigierer ändern wollen, können Sie dies entweder "
+        "per Drag&Drop durchführen oder Sie geben vor den Namen die richtige Reihenfolge ein und klicken "
+        "dann auf \"Sortieren\". Mit \"Formular für Pos.\" können Sie ein Formular drucken, dass Sie an "
+        "der Meldestelle dem Teilnehmer geben können. Er kann dort dann die Reihenfolge eintragen und Sie "
+        "können es schnell übernehmen."),
+    QStringLiteral(
+        "Der \"Status\" ist wichtig für Auswertungen. Zudem werden für Rangfolgen nur solche Teilnehmer "
+        "berücksichtigt, deren Status auf \"nicht ausgeschieden\" steht. Wenn somit ein Teilnehmer die "
+        "Prüfung nicht regulär beendet, sollte Sie ihn in der Prüfung nicht deaktivieren, sondern den "
+        "Status verändern."),
+    QStringLiteral("Das Feld \"Gemeldet\" sehen Sie im Fenster für den Bewertungsbogenvordruck und können so "
+                   "erkennen, ob die Daten schon geprüft sind."),
+    QStringLiteral(
+        "Um ein Pferd auszuwählen, können Sie eine Liste aufklappen, die Sie beliebig sortieren können. "
+        "Sie können dort auch suchen, indem Sie einfach anfangen, den Namen zu tippen."),
+    QStringLiteral(
+        "Um ein neues Pferd anzulegen, klicken Sie bitte auf das Plus-Zeichen neben dem Pferd. "
+        "Alternativ können Sie auch auf \"Einfg\" klicken, wenn Sie im Feld für das Pferd sind. Geben Sie "
+        "bitte immer die Eintragungsnummer des Pferds (siehe Aufkleber) ein. Andernfalls droht Ihnen als "
+        "Veranstalter eine Strafe von der FN und dem Teilnehmer eine Sperre."),
+    QStringLiteral(
+        "Wenn Sie eine Meisterschaft veranstalten, können Sie mittig statt \"Prüfungen\" auch "
+        "\"Meisterschaften\" auswählen. Dort können Sie den Teilnehmer für die Meisterschaft aktivieren "
+        "und ggfs. Vornoten eingeben.")};
+
+// The key code of a released key as the completion rules count it: the character typed.
+int keyCode(const QKeyEvent* e)
+{
+    const QString t = e->text();
+    return t.size() == 1 ? t.at(0).unicode() : e->key();
+}
+
+bool isEmptyNumber(const QVariant& v)
+{
+    return v.isNull() || v.toString().isEmpty() || v.toLongLong() == 0;
+}
+
+// The text rules while typing: a capital first letter as soon as the first character is typed,
+// the century of a two-digit year when the field is left (before its value is taken).
+void grossAnfangBeimTippen(QLineEdit* ed, const bool& option)
+{
+    QObject::connect(ed, &QLineEdit::textEdited, ed, [ed, &option] {
+        const QString upper = Eingabehilfen::GrossAnfang(ed->text(), option);
+        if (upper != ed->text()) {
+            const int pos = ed->cursorPosition();
+            ed->setText(upper);
+            ed->setCursorPosition(pos);
+        }
+    });
+}
+
+void jahrgangBeimVerlassen(QLineEdit* ed, const bool& option)
+{
+    ed->setMaxLength(4);
+    QObject::connect(ed, &QLineEdit::editingFinished, ed, [ed, &option] {
+        const QString full = Eingabehilfen::Jahrgang(ed->text(), option);
+        if (full != ed->text())
+            ed->setText(full);
+    });
+}
+
+QWidget* labelled(QGridLayout* grid, int row, const QString& label, QWidget* editor, QWidget* extra = nullptr)
+{
+    grid->addWidget(new QLabel(label), row, 0);
+    if (extra) {
+        auto* box = new QHBoxLayout;
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(editor, 1);
+        box->addWidget(extra);
+        grid->addLayout(box, row, 1);
+    }
+    else
+        grid->addWidget(editor, row, 1);
+    return editor;
+}
+// The drop-down grid of horses or lungers. Its columns fit their contents when it opens, not
+// each time the lists are read: measuring every row of a long list takes a while, and the
+// window reads the lists for all three pages when it is made.
+class AuswahlTabelle : public QTableView {
+public:
+    using QTableView::QTableView;
+    void spaltenAnpassen()
+    {
+        m_anpassen = true;
+        if (isVisible())
+            anpassen();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        anpassen();
+        QTableView::showEvent(event);
+    }
+
+private:
+    void anpassen()
+    {
+        if (!m_anpassen)
+            return;
+        m_anpassen = false;
+        resizeColumnsToContents();
+    }
+    bool m_anpassen = true;
+};
+
+QString alsText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString jaNein(const QVariant& v)
+{
+    return v.toString() == QLatin1String("1") ? QStringLiteral("Ja") : QStringLiteral("Nein");
+}
+
+// A row of the horse list as the drop-down shows it (the columns of kSqlPferde).
+QStringList pferdZeile(const QVariantList& row)
+{
+    const QString kopf = row.value(1).isNull()
+                             ? QString()
+                             : QStringLiteral("%1").arg(row.value(1).toInt(), 3, 10, QLatin1Char('0'));
+    return {kopf,
+            alsText(row.value(2)),
+            alsText(row.value(3)),
+            alsText(row.value(4)),
+            alsText(row.value(5)),
+            alsText(row.value(6)),
+            alsText(row.value(7)),
+            alsText(row.value(8)),
+            jaNein(row.value(9))};
+}
+
+// A row of the lunger list (the columns of kSqlLonge).
+QStringList longeZeile(const QVariantList& row)
+{
+    return {alsText(row.value(1)), alsText(row.value(2)), alsText(row.value(3)), jaNein(row.value(4))};
+}
+
+// Fills a page's tab bar with the competitions or championships of its kind; the tab that was
+// current stays current, otherwise the first.
+template <class Eintrag> void TabsFuellen(MarkierteTabBar* tabs, const QList<Eintrag>& eintraege, int art)
+{
+    const int vorher = tabs->currentId();
+    const QSignalBlocker block(tabs);
+    tabs->removeAllTabs();
+    for (const Eintrag& e : eintraege) {
+        if (e.art == art)
+            tabs->addTabMitId(e.caption, e.id);
+    }
+    const int index = tabs->indexOfId(vorher);
+    tabs->setCurrentIndex(index >= 0 ? index : (tabs->count() > 0 ? 0 : -1));
+}
+
+// The window's short-cuts come before a field's own keys: a text field takes Ctrl+A, Ctrl+E and
+// the like for its editing, but in this window they are its commands ("Prüfung aktivieren",
+// "Einzelvoltigierer"), which work wherever the focus is.
+class FensterTastenZuerst : public QObject {
+public:
+    explicit FensterTastenZuerst(QWidget* fenster) : QObject(fenster), m_fenster(fenster)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !m_fenster->isAncestorOf(w))
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        const QKeySequence taste(key->keyCombination());
+        for (const QAction* a : m_fenster->actions()) {
+            if (a->isEnabled() && a->shortcuts().contains(taste)) {
+                // Not taken by the field: the short-cut map gives the key to the command.
+                event->ignore();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_fenster;
+};
+} // namespace
+
+TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
+                               std::unique_ptr<QuerySource> transaction)
+    : TfrmBasisFensterData3PageControl(parent, DataJob::Teilnehmer, WindowKind::Participants,
+                                       std::move(transaction)),
+      m_umgebung(std::move(umgebung)), m_qryDetail(new RecordSet(FBTransaction(), this)),
+      m_qryMDetail(new RecordSet(FBTransaction(), this))
+{
+    if (!m_umgebung.Optionen || !m_umgebung.Vereinsliste || !m_umgebung.IstAnsage || !m_umgebung.Ausfuehrung)
+        throw std::invalid_argument("TfrmTeilnehmer: incomplete environment");
+    m_optionen = m_umgebung.Optionen();
+    const bool proPruefung = m_optionen.StartnummerProPruefung;
+    m_tiRest.setObjectName(QStringLiteral("tiRest"));
+    m_tiRest.setInterval(5);
+    connect(&m_tiRest, &QTimer::timeout, this, [this] { RestUebernehmen(); });
+    setObjectName(QStringLiteral("frmTeilnehmer"));
+    setWindowTitle(QStringLiteral("Teilnehmerdaten"));
+    setTips(kTipps);
+    MitDrucken = true;
+    MitSeitenvorschau = true;
+    MitDesigner = true;
+    MitExport = false;
+    NoAfterScroll = true;
+
+    // The participant list: one row per participant and entry.
+    RecordSet* q = qry();
+    q->setSql(TeilnehmerDaten::SqlListe(proPruefung));
+    q->setUpdatingTable(QStringLiteral("DATEN"));
+    q->setKeyFields(fID);
+    q->setKeyGenerator(QStringLiteral("GEN_DATENID"));
+    // The generator may stand on a key or federation number the import wrote.
+    q->setKeyQuery(QStringLiteral("SELECT OID FROM NEUE_DATEN_ID"));
+    q->setUpdateColumns(TeilnehmerDaten::Spalten(proPruefung));
+    // By participant, a participant's entries by competition: the grid keeps this order among
+    // rows it sorts alike, whether it holds the list's first rows or all of them.
+    q->setIndexFieldNames(QStringLiteral("ID;PR_ID"));
+    q->fieldDef(fID, QMetaType::LongLong);
+    q->fieldDef(QStringLiteral("STARTNR"), QMetaType::Int).setDisplayFormat(QStringLiteral("000"));
+    q->fieldDef(QStringLiteral("KOPFNUMMER"), QMetaType::Int).setDisplayFormat(QStringLiteral("000"));
+    q->fieldDef(fZuZahlen, QMetaType::Double).setCurrency();
+    q->fieldDef(fGezahlt, QMetaType::Double).setCurrency();
+    q->fieldDef(fLK).setSize(6);
+    q->addCalculatedField(fOffen, QMetaType::Double, [](const RecordSet& s) {
+         return QVariant(NenngeldListen::NochZuZahlen(s.value(fZuZahlen), s.value(fGezahlt)).toDouble());
+     }).setCurrency();
+    q->addCalculatedField(fRowID, QMetaType::QString, [](const RecordSet& s) {
+        const QVariant pr = s.value(fPR_ID);
+        return QVariant(s.value(fID).toString() + QLatin1Char('.') +
+                        (pr.isNull() ? QString() : pr.toString()));
+    });
+    q->events.beforeInsert = [this] {
+        // Every insert request becomes "new participant".
+        if (m_neuLaeuft)
+            return;
+        NeuerTeilnehmer();
+        throw AbortOperation();
+    };
+    q->events.afterInsert = [this] { qryAfterInsert(); };
+    q->events.beforeEdit = [this] { qryBeforeEdit(); };
+
+    // The entries of the current participant; the line-up belongs to them.
+    m_qryDetail->setObjectName(QStringLiteral("qryDetail"));
+    m_qryDetail->setSql(Eintraege::SqlDetail);
+    m_qryDetail->setUpdatingTable(QStringLiteral("NOTEN"));
+    m_qryDetail->setKeyFields(QStringLiteral("DATEN_ID;PRUEFUNG_ID"));
+    QStringList detailColumns{
+        QStringLiteral("DATEN_ID"),         QStringLiteral("PRUEFUNG_ID"), QStringLiteral("PFERDE_ID"),
+        QStringLiteral("LONGENFUEHRER_ID"), QStringLiteral("STARTNR"),     QStringLiteral("VOLTIS"),
+        QStringLiteral("GEMELDET"),         QStringLiteral("STATUS_ID"),   QStringLiteral("STATUS")};
+    for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i)
+        detailColumns << GruppenAufstellung::SpalteName(i) << GruppenAufstellung::SpalteVorname(i)
+                      << GruppenAufstellung::SpalteJahrgang(i) << GruppenAufstellung::SpalteFnNummer(i);
+    m_qryDetail->setUpdateColumns(detailColumns);
+    m_qryDetail->setLockMode(RecordSet::LockMode::Immediate);
+    m_qryDetail->setMaster(q, {{fID, fID}});
+    m_qryDetail->events.beforeEdit = [this] {
+        if (Ansage())
+            throw AbortOperation();
+        // Fee rows of an unsaved participant go to the database only with the participant.
+        if (m_gebuehrenGeaendert && qry()->isEditing())
+            qry()->post();
+    };
+    m_qryDetail->events.afterEdit = [this] { EintragBeforeEdit(); };
+    m_qryDetail->events.beforePost = [this] { qryDetailBeforePost(); };
+    m_qryDetail->events.afterPost = [this] { qryDetailAfterPost(); };
+    m_qryDetail->events.onError = [](const DatabaseError& e, RecordSet::Operation) {
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        return RecordSet::ErrorAction::Abort;
+    };
+    RegisterQuery(m_qryDetail, FDetailQueries);
+
+    // The participant's championship rows; the window writes only the pre-scores, the
+    // championship calculation the results.
+    m_qryMDetail->setObjectName(QStringLiteral("qryMDetail"));
+    m_qryMDetail->setSql(Eintraege::SqlMDetail);
+    m_qryMDetail->setUpdatingTable(QStringLiteral("MEISTERSCHAFTENDETAIL"));
+    m_qryMDetail->setKeyFields(QStringLiteral("DATEN_ID;MEISTERSCHAFTEN_ID"));
+    m_qryMDetail->setUpdateColumns({QStringLiteral("VORNOTE1"), QStringLiteral("VORNOTE2")});
+    m_qryMDetail->setLockMode(RecordSet::LockMode::Immediate);
+    for (const char* f : {"VORNOTE1", "VORNOTE2"})
+        m_qryMDetail->fieldDef(QLatin1String(f), QMetaType::Double).setDisplayFormat(QStringLiteral("0.000"));
+    m_qryMDetail->setMaster(q, {{fID, fID}});
+    m_qryMDetail->events.beforeEdit = [this] {
+        if (Ansage())
+            throw AbortOperation();
+    };
+    m_qryMDetail->events.afterPost = [this] { DoSave = true; };
+    m_qryMDetail->events.onError = [](const DatabaseError& e, RecordSet::Operation) {
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        return RecordSet::ErrorAction::Abort;
+    };
+    RegisterQuery(m_qryMDetail, FDetailQueries);
+
+    // The pop-up menu after the kind items.
+    ppm()->addSeparator();
+    auto item = [this](const QString& text, const QKeySequence& key, auto slot) {
+        QAction* a = ppm()->addAction(text);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this,
+                [this, slot] { UserAction([this, slot] { (this->*slot)(); }); });
+        return a;
+    };
+    m_miNeu = item(QStringLiteral("Neuer Teilnehmer"), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                   &TfrmTeilnehmer::NeuerTeilnehmer);
+    m_miAbbruch = item(QStringLiteral("Abbruch"), QKeySequence(Qt::Key_Escape), &TfrmTeilnehmer::Abbrechen);
+    m_miLoeschen = ppm()->addAction(QStringLiteral("Teilnehmer löschen"));
+    m_miLoeschen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    m_miLoeschen->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m_miLoeschen);
+    connect(m_miLoeschen, &QAction::triggered, this, [this] {
+        UserAction([this] {
+            if (m_miAbbruch->isEnabled())
+                Abbrechen();
+            else
+                TeilnehmerLoeschen();
+        });
+    });
+    auto move = [this](bool forward) {
+        SpeichernPruefen(true);
+        if (forward)
+            qry()->next();
+        else
+            qry()->prior();
+    };
+    m_miVorheriger = ppm()->addAction(QStringLiteral("Vorheriger Teilnehmer"));
+    m_miNaechster = ppm()->addAction(QStringLiteral("Nächster Teilnehmer"));
+    m_miVorheriger->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    m_miNaechster->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    for (QAction* a : {m_miVorheriger, m_miNaechster}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
+    connect(m_miVorheriger, &QAction::triggered, this, [move] { UserAction([move] { move(false); }); });
+    connect(m_miNaechster, &QAction::triggered, this, [move] { UserAction([move] { move(true); }); });
+    // While the horse or lunger field has the focus, Ins, Ctrl+Ins and Ctrl+N add one there.
+    const QList<QKeySequence> neuTasten{QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                                        QKeySequence(Qt::CTRL | Qt::Key_N)};
+    m_miNeuesPferd = ppm()->addAction(QStringLiteral("Neues Pferd"));
+    m_miNeueLonge = ppm()->addAction(QStringLiteral("Neue(r) Longenführer(in)"));
+    for (QAction* a : {m_miNeuesPferd, m_miNeueLonge}) {
+        a->setShortcuts(neuTasten);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setEnabled(false);
+        addAction(a);
+    }
+    connect(m_miNeuesPferd, &QAction::triggered, this, [this] { UserAction([this] { NeuesPferd(); }); });
+    connect(m_miNeueLonge, &QAction::triggered, this, [this] { UserAction([this] { NeueLonge(); }); });
+    m_miAktivieren = item(QStringLiteral("Prüfung aktivieren"), QKeySequence(Qt::CTRL | Qt::Key_A),
+                          &TfrmTeilnehmer::PruefungAktivieren);
+    new FensterTastenZuerst(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const Seite& s = m_seiten[Art() - 1];
+        const bool pferd = now && s.cbPferd && (now == s.cbPferd || s.cbPferd->isAncestorOf(now));
+        const bool longe = now && s.cbLonge && (now == s.cbLonge || s.cbLonge->isAncestorOf(now));
+        const bool auswahl = static_cast<bool>(m_umgebung.Auswaehlen) && !Ansage();
+        m_miNeuesPferd->setEnabled(pferd && auswahl && s.cbPferd->isEnabled());
+        m_miNeueLonge->setEnabled(longe && auswahl && s.cbLonge->isEnabled());
+        m_miNeu->setEnabled(!pferd && !longe && ArtHatPruefungen(Art()) && !Ansage());
+    });
+
+    m_pferdeListe =
+        new AuswahlListe({QStringLiteral("Kopfnr."), QStringLiteral("Name"), QStringLiteral("Eintragungsnr."),
+                          QStringLiteral("Verein"), QStringLiteral("Besitzer"), QStringLiteral("Alter"),
+                          QStringLiteral("Geschl."), QStringLiteral("Farbe"), QStringLiteral("Ersatz")},
+                         1, this);
+    m_longenListe = new AuswahlListe({QStringLiteral("Name"), QStringLiteral("Personennr."),
+                                      QStringLiteral("Verein"), QStringLiteral("Ersatz?")},
+                                     0, this);
+
+    // Layout: the kind pages on the left, the participant grid on the right. A page's controls
+    // are made when the page is first shown.
+    m_gridStack = new QStackedWidget(this);
+    // The user moves the border between the panels and the grid.
+    auto* splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("splGrid"));
+    splitter->addWidget(pgc());
+    splitter->addWidget(m_gridStack);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
+    m_gridStack->setMinimumWidth(200);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(splitter);
+    // The grids of the other kinds are made when their page is first shown.
+    baueGrid(TeilnehmerDaten::Gruppe);
+    MyGrid = m_grids[0];
+    resize(1400, 760);
+
+    connect(q, &RecordSet::stateChanged, this, [this] {
+        if (qry()->isEditing() || m_qryDetail->isEditing())
+            KnoepfeBearbeiten();
+    });
+    connect(m_qryDetail, &RecordSet::stateChanged, this, [this] {
+        if (m_qryDetail->isEditing())
+            KnoepfeBearbeiten();
+    });
+    connect(q, &RecordSet::currentChanged, this, [this] { ZahlungAnzeigen(); });
+    connect(q, &RecordSet::rowChanged, this, [this] { ZahlungAnzeigen(); });
+    connect(q, &RecordSet::reset, this, [this] { ZahlungAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::currentChanged, this, [this] { KopfnummerAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::rowChanged, this, [this] { KopfnummerAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::reset, this, [this] { KopfnummerAnzeigen(); });
+
+    // The tabs exist before the list first shows its row. The horse and lunger lists are read
+    // after the first paint (StammdatenSicherstellen).
+    PruefungenEinlesen(false);
+    MeisterschaftenEinlesen(false);
+    SeiteBauen(Art());
+    FormCreate();
+    NoAfterScroll = false;
+    ErsteZeile();
+    qryAfterScroll();
+    KnoepfeZuruecksetzen();
+    m_gridsSpaeter = true;
+    for (DataGrid* g : m_grids) {
+        if (g)
+            g->setFooterVisible(true);
+    }
+}
+
+TfrmTeilnehmer::~TfrmTeilnehmer()
+{
+    // A read still running in the background ends before what it was read for goes.
+    m_tiRest.stop();
+    if (m_rest.valid())
+        m_rest.wait();
+    // The focus moves while the children are taken down; the kind is gone by then.
+    disconnect(qApp, nullptr, this, nullptr);
+    m_qryDetail->events = {};
+    m_qryMDetail->events = {};
+    qry()->events.beforeInsert = nullptr;
+    qry()->events.afterInsert = nullptr;
+    qry()->events.beforeEdit = nullptr;
+}
+
+// --- Building the pages ---
+
+QLineEdit* TfrmTeilnehmer::textFeld(int art, const QString& field, QWidget* parent)
+{
+    auto* ed = new QLineEdit(parent);
+    ed->setObjectName(QStringLiteral("dbed%1_%2").arg(field).arg(art));
+    if (field == QLatin1String("GEBJAHR"))
+        jahrgangBeimVerlassen(ed, m_optionen.JahrgangAutomatisch);
+    new DataFieldLink(qry(), field, ed);
+    if (kGrossAnfang.contains(field))
+        grossAnfangBeimTippen(ed, m_optionen.ErsterBuchstabeGross);
+    if (field == QLatin1String("VEREIN") || field == QLatin1String("VEREIN2"))
+        ed->installEventFilter(this);
+    if (field == fFN || field == fFN2 || field == fFNAP)
+        connect(ed, &QLineEdit::editingFinished, this,
+                [this, art, field] { UserAction([this, art, field] { FnNummerVerlassen(art, field); }); });
+    if (field == fGruppe)
+        connect(ed, &QLineEdit::editingFinished, this, [this] { UserAction([this] { GruppeVerlassen(); }); });
+    m_seiten[art - 1].editoren.insert(field, ed);
+    return ed;
+}
+
+void TfrmTeilnehmer::SeiteBauen(int art)
+{
+    Seite& s = m_seiten[art - 1];
+    if (s.kopf)
+        return;
+    baueSeite(art);
+    StatusFuellen(s);
+    PruefungTabsFuellen(art);
+    MeisterschaftTabsFuellen(art);
+    // The new fields follow the state of those made before.
+    for (DataFieldLink* link : std::as_const(m_eintragLinks))
+        link->setBound(m_eintragGebunden);
+    for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
+        link->setBound(m_eintragGebunden);
+    for (DataFieldLink* link : std::as_const(m_mLinks))
+        link->setBound(m_meisterschaftGebunden);
+    if (qry()->isEditing() || DetailsInEdit())
+        KnoepfeBearbeiten();
+    else
+        KnoepfeZuruecksetzen();
+    ZahlungAnzeigen();
+    KopfnummerAnzeigen();
+    // Made while its page is in sight (a page change): shown at once, not after the next turn
+    // of the event loop, so the focus can go to its fields right away.
+    if (s.kopf->parentWidget()->isVisible()) {
+        s.kopf->show();
+        s.pgcPruefungen->show();
+    }
+}
+
+void TfrmTeilnehmer::baueSeite(int art)
+{
+    Seite& s = m_seiten[art - 1];
+    QWidget* page = art == 1 ? tsGruppe() : art == 2 ? tsEinzel() : tsDoppel();
+    static const char* const kopfNamen[] = {"tcGruppeKopf", "tcEinzelKopf", "tcDoppelKopf"};
+    static const char* const neuText[] = {"Neue Gruppe einfügen", "Neuen Einzelvoltigierer einfügen",
+                                          "Neues PdD einfügen"};
+    static const char* const loeschText[] = {"Gruppe löschen", "Einzelvoltigierer löschen", "PdD löschen"};
+
+    s.kopf = new QFrame(page);
+    s.kopf->setObjectName(QLatin1String(kopfNamen[art - 1]));
+    s.kopf->setFrameShape(QFrame::StyledPanel);
+    auto* v = new QVBoxLayout(s.kopf);
+    auto* knoepfe = new QHBoxLayout;
+    s.btnNeu = new QPushButton(QString::fromUtf8(neuText[art - 1]), s.kopf);
+    s.btnNeu->setToolTip(QStringLiteral("Fügt eine ganz neue Gruppe ein (Strg+Einfg)"));
+    s.btnLoeschen = new QPushButton(QString::fromUtf8(loeschText[art - 1]), s.kopf);
+    s.btnLoeschen->setToolTip(QStringLiteral("Löscht die gesamte Gruppe inkl. aller aktivierten Prüfungen "
+                                             "und bereits eingetragener Noten (Strg+Del)"));
+    s.btnNeu->setObjectName(QStringLiteral("btnNeu_%1").arg(art));
+    s.btnLoeschen->setObjectName(QStringLiteral("btnLoeschen_%1").arg(art));
+    knoepfe->addWidget(s.btnNeu);
+    knoepfe->addWidget(s.btnLoeschen);
+    v->addLayout(knoepfe);
+    connect(s.btnNeu, &QPushButton::clicked, this, [this] { UserAction([this] { NeuerTeilnehmer(); }); });
+    connect(s.btnLoeschen, &QPushButton::clicked, this,
+            [this] { UserAction([this] { TeilnehmerLoeschen(); }); });
+
+    auto* grid = new QGridLayout;
+    v->addLayout(grid);
+    int row = 0;
+    auto nameZeile = [&](const QString& name, const QString& vorname) {
+        auto* box = new QHBoxLayout;
+        box->addWidget(textFeld(art, name, s.kopf), 3);
+        box->addWidget(textFeld(art, vorname, s.kopf), 2);
+        grid->addWidget(new QLabel(QStringLiteral("Name, Vor.")), row, 0);
+        grid->addLayout(box, row++, 1);
+    };
+    auto klasse = [&](const QString& label) {
+        auto* cb = new QComboBox(s.kopf);
+        cb->setObjectName(QStringLiteral("dbcbLK_%1").arg(art));
+        cb->setEditable(true);
+        cb->addItems(TeilnehmerDaten::Klassen(art));
+        cb->setCurrentIndex(-1);
+        cb->lineEdit()->setMaxLength(6);
+        // Classes are upper case as typed.
+        connect(cb->lineEdit(), &QLineEdit::textEdited, this, [cb](const QString& t) {
+            if (t != t.toUpper()) {
+                const int pos = cb->lineEdit()->cursorPosition();
+                cb->lineEdit()->setText(t.toUpper());
+                cb->lineEdit()->setCursorPosition(pos);
+            }
+        });
+        new DataFieldLink(qry(), fLK, cb);
+        if (art == TeilnehmerDaten::Gruppe) {
+            connect(cb->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+                if (qry()->isEditing() && !qry()->isNull(fLK) &&
+                    TeilnehmerDaten::KlasseBereinigt(qry()->value(fLK).toString()).isEmpty())
+                    UserAction([this] { qry()->setValue(fLK, QVariant()); });
+            });
+        }
+        s.editoren.insert(fLK, cb);
+        labelled(grid, row++, label, cb);
+    };
+    auto gemeinsam = [&] {
+        auto* lv = new QComboBox(s.kopf);
+        lv->setObjectName(QStringLiteral("dbcbLANDESVERBAND_%1").arg(art));
+        lv->setEditable(true);
+        QStringList verbaende = m_optionen.Landesverbaende;
+        verbaende.sort();
+        lv->addItems(verbaende);
+        lv->setCurrentIndex(-1);
+        lv->lineEdit()->setMaxLength(100);
+        new DataFieldLink(qry(), QStringLiteral("LANDESVERBAND"), lv);
+        s.editoren.insert(QStringLiteral("LANDESVERBAND"), lv);
+        labelled(grid, row++, QStringLiteral("Landesvb."), lv);
+        labelled(grid, row++, QStringLiteral("FN-Nr. AP"), textFeld(art, fFNAP, s.kopf));
+        labelled(grid, row++, QStringLiteral("Ansprechp."),
+                 textFeld(art, QStringLiteral("ANSPRECHPARTNER"), s.kopf));
+        labelled(grid, row++, QStringLiteral("Telefon"), textFeld(art, QStringLiteral("TELEFON"), s.kopf));
+        labelled(grid, row++, QStringLiteral("Handy"), textFeld(art, QStringLiteral("HANDY"), s.kopf));
+        s.btnMail = new QToolButton(s.kopf);
+        s.btnMail->setText(QStringLiteral("@"));
+        s.btnMail->setToolTip(QStringLiteral("E-Mail schreiben"));
+        s.btnMail->setObjectName(QStringLiteral("btnMail_%1").arg(art));
+        connect(s.btnMail, &QToolButton::clicked, this, [this] { MailSenden(); });
+        labelled(grid, row++, QStringLiteral("E-Mail"), textFeld(art, fEmail, s.kopf), s.btnMail);
+
+        QLineEdit* zuZahlen = textFeld(art, fZuZahlen, s.kopf);
+        QLineEdit* offen = textFeld(art, fOffen, s.kopf);
+        for (QLineEdit* ro : {zuZahlen, offen}) {
+            ro->setReadOnly(true);
+            ro->setStyleSheet(QStringLiteral("background-color: #E6E6E6;"));
+        }
+        s.btnDetails = new QPushButton(QStringLiteral("Details"), s.kopf);
+        s.btnDetails->setObjectName(QStringLiteral("btnDetails_%1").arg(art));
+        connect(s.btnDetails, &QPushButton::clicked, this,
+                [this] { UserAction([this] { DetailsKlick(); }); });
+        labelled(grid, row++, QStringLiteral("Zu zahlen"), zuZahlen, s.btnDetails);
+        labelled(grid, row++, QStringLiteral("Gezahlt"), textFeld(art, fGezahlt, s.kopf));
+        labelled(grid, row++, QStringLiteral("Offen"), offen);
+        labelled(grid, row++, QStringLiteral("Bemerkung"),
+                 textFeld(art, QStringLiteral("BEMERKUNG"), s.kopf));
+    };
+
+    switch (art) {
+    case TeilnehmerDaten::Gruppe:
+        labelled(grid, row++, QStringLiteral("FN-Nr."), textFeld(art, fFN, s.kopf));
+        labelled(grid, row++, QStringLiteral("Gruppe"), textFeld(art, fGruppe, s.kopf));
+        labelled(grid, row++, QStringLiteral("Verein"), textFeld(art, QStringLiteral("VEREIN"), s.kopf));
+        klasse(QStringLiteral("Klasse"));
+        gemeinsam();
+        break;
+    case TeilnehmerDaten::Einzel: {
+        labelled(grid, row++, QStringLiteral("FN-Nr."), textFeld(art, fFN, s.kopf));
+        nameZeile(QStringLiteral("NAME"), QStringLiteral("VORNAME"));
+        labelled(grid, row++, QStringLiteral("Verein"), textFeld(art, QStringLiteral("VEREIN"), s.kopf));
+        s.cbGeschlecht = new QComboBox(s.kopf);
+        s.cbGeschlecht->setObjectName(QStringLiteral("dbcbGESCHLECHT_2"));
+        s.cbGeschlecht->addItem(QStringLiteral("Dame"), QStringLiteral("D"));
+        s.cbGeschlecht->addItem(QStringLiteral("Herr"), QStringLiteral("H"));
+        connect(s.cbGeschlecht, &QComboBox::activated, this, [this](int index) {
+            const QString value = m_seiten[1].cbGeschlecht->itemData(index).toString();
+            if (qry()->value(QStringLiteral("GESCHLECHT")).toString() == value)
+                return;
+            if (!UserAction([this, value] { qry()->setValue(QStringLiteral("GESCHLECHT"), value); }))
+                ZahlungAnzeigen(); // shows the stored value again
+        });
+        s.editoren.insert(QStringLiteral("GESCHLECHT"), s.cbGeschlecht);
+        labelled(grid, row++, QStringLiteral("Dame / Herr"), s.cbGeschlecht);
+        labelled(grid, row++, QStringLiteral("Jahrgang"), textFeld(art, QStringLiteral("GEBJAHR"), s.kopf));
+        labelled(grid, row++, QStringLiteral("Startnr."), textFeld(art, QStringLiteral("STARTNR"), s.kopf));
+        klasse(QStringLiteral("Kl."));
+        gemeinsam();
+        break;
+    }
+    case TeilnehmerDaten::Doppel: {
+        grid->addWidget(new QLabel(QStringLiteral("1. Voltigierer")), row++, 0, 1, 2);
+        labelled(grid, row++, QStringLiteral("FN-Nr."), textFeld(art, fFN, s.kopf));
+        nameZeile(QStringLiteral("NAME"), QStringLiteral("VORNAME"));
+        labelled(grid, row++, QStringLiteral("Verein"), textFeld(art, QStringLiteral("VEREIN"), s.kopf));
+        s.btnTausch = new QToolButton(s.kopf);
+        s.btnTausch->setObjectName(QStringLiteral("btnTausch"));
+        s.btnTausch->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
+        s.btnTausch->setText(QStringLiteral("⇅"));
+        s.btnTausch->setToolTip(QStringLiteral("1. und 2. Voltigierer tauschen"));
+        connect(s.btnTausch, &QToolButton::clicked, this,
+                [this] { UserAction([this] { DoppelTauschen(); }); });
+        auto* zweiter = new QHBoxLayout;
+        zweiter->addWidget(new QLabel(QStringLiteral("2. Voltigierer")));
+        zweiter->addStretch();
+        zweiter->addWidget(s.btnTausch);
+        grid->addLayout(zweiter, row++, 0, 1, 2);
+        labelled(grid, row++, QStringLiteral("FN-Nr."), textFeld(art, fFN2, s.kopf));
+        nameZeile(QStringLiteral("NAME2"), QStringLiteral("VORNAME2"));
+        labelled(grid, row++, QStringLiteral("Verein"), textFeld(art, QStringLiteral("VEREIN2"), s.kopf));
+        labelled(grid, row++, QStringLiteral("Startnr."), textFeld(art, QStringLiteral("STARTNR"), s.kopf));
+        klasse(QStringLiteral("Kl."));
+        gemeinsam();
+        break;
+    }
+    default:
+        break;
+    }
+    s.btnQuittung = new QPushButton(QStringLiteral("Quittung drucken"), s.kopf);
+    s.btnQuittung->setObjectName(QStringLiteral("btnQuittung_%1").arg(art));
+    connect(s.btnQuittung, &QPushButton::clicked, this,
+            [this] { UserAction([this] { QuittungDrucken(); }); });
+    s.btnAbbrechen = new QPushButton(QStringLiteral("Bearbeitung abbrechen"), s.kopf);
+    s.btnAbbrechen->setObjectName(QStringLiteral("btnAbbrechen_%1").arg(art));
+    s.btnAbbrechen->setVisible(false);
+    connect(s.btnAbbrechen, &QPushButton::clicked, this, [this] { UserAction([this] { Abbrechen(); }); });
+    v->addWidget(s.btnQuittung);
+    v->addWidget(s.btnAbbrechen);
+    v->addStretch();
+
+    // With a start number per competition the participant has none of its own here.
+    QWidget* nr = s.editoren.value(QStringLiteral("STARTNR"));
+    if (m_optionen.StartnummerProPruefung && nr) {
+        nr->setEnabled(false);
+        nr->setVisible(false);
+        const int index = grid->indexOf(nr);
+        int r = 0, c = 0, rs = 0, cs = 0;
+        grid->getItemPosition(index, &r, &c, &rs, &cs);
+        if (QLayoutItem* label = grid->itemAtPosition(r, 0); label && label->widget())
+            label->widget()->setVisible(false);
+        // The class label reads "Klasse" then.
+        for (QLabel* l : s.kopf->findChildren<QLabel*>()) {
+            if (l->text() == QLatin1String("Kl."))
+                l->setText(QStringLiteral("Klasse"));
+        }
+    }
+
+    // The entries and championships of the participant beside the panel.
+    s.pgcPruefungen = new QTabWidget(page);
+    s.pgcPruefungen->setObjectName(QStringLiteral("pgcPruefungen_%1").arg(art));
+    s.tsPruefungen = new QWidget;
+    s.tsPruefungen->setProperty("tag", 0);
+    s.tsMeisterschaften = new QWidget;
+    s.tsMeisterschaften->setProperty("tag", 1);
+    s.pgcPruefungen->addTab(s.tsPruefungen, QStringLiteral("Prüfungen"));
+    s.pgcPruefungen->addTab(s.tsMeisterschaften, QStringLiteral("Meisterschaften"));
+    baueEintrag(art);
+    baueMeisterschaft(art);
+
+    auto* h = new QHBoxLayout(page);
+    h->addWidget(s.kopf, 0);
+    h->addWidget(s.pgcPruefungen, 1);
+}
+
+void TfrmTeilnehmer::baueAufstellung(QWidget* parent)
+{
+    auto* box = new QScrollArea(parent);
+    box->setObjectName(QStringLiteral("sbAufstellung"));
+    box->setWidgetResizable(true);
+    auto* inner = new QWidget;
+    auto* grid = new QGridLayout(inner);
+    const QStringList heads{QStringLiteral("Pos."), QStringLiteral("Name"), QStringLiteral("Vorname"),
+                            QStringLiteral("Jahrg."), QStringLiteral("Personennr.")};
+    for (int c = 0; c < heads.size(); ++c)
+        grid->addWidget(new QLabel(heads[c]), 0, c);
+    for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i) {
+        auto* pos = new QSpinBox(inner);
+        pos->setObjectName(QStringLiteral("edPos%1").arg(i));
+        pos->setRange(1, GruppenAufstellung::AnzahlPositionen);
+        pos->setValue(i);
+        pos->installEventFilter(this);
+        connect(pos, &QSpinBox::valueChanged, this, [this] {
+            // A typed position puts the entry into editing.
+            if (m_positionenSetzen || !EintragAktuell() || m_qryDetail->isEditing())
+                return;
+            UserAction([this] { m_qryDetail->edit(); });
+        });
+        m_edPos[i - 1] = pos;
+        grid->addWidget(pos, i, 0);
+        const QStringList cols{GruppenAufstellung::SpalteName(i), GruppenAufstellung::SpalteVorname(i),
+                               GruppenAufstellung::SpalteJahrgang(i), GruppenAufstellung::SpalteFnNummer(i)};
+        static const char* const prefix[] = {"dbedN", "dbedV", "dbedJ", "dbedFNNr"};
+        for (int c = 0; c < cols.size(); ++c) {
+            auto* ed = new QLineEdit(inner);
+            ed->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(prefix[c])).arg(i));
+            ed->setProperty("tag", i);
+            const QString column = cols[c];
+            if (c == 2) {
+                ed->setMaximumWidth(60);
+                jahrgangBeimVerlassen(ed, m_optionen.JahrgangAutomatisch);
+            }
+            new DataFieldLink(m_qryDetail, column, ed);
+            if (c < 2)
+                grossAnfangBeimTippen(ed, m_optionen.ErsterBuchstabeGross);
+            ed->setAcceptDrops(true);
+            ed->setDragEnabled(false);
+            ed->installEventFilter(this);
+            m_aufstellung.insert(column, ed);
+            grid->addWidget(ed, i, c + 1);
+        }
+    }
+    m_btnSortieren = new QPushButton(QStringLiteral("Sortieren"), inner);
+    m_btnSortieren->setObjectName(QStringLiteral("btnSortieren"));
+    m_btnFormularPos = new QPushButton(QStringLiteral("Formular für Pos."), inner);
+    m_btnFormularPos->setObjectName(QStringLiteral("btnFormularPos"));
+    m_btnFormularPos->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    m_btnFormularPos->setLayoutDirection(Qt::RightToLeft); // the picture on its right
+    connect(m_btnFormularPos, &QPushButton::clicked, this,
+            [this] { UserAction([this] { FormularPosDrucken(); }); });
+    connect(m_btnSortieren, &QPushButton::clicked, this,
+            [this] { UserAction([this] { AufstellungSortieren(true); }); });
+    auto* knoepfe = new QHBoxLayout;
+    knoepfe->addWidget(m_btnSortieren);
+    knoepfe->addWidget(m_btnFormularPos);
+    knoepfe->addStretch();
+    grid->addLayout(knoepfe, GruppenAufstellung::AnzahlPositionen + 1, 0, 1, 5);
+    grid->setRowStretch(GruppenAufstellung::AnzahlPositionen + 2, 1);
+    box->setWidget(inner);
+    parent->layout()->addWidget(box);
+}
+
+void TfrmTeilnehmer::baueGrid(int art)
+{
+    if (m_grids[art - 1])
+        return;
+    static const char* const viewNamen[] = {"viewGruppe", "viewEinzel", "viewDoppel"};
+    auto* g = new DataGrid(qry(), QLatin1String(viewNamen[art - 1]), m_gridStack);
+    g->setObjectName(QStringLiteral("grd_%1").arg(art));
+    const QStringList geld{fZuZahlen, fGezahlt, fOffen};
+    const QStringList kontakt{QStringLiteral("ANSPRECHPARTNER"), QStringLiteral("HANDY"),
+                              QStringLiteral("TELEFON"), fEmail};
+    QStringList cols{QStringLiteral("NUMMER"), QStringLiteral("DURCHGANG")};
+    QStringList hidden{QStringLiteral("DURCHGANG"), QStringLiteral("KOPFNUMMER"),
+                       QStringLiteral("LANDESVERBAND"), QStringLiteral("BEMERKUNG")};
+    hidden << kontakt << fFN << fFN2;
+    switch (art) {
+    case TeilnehmerDaten::Gruppe:
+        cols << fGruppe << QStringLiteral("VEREIN") << fLK << QStringLiteral("LONGE")
+             << QStringLiteral("PFERD") << QStringLiteral("KOPFNUMMER") << geld << fFN;
+        break;
+    case TeilnehmerDaten::Einzel:
+        cols << QStringLiteral("NAME") << QStringLiteral("VORNAME") << QStringLiteral("VEREIN")
+             << QStringLiteral("GEBJAHR") << QStringLiteral("GESCHLECHT") << QStringLiteral("STARTNR") << fLK
+             << geld << QStringLiteral("LONGE") << QStringLiteral("PFERD") << QStringLiteral("KOPFNUMMER")
+             << fFN;
+        break;
+    default:
+        cols << QStringLiteral("NAME") << QStringLiteral("NAME2") << QStringLiteral("VORNAME")
+             << QStringLiteral("VORNAME2") << QStringLiteral("VEREIN") << QStringLiteral("VEREIN2")
+             << QStringLiteral("STARTNR") << fLK << geld << QStringLiteral("LONGE") << QStringLiteral("PFERD")
+             << QStringLiteral("KOPFNUMMER") << fFN << fFN2;
+        hidden << QStringLiteral("VEREIN2");
+        break;
+    }
+    cols << kontakt << QStringLiteral("LANDESVERBAND") << QStringLiteral("BEMERKUNG")
+         << QStringLiteral("STATUS");
+    g->setColumns(cols);
+    for (int c = 0; c < cols.size(); ++c)
+        g->view()->setColumnHidden(c, hidden.contains(cols[c]));
+    g->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->view()->installEventFilter(this);
+    ContextTabelleFolgt(g->view());
+    // By competition number, then by group or name and first name; also after the list is read
+    // again.
+    if (art == TeilnehmerDaten::Gruppe)
+        g->sortBy(QStringList{QStringLiteral("NUMMER"), fGruppe});
+    else
+        g->sortBy(QStringList{QStringLiteral("NUMMER"), QStringLiteral("NAME"), QStringLiteral("VORNAME")});
+    m_grids[art - 1] = g;
+    m_gridStack->addWidget(g);
+    if (m_gridsSpaeter) {
+        // Made after the window's settings were read: its stored layout and the table options now.
+        g->restoreLayout(cxPropStore().key() + QLatin1Char('/') + g->viewName());
+        ApplyTableOptions(g->view());
+        g->setFooterVisible(true);
+    }
+}
+
+// --- Kind ---
+
+void TfrmTeilnehmer::ArtAnwenden()
+{
+    const int art = Art();
+    SeiteBauen(art);
+    baueGrid(art);
+    m_gridStack->setCurrentWidget(m_grids[art - 1]);
+    MyGrid = m_grids[art - 1];
+    RecordSet* q = qry();
+    // Column captions of the grid of the kind.
+    const QList<QPair<QString, QString>> labels{
+        {QStringLiteral("NUMMER"), QStringLiteral("Prüfungsnr.")},
+        {QStringLiteral("DURCHGANG"), QStringLiteral("Durchgang")},
+        {fGruppe, QStringLiteral("Gruppe")},
+        {QStringLiteral("VEREIN"), QStringLiteral("Verein")},
+        {QStringLiteral("VEREIN2"), QStringLiteral("Verein (2. Voltigierer)")},
+        {QStringLiteral("NAME"), QStringLiteral("Name")},
+        {QStringLiteral("VORNAME"), QStringLiteral("Vorname")},
+        {QStringLiteral("NAME2"), QStringLiteral("Name (2. Voltigierer)")},
+        {QStringLiteral("VORNAME2"), QStringLiteral("Vorname (2. Voltigierer)")},
+        {QStringLiteral("GEBJAHR"), QStringLiteral("Jahrgang")},
+        {QStringLiteral("GESCHLECHT"), QStringLiteral("Damen / Herren")},
+        {QStringLiteral("STARTNR"), QStringLiteral("Startnr.")},
+        {fLK, QStringLiteral("Klasse")},
+        {QStringLiteral("LONGE"), QStringLiteral("Longe")},
+        {QStringLiteral("PFERD"), QStringLiteral("Pferd")},
+        {QStringLiteral("KOPFNUMMER"), QStringLiteral("Kopfnr.")},
+        {fZuZahlen, QStringLiteral("Zu zahlen")},
+        {fGezahlt, QStringLiteral("Bereits gezahlt")},
+        {fOffen, QStringLiteral("Noch zu zahlen")},
+        {fFN, art == TeilnehmerDaten::Gruppe ? QStringLiteral("FN-Nr.") : QStringLiteral("Personennr.")},
+        {fFN2, QStringLiteral("Personennr. (2. Voltigierer)")},
+        {QStringLiteral("ANSPRECHPARTNER"), QStringLiteral("Ansprechpartner")},
+        {QStringLiteral("HANDY"), QStringLiteral("Handy")},
+        {QStringLiteral("TELEFON"), QStringLiteral("Telefon")},
+        {fEmail, QStringLiteral("E-Mail")},
+        {QStringLiteral("LANDESVERBAND"), QStringLiteral("Landesverband")},
+        {QStringLiteral("BEMERKUNG"), QStringLiteral("Bemerkung")},
+        {QStringLiteral("STATUS"), QStringLiteral("Status")}};
+    for (const auto& [field, label] : labels)
+        q->fieldDef(field).setDisplayLabel(label);
+    // The participant list of the kind, and the fields its designer offers under their names.
+    ReportFileName = AppPath() + TeilnehmerDruck::Vorlage(art);
+    QList<QPair<QString, QString>> angeboten;
+    for (const TeilnehmerDruck::Feld& f : TeilnehmerDruck::Felder(art)) {
+        if (f.angeboten)
+            angeboten << qMakePair(f.name, f.anzeige);
+    }
+    report().setOfferedFields(QStringLiteral("Teilnehmerdaten"), angeboten);
+    // The heads show the new captions (and the columns make room for them).
+    if (MyGrid && MyGrid->model()->columnCount() > 0)
+        emit MyGrid->model()->headerDataChanged(Qt::Horizontal, 0, MyGrid->model()->columnCount() - 1);
+    TfrmBasisFensterData3PageControl::ArtAnwenden();
+}
+
+// --- Row set-up and buttons ---
+
+bool TfrmTeilnehmer::EintragAktuell() const
+{
+    if (!m_qryDetail->isOpen() || m_qryDetail->isEmpty() || !qry()->isOpen() || qry()->isEmpty())
+        return false;
+    const QVariant pr = qry()->value(fPR_ID);
+    return !pr.isNull() && m_qryDetail->value(QStringLiteral("PRUEFUNG_ID")).toInt() == pr.toInt();
+}
+
+void TfrmTeilnehmer::qryAfterScroll()
+{
+    if (NoAfterScroll)
+        return;
+    Seite& s = m_seiten[Art() - 1];
+    const bool zeilen = qry()->isOpen() && !qry()->isEmpty() && qry()->recNo() >= 0;
+    if (m_qryDetail->isOpen() && !m_qryDetail->isEditing() && zeilen && !m_qryDetail->isEmpty()) {
+        // The entry of the list row, and its competition's tab.
+        const QVariant pr = qry()->value(fPR_ID);
+        const bool found = !pr.isNull() && m_qryDetail->locate(fPruefungId, pr);
+        if (found) {
+            const QSignalBlocker block(s.tcPruefungen);
+            const int index = s.tcPruefungen->indexOfId(pr.toInt());
+            if (index >= 0) {
+                s.tcPruefungen->setCurrentIndex(index);
+                s.letzterTab = index;
+            }
+        }
+        PruefungAktivAnzeigen(found && s.tcPruefungen->currentId() == pr.toInt());
+    }
+    else
+        PruefungAktivAnzeigen(false);
+    AktiviertePruefungenFinden();
+    if (!m_meisterschaften.isEmpty()) {
+        if (m_qryMDetail->isOpen() && !m_qryMDetail->isEditing() && zeilen && !m_qryMDetail->isEmpty()) {
+            const int id = m_qryMDetail->value(QStringLiteral("MEISTERSCHAFTEN_ID")).toInt();
+            const QSignalBlocker block(s.tcMeisterschaften);
+            const int index = s.tcMeisterschaften->indexOfId(id);
+            if (index >= 0)
+                s.tcMeisterschaften->setCurrentIndex(index);
+            MeisterschaftAktivAnzeigen(true);
+        }
+        else
+            MeisterschaftAktivAnzeigen(false);
+        AktivierteMeisterschaftenFinden();
+    }
+    PositionenZuruecksetzen();
+    blUmsortiert = false;
+    ZahlungAnzeigen();
+}
+
+void TfrmTeilnehmer::AufstellungAnzeigen()
+{
+    const Seite& s = m_seiten[Art() - 1];
+    PruefungAktivAnzeigen(EintragAktuell() && s.tcPruefungen->currentId() == qry()->value(fPR_ID).toInt());
+}
+
+void TfrmTeilnehmer::ZahlungAnzeigen()
+{
+    const bool row = qry()->isOpen() && !qry()->isEmpty() && qry()->recNo() >= 0;
+    const bool offen = row && qry()->value(fOffen).toDouble() > 0.0001;
+    const bool zuZahlen = row && qry()->value(fZuZahlen).toDouble() > 0.0001;
+    const QString gender = row ? qry()->value(QStringLiteral("GESCHLECHT")).toString() : QString();
+    for (Seite& s : m_seiten) {
+        if (!s.kopf)
+            continue;
+        s.btnQuittung->setEnabled(zuZahlen);
+        // A new style sheet polishes the field again, which takes a while on every row step.
+        const QString stil = offen
+                                 ? QStringLiteral("background-color: #E6E6E6; color: red; font-weight: bold;")
+                                 : QStringLiteral("background-color: #E6E6E6;");
+        if (QWidget* ed = s.editoren.value(fOffen); ed && ed->styleSheet() != stil)
+            ed->setStyleSheet(stil);
+        if (s.cbGeschlecht)
+            s.cbGeschlecht->setCurrentIndex(gender == QLatin1String("H") ? 1 : gender.isEmpty() ? -1 : 0);
+    }
+}
+
+void TfrmTeilnehmer::KnoepfeZuruecksetzen()
+{
+    const bool rows = qry()->isOpen() && !qry()->isEmpty();
+    const bool ansage = Ansage();
+    for (int art = 1; art <= 3; ++art) {
+        Seite& s = m_seiten[art - 1];
+        if (!s.kopf)
+            continue;
+        s.btnLoeschen->setEnabled(rows && !ansage);
+        s.btnNeu->setEnabled(ArtHatPruefungen(art) && !ansage);
+        s.btnAbbrechen->setVisible(false);
+        // At the announcer's workplace nothing may change, fees and the pair swap included.
+        s.btnDetails->setEnabled(rows && !ansage);
+        if (s.btnTausch)
+            s.btnTausch->setEnabled(rows && !ansage);
+    }
+    m_miLoeschen->setEnabled(rows && !ansage);
+    m_miAbbruch->setEnabled(false);
+    m_miNeu->setEnabled(ArtHatPruefungen(Art()) && !ansage);
+}
+
+void TfrmTeilnehmer::KnoepfeBearbeiten()
+{
+    m_miAbbruch->setEnabled(true);
+    m_miLoeschen->setEnabled(false);
+    for (Seite& s : m_seiten) {
+        if (!s.kopf)
+            continue;
+        s.btnAbbrechen->setVisible(true);
+        s.btnLoeschen->setEnabled(false);
+    }
+}
+
+void TfrmTeilnehmer::PruefungenZaehlen()
+{
+    m_artHatPruefungen.clear();
+    for (const Eintraege::Pruefung& p : std::as_const(m_pruefungen))
+        m_artHatPruefungen.insert(p.art, true);
+}
+
+void TfrmTeilnehmer::JobErhalten(int job)
+{
+    TfrmBasisFensterData3PageControl::JobErhalten(job);
+    const bool bearbeitet = qry()->isEditing() || DetailsInEdit();
+    if (job == DataJob::Pruefungen) {
+        PruefungenEinlesen(!bearbeitet);
+        FormShow();
+    }
+    else if (job == DataJob::Meisterschaften)
+        MeisterschaftenEinlesen(!bearbeitet);
+    else if (job == DataJob::Pferde || job == DataJob::Longenfuehrer)
+        StammdatenEinlesen();
+}
+
+void TfrmTeilnehmer::showEvent(QShowEvent* event)
+{
+    TfrmBasisFensterData3PageControl::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmTeilnehmer::FormShow()
+{
+    for (int art = 1; art <= 3; ++art)
+        pgc()->setTabEnabled(art - 1, ArtHatPruefungen(art));
+    if (!pgc()->isTabEnabled(pgc()->currentIndex())) {
+        for (int i = 0; i < 3; ++i) {
+            if (pgc()->isTabEnabled(i)) {
+                pgc()->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    KnoepfeZuruecksetzen();
+}
+
+// --- New, save, cancel, delete ---
+
+void TfrmTeilnehmer::NeuerTeilnehmer()
+{
+    if (Ansage() || !ArtHatPruefungen(Art()))
+        return;
+    m_neuLaeuft = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_neuLaeuft};
+    m_miLoeschen->setEnabled(false);
+    qry()->insert();
+    Seite& s = m_seiten[Art() - 1];
+    s.btnLoeschen->setEnabled(false);
+    s.btnAbbrechen->setVisible(true);
+    m_miAbbruch->setEnabled(true);
+    if (QWidget* fn = s.editoren.value(fFN))
+        fn->setFocus();
+}
+
+void TfrmTeilnehmer::qryAfterInsert()
+{
+    RecordSet* q = qry();
+    const int art = Art();
+    q->setValue(fZuZahlen, 0);
+    q->setValue(fGezahlt, 0);
+    q->setValue(QStringLiteral("ART_ID"), art);
+    if (art == TeilnehmerDaten::Einzel)
+        q->setValue(QStringLiteral("GESCHLECHT"), QStringLiteral("D"));
+    if (art != TeilnehmerDaten::Gruppe && !m_optionen.StartnummerProPruefung) {
+        const QueryResult r = FBTransaction()->select(TeilnehmerDaten::SqlGetStartNr,
+                                                      {{QStringLiteral("ART_ID"), art},
+                                                       {QStringLiteral("INDATEN"), QStringLiteral("1")},
+                                                       {QStringLiteral("PRUEFUNG_ID"), QVariant()}});
+        if (!r.rows.isEmpty() && !r.rows.first().isEmpty())
+            q->setValue(QStringLiteral("STARTNR"), r.rows.first().first());
+    }
+    // The new row has no entry: the panel shows none, no tab is marked, and "Prüfung aktivieren"
+    // (which saves the participant first) is the way on.
+    qryAfterScroll();
+    ZahlungAnzeigen();
+}
+
+void TfrmTeilnehmer::qryBeforeEdit()
+{
+    if (Ansage())
+        throw AbortOperation();
+}
+
+void TfrmTeilnehmer::qryBeforeOpen()
+{
+    // The list of a kind opens with its page, and its grid is made before the rows come: the grid
+    // sorts them once then, not once for each of its settings.
+    SeiteBauen(Art());
+    baueGrid(Art());
+    TfrmBasisFensterData3PageControl::qryBeforeOpen();
+    // The window's first sight needs only the rows at the top of the grid: they are read first,
+    // the whole list in the background (so a page change does not wait for it either), or
+    // without a reader in the background right after the first paint. Only while the grid shows
+    // the rows in the order those rows are chosen by, unfiltered, ungrouped and without sums over
+    // all rows.
+    if (!m_ersteOeffnung && !m_umgebung.ImHintergrundLesen)
+        return;
+    m_ersteOeffnung = false;
+    DataGrid* g = m_grids[Art() - 1];
+    const auto sortiert = g->sortedFields();
+    if (sortiert.size() != 1 || sortiert.first().first != QLatin1String("NUMMER") ||
+        sortiert.first().second || !g->filters().isEmpty() || !g->groupFields().isEmpty() ||
+        !g->summaries().isEmpty())
+        return;
+    // More rows than the tallest screen shows at once.
+    int hoehe = std::max(height(), 1080);
+    for (const QScreen* screen : QGuiApplication::screens())
+        hoehe = std::max(hoehe, screen->geometry().height());
+    const int zeilen = hoehe / std::max(1, g->view()->verticalHeader()->defaultSectionSize()) + 1;
+    const bool proPruefung = m_optionen.StartnummerProPruefung;
+    qry()->setNextOpenPart(
+        [proPruefung, zeilen](QuerySource& source, const QVariantMap& params, int& anzahl) {
+            return TeilnehmerDaten::ListeAnfang(source, params, proPruefung, zeilen, anzahl);
+        });
+}
+
+void TfrmTeilnehmer::qryAfterOpen()
+{
+    // The grid goes to its first row, as the grid shows the rows.
+    ErsteZeile();
+    TfrmBasisFensterData3PageControl::qryAfterOpen();
+    RestImHintergrundLesen();
+}
+
+void TfrmTeilnehmer::RestImHintergrundLesen()
+{
+    if (!qry()->isPartial() || !m_umgebung.ImHintergrundLesen)
+        return;
+    // A read of an earlier part still running is waited for and dropped.
+    if (m_rest.valid())
+        m_rest.wait();
+    m_restTeil = qry()->partGeneration();
+    m_rest =
+        std::async(std::launch::async, m_umgebung.ImHintergrundLesen, qry()->sql(), qry()->wholeParams());
+    if (!m_tiRest.isActive())
+        m_tiRest.start();
+}
+
+void TfrmTeilnehmer::RestUebernehmen()
+{
+    if (!m_rest.valid() || m_rest.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (!m_rest.valid())
+            m_tiRest.stop();
+        return;
+    }
+    m_tiRest.stop();
+    std::future<QueryResult> rest = std::move(m_rest);
+    UserAction([&] {
+        try {
+            qry()->completeRowsWith(rest.get(), m_restTeil);
+        }
+        catch (const std::exception& e) {
+            // The connection of its own may be refused (no server slot, a lost network): the
+            // window's own transaction reads the rest then.
+            qWarning("The list read in the background failed, read again: %s", e.what());
+            qry()->completeRows();
+        }
+    });
+}
+
+bool TfrmTeilnehmer::ListeVollstaendig() const
+{
+    return !qry()->isPartial();
+}
+
+void TfrmTeilnehmer::ErsteZeile()
+{
+    DataGrid* g = m_grids[Art() - 1];
+    if (!g || !qry()->isOpen() || qry()->isEmpty())
+        return;
+    const int rows = g->view()->model()->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        if (const int row = g->sourceRowOf(r); row >= 0) {
+            qry()->moveTo(row);
+            return;
+        }
+    }
+}
+
+void TfrmTeilnehmer::qryBeforePost()
+{
+    RecordSet* q = qry();
+    if (!q->isNull(fLK) && TeilnehmerDaten::KlasseBereinigt(q->value(fLK).toString()).isEmpty())
+        q->setValue(fLK, QVariant());
+    const int art = Art();
+    const QStringList pflicht = TeilnehmerDaten::Pflichtfelder(art);
+    for (const QString& field : TeilnehmerDaten::PruefReihenfolge()) {
+        if (!pflicht.contains(field))
+            continue;
+        const QVariant v = q->value(field);
+        if (!v.isNull() && !v.toString().isEmpty())
+            continue;
+        ShowError(QStringLiteral("Bitte füllen Sie das Feld \"") + TeilnehmerDaten::Beschriftung(field) +
+                  QStringLiteral("\" aus."));
+        if (QWidget* ed = m_seiten[art - 1].editoren.value(field))
+            ed->setFocus();
+        throw AbortOperation();
+    }
+    TfrmBasisFensterData3PageControl::qryBeforePost();
+}
+
+void TfrmTeilnehmer::qryAfterCancel()
+{
+    // Fee rows changed through "Details" go with the cancelled edit.
+    if (m_gebuehrenGeaendert) {
+        m_gebuehrenGeaendert = false;
+        FBTransaction()->rollbackRetaining();
+    }
+    TfrmBasisFensterData3PageControl::qryAfterCancel();
+}
+
+void TfrmTeilnehmer::Abbrechen()
+{
+    DetachScrollEvents();
+    struct Attach {
+        TfrmTeilnehmer* w;
+        ~Attach() { w->AttachScrollEvents(); }
+    } attach{this};
+    if (m_qryDetail->isEditing())
+        m_qryDetail->cancel();
+    if (m_qryMDetail->isEditing())
+        m_qryMDetail->cancel();
+    if (qry()->isEditing())
+        qry()->cancel();
+    KnoepfeZuruecksetzen();
+    AufstellungAnzeigen();
+    ZahlungAnzeigen();
+}
+
+void TfrmTeilnehmer::TeilnehmerLoeschen()
+{
+    if (Ansage() || qry()->isEmpty() || qry()->isEditing() || m_qryDetail->isEditing())
+        return;
+    if (AskWarningYesNo(ExpandLineBreaks(TeilnehmerDaten::FrageLoeschen)) != mrYes)
+        return;
+    try {
+        FBTransaction()->execute(TeilnehmerDaten::SqlTeilnehmerLoeschen,
+                                 {{QStringLiteral("IDATENID"), qry()->value(fID)}});
+    }
+    catch (const DatabaseError& e) {
+        FormsHost::current().FBFehlerBehandlung(e, false);
+        return;
+    }
+    CommitAndRefresh(true, true, QString(), true, false);
+    ErsteZeile();
+    KnoepfeZuruecksetzen();
+}
+
+bool TfrmTeilnehmer::Locate(const QString& rowId)
+{
+    if (qry()->locateRowKey(rowId))
+        return true;
+    const QString id = rowId.section(QLatin1Char('.'), 0, 0);
+    return !id.isEmpty() && qry()->locate(fID, id.toLongLong());
+}
+
+bool TfrmTeilnehmer::DetailsInEdit()
+{
+    return m_qryDetail->isEditing() || m_qryMDetail->isEditing();
+}
+
+bool TfrmTeilnehmer::SpeichernPruefen(bool NoCommit)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus)) {
+        QObject* editor = focus;
+        // An editable combo box's line edit belongs to the combo box's link.
+        if (qobject_cast<QLineEdit*>(focus) && qobject_cast<QComboBox*>(focus->parentWidget()))
+            editor = focus->parentWidget();
+        if (auto* link = editor->findChild<DataFieldLink*>(QString(), Qt::FindDirectChildrenOnly))
+            link->store();
+    }
+    return TfrmBasisFensterData3PageControl::SpeichernPruefen(NoCommit);
+}
+
+bool TfrmTeilnehmer::SpeichernPruefenDetails()
+{
+    bool posted = false;
+    if (m_qryDetail->state() == RecordSet::State::Edit) {
+        m_qryDetail->post();
+        posted = true;
+    }
+    if (m_qryMDetail->state() == RecordSet::State::Edit) {
+        m_qryMDetail->post();
+        posted = true;
+    }
+    if (posted)
+        DoRefresh = true;
+    return posted;
+}
+
+void TfrmTeilnehmer::CommitAndRefresh(bool blRefresh, bool blSubmit, const QString& RowID, bool MitSpeichern,
+                                      bool MitOpen)
+{
+    if (m_speichernLaeuft)
+        return;
+    const bool committing = !CommitInAction && !FCreateInProcess;
+    // A disabled grid gives its focus away: a click into the grid that saves must leave the focus
+    // there, for the keys the person types next.
+    struct Enable {
+        DataGrid* g;
+        bool focus;
+        ~Enable()
+        {
+            g->setEnabled(true);
+            if (focus && g->isVisible())
+                g->view()->setFocus(Qt::OtherFocusReason);
+        }
+    } enable{MyGrid, MyGrid->view()->hasFocus()};
+    MyGrid->setEnabled(false);
+    TfrmBasisFensterData3PageControl::CommitAndRefresh(blRefresh, blSubmit, RowID, MitSpeichern, MitOpen);
+    if (committing && !qry()->isEditing())
+        m_gebuehrenGeaendert = false;
+    if (!qry()->isEditing() && !m_qryDetail->isEditing())
+        KnoepfeZuruecksetzen();
+}
+
+// --- Fees, pair swap, mail ---
+
+void TfrmTeilnehmer::DetailsKlick()
+{
+    if (Ansage() || qry()->isEmpty())
+        return;
+    // The fee rows refer to the participant: a new one is saved first.
+    if (qry()->state() == RecordSet::State::Insert) {
+        qry()->post();
+        if (qry()->isEditing())
+            return;
+    }
+    if (!qry()->isEditing())
+        qry()->edit();
+    // The fees are written on the window's own transaction and committed with the participant
+    // row, so the fee rows and the amount due can never disagree.
+    TfrmKasse dlg(this, FBTransaction(), qry()->value(fID).toLongLong());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    qry()->setValue(fZuZahlen, dlg.Summe.toDouble());
+    m_gebuehrenGeaendert = true;
+    ZahlungAnzeigen();
+}
+
+void TfrmTeilnehmer::DoppelTauschen()
+{
+    if (Ansage() || qry()->isEmpty() || Art() != TeilnehmerDaten::Doppel)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    RecordSet* q = qry();
+    if (!q->isEditing())
+        q->edit();
+    for (const auto& [a, b] : TeilnehmerDaten::DoppelTausch()) {
+        // With a start number per competition the list shows the entry's number, which is no
+        // number of either vaulter.
+        if (a == QLatin1String("STARTNR") && m_optionen.StartnummerProPruefung)
+            continue;
+        const QVariant va = q->value(a);
+        q->setValue(a, q->value(b));
+        q->setValue(b, va);
+    }
+    CommitAndRefresh(true, true, q->rowKey(), true, false);
+}
+
+void TfrmTeilnehmer::MailSenden()
+{
+    if (qry()->isEmpty())
+        return;
+    const QUrl url = TeilnehmerDaten::MailtoUrl(qry()->value(fEmail).toString());
+    if (!url.isEmpty())
+        QDesktopServices::openUrl(url);
+}
+
+// --- Look-ups and aids ---
+
+void TfrmTeilnehmer::FnNummerVerlassen(int art, const QString& field)
+{
+    RecordSet* q = qry();
+    if (!q->isEditing() || art != Art())
+        return;
+    Transaction* exec = m_umgebung.Ausfuehrung();
+    if (!exec)
+        return;
+    GrunddatenSuche::Feld feld = GrunddatenSuche::Feld::Ansprechp;
+    if (field == fFN)
+        feld = art == TeilnehmerDaten::Gruppe   ? GrunddatenSuche::Feld::Gruppe
+               : art == TeilnehmerDaten::Einzel ? GrunddatenSuche::Feld::Einzel
+                                                : GrunddatenSuche::Feld::Doppel1;
+    else if (field == fFN2)
+        feld = GrunddatenSuche::Feld::Doppel2;
+    QVariantMap record;
+    for (const Field& f : q->fields())
+        record.insert(f.name(), q->value(f.name()));
+    const GrunddatenSuche::Ergebnis r = GrunddatenSuche(*exec).FnNummerVerlassen(feld, record);
+    if (!r.Warnung.isEmpty())
+        ShowWarning(ExpandLineBreaks(r.Warnung));
+    for (auto it = r.Werte.cbegin(); it != r.Werte.cend(); ++it) {
+        try {
+            q->setValue(it.key(), it.value());
+        }
+        catch (const FieldError&) {
+            // A base value the field cannot take is left out; the rest still helps.
+        }
+    }
+}
+
+Transaction* TfrmTeilnehmer::EigeneTransaktion() const
+{
+    auto* fb = dynamic_cast<FbQuerySource*>(FBTransaction());
+    return fb ? &fb->transaction() : nullptr;
+}
+
+void TfrmTeilnehmer::GruppeVerlassen()
+{
+    RecordSet* q = qry();
+    if (Art() != TeilnehmerDaten::Gruppe || !q->isEditing() || !isEmptyNumber(q->value(fFN)))
+        return;
+    Transaction* tr = EigeneTransaktion();
+    const QString gruppe = q->value(fGruppe).toString();
+    if (!tr || gruppe.isEmpty())
+        return;
+    const auto row = GrunddatenLokal(*tr).Lesen(gruppe);
+    if (!row)
+        return;
+    for (const QString& column : GrunddatenLokal::Spalten) {
+        if (!q->hasField(column))
+            continue; // the line-up is not part of the participant row
+        try {
+            q->setValue(column, row->value(column));
+        }
+        catch (const std::exception&) {
+            // One column that does not fit skips that column only.
+        }
+    }
+}
+
+void TfrmTeilnehmer::LokaleGrunddatenSpeichern()
+{
+    RecordSet* q = qry();
+    Transaction* tr = EigeneTransaktion();
+    if (!tr || Art() != TeilnehmerDaten::Gruppe || q->isEmpty())
+        return;
+    const QVariant pr = m_qryDetail->value(QStringLiteral("PRUEFUNG_ID"));
+    const QueryResult lpo = FBTransaction()->select(kSqlLpo, {{fID, pr}});
+    const bool istLpo = !lpo.rows.isEmpty() && lpo.rows.first().value(0).toString() == QLatin1String("1");
+    const QString gruppe = q->value(fGruppe).toString();
+    if (!GrunddatenLokal::SollSpeichern(m_optionen.GrunddatenLokalVerwenden, istLpo, q->value(fFN), gruppe))
+        return;
+    GrunddatenLokal lokal(*tr);
+    QVariantMap werte;
+    for (const QString& column : GrunddatenLokal::Spalten)
+        werte.insert(column, q->hasField(column) ? q->value(column) : m_qryDetail->value(column));
+    if (!lokal.Vorhanden(gruppe) && !m_optionen.GrunddatenLokalAuto &&
+        AskYesNo(ExpandLineBreaks(GrunddatenLokal::Frage)) != mrYes)
+        return;
+    lokal.Speichern(gruppe, werte);
+}
+
+void TfrmTeilnehmer::VereinTaste(QLineEdit* edit)
+{
+    const int art = Art();
+    const bool option = art == TeilnehmerDaten::Gruppe   ? m_optionen.AutoGruppeVerein
+                        : art == TeilnehmerDaten::Einzel ? m_optionen.AutoEinzelVerein
+                                                         : m_optionen.AutoDoppelVerein;
+    if (!option)
+        return;
+    const QString typed = edit->text();
+    const auto entry = Eingabehilfen::Vervollstaendigen(typed, m_umgebung.Vereinsliste());
+    if (!entry)
+        return;
+    edit->setText(*entry);
+    edit->setSelection(static_cast<int>(typed.size()), static_cast<int>(entry->size() - typed.size()));
+}
+
+void TfrmTeilnehmer::NamenTaste(QLineEdit* edit, const QString& column)
+{
+    if (!m_optionen.AutoGruppeNamen)
+        return;
+    const QString prefix = column.left(1);
+    QStringList others;
+    for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i) {
+        QLineEdit* other = m_aufstellung.value(prefix + QString::number(i));
+        if (other && other != edit)
+            others << other->text();
+    }
+    const QString typed = edit->text();
+    const auto entry = Eingabehilfen::Vervollstaendigen(typed, others);
+    if (!entry)
+        return;
+    edit->setText(*entry);
+    edit->setSelection(static_cast<int>(typed.size()), static_cast<int>(entry->size() - typed.size()));
+}
+
+bool TfrmTeilnehmer::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !m_erstesBild) {
+        // The rest of the list and the horse and lunger lists are not needed for the first sight
+        // of the window.
+        m_erstesBild = true;
+        if (!m_rest.valid())
+            QTimer::singleShot(0, this, [this] { UserAction([this] { qry()->completeRows(); }); });
+        QTimer::singleShot(0, this, [this] { UserAction([this] { StammdatenSicherstellen(); }); });
+    }
+    return TfrmBasisFensterData3PageControl::event(event);
+}
+
+bool TfrmTeilnehmer::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        if (!m_stammdatenGelesen && qobject_cast<QComboBox*>(watched)) {
+            for (const Seite& s : m_seiten) {
+                if (watched == s.cbPferd || watched == s.cbLonge)
+                    UserAction([this] { StammdatenSicherstellen(); });
+            }
+        }
+        break;
+    default:
+        break;
+    }
+
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    const int tag = edit ? edit->property("tag").toInt() : 0;
+    switch (event->type()) {
+    case QEvent::KeyRelease:
+        if (edit && !edit->isReadOnly()) {
+            const int code = keyCode(static_cast<QKeyEvent*>(event));
+            const QString name = edit->objectName();
+            if (name.startsWith(QLatin1String("dbedVEREIN")) && Eingabehilfen::IstVereinsTaste(code))
+                VereinTaste(edit);
+            else if (tag > 0 &&
+                     (name.startsWith(QLatin1String("dbedN")) || name.startsWith(QLatin1String("dbedV"))) &&
+                     Eingabehilfen::IstNamensTaste(code))
+                NamenTaste(edit, name.mid(4, 1) + QString::number(tag));
+        }
+        break;
+    case QEvent::KeyPress:
+        if (qobject_cast<QSpinBox*>(watched)) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // While a position field has the focus, Enter sorts.
+                m_btnSortieren->click();
+                return true;
+            }
+        }
+        break;
+    case QEvent::FocusIn:
+        if (qobject_cast<QTableView*>(watched))
+            UserAction([this] { SpeichernPruefen(false); });
+        break;
+    case QEvent::MouseButtonPress:
+        if (tag > 0) {
+            m_dragSender = edit;
+            m_dragStart = static_cast<QMouseEvent*>(event)->position().toPoint();
+        }
+        break;
+    case QEvent::MouseMove:
+        if (tag > 0) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (!(me->buttons() & Qt::LeftButton)) {
+                m_dragSender = nullptr;
+                break;
+            }
+            if (m_dragSender == edit && (me->position().toPoint() - m_dragStart).manhattanLength() >= 5 &&
+                EintragAktuell() && !Ansage()) {
+                auto* drag = new QDrag(edit);
+                auto* mime = new QMimeData;
+                mime->setData(QLatin1String(kDragFormat), QByteArray::number(tag));
+                drag->setMimeData(mime);
+                drag->exec(Qt::MoveAction);
+                return true;
+            }
+        }
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (tag > 0) {
+            auto* de = static_cast<QDropEvent*>(event);
+            if (de->mimeData()->hasFormat(QLatin1String(kDragFormat))) {
+                de->acceptProposedAction();
+                return true;
+            }
+        }
+        break;
+    case QEvent::Drop:
+        if (tag > 0) {
+            auto* de = static_cast<QDropEvent*>(event);
+            if (de->mimeData()->hasFormat(QLatin1String(kDragFormat))) {
+                const int from = de->mimeData()->data(QLatin1String(kDragFormat)).toInt();
+                de->acceptProposedAction();
+                UserAction([this, from, tag] { AufstellungTauschen(from, tag); });
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return TfrmBasisFensterData3PageControl::eventFilter(watched, event);
+}
+
+// --- Line-up ---
+
+GruppenAufstellung::Zeilen TfrmTeilnehmer::AufstellungLesen() const
+{
+    QVariantMap columns;
+    for (auto it = m_aufstellung.cbegin(); it != m_aufstellung.cend(); ++it)
+        columns.insert(it.key(), m_qryDetail->value(it.key()));
+    return GruppenAufstellung::AusSpalten(columns);
+}
+
+void TfrmTeilnehmer::AufstellungSchreiben(const GruppenAufstellung::Zeilen& zeilen)
+{
+    const QVariantMap columns = GruppenAufstellung::AlsSpalten(zeilen);
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        m_qryDetail->setValue(it.key(), it.value());
+}
+
+GruppenAufstellung::Positionen TfrmTeilnehmer::Positionen() const
+{
+    GruppenAufstellung::Positionen p{};
+    for (int i = 0; i < GruppenAufstellung::AnzahlPositionen; ++i)
+        p[i] = m_edPos[i] ? m_edPos[i]->value() : i + 1; // the groups' page not made yet
+    return p;
+}
+
+void TfrmTeilnehmer::PositionenZuruecksetzen()
+{
+    if (!m_edPos[0])
+        return; // the groups' page is not made yet
+    m_positionenSetzen = true;
+    for (int i = 0; i < GruppenAufstellung::AnzahlPositionen; ++i)
+        m_edPos[i]->setValue(i + 1);
+    m_positionenSetzen = false;
+}
+
+void TfrmTeilnehmer::AufstellungSortieren(bool blSofort)
+{
+    if (Art() != TeilnehmerDaten::Gruppe || !EintragAktuell() || Ansage())
+        return;
+    const GruppenAufstellung::Sortierung s = GruppenAufstellung::Sortieren(AufstellungLesen(), Positionen());
+    if (s.konflikt) {
+        ShowWarning(ExpandLineBreaks(GruppenAufstellung::KonfliktMeldung(*s.konflikt)));
+        return;
+    }
+    if (!m_qryDetail->isEditing())
+        m_qryDetail->edit();
+    AufstellungSchreiben(s.zeilen);
+    PositionenZuruecksetzen();
+    if (!blSofort) {
+        blUmsortiert = true;
+        return;
+    }
+    CommitAndRefresh(false, true, QString(), true, false);
+    AufstellungUebertragen(true);
+}
+
+void TfrmTeilnehmer::AufstellungTauschen(int a, int b)
+{
+    if (Art() != TeilnehmerDaten::Gruppe || !EintragAktuell() || Ansage())
+        return;
+    const bool before = NoAfterScroll;
+    NoAfterScroll = true;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{NoAfterScroll, before};
+    GruppenAufstellung::Zeilen zeilen = AufstellungLesen();
+    if (!GruppenAufstellung::Tauschen(zeilen, a, b))
+        return;
+    if (!m_qryDetail->isEditing())
+        m_qryDetail->edit();
+    AufstellungSchreiben(zeilen);
+    PositionenZuruecksetzen();
+    blUmsortiert = true;
+}
+
+void TfrmTeilnehmer::AufstellungUebertragen(bool blNachSortieren)
+{
+    Transaction* tr = EigeneTransaktion();
+    if (!tr || !EintragAktuell())
+        return;
+    const qint64 datenId = qry()->value(fID).toLongLong();
+    const int pruefungId = qry()->value(fPR_ID).toInt();
+    if (!GruppenAufstellung::HatAndereEintraege(*tr, datenId, pruefungId))
+        return;
+    if (AskYesNo(ExpandLineBreaks(blNachSortieren ? kFrageUebertragen : kFrageUebertragenGeaendert)) != mrYes)
+        return;
+    GruppenAufstellung::Uebertragen(*tr, datenId, pruefungId, AufstellungLesen());
+    CommitAndRefresh(true, true, QString(), false, false);
+}
+
+bool TfrmTeilnehmer::FormularPosVorbereiten(Report& report)
+{
+    SpeichernPruefen(false);
+    if (!EintragAktuell())
+        return false;
+    const QueryResult r =
+        FBTransaction()->select(gruppePosSql(), {{QStringLiteral("Daten_ID"), qry()->value(fID)},
+                                                 {QStringLiteral("Pruefung_ID"), qry()->value(fPR_ID)}});
+    ReportData zeilen;
+    for (const QueryColumn& c : r.columns)
+        zeilen.fields << c.name.toUpper();
+    for (const QVariantList& row : r.rows) {
+        QStringList texts;
+        for (const QVariant& v : row)
+            texts << v.toString();
+        zeilen.rows << texts;
+    }
+    report.setTemplate(ReportTemplate::parse(gruppePosLayout()));
+    report.clearData();
+    report.setDataSource(QStringLiteral("plGruppePos"), zeilen);
+    // The count line only where the judging sheet lets the number of vaulters vary.
+    report.setObjectVisible(QStringLiteral("pplblVoltis"),
+                            qry()->value(QStringLiteral("ANZ_VOLTI_VARIABEL")).toString() ==
+                                QLatin1String("1"));
+    report.setDocumentName(QStringLiteral("Formular zur Bestimmung der Reihenfolge"));
+    return true;
+}
+
+void TfrmTeilnehmer::FormularPosDrucken()
+{
+    Report report;
+    if (!FormularPosVorbereiten(report))
+        return;
+    // Printed at once on the printer, without preview (where there is a printer).
+    report.printNow(this);
+}
+
+void TfrmTeilnehmer::FormularPosAlsPdf(const QString& fileName)
+{
+    Report report;
+    if (FormularPosVorbereiten(report))
+        report.printToPdf(fileName);
+}
+
+void TfrmTeilnehmer::qryDetailBeforePost()
+{
+    if (Art() == TeilnehmerDaten::Gruppe && GruppenAufstellung::PositionenGeaendert(Positionen()) &&
+        AskYesNo(ExpandLineBreaks(kFrageSortieren)) == mrYes)
+        AufstellungSortieren(false);
+    PositionenZuruecksetzen();
+}
+
+void TfrmTeilnehmer::qryDetailAfterPost()
+{
+    if (blUmsortiert) {
+        blUmsortiert = false;
+        AufstellungUebertragen(false);
+    }
+    // The next save check commits and sends the job.
+    DoSave = true;
+    PferdeWarnung();
+    LokaleGrunddatenSpeichern();
+    PferdLongeUebernehmen();
+}
+
+// --- Entries in competitions ---
+
+void TfrmTeilnehmer::baueEintrag(int art)
+{
+    Seite& s = m_seiten[art - 1];
+    static const char* const tcNamen[] = {"tcGruppe", "tcEinzel", "tcDoppel"};
+    auto* h = new QHBoxLayout(s.tsPruefungen);
+    h->setContentsMargins(2, 2, 2, 2);
+    s.tcPruefungen = new MarkierteTabBar(s.tsPruefungen);
+    s.tcPruefungen->setObjectName(QLatin1String(tcNamen[art - 1]));
+    s.tcPruefungen->setShape(QTabBar::RoundedWest);
+    s.tcPruefungen->setExpanding(false);
+    s.tcPruefungen->setUsesScrollButtons(true);
+    s.tcPruefungen->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    connect(s.tcPruefungen, &QTabBar::currentChanged, this,
+            [this, art](int index) { UserAction([this, art, index] { PruefungTabWechsel(art, index); }); });
+    h->addWidget(s.tcPruefungen);
+
+    s.pnlEintrag = new QWidget(s.tsPruefungen);
+    s.pnlEintrag->setObjectName(QStringLiteral("pnlEintrag_%1").arg(art));
+    auto* v = new QVBoxLayout(s.pnlEintrag);
+    v->setContentsMargins(4, 0, 0, 0);
+    h->addWidget(s.pnlEintrag, 1);
+
+    auto* knoepfe = new QHBoxLayout;
+    s.btnAktivieren = new QPushButton(QStringLiteral("Prüfung aktivieren"), s.pnlEintrag);
+    s.btnAktivieren->setObjectName(QStringLiteral("btnAktivieren_%1").arg(art));
+    s.btnDeaktivieren = new QPushButton(QStringLiteral("Prüfung deaktivieren"), s.pnlEintrag);
+    s.btnDeaktivieren->setObjectName(QStringLiteral("btnDeaktivieren_%1").arg(art));
+    connect(s.btnAktivieren, &QPushButton::clicked, this,
+            [this] { UserAction([this] { PruefungAktivieren(); }); });
+    connect(s.btnDeaktivieren, &QPushButton::clicked, this,
+            [this] { UserAction([this] { PruefungDeaktivieren(); }); });
+    knoepfe->addWidget(s.btnAktivieren);
+    knoepfe->addWidget(s.btnDeaktivieren);
+    knoepfe->addStretch();
+    v->addLayout(knoepfe);
+
+    auto* grid = new QGridLayout;
+    v->addLayout(grid);
+    int row = 0;
+    // The lunger and the horse: drop-down lists over the program's lists, "+" adds one.
+    s.cbLonge = new QComboBox(s.pnlEintrag);
+    s.cbLonge->setObjectName(QStringLiteral("dbcbLONGE_%1").arg(art));
+    s.cbLonge->setToolTip(kHinweisLonge);
+    s.btnNeueLonge = new QToolButton(s.pnlEintrag);
+    s.btnNeueLonge->setObjectName(QStringLiteral("btnNeueLonge_%1").arg(art));
+    s.btnNeueLonge->setText(QStringLiteral("+"));
+    connect(s.btnNeueLonge, &QToolButton::clicked, this, [this] { UserAction([this] { NeueLonge(); }); });
+    labelled(grid, row++,
+             art == TeilnehmerDaten::Gruppe ? QStringLiteral("Longe") : QStringLiteral("Longe (Vor. Name)"),
+             s.cbLonge, s.btnNeueLonge);
+
+    s.cbPferd = new QComboBox(s.pnlEintrag);
+    s.cbPferd->setObjectName(QStringLiteral("dbcbPFERD_%1").arg(art));
+    s.cbPferd->setToolTip(kHinweisPferd);
+    s.lblKopfnr = new QLabel(s.pnlEintrag);
+    s.lblKopfnr->setObjectName(QStringLiteral("lblKopfnr_%1").arg(art));
+    s.lblKopfnr->setMinimumWidth(30);
+    s.btnNeuesPferd = new QToolButton(s.pnlEintrag);
+    s.btnNeuesPferd->setObjectName(QStringLiteral("btnNeuesPferd_%1").arg(art));
+    s.btnNeuesPferd->setText(QStringLiteral("+"));
+    connect(s.btnNeuesPferd, &QToolButton::clicked, this, [this] { UserAction([this] { NeuesPferd(); }); });
+    {
+        auto* box = new QHBoxLayout;
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(s.cbPferd, 1);
+        box->addWidget(s.lblKopfnr);
+        box->addWidget(s.btnNeuesPferd);
+        grid->addWidget(new QLabel(QStringLiteral("Pferd (Kopfnr)")), row, 0);
+        grid->addLayout(box, row++, 1);
+    }
+    for (QComboBox* cb : {s.cbLonge, s.cbPferd}) {
+        // A sizable grid as the drop-down list, searchable by typing.
+        auto* view = new AuswahlTabelle(cb);
+        view->horizontalHeader()->setStretchLastSection(true);
+        view->verticalHeader()->setVisible(false);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setMinimumWidth(420);
+        cb->setModel(cb == s.cbPferd ? m_pferdeListe : m_longenListe);
+        cb->setView(view);
+        // The field shows the name.
+        cb->setModelColumn(cb == s.cbPferd ? 1 : 0);
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cb->setMinimumContentsLength(16);
+        // Whoever uses the drop-down gets the whole list (eventFilter).
+        cb->installEventFilter(this);
+    }
+    const bool auswahl = static_cast<bool>(m_umgebung.Auswaehlen);
+    s.btnNeueLonge->setVisible(auswahl);
+    s.btnNeuesPferd->setVisible(auswahl);
+    auto* longe = new IdFeldLink(m_qryDetail, fLongeId, s.cbLonge);
+    auto* pferd = new IdFeldLink(m_qryDetail, fPferdeId, s.cbPferd);
+    longe->setVorAnzeige([this](const QVariant& id) { AuswahlZeileLesen(false, id); });
+    pferd->setVorAnzeige([this](const QVariant& id) { AuswahlZeileLesen(true, id); });
+    longe->showValue();
+    pferd->showValue();
+    m_eintragIdLinks << longe << pferd;
+
+    // With a start number per competition the entry carries it.
+    s.edStartnr = new QLineEdit(s.pnlEintrag);
+    s.edStartnr->setObjectName(QStringLiteral("dbedSTARTNR_E%1").arg(art));
+    s.lblStartnr = new QLabel(QStringLiteral("Startnr."), s.pnlEintrag);
+    grid->addWidget(s.lblStartnr, row, 0);
+    grid->addWidget(s.edStartnr, row++, 1);
+    const bool startnr = art != TeilnehmerDaten::Gruppe && m_optionen.StartnummerProPruefung;
+    s.edStartnr->setVisible(startnr);
+    s.lblStartnr->setVisible(startnr);
+    if (startnr) {
+        auto* link = new DataFieldLink(m_qryDetail, QStringLiteral("STARTNR"), s.edStartnr);
+        link->setManagesEnabled(false);
+        m_eintragLinks << link;
+    }
+
+    s.lbStatus = new QListWidget(s.pnlEintrag);
+    s.lbStatus->setObjectName(QStringLiteral("lbStatus_%1").arg(art));
+    s.lbStatus->setFrameShape(QFrame::StyledPanel);
+    s.lbStatus->setFixedHeight(7 * s.lbStatus->fontMetrics().height() + 8);
+    s.lbStatus->setMaximumWidth(220);
+    grid->addWidget(new QLabel(QStringLiteral("Status")), row, 0, Qt::AlignTop);
+    grid->addWidget(s.lbStatus, row++, 1);
+
+    s.chbGemeldet = new QCheckBox(QStringLiteral("Gemeldet"), s.pnlEintrag);
+    s.chbGemeldet->setObjectName(QStringLiteral("dbchbGEMELDET_%1").arg(art));
+    auto* gemeldet = new DataFieldLink(m_qryDetail, QStringLiteral("GEMELDET"), s.chbGemeldet);
+    gemeldet->setManagesEnabled(false);
+    m_eintragLinks << gemeldet;
+    if (art == TeilnehmerDaten::Gruppe) {
+        s.spVoltis = new QSpinBox(s.pnlEintrag);
+        s.spVoltis->setObjectName(QStringLiteral("dbspVOLTIS"));
+        s.spVoltis->setRange(1, GruppenAufstellung::AnzahlPositionen);
+        m_eintragIdLinks << new IdFeldLink(m_qryDetail, QStringLiteral("VOLTIS"), s.spVoltis);
+        auto* box = new QHBoxLayout;
+        box->addWidget(new QLabel(QStringLiteral("Anzahl d. Voltigierer")));
+        box->addWidget(s.spVoltis);
+        box->addSpacing(12);
+        box->addWidget(s.chbGemeldet);
+        box->addStretch();
+        grid->addLayout(box, row++, 0, 1, 2);
+    }
+    else
+        grid->addWidget(s.chbGemeldet, row++, 1);
+
+    if (art == TeilnehmerDaten::Gruppe) {
+        baueAufstellung(s.pnlEintrag);
+        // The line-up takes the room below the fields.
+        v->setStretch(v->count() - 1, 1);
+        for (QLineEdit* ed : std::as_const(m_aufstellung)) {
+            if (auto* link = ed->findChild<DataFieldLink*>(QString(), Qt::FindDirectChildrenOnly)) {
+                link->setManagesEnabled(false);
+                m_eintragLinks << link;
+            }
+        }
+    }
+    else
+        v->addStretch(1);
+}
+
+void TfrmTeilnehmer::StammdatenEinlesen()
+{
+    // The horse and lunger lists, read on the window's transaction.
+    const QueryResult pferde = FBTransaction()->select(kSqlPferde, {});
+    const QueryResult longen = FBTransaction()->select(kSqlLonge, {});
+    m_stammdatenGelesen = true;
+    m_pferde.clear();
+    QList<QStringList> zeilen;
+    QList<qint64> ids;
+    zeilen.reserve(pferde.rows.size());
+    ids.reserve(pferde.rows.size());
+    for (const QVariantList& row : pferde.rows) {
+        m_pferde.insert(row.value(0).toLongLong(),
+                        {alsText(row.value(2)), alsText(row.value(3)), row.value(1)});
+        zeilen << pferdZeile(row);
+        ids << row.value(0).toLongLong();
+    }
+    QList<QStringList> longenZeilen;
+    QList<qint64> longenIds;
+    for (const QVariantList& row : longen.rows) {
+        longenZeilen << longeZeile(row);
+        longenIds << row.value(0).toLongLong();
+    }
+    {
+        // The lists change under the fields; the stored ids are shown again below.
+        std::vector<std::unique_ptr<QSignalBlocker>> blocks;
+        for (Seite& s : m_seiten) {
+            for (QComboBox* cb : {s.cbPferd, s.cbLonge}) {
+                if (cb)
+                    blocks.push_back(std::make_unique<QSignalBlocker>(cb));
+            }
+        }
+        m_pferdeListe->setzen(std::move(zeilen), std::move(ids));
+        m_longenListe->setzen(std::move(longenZeilen), std::move(longenIds));
+    }
+    for (Seite& s : m_seiten) {
+        for (QComboBox* cb : {s.cbPferd, s.cbLonge}) {
+            if (auto* view = cb ? dynamic_cast<AuswahlTabelle*>(cb->view()) : nullptr)
+                view->spaltenAnpassen();
+        }
+    }
+    for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
+        link->showValue();
+    KopfnummerAnzeigen();
+}
+
+void TfrmTeilnehmer::StammdatenSicherstellen()
+{
+    if (!m_stammdatenGelesen)
+        StammdatenEinlesen();
+}
+
+void TfrmTeilnehmer::AuswahlZeileLesen(bool pferd, const QVariant& id)
+{
+    AuswahlListe* liste = pferd ? m_pferdeListe : m_longenListe;
+    if (m_stammdatenGelesen || id.isNull() || liste->enthaelt(id.toLongLong()))
+        return;
+    QVariantList row;
+    RecordSet* q = qry();
+    if (q->isOpen() && q->recNo() >= 0 &&
+        q->value(pferd ? fPferdeId : fLongeId).toLongLong() == id.toLongLong()) {
+        // The list row names the horse or lunger of its entry: the field shows no more.
+        row = pferd ? QVariantList{id, q->value(QStringLiteral("KOPFNUMMER")),
+                                   q->value(QStringLiteral("PFERD"))}
+                    : QVariantList{id, q->value(QStringLiteral("LONGE"))};
+    }
+    else {
+        const QueryResult r = FBTransaction()->select(pferd ? kSqlEinPferd : kSqlEineLonge, {{fID, id}});
+        if (r.rows.isEmpty())
+            return;
+        row = r.rows.first();
+    }
+    if (pferd)
+        m_pferde.insert(row.value(0).toLongLong(),
+                        {alsText(row.value(2)), alsText(row.value(3)), row.value(1)});
+    liste->anhaengen(pferd ? pferdZeile(row) : longeZeile(row), row.value(0).toLongLong());
+}
+
+void TfrmTeilnehmer::StatusFuellen(Seite& s)
+{
+    // The start states, read once for the pages.
+    if (!m_status)
+        m_status = FBTransaction()->select(kSqlStatus, {}).rows;
+    {
+        const QSignalBlocker block(s.lbStatus);
+        for (const QVariantList& r : std::as_const(*m_status)) {
+            auto* item = new QListWidgetItem(alsText(r.value(1)), s.lbStatus);
+            item->setData(Qt::UserRole, r.value(0).toInt());
+        }
+    }
+    m_eintragIdLinks << new IdFeldLink(m_qryDetail, QStringLiteral("STATUS_ID"), s.lbStatus);
+}
+
+void TfrmTeilnehmer::KopfnummerAnzeigen()
+{
+    const bool gebunden = !m_eintragIdLinks.isEmpty() && m_eintragIdLinks.first()->isBound();
+    const bool zeile = gebunden && m_qryDetail->isOpen() && m_qryDetail->recNo() >= 0;
+    const QVariant pferd = zeile ? m_qryDetail->value(fPferdeId) : QVariant();
+    AuswahlZeileLesen(true, pferd);
+    const auto it = pferd.isNull() ? m_pferde.cend() : m_pferde.constFind(pferd.toLongLong());
+    QString text;
+    if (it != m_pferde.cend() && !it->kopfnummer.isNull())
+        text = QStringLiteral("%1").arg(it->kopfnummer.toInt(), 3, 10, QLatin1Char('0'));
+    for (Seite& s : m_seiten) {
+        if (s.lblKopfnr)
+            s.lblKopfnr->setText(text);
+    }
+}
+
+const Eintraege::Pruefung* TfrmTeilnehmer::PruefungMitId(int id) const
+{
+    for (const Eintraege::Pruefung& p : m_pruefungen) {
+        if (p.id == id)
+            return &p;
+    }
+    return nullptr;
+}
+
+const Eintraege::Meisterschaft* TfrmTeilnehmer::MeisterschaftMitId(int id) const
+{
+    for (const Eintraege::Meisterschaft& m : m_meisterschaften) {
+        if (m.id == id)
+            return &m;
+    }
+    return nullptr;
+}
+
+void TfrmTeilnehmer::PruefungenEinlesen(bool blMitUpdate)
+{
+    m_pruefungen = Eintraege::PruefungenLesen(*FBTransaction());
+    for (int art = 1; art <= 3; ++art)
+        PruefungTabsFuellen(art);
+    PruefungenZaehlen();
+    KnoepfeZuruecksetzen();
+    if (blMitUpdate)
+        qryAfterScroll();
+}
+
+void TfrmTeilnehmer::PruefungTabsFuellen(int art)
+{
+    Seite& s = m_seiten[art - 1];
+    if (!s.tcPruefungen)
+        return; // filled when the page is made
+    TabsFuellen(s.tcPruefungen, m_pruefungen, art);
+    s.letzterTab = s.tcPruefungen->currentIndex();
+    s.tcPruefungen->setMinimumWidth(s.tcPruefungen->sizeHint().width());
+}
+
+void TfrmTeilnehmer::AktiviertePruefungenFinden()
+{
+    const int art = Art();
+    MarkierteTabBar* tc = m_seiten[art - 1].tcPruefungen;
+    QSet<int> markiert;
+    if (!m_qryDetail->isOpen() || m_qryDetail->isEmpty()) {
+        tc->setMarkierungen(markiert);
+        return;
+    }
+    const int prIndex = m_qryDetail->fieldIndex(fPruefungId);
+    const int nrIndex = m_qryDetail->fieldIndex(QStringLiteral("NUMMER"));
+    const int dgIndex = m_qryDetail->fieldIndex(QStringLiteral("DURCHGANG"));
+    for (int row = 0; row < m_qryDetail->rowCount(); ++row) {
+        const int index = tc->indexOfId(m_qryDetail->valueAt(row, prIndex).toInt());
+        if (index >= 0) {
+            markiert.insert(index);
+            continue;
+        }
+        // An entry in a competition of another kind: the office should remove it.
+        ShowWarning(
+            ExpandLineBreaks(Eintraege::ArtWarnung(m_qryDetail->valueAt(row, nrIndex).toString(),
+                                                   m_qryDetail->valueAt(row, dgIndex).toString(), art)));
+    }
+    tc->setMarkierungen(markiert);
+}
+
+void TfrmTeilnehmer::PruefungAktivAnzeigen(bool blAktiv)
+{
+    const int art = Art();
+    Seite& s = m_seiten[art - 1];
+    const bool ansage = Ansage();
+    const bool zeilen = qry()->isOpen() && !qry()->isEmpty();
+    const bool aktivieren =
+        !blAktiv && zeilen && ArtHatPruefungen(art) && s.tcPruefungen->count() > 0 && !ansage;
+    s.btnAktivieren->setEnabled(aktivieren);
+    m_miAktivieren->setEnabled(aktivieren);
+    s.btnDeaktivieren->setEnabled(blAktiv && !ansage);
+    m_eintragGebunden = blAktiv;
+    for (DataFieldLink* link : std::as_const(m_eintragLinks))
+        link->setBound(blAktiv);
+    for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
+        link->setBound(blAktiv);
+    KopfnummerAnzeigen();
+    const bool bearbeitbar = blAktiv && !ansage;
+    for (QWidget* w : s.pnlEintrag->findChildren<QWidget*>()) {
+        if (w != s.btnAktivieren && w != s.btnDeaktivieren && w->isWidgetType() && !w->isWindow() &&
+            !qobject_cast<QAbstractItemView*>(w->parentWidget()) && w->parentWidget() != nullptr)
+            w->setEnabled(bearbeitbar);
+    }
+    if (s.spVoltis) {
+        bool ok = false;
+        const int variabel = qry()->value(QStringLiteral("ANZ_VOLTI_VARIABEL")).toString().toInt(&ok);
+        s.spVoltis->setEnabled(bearbeitbar && ok && variabel == 1);
+    }
+    if (m_btnFormularPos && art == TeilnehmerDaten::Gruppe)
+        m_btnFormularPos->setEnabled(blAktiv);
+}
+
+void TfrmTeilnehmer::PruefungTabWechsel(int art, int index)
+{
+    if (m_tabWechselAus || art != Art())
+        return;
+    Seite& s = m_seiten[art - 1];
+    const int prId = s.tcPruefungen->idAt(index);
+    // Pending changes of the entry shown so far are saved first; when that fails the tab stays.
+    bool gespeichert = false;
+    {
+        const QSignalBlocker block(s.tcPruefungen);
+        gespeichert = UserAction([this] { SpeichernPruefen(false); });
+        const int wieder = gespeichert ? s.tcPruefungen->indexOfId(prId) : s.letzterTab;
+        s.tcPruefungen->setCurrentIndex(wieder);
+        s.letzterTab = wieder;
+    }
+    if (!gespeichert || !qry()->isOpen() || !m_qryDetail->isOpen())
+        return;
+    DetachScrollEvents();
+    bool found = false;
+    try {
+        if (!qry()->isEmpty()) {
+            const QString id = qry()->value(fID).toString();
+            if (qry()->value(fPR_ID).toInt() != prId)
+                qry()->locateRowKey(id + QLatin1Char('.') + QString::number(prId));
+            found = !m_qryDetail->isEmpty() && m_qryDetail->locate(fPruefungId, prId);
+        }
+    }
+    catch (const std::exception&) {
+        // The panel keeps its state when the competition's row cannot be found.
+        AttachScrollEvents();
+        return;
+    }
+    AttachScrollEvents();
+    PositionenZuruecksetzen();
+    PruefungAktivAnzeigen(found);
+}
+
+void TfrmTeilnehmer::PruefungAktivieren()
+{
+    if (Ansage() || !qry()->isOpen() || qry()->isEmpty())
+        return;
+    Seite& s = m_seiten[Art() - 1];
+    const int prId = s.tcPruefungen->currentId();
+    if (prId <= 0)
+        return;
+    SpeichernPruefen(true);
+    if (qry()->isEditing())
+        return;
+    WarteCursor warten;
+    const qint64 id = qry()->value(fID).toLongLong();
+    try {
+        Eintraege::Aktivieren(*FBTransaction(), id, prId);
+    }
+    catch (const DatabaseError& e) {
+        // Like every database error: the message, and back to the last commit.
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        FBTransaction()->rollbackRetaining();
+        CommitAndRefresh(true, false, qry()->rowKey(), false, false);
+        return;
+    }
+    CommitAndRefresh(true, true, QStringLiteral("%1.%2").arg(id).arg(prId), false, false);
+    s.cbLonge->setFocus();
+}
+
+void TfrmTeilnehmer::PruefungDeaktivieren()
+{
+    if (Ansage() || !EintragAktuell())
+        return;
+    if (AskWarningYesNo(ExpandLineBreaks(Eintraege::FrageDeaktivieren)) != mrYes)
+        return;
+    WarteCursor warten;
+    const qint64 id = qry()->value(fID).toLongLong();
+    const int prId = m_qryDetail->value(fPruefungId).toInt();
+    SpeichernPruefen(false);
+    const bool mitNenngeld = AskYesNo(Eintraege::FrageNenngeld) == mrYes;
+    try {
+        Eintraege::Deaktivieren(*FBTransaction(), id, prId, mitNenngeld);
+    }
+    catch (const DatabaseError& e) {
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        FBTransaction()->rollbackRetaining();
+        return;
+    }
+    CommitAndRefresh(true, true, QStringLiteral("%1.").arg(id), false, false);
+}
+
+void TfrmTeilnehmer::EintragBeforeEdit()
+{
+    PferdeIDAlt = idOderNull(m_qryDetail->value(fPferdeId));
+    LFIDAlt = idOderNull(m_qryDetail->value(fLongeId));
+}
+
+void TfrmTeilnehmer::PferdeWarnung()
+{
+    const qint64 pferd = idOderNull(m_qryDetail->value(fPferdeId));
+    if (pferd <= 0)
+        return;
+    StammdatenSicherstellen();
+    const auto it = m_pferde.constFind(pferd);
+    const Eintraege::Pruefung* p = PruefungMitId(m_qryDetail->value(fPruefungId).toInt());
+    if (it == m_pferde.cend() || !p || !p->lpo || !Eintraege::OhneEintragungsnummer(it->fnNummer))
+        return;
+    // The entry stays saved; the office is only reminded.
+    ShowWarning(ExpandLineBreaks(Eintraege::EintragungsWarnung(it->name)));
+}
+
+void TfrmTeilnehmer::PferdLongeUebernehmen()
+{
+    const QVariant pferd = m_qryDetail->value(fPferdeId);
+    const QVariant longe = m_qryDetail->value(fLongeId);
+    const bool pferdNeu = idOderNull(pferd) != PferdeIDAlt.toLongLong();
+    const bool longeNeu = idOderNull(longe) != LFIDAlt.toLongLong();
+    // Asked once per edit.
+    PferdeIDAlt = idOderNull(pferd);
+    LFIDAlt = idOderNull(longe);
+    // A participant without another entry has nothing to take the change to.
+    if (m_qryDetail->rowCount() < 2)
+        return;
+    const QString frage = Eintraege::FrageUebernehmen(pferdNeu, longeNeu);
+    if (frage.isEmpty() || AskYesNo(ExpandLineBreaks(frage)) != mrYes)
+        return;
+    Transaction* exec = m_umgebung.Ausfuehrung();
+    if (!exec)
+        return;
+    FbQuerySource tx(*exec);
+    if (!tx.inTransaction())
+        tx.startTransaction();
+    try {
+        Eintraege::Uebernehmen(tx, m_qryDetail->value(QStringLiteral("DATEN_ID")).toLongLong(),
+                               m_qryDetail->value(fPruefungId).toInt(),
+                               pferdNeu ? std::optional<QVariant>(pferd) : std::nullopt,
+                               longeNeu ? std::optional<QVariant>(longe) : std::nullopt);
+        tx.commit();
+    }
+    catch (const DatabaseError& e) {
+        tx.rollback();
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        return;
+    }
+    DoRefresh = true;
+}
+
+void TfrmTeilnehmer::NeuesPferd()
+{
+    StammdatenAuswahl(true);
+}
+
+void TfrmTeilnehmer::NeueLonge()
+{
+    StammdatenAuswahl(false);
+}
+
+void TfrmTeilnehmer::StammdatenAuswahl(bool pferd)
+{
+    if (!m_umgebung.Auswaehlen || Ansage() || !EintragAktuell())
+        return;
+    const QString feld = pferd ? fPferdeId : fLongeId;
+    const qint64 aktuell = idOderNull(m_qryDetail->value(feld));
+    const std::optional<qint64> gewaehlt =
+        m_umgebung.Auswaehlen(pferd, aktuell, qry()->value(QStringLiteral("VEREIN")).toString());
+    StammdatenEinlesen();
+    if (!gewaehlt)
+        return;
+    if (!m_qryDetail->isEditing())
+        m_qryDetail->edit();
+    m_qryDetail->setValue(feld, *gewaehlt);
+    KopfnummerAnzeigen();
+}
+
+// --- Championships ---
+
+void TfrmTeilnehmer::baueMeisterschaft(int art)
+{
+    Seite& s = m_seiten[art - 1];
+    static const char* const tcNamen[] = {"tcGruppeMeisterschaften", "tcEinzelMeisterschaften",
+                                          "tcDoppelMeisterschaften"};
+    auto* v = new QVBoxLayout(s.tsMeisterschaften);
+    s.tcMeisterschaften = new MarkierteTabBar(s.tsMeisterschaften);
+    s.tcMeisterschaften->setObjectName(QLatin1String(tcNamen[art - 1]));
+    s.tcMeisterschaften->setExpanding(false);
+    connect(s.tcMeisterschaften, &QTabBar::currentChanged, this,
+            [this, art] { UserAction([this, art] { MeisterschaftTabWechsel(art); }); });
+    v->addWidget(s.tcMeisterschaften);
+    s.pnlMeisterschaft = new QWidget(s.tsMeisterschaften);
+    auto* grid = new QGridLayout(s.pnlMeisterschaft);
+    s.btnMAktivieren = new QPushButton(QStringLiteral("Meisterschaft aktivieren"), s.pnlMeisterschaft);
+    s.btnMAktivieren->setObjectName(QStringLiteral("btnMAktivieren_%1").arg(art));
+    s.btnMDeaktivieren = new QPushButton(QStringLiteral("deaktivieren"), s.pnlMeisterschaft);
+    s.btnMDeaktivieren->setObjectName(QStringLiteral("btnMDeaktivieren_%1").arg(art));
+    connect(s.btnMAktivieren, &QPushButton::clicked, this,
+            [this] { UserAction([this] { MeisterschaftAktivieren(); }); });
+    connect(s.btnMDeaktivieren, &QPushButton::clicked, this,
+            [this] { UserAction([this] { MeisterschaftDeaktivieren(); }); });
+    auto* knoepfe = new QHBoxLayout;
+    knoepfe->addWidget(s.btnMAktivieren);
+    knoepfe->addWidget(s.btnMDeaktivieren);
+    knoepfe->addStretch();
+    grid->addLayout(knoepfe, 0, 0, 1, 2);
+    s.lblTitel = new QLabel(s.pnlMeisterschaft);
+    s.lblTitel->setObjectName(QStringLiteral("lblTitel_%1").arg(art));
+    QFont bold = s.lblTitel->font();
+    bold.setBold(true);
+    s.lblTitel->setFont(bold);
+    grid->addWidget(s.lblTitel, 1, 0, 1, 2);
+    s.lblVornote1 = new QLabel(QStringLiteral("1. Vornote"), s.pnlMeisterschaft);
+    s.lblVornote2 = new QLabel(QStringLiteral("2. Vornote"), s.pnlMeisterschaft);
+    s.edVornote1 = new QLineEdit(s.pnlMeisterschaft);
+    s.edVornote1->setObjectName(QStringLiteral("dbedVORNOTE1_%1").arg(art));
+    s.edVornote2 = new QLineEdit(s.pnlMeisterschaft);
+    s.edVornote2->setObjectName(QStringLiteral("dbedVORNOTE2_%1").arg(art));
+    grid->addWidget(s.lblVornote1, 2, 0);
+    grid->addWidget(s.edVornote1, 2, 1);
+    grid->addWidget(s.lblVornote2, 3, 0);
+    grid->addWidget(s.edVornote2, 3, 1);
+    grid->setColumnStretch(2, 1);
+    for (QLineEdit* ed : {s.edVornote1, s.edVornote2}) {
+        ed->setMaximumWidth(100);
+        auto* link = new DataFieldLink(
+            m_qryMDetail, ed == s.edVornote1 ? QStringLiteral("VORNOTE1") : QStringLiteral("VORNOTE2"), ed);
+        link->setManagesEnabled(false);
+        m_mLinks << link;
+    }
+    v->addWidget(s.pnlMeisterschaft);
+    v->addStretch(1);
+    connect(s.pgcPruefungen, &QTabWidget::currentChanged, this, [this, art](int index) {
+        if (index == 1)
+            UserAction([this, art] { MeisterschaftTabWechsel(art); });
+    });
+}
+
+void TfrmTeilnehmer::MeisterschaftenEinlesen(bool blMitUpdate)
+{
+    m_meisterschaften = Eintraege::MeisterschaftenLesen(*FBTransaction());
+    for (int art = 1; art <= 3; ++art)
+        MeisterschaftTabsFuellen(art);
+    if (blMitUpdate)
+        qryAfterScroll();
+}
+
+void TfrmTeilnehmer::MeisterschaftTabsFuellen(int art)
+{
+    Seite& s = m_seiten[art - 1];
+    if (!s.tcMeisterschaften)
+        return; // filled when the page is made
+    TabsFuellen(s.tcMeisterschaften, m_meisterschaften, art);
+    // A kind without championships has no sheet for them.
+    const int sheet = s.pgcPruefungen->indexOf(s.tsMeisterschaften);
+    s.pgcPruefungen->setTabVisible(sheet, s.tcMeisterschaften->count() > 0);
+}
+
+void TfrmTeilnehmer::AktivierteMeisterschaftenFinden()
+{
+    const int art = Art();
+    MarkierteTabBar* tc = m_seiten[art - 1].tcMeisterschaften;
+    QSet<int> markiert;
+    if (!m_qryMDetail->isOpen() || m_qryMDetail->isEmpty()) {
+        tc->setMarkierungen(markiert);
+        return;
+    }
+    const int idIndex = m_qryMDetail->fieldIndex(QStringLiteral("MEISTERSCHAFTEN_ID"));
+    for (int row = 0; row < m_qryMDetail->rowCount(); ++row)
+        markiert.insert(tc->indexOfId(m_qryMDetail->valueAt(row, idIndex).toInt()));
+    tc->setMarkierungen(markiert);
+    MeisterschaftTabWechsel(art, false);
+}
+
+void TfrmTeilnehmer::MeisterschaftTabWechsel(int art, bool speichern)
+{
+    if (m_tabWechselAus || art != Art())
+        return;
+    Seite& s = m_seiten[art - 1];
+    const int mId = s.tcMeisterschaften->currentId();
+    if (speichern) {
+        const QSignalBlocker block(s.tcMeisterschaften);
+        SpeichernPruefen(false);
+        s.tcMeisterschaften->setCurrentIndex(s.tcMeisterschaften->indexOfId(mId));
+    }
+    const Eintraege::Meisterschaft* m = MeisterschaftMitId(mId);
+    const int vornoten = m ? m->anzVornoten : 0;
+    s.lblTitel->setText(m ? m->titel : QString());
+    s.lblVornote1->setVisible(vornoten >= 1);
+    s.edVornote1->setVisible(vornoten >= 1);
+    s.lblVornote2->setVisible(vornoten >= 2);
+    s.edVornote2->setVisible(vornoten >= 2);
+    bool found = false;
+    try {
+        found = m && m_qryMDetail->isOpen() && !m_qryMDetail->isEmpty() &&
+                m_qryMDetail->locate(QStringLiteral("MEISTERSCHAFTEN_ID"), mId);
+    }
+    catch (const std::exception&) {
+        // The panel keeps its state when the row cannot be found.
+        return;
+    }
+    MeisterschaftAktivAnzeigen(found);
+}
+
+void TfrmTeilnehmer::MeisterschaftAktivAnzeigen(bool blAktiv)
+{
+    Seite& s = m_seiten[Art() - 1];
+    const bool ansage = Ansage();
+    const bool zeilen = qry()->isOpen() && !qry()->isEmpty();
+    s.btnMAktivieren->setEnabled(!blAktiv && zeilen && s.tcMeisterschaften->count() > 0 && !ansage);
+    s.btnMDeaktivieren->setEnabled(blAktiv && !ansage);
+    m_meisterschaftGebunden = blAktiv;
+    for (DataFieldLink* link : std::as_const(m_mLinks))
+        link->setBound(blAktiv);
+    for (QWidget* w : {static_cast<QWidget*>(s.lblTitel), static_cast<QWidget*>(s.lblVornote1),
+                       static_cast<QWidget*>(s.lblVornote2), static_cast<QWidget*>(s.edVornote1),
+                       static_cast<QWidget*>(s.edVornote2)})
+        w->setEnabled(blAktiv && !ansage);
+}
+
+void TfrmTeilnehmer::MeisterschaftAktivieren()
+{
+    if (Ansage() || !qry()->isOpen() || qry()->isEmpty())
+        return;
+    Seite& s = m_seiten[Art() - 1];
+    const int mId = s.tcMeisterschaften->currentId();
+    if (!MeisterschaftMitId(mId))
+        return;
+    SpeichernPruefen(true);
+    if (qry()->isEditing())
+        return;
+    const qint64 id = qry()->value(fID).toLongLong();
+    try {
+        Eintraege::MeisterschaftAktivieren(*FBTransaction(), id, mId);
+    }
+    catch (const DatabaseError& e) {
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        FBTransaction()->rollbackRetaining();
+        return;
+    }
+    m_qryMDetail->refresh();
+    m_qryMDetail->locate(QStringLiteral("MEISTERSCHAFTEN_ID"), mId);
+    s.tcMeisterschaften->setMarkiert(s.tcMeisterschaften->currentIndex(), true);
+    MeisterschaftAktivAnzeigen(true);
+    if (s.edVornote1->isVisible())
+        s.edVornote1->setFocus();
+    CommitAndRefresh(false, true, QString(), false, false);
+}
+
+void TfrmTeilnehmer::MeisterschaftDeaktivieren()
+{
+    Seite& s = m_seiten[Art() - 1];
+    const int mId = s.tcMeisterschaften->currentId();
+    if (Ansage() || !m_qryMDetail->isOpen() || m_qryMDetail->isEmpty() ||
+        m_qryMDetail->value(QStringLiteral("MEISTERSCHAFTEN_ID")).toInt() != mId)
+        return;
+    if (AskWarningYesNo(ExpandLineBreaks(Eintraege::FrageMeisterschaftDeaktivieren)) != mrYes)
+        return;
+    if (m_qryMDetail->isEditing())
+        m_qryMDetail->cancel();
+    try {
+        Eintraege::MeisterschaftDeaktivieren(*FBTransaction(), qry()->value(fID).toLongLong(), mId);
+    }
+    catch (const DatabaseError& e) {
+        FormsHost::current().FBFehlerBehandlung(e, true);
+        FBTransaction()->rollbackRetaining();
+        return;
+    }
+    s.tcMeisterschaften->setMarkiert(s.tcMeisterschaften->currentIndex(), false);
+    MeisterschaftAktivAnzeigen(false);
+    CommitAndRefresh(true, true, QString(), false, false);
+}
+
+// --- Printouts ---
+
+void TfrmTeilnehmer::BerichtDaten()
+{
+    const int art = Art();
+    Report& r = report();
+    r.clearData();
+    QuerySource* tx = FBTransaction();
+    const ReportData liste = TeilnehmerDruck::Teilnehmerdaten(
+        tx->select(TeilnehmerDruck::SqlDruck(m_optionen.StartnummerProPruefung),
+                   {{QStringLiteral("ART_ID"), art}}),
+        art);
+    r.setDataSource(QStringLiteral("Teilnehmerdaten"), liste);
+    r.setDataSource(QStringLiteral("Pruefungen"), TeilnehmerDruck::Pruefungen(liste));
+    r.setDetail(QStringLiteral("Pruefungen"), QStringLiteral("Teilnehmerdaten"),
+                QStringLiteral("PRUEFUNG_ID"), QStringLiteral("PRUEFUNG_ID"));
+    r.setDataSource(QStringLiteral("Voltigierer"), TeilnehmerDruck::Voltigierer(liste));
+    r.setDetail(QStringLiteral("Teilnehmerdaten"), QStringLiteral("Voltigierer"), QStringLiteral("ZEILE"),
+                QStringLiteral("ZEILE"));
+    r.setDataSource(QStringLiteral("Veranstaltungsdaten"),
+                    TeilnehmerDruck::Veranstaltungsdaten(tx->select(TeilnehmerDruck::SqlVeranstaltung, {})));
+    r.setDataSource(QStringLiteral("Daten"),
+                    TeilnehmerDruck::Daten(
+                        tx->select(TeilnehmerDruck::SqlDaten, {{QStringLiteral("Art_ID"), art}}), art));
+}
+
+bool TfrmTeilnehmer::QuittungVorbereiten(Report& report)
+{
+    SpeichernPruefen(false);
+    if (!qry()->isOpen() || qry()->isEmpty() || qry()->isEditing())
+        return false;
+    // The template is read anew each time, so a changed one is used at once.
+    report.loadTemplate(AppPath() + TeilnehmerDruck::VorlageQuittung);
+    report.clearData();
+    const ReportData posten = TeilnehmerDruck::Quittung(
+        FBTransaction()->select(TeilnehmerDruck::SqlQuittung, {{QStringLiteral("ID"), qry()->value(fID)}}));
+    report.setDataSource(QStringLiteral("plQuittung"), posten);
+    // The head and the sums once, from the first item.
+    ReportData kopf{posten.fields, {}};
+    if (!posten.rows.isEmpty())
+        kopf.rows << posten.rows.first();
+    report.setDataSource(QStringLiteral("plQuittungKopf"), kopf);
+    return true;
+}
+
+void TfrmTeilnehmer::QuittungDrucken()
+{
+    Report report;
+    if (!QuittungVorbereiten(report))
+        return;
+    report.printNow(this);
+}
+
+void TfrmTeilnehmer::QuittungAlsPdf(const QString& fileName)
+{
+    Report report;
+    if (QuittungVorbereiten(report))
+        report.printToPdf(fileName);
+}
