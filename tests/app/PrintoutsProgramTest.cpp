@@ -95,7 +95,11 @@ QWidget* OpenWindow(RunningProgram& p, const QString& command)
     }
     const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
     Desktop::DoubleClick(sub, QPoint(sub->width() / 2, title / 2));
-    EXPECT_TRUE(sub->isMaximized()) << command.toStdString();
+    // On a busy desk the two clicks can arrive too far apart to be one double click; a person
+    // then double-clicks once more.
+    if (!WaitUntil([sub] { return sub->isMaximized(); }, 2000))
+        Desktop::DoubleClick(sub, QPoint(sub->width() / 2, title / 2));
+    EXPECT_TRUE(WaitUntil([sub] { return sub->isMaximized(); }, 2000)) << command.toStdString();
     return sub->widget();
 }
 

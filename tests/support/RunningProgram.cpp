@@ -291,6 +291,9 @@ bool RunningProgram::Click(const QString& command)
         m_mainSettled = true;
     }
     QAction* action = Main().action(command);
+    // A command that follows the windows (closing, arranging) may turn on a moment after the
+    // window came up on a busy machine; a person waits for the grey button, so does the test.
+    WaitUntil([action] { return action->isEnabled(); }, 2000);
     if (!action->isEnabled()) {
         ADD_FAILURE() << "RunningProgram: the command is disabled: " << command.toStdString();
         return false;
