@@ -47,7 +47,8 @@ void TeilnehmerMeisterschaften::Bauen(int art)
     s.btnMDeaktivieren = new QPushButton(QStringLiteral("deaktivieren"), s.pnlMeisterschaft);
     s.btnMDeaktivieren->setObjectName(QStringLiteral("btnMDeaktivieren_%1").arg(art));
     connect(s.btnMAktivieren, &QPushButton::clicked, this, [this] { UserAction([this] { Aktivieren(); }); });
-    connect(s.btnMDeaktivieren, &QPushButton::clicked, this, [this] { UserAction([this] { Deaktivieren(); }); });
+    connect(s.btnMDeaktivieren, &QPushButton::clicked, this,
+            [this] { UserAction([this] { Deaktivieren(); }); });
     auto* knoepfe = new QHBoxLayout;
     knoepfe->addWidget(s.btnMAktivieren);
     knoepfe->addWidget(s.btnMDeaktivieren);
@@ -172,7 +173,8 @@ void TeilnehmerMeisterschaften::TabWechsel(int art, bool speichern)
     s.edVornote2->setVisible(vornoten >= 2);
     bool found = false;
     try {
-        found = m && m_qryMDetail->isOpen() && !m_qryMDetail->isEmpty() && m_qryMDetail->locate(fMeisterschaftId, mId);
+        found = m && m_qryMDetail->isOpen() && !m_qryMDetail->isEmpty() &&
+                m_qryMDetail->locate(fMeisterschaftId, mId);
     }
     catch (const std::exception&) {
         // The panel keeps its state when the row cannot be found.
@@ -239,7 +241,8 @@ void TeilnehmerMeisterschaften::Deaktivieren()
     if (m_qryMDetail->isEditing())
         m_qryMDetail->cancel();
     try {
-        Eintraege::MeisterschaftDeaktivieren(*m_fenster.FBTransaction(), m_fenster.qry()->value(fID).toLongLong(), mId);
+        Eintraege::MeisterschaftDeaktivieren(*m_fenster.FBTransaction(),
+                                             m_fenster.qry()->value(fID).toLongLong(), mId);
     }
     catch (const DatabaseError& e) {
         FormsHost::current().FBFehlerBehandlung(e, true);

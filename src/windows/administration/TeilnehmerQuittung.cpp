@@ -38,8 +38,8 @@ bool TeilnehmerQuittung::Vorbereiten(Report& report)
     // The template is read anew each time, so a changed one is used at once.
     report.loadTemplate(AppPath() + TeilnehmerDruck::VorlageQuittung);
     report.clearData();
-    const ReportData posten = TeilnehmerDruck::Quittung(
-        m_fenster.FBTransaction()->select(TeilnehmerDruck::SqlQuittung, {{QStringLiteral("ID"), q->value(fID)}}));
+    const ReportData posten = TeilnehmerDruck::Quittung(m_fenster.FBTransaction()->select(
+        TeilnehmerDruck::SqlQuittung, {{QStringLiteral("ID"), q->value(fID)}}));
     report.setDataSource(QStringLiteral("plQuittung"), posten);
     // The head and the sums once, from the first item.
     ReportData kopf{posten.fields, {}};
