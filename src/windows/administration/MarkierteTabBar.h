@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTabBar>
 
 // A tab bar whose tabs can be marked: the participants window draws the competitions and
@@ -18,6 +19,20 @@ public:
     // The tab of this id, -1 when there is none.
     int indexOfId(int id) const;
     void removeAllTabs();
+    // Fills the bar with the competitions or championships of a kind; the tab that was current
+    // stays current, otherwise the first.
+    template <class Eintrag> void Fuellen(const QList<Eintrag>& eintraege, int art)
+    {
+        const int vorher = currentId();
+        const QSignalBlocker block(this);
+        removeAllTabs();
+        for (const Eintrag& e : eintraege) {
+            if (e.art == art)
+                addTabMitId(e.caption, e.id);
+        }
+        const int index = indexOfId(vorher);
+        setCurrentIndex(index >= 0 ? index : (count() > 0 ? 0 : -1));
+    }
 
     void setMarkiert(int index, bool markiert);
     bool isMarkiert(int index) const { return m_markiert.contains(index); }

@@ -19,6 +19,8 @@
 #include "forms/ReportTemplate.h"
 #include "windows/administration/IdFeldLink.h"
 #include "windows/administration/MarkierteTabBar.h"
+#include "windows/administration/TeilnehmerMeisterschaften.h"
+#include "windows/administration/TeilnehmerQuittung.h"
 #include "windows/administration/TfrmKasse.h"
 
 #include <QAction>
@@ -326,21 +328,6 @@ QStringList longeZeile(const QVariantList& row)
     return {alsText(row.value(1)), alsText(row.value(2)), alsText(row.value(3)), jaNein(row.value(4))};
 }
 
-// Fills a page's tab bar with the competitions or championships of its kind; the tab that was
-// current stays current, otherwise the first.
-template <class Eintrag> void TabsFuellen(MarkierteTabBar* tabs, const QList<Eintrag>& eintraege, int art)
-{
-    const int vorher = tabs->currentId();
-    const QSignalBlocker block(tabs);
-    tabs->removeAllTabs();
-    for (const Eintrag& e : eintraege) {
-        if (e.art == art)
-            tabs->addTabMitId(e.caption, e.id);
-    }
-    const int index = tabs->indexOfId(vorher);
-    tabs->setCurrentIndex(index >= 0 ? index : (tabs->count() > 0 ? 0 : -1));
-}
-
 // The window's short-cuts come before a field's own keys: a text field takes Ctrl+A, Ctrl+E and
 // the like for its editing, but in this window they are its commands ("Prüfung aktivieren",
 // "Einzelvoltigierer"), which work wherever the focus is.
@@ -381,8 +368,8 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
                                std::unique_ptr<QuerySource> transaction)
     : TfrmBasisFensterData3PageControl(parent, DataJob::Teilnehmer, WindowKind::Participants,
                                        std::move(transaction)),
-      m_umgebung(std::move(umgebung)), m_qryDetail(new RecordSet(FBTransaction(), this)),
-      m_qryMDetail(new RecordSet(FBTransaction(), this))
+      m_umgebung(std::move(umgebung)), m_quittung(std::make_unique<TeilnehmerQuittung>(*this)),
+      m_qryDetail(new RecordSet(FBTransaction(), this)), m_qryMDetail(new RecordSet(FBTransaction(), this))
 {
     if (!m_umgebung.Optionen || !m_umgebung.Vereinsliste || !m_umgebung.IstAnsage || !m_umgebung.Ausfuehrung)
         throw std::invalid_argument("TfrmTeilnehmer: incomplete environment");
@@ -488,6 +475,7 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         return RecordSet::ErrorAction::Abort;
     };
     RegisterQuery(m_qryMDetail, FDetailQueries);
+    m_meisterschaftsTeil = new TeilnehmerMeisterschaften(*this, m_seiten, m_qryMDetail);
 
     // The pop-up menu after the kind items.
     ppm()->addSeparator();
@@ -663,14 +651,13 @@ void TfrmTeilnehmer::SeiteBauen(int art)
     baueSeite(art);
     StatusFuellen(s);
     PruefungTabsFuellen(art);
-    MeisterschaftTabsFuellen(art);
+    m_meisterschaftsTeil->TabsFuellen(art);
     // The new fields follow the state of those made before.
     for (DataFieldLink* link : std::as_const(m_eintragLinks))
         link->setBound(m_eintragGebunden);
     for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
         link->setBound(m_eintragGebunden);
-    for (DataFieldLink* link : std::as_const(m_mLinks))
-        link->setBound(m_meisterschaftGebunden);
+    m_meisterschaftsTeil->LinksAngleichen();
     if (qry()->isEditing() || DetailsInEdit())
         KnoepfeBearbeiten();
     else
@@ -888,7 +875,7 @@ void TfrmTeilnehmer::baueSeite(int art)
     s.pgcPruefungen->addTab(s.tsPruefungen, QStringLiteral("Prüfungen"));
     s.pgcPruefungen->addTab(s.tsMeisterschaften, QStringLiteral("Meisterschaften"));
     baueEintrag(art);
-    baueMeisterschaft(art);
+    m_meisterschaftsTeil->Bauen(art);
 
     auto* h = new QHBoxLayout(page);
     h->addWidget(s.kopf, 0);
@@ -1108,19 +1095,7 @@ void TfrmTeilnehmer::qryAfterScroll()
     else
         PruefungAktivAnzeigen(false);
     AktiviertePruefungenFinden();
-    if (!m_meisterschaften.isEmpty()) {
-        if (m_qryMDetail->isOpen() && !m_qryMDetail->isEditing() && zeilen && !m_qryMDetail->isEmpty()) {
-            const int id = m_qryMDetail->value(QStringLiteral("MEISTERSCHAFTEN_ID")).toInt();
-            const QSignalBlocker block(s.tcMeisterschaften);
-            const int index = s.tcMeisterschaften->indexOfId(id);
-            if (index >= 0)
-                s.tcMeisterschaften->setCurrentIndex(index);
-            MeisterschaftAktivAnzeigen(true);
-        }
-        else
-            MeisterschaftAktivAnzeigen(false);
-        AktivierteMeisterschaftenFinden();
-    }
+    m_meisterschaftsTeil->ZeileAnzeigen(zeilen);
     PositionenZuruecksetzen();
     blUmsortiert = false;
     ZahlungAnzeigen();
@@ -1135,19 +1110,11 @@ void TfrmTeilnehmer::AufstellungAnzeigen()
 void TfrmTeilnehmer::ZahlungAnzeigen()
 {
     const bool row = qry()->isOpen() && !qry()->isEmpty() && qry()->recNo() >= 0;
-    const bool offen = row && qry()->value(fOffen).toDouble() > 0.0001;
-    const bool zuZahlen = row && qry()->value(fZuZahlen).toDouble() > 0.0001;
     const QString gender = row ? qry()->value(QStringLiteral("GESCHLECHT")).toString() : QString();
     for (Seite& s : m_seiten) {
         if (!s.kopf)
             continue;
-        s.btnQuittung->setEnabled(zuZahlen);
-        // A new style sheet polishes the field again, which takes a while on every row step.
-        const QString stil = offen
-                                 ? QStringLiteral("background-color: #E6E6E6; color: red; font-weight: bold;")
-                                 : QStringLiteral("background-color: #E6E6E6;");
-        if (QWidget* ed = s.editoren.value(fOffen); ed && ed->styleSheet() != stil)
-            ed->setStyleSheet(stil);
+        m_quittung->Anzeigen(s);
         if (s.cbGeschlecht)
             s.cbGeschlecht->setCurrentIndex(gender == QLatin1String("H") ? 1 : gender.isEmpty() ? -1 : 0);
     }
@@ -2235,13 +2202,11 @@ const Eintraege::Pruefung* TfrmTeilnehmer::PruefungMitId(int id) const
     return nullptr;
 }
 
-const Eintraege::Meisterschaft* TfrmTeilnehmer::MeisterschaftMitId(int id) const
+void TfrmTeilnehmer::MeisterschaftenEinlesen(bool blMitUpdate)
 {
-    for (const Eintraege::Meisterschaft& m : m_meisterschaften) {
-        if (m.id == id)
-            return &m;
-    }
-    return nullptr;
+    m_meisterschaftsTeil->Einlesen();
+    if (blMitUpdate)
+        qryAfterScroll();
 }
 
 void TfrmTeilnehmer::PruefungenEinlesen(bool blMitUpdate)
@@ -2260,7 +2225,7 @@ void TfrmTeilnehmer::PruefungTabsFuellen(int art)
     Seite& s = m_seiten[art - 1];
     if (!s.tcPruefungen)
         return; // filled when the page is made
-    TabsFuellen(s.tcPruefungen, m_pruefungen, art);
+    s.tcPruefungen->Fuellen(m_pruefungen, art);
     s.letzterTab = s.tcPruefungen->currentIndex();
     s.tcPruefungen->setMinimumWidth(s.tcPruefungen->sizeHint().width());
 }
@@ -2494,200 +2459,6 @@ void TfrmTeilnehmer::StammdatenAuswahl(bool pferd)
 
 // --- Championships ---
 
-void TfrmTeilnehmer::baueMeisterschaft(int art)
-{
-    Seite& s = m_seiten[art - 1];
-    static const char* const tcNamen[] = {"tcGruppeMeisterschaften", "tcEinzelMeisterschaften",
-                                          "tcDoppelMeisterschaften"};
-    auto* v = new QVBoxLayout(s.tsMeisterschaften);
-    s.tcMeisterschaften = new MarkierteTabBar(s.tsMeisterschaften);
-    s.tcMeisterschaften->setObjectName(QLatin1String(tcNamen[art - 1]));
-    s.tcMeisterschaften->setExpanding(false);
-    connect(s.tcMeisterschaften, &QTabBar::currentChanged, this,
-            [this, art] { UserAction([this, art] { MeisterschaftTabWechsel(art); }); });
-    v->addWidget(s.tcMeisterschaften);
-    s.pnlMeisterschaft = new QWidget(s.tsMeisterschaften);
-    auto* grid = new QGridLayout(s.pnlMeisterschaft);
-    s.btnMAktivieren = new QPushButton(QStringLiteral("Meisterschaft aktivieren"), s.pnlMeisterschaft);
-    s.btnMAktivieren->setObjectName(QStringLiteral("btnMAktivieren_%1").arg(art));
-    s.btnMDeaktivieren = new QPushButton(QStringLiteral("deaktivieren"), s.pnlMeisterschaft);
-    s.btnMDeaktivieren->setObjectName(QStringLiteral("btnMDeaktivieren_%1").arg(art));
-    connect(s.btnMAktivieren, &QPushButton::clicked, this,
-            [this] { UserAction([this] { MeisterschaftAktivieren(); }); });
-    connect(s.btnMDeaktivieren, &QPushButton::clicked, this,
-            [this] { UserAction([this] { MeisterschaftDeaktivieren(); }); });
-    auto* knoepfe = new QHBoxLayout;
-    knoepfe->addWidget(s.btnMAktivieren);
-    knoepfe->addWidget(s.btnMDeaktivieren);
-    knoepfe->addStretch();
-    grid->addLayout(knoepfe, 0, 0, 1, 2);
-    s.lblTitel = new QLabel(s.pnlMeisterschaft);
-    s.lblTitel->setObjectName(QStringLiteral("lblTitel_%1").arg(art));
-    QFont bold = s.lblTitel->font();
-    bold.setBold(true);
-    s.lblTitel->setFont(bold);
-    grid->addWidget(s.lblTitel, 1, 0, 1, 2);
-    s.lblVornote1 = new QLabel(QStringLiteral("1. Vornote"), s.pnlMeisterschaft);
-    s.lblVornote2 = new QLabel(QStringLiteral("2. Vornote"), s.pnlMeisterschaft);
-    s.edVornote1 = new QLineEdit(s.pnlMeisterschaft);
-    s.edVornote1->setObjectName(QStringLiteral("dbedVORNOTE1_%1").arg(art));
-    s.edVornote2 = new QLineEdit(s.pnlMeisterschaft);
-    s.edVornote2->setObjectName(QStringLiteral("dbedVORNOTE2_%1").arg(art));
-    grid->addWidget(s.lblVornote1, 2, 0);
-    grid->addWidget(s.edVornote1, 2, 1);
-    grid->addWidget(s.lblVornote2, 3, 0);
-    grid->addWidget(s.edVornote2, 3, 1);
-    grid->setColumnStretch(2, 1);
-    for (QLineEdit* ed : {s.edVornote1, s.edVornote2}) {
-        ed->setMaximumWidth(100);
-        auto* link = new DataFieldLink(
-            m_qryMDetail, ed == s.edVornote1 ? QStringLiteral("VORNOTE1") : QStringLiteral("VORNOTE2"), ed);
-        link->setManagesEnabled(false);
-        m_mLinks << link;
-    }
-    v->addWidget(s.pnlMeisterschaft);
-    v->addStretch(1);
-    connect(s.pgcPruefungen, &QTabWidget::currentChanged, this, [this, art](int index) {
-        if (index == 1)
-            UserAction([this, art] { MeisterschaftTabWechsel(art); });
-    });
-}
-
-void TfrmTeilnehmer::MeisterschaftenEinlesen(bool blMitUpdate)
-{
-    m_meisterschaften = Eintraege::MeisterschaftenLesen(*FBTransaction());
-    for (int art = 1; art <= 3; ++art)
-        MeisterschaftTabsFuellen(art);
-    if (blMitUpdate)
-        qryAfterScroll();
-}
-
-void TfrmTeilnehmer::MeisterschaftTabsFuellen(int art)
-{
-    Seite& s = m_seiten[art - 1];
-    if (!s.tcMeisterschaften)
-        return; // filled when the page is made
-    TabsFuellen(s.tcMeisterschaften, m_meisterschaften, art);
-    // A kind without championships has no sheet for them.
-    const int sheet = s.pgcPruefungen->indexOf(s.tsMeisterschaften);
-    s.pgcPruefungen->setTabVisible(sheet, s.tcMeisterschaften->count() > 0);
-}
-
-void TfrmTeilnehmer::AktivierteMeisterschaftenFinden()
-{
-    const int art = Art();
-    MarkierteTabBar* tc = m_seiten[art - 1].tcMeisterschaften;
-    QSet<int> markiert;
-    if (!m_qryMDetail->isOpen() || m_qryMDetail->isEmpty()) {
-        tc->setMarkierungen(markiert);
-        return;
-    }
-    const int idIndex = m_qryMDetail->fieldIndex(QStringLiteral("MEISTERSCHAFTEN_ID"));
-    for (int row = 0; row < m_qryMDetail->rowCount(); ++row)
-        markiert.insert(tc->indexOfId(m_qryMDetail->valueAt(row, idIndex).toInt()));
-    tc->setMarkierungen(markiert);
-    MeisterschaftTabWechsel(art, false);
-}
-
-void TfrmTeilnehmer::MeisterschaftTabWechsel(int art, bool speichern)
-{
-    if (m_tabWechselAus || art != Art())
-        return;
-    Seite& s = m_seiten[art - 1];
-    const int mId = s.tcMeisterschaften->currentId();
-    if (speichern) {
-        const QSignalBlocker block(s.tcMeisterschaften);
-        SpeichernPruefen(false);
-        s.tcMeisterschaften->setCurrentIndex(s.tcMeisterschaften->indexOfId(mId));
-    }
-    const Eintraege::Meisterschaft* m = MeisterschaftMitId(mId);
-    const int vornoten = m ? m->anzVornoten : 0;
-    s.lblTitel->setText(m ? m->titel : QString());
-    s.lblVornote1->setVisible(vornoten >= 1);
-    s.edVornote1->setVisible(vornoten >= 1);
-    s.lblVornote2->setVisible(vornoten >= 2);
-    s.edVornote2->setVisible(vornoten >= 2);
-    bool found = false;
-    try {
-        found = m && m_qryMDetail->isOpen() && !m_qryMDetail->isEmpty() &&
-                m_qryMDetail->locate(QStringLiteral("MEISTERSCHAFTEN_ID"), mId);
-    }
-    catch (const std::exception&) {
-        // The panel keeps its state when the row cannot be found.
-        return;
-    }
-    MeisterschaftAktivAnzeigen(found);
-}
-
-void TfrmTeilnehmer::MeisterschaftAktivAnzeigen(bool blAktiv)
-{
-    Seite& s = m_seiten[Art() - 1];
-    const bool ansage = Ansage();
-    const bool zeilen = qry()->isOpen() && !qry()->isEmpty();
-    s.btnMAktivieren->setEnabled(!blAktiv && zeilen && s.tcMeisterschaften->count() > 0 && !ansage);
-    s.btnMDeaktivieren->setEnabled(blAktiv && !ansage);
-    m_meisterschaftGebunden = blAktiv;
-    for (DataFieldLink* link : std::as_const(m_mLinks))
-        link->setBound(blAktiv);
-    for (QWidget* w : {static_cast<QWidget*>(s.lblTitel), static_cast<QWidget*>(s.lblVornote1),
-                       static_cast<QWidget*>(s.lblVornote2), static_cast<QWidget*>(s.edVornote1),
-                       static_cast<QWidget*>(s.edVornote2)})
-        w->setEnabled(blAktiv && !ansage);
-}
-
-void TfrmTeilnehmer::MeisterschaftAktivieren()
-{
-    if (Ansage() || !qry()->isOpen() || qry()->isEmpty())
-        return;
-    Seite& s = m_seiten[Art() - 1];
-    const int mId = s.tcMeisterschaften->currentId();
-    if (!MeisterschaftMitId(mId))
-        return;
-    SpeichernPruefen(true);
-    if (qry()->isEditing())
-        return;
-    const qint64 id = qry()->value(fID).toLongLong();
-    try {
-        Eintraege::MeisterschaftAktivieren(*FBTransaction(), id, mId);
-    }
-    catch (const DatabaseError& e) {
-        FormsHost::current().FBFehlerBehandlung(e, true);
-        FBTransaction()->rollbackRetaining();
-        return;
-    }
-    m_qryMDetail->refresh();
-    m_qryMDetail->locate(QStringLiteral("MEISTERSCHAFTEN_ID"), mId);
-    s.tcMeisterschaften->setMarkiert(s.tcMeisterschaften->currentIndex(), true);
-    MeisterschaftAktivAnzeigen(true);
-    if (s.edVornote1->isVisible())
-        s.edVornote1->setFocus();
-    CommitAndRefresh(false, true, QString(), false, false);
-}
-
-void TfrmTeilnehmer::MeisterschaftDeaktivieren()
-{
-    Seite& s = m_seiten[Art() - 1];
-    const int mId = s.tcMeisterschaften->currentId();
-    if (Ansage() || !m_qryMDetail->isOpen() || m_qryMDetail->isEmpty() ||
-        m_qryMDetail->value(QStringLiteral("MEISTERSCHAFTEN_ID")).toInt() != mId)
-        return;
-    if (AskWarningYesNo(ExpandLineBreaks(Eintraege::FrageMeisterschaftDeaktivieren)) != mrYes)
-        return;
-    if (m_qryMDetail->isEditing())
-        m_qryMDetail->cancel();
-    try {
-        Eintraege::MeisterschaftDeaktivieren(*FBTransaction(), qry()->value(fID).toLongLong(), mId);
-    }
-    catch (const DatabaseError& e) {
-        FormsHost::current().FBFehlerBehandlung(e, true);
-        FBTransaction()->rollbackRetaining();
-        return;
-    }
-    s.tcMeisterschaften->setMarkiert(s.tcMeisterschaften->currentIndex(), false);
-    MeisterschaftAktivAnzeigen(false);
-    CommitAndRefresh(true, true, QString(), false, false);
-}
-
 // --- Printouts ---
 
 void TfrmTeilnehmer::BerichtDaten()
@@ -2714,36 +2485,12 @@ void TfrmTeilnehmer::BerichtDaten()
                         tx->select(TeilnehmerDruck::SqlDaten, {{QStringLiteral("Art_ID"), art}}), art));
 }
 
-bool TfrmTeilnehmer::QuittungVorbereiten(Report& report)
-{
-    SpeichernPruefen(false);
-    if (!qry()->isOpen() || qry()->isEmpty() || qry()->isEditing())
-        return false;
-    // The template is read anew each time, so a changed one is used at once.
-    report.loadTemplate(AppPath() + TeilnehmerDruck::VorlageQuittung);
-    report.clearData();
-    const ReportData posten = TeilnehmerDruck::Quittung(
-        FBTransaction()->select(TeilnehmerDruck::SqlQuittung, {{QStringLiteral("ID"), qry()->value(fID)}}));
-    report.setDataSource(QStringLiteral("plQuittung"), posten);
-    // The head and the sums once, from the first item.
-    ReportData kopf{posten.fields, {}};
-    if (!posten.rows.isEmpty())
-        kopf.rows << posten.rows.first();
-    report.setDataSource(QStringLiteral("plQuittungKopf"), kopf);
-    return true;
-}
-
 void TfrmTeilnehmer::QuittungDrucken()
 {
-    Report report;
-    if (!QuittungVorbereiten(report))
-        return;
-    report.printNow(this);
+    m_quittung->Drucken();
 }
 
 void TfrmTeilnehmer::QuittungAlsPdf(const QString& fileName)
 {
-    Report report;
-    if (QuittungVorbereiten(report))
-        report.printToPdf(fileName);
+    m_quittung->AlsPdf(fileName);
 }

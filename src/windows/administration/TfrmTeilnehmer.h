@@ -31,6 +31,8 @@ class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
 class QToolButton;
+class TeilnehmerMeisterschaften;
+class TeilnehmerQuittung;
 class Transaction;
 
 // What the participants window needs of the program beyond the base windows: the options,
@@ -130,6 +132,8 @@ public:
     QSpinBox* edPos(int i) const { return m_edPos[i - 1]; }
     QLineEdit* aufstellungEdit(const QString& column) const { return m_aufstellung.value(column); }
     bool Umsortiert() const { return blUmsortiert; }
+    // The workplace role "Ansage": the window is read-only there.
+    bool Ansage() const { return m_umgebung.IstAnsage(); }
 
     // --- Operations of the window ---
     void NeuerTeilnehmer();
@@ -162,12 +166,9 @@ public:
     // Marks the tabs of the competitions the participant is entered in.
     void AktiviertePruefungenFinden();
     void MeisterschaftenEinlesen(bool blMitUpdate);
-    void AktivierteMeisterschaftenFinden();
     // "Prüfung aktivieren" / "Prüfung deaktivieren" for the selected competition tab.
     void PruefungAktivieren();
     void PruefungDeaktivieren();
-    void MeisterschaftAktivieren();
-    void MeisterschaftDeaktivieren();
     // "+" beside horse and lunger: the horse or lunger list in select mode.
     void NeuesPferd();
     void NeueLonge();
@@ -185,7 +186,6 @@ public:
     // something needs it.
     bool ListeVollstaendig() const;
     const QList<Eintraege::Pruefung>& Pruefungen() const { return m_pruefungen; }
-    const QList<Eintraege::Meisterschaft>& Meisterschaften() const { return m_meisterschaften; }
 
     // --- Overrides of the data window bases ---
     void qryAfterScroll() override;
@@ -219,7 +219,6 @@ private:
     void ErsteZeile();
     void baueSeite(int art);
     void PruefungTabsFuellen(int art);
-    void MeisterschaftTabsFuellen(int art);
     void StatusFuellen(Seite& s);
     // The one horse or lunger a field shows while the lists are not read yet.
     void AuswahlZeileLesen(bool pferd, const QVariant& id);
@@ -240,18 +239,14 @@ private:
     void NamenTaste(QLineEdit* edit, const QString& column);
     void AufstellungAnzeigen();
     void PruefungAktivAnzeigen(bool blAktiv);
-    void MeisterschaftAktivAnzeigen(bool blAktiv);
     void PruefungTabWechsel(int art, int index);
-    void MeisterschaftTabWechsel(int art, bool speichern = true);
     void baueEintrag(int art);
-    void baueMeisterschaft(int art);
     void EintragBeforeEdit();
     void PferdeWarnung();
     void PferdLongeUebernehmen();
     void StammdatenAuswahl(bool pferd);
     void KopfnummerAnzeigen();
     const Eintraege::Pruefung* PruefungMitId(int id) const;
-    const Eintraege::Meisterschaft* MeisterschaftMitId(int id) const;
     void LokaleGrunddatenSpeichern();
     GruppenAufstellung::Zeilen AufstellungLesen() const;
     void AufstellungSchreiben(const GruppenAufstellung::Zeilen& zeilen);
@@ -259,11 +254,11 @@ private:
     GruppenAufstellung::Positionen Positionen() const;
     bool EintragAktuell() const;
     bool FormularPosVorbereiten(Report& report);
-    bool QuittungVorbereiten(Report& report);
     Transaction* EigeneTransaktion() const;
-    bool Ansage() const { return m_umgebung.IstAnsage(); }
 
     TeilnehmerUmgebung m_umgebung;
+    std::unique_ptr<TeilnehmerQuittung> m_quittung;
+    TeilnehmerMeisterschaften* m_meisterschaftsTeil = nullptr; // the sheet "Meisterschaften"
     TeilnehmerOptionen m_optionen;
     std::array<Seite, 3> m_seiten;
     std::array<DataGrid*, 3> m_grids{};
@@ -271,10 +266,8 @@ private:
     RecordSet* m_qryDetail;
     RecordSet* m_qryMDetail;
     QList<Eintraege::Pruefung> m_pruefungen;
-    QList<Eintraege::Meisterschaft> m_meisterschaften;
     QList<DataFieldLink*> m_eintragLinks;
     QList<IdFeldLink*> m_eintragIdLinks;
-    QList<DataFieldLink*> m_mLinks;
     struct PferdInfo {
         QString name;
         QString fnNummer;
@@ -288,7 +281,6 @@ private:
     bool m_erstesBild = false;                   // the window was painted once
     std::optional<QList<QVariantList>> m_status; // the start states, read once for the pages
     bool m_eintragGebunden = true;               // the entry fields show the entry
-    bool m_meisterschaftGebunden = true;         // the championship fields show the row
     QVariant PferdeIDAlt;
     QVariant LFIDAlt;
     QAction* m_miAktivieren = nullptr;
