@@ -11,15 +11,13 @@
 
 namespace {
 // The main window's part: the hot key follows the data module's switch.
-class HotKeyHost : public NullFormsHost {
+class HotKeyHost : public InstalledNullFormsHost {
 public:
-    explicit HotKeyHost(AltF4HotKey& key) : m_key(key), m_previous(FormsHost::install(this)) {}
-    ~HotKeyHost() override { FormsHost::install(m_previous); }
+    explicit HotKeyHost(AltF4HotKey& key) : m_key(key) {}
     void SetAltF4Enabled(bool enabled) override { m_key.setEnabled(enabled); }
 
 private:
     AltF4HotKey& m_key;
-    FormsHost* m_previous;
 };
 } // namespace
 

@@ -8,15 +8,13 @@
 
 // The main window and data module for database tests: windows and dialogs get their own
 // transactions on the test connection, and their jobs are kept.
-class FirebirdHost : public NullFormsHost {
+class FirebirdHost : public InstalledNullFormsHost {
 public:
-    explicit FirebirdHost(Connection& db) : m_db(db), m_previous(FormsHost::install(this)) {}
-    ~FirebirdHost() override { FormsHost::install(m_previous); }
+    explicit FirebirdHost(Connection& db) : m_db(db) {}
     std::unique_ptr<QuerySource> NewTransaction() override { return std::make_unique<FbQuerySource>(m_db); }
     void SendJob(int job, const QObject*) override { jobs << job; }
     QList<int> jobs;
 
 private:
     Connection& m_db;
-    FormsHost* m_previous;
 };

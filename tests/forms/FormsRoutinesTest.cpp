@@ -16,10 +16,8 @@
 
 namespace {
 // The options dialog's tips check boxes, as the main window would answer for them.
-class TipsHost : public NullFormsHost {
+class TipsHost : public InstalledNullFormsHost {
 public:
-    TipsHost() : m_previous(FormsHost::install(this)) {}
-    ~TipsHost() override { FormsHost::install(m_previous); }
     std::optional<bool> TipsOption(const QString& className) const override
     {
         ++asked;
@@ -28,9 +26,6 @@ public:
     void SetTipsOption(const QString& className, bool show) override { options.insert(className, show); }
     QMap<QString, bool> options;
     mutable int asked = 0;
-
-private:
-    FormsHost* m_previous;
 };
 
 class TipsDialog : public TfrmBasisDialog {

@@ -8,13 +8,9 @@
 
 // The main window and data module as the base windows see them, for tests: transactions on a
 // table store, and a record of what the windows told the main window.
-class TestHost : public NullFormsHost {
+class TestHost : public InstalledNullFormsHost {
 public:
-    explicit TestHost(std::shared_ptr<MemoryDatabase> database) : db(std::move(database))
-    {
-        m_previous = FormsHost::install(this);
-    }
-    ~TestHost() override { FormsHost::install(m_previous); }
+    explicit TestHost(std::shared_ptr<MemoryDatabase> database) : db(std::move(database)) {}
 
     std::unique_ptr<QuerySource> NewTransaction() override { return std::make_unique<MemorySource>(db); }
     void SendJob(int job, const QObject* sender) override { jobs.append({job, sender}); }
@@ -34,7 +30,4 @@ public:
     QList<QPair<int, QString>> status;
     TfrmBasisFensterData* attached = nullptr;
     QWidget* active = nullptr;
-
-private:
-    FormsHost* m_previous;
 };
