@@ -84,6 +84,7 @@ QWidget* DataFieldLink::editor() const
 
 void DataFieldLink::connectSet()
 {
+    m_set->addPendingInput(this, [this] { return store(); });
     connect(m_set, &RecordSet::currentChanged, this, &DataFieldLink::showValue);
     connect(m_set, &RecordSet::reset, this, &DataFieldLink::showValue);
     connect(m_set, &RecordSet::rowChanged, this, [this](int row) {

@@ -12,8 +12,8 @@ class RecordSet;
 // Binds an editor to a field of a record set's current row (the data-aware edits, combo boxes
 // and check boxes of the windows). The first key stroke starts the row's edit, and with it the
 // row lock: when the row is locked elsewhere the edit does not start and the editor shows the
-// stored value again. The typed text goes into the field when the editor is left or Enter is
-// pressed; a text the field cannot take is refused with its message.
+// stored value again. The typed text goes into the field when the editor is left, Enter is
+// pressed or the row is posted; a text the field cannot take is refused with its message.
 class DataFieldLink : public QObject {
     Q_OBJECT
 public:

@@ -712,11 +712,28 @@ void RecordSet::refreshRowFromDatabase()
     }
 }
 
+void RecordSet::addPendingInput(QObject* owner, std::function<bool()> store)
+{
+    m_pendingInputs.append({QPointer<QObject>(owner), std::move(store)});
+}
+
+void RecordSet::storePendingInputs()
+{
+    m_pendingInputs.removeIf([](const auto& input) { return input.first.isNull(); });
+    // A copy: storing may add or drop editors.
+    const auto inputs = m_pendingInputs;
+    for (const auto& [owner, store] : inputs) {
+        if (owner && !store())
+            throw AbortOperation();
+    }
+}
+
 void RecordSet::post()
 {
     requireOpen();
     if (!isEditing())
         return;
+    storePendingInputs();
     if (events.beforePost)
         events.beforePost();
     const bool inserting = m_state == State::Insert;

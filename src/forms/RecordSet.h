@@ -200,6 +200,11 @@ public:
 
     Events events;
 
+    // An editor whose typed text is not in the row yet (a field that still has the focus when a
+    // short-cut posts) stores it before every post; a text the field refuses stops the post
+    // silently, its message having been shown. The input goes with its owner.
+    void addPendingInput(QObject* owner, std::function<bool()> store);
+
 signals:
     // The set tells before and after each change of its rows, so that a model over it can
     // announce the change while the rows are still as the views know them.
@@ -226,6 +231,7 @@ private:
     void setState(State s);
     void requireOpen() const;
     void refreshRowFromDatabase();
+    void storePendingInputs();
     void followMaster();
     // Whether the master's row still gives the parameters this set was read with.
     bool followsMasterRow() const;
@@ -258,6 +264,7 @@ private:
     State m_state = State::Inactive;
     Row m_old; // the row as it was before the edit
     bool m_autoEdit = true;
+    QList<QPair<QPointer<QObject>, std::function<bool()>>> m_pendingInputs;
     bool m_dropUntouchedInsert = false;
     bool m_insertUntouched = false;
     mutable const Row* m_calcRow = nullptr;

@@ -249,6 +249,72 @@ TEST(EventSetup, TheDateTextIsSuggestedWhenADayIsLeftInTheUsersLanguageOrGermanA
     QLocale::setDefault(before);
 }
 
+TEST(EventSetup, TheDaysAreTypedIntoTheDateBoxesWhetherTheyShowADayOrNone)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    const struct {
+        const char* what;
+        const char* stored; // the first day before, or none
+    } cases[] = {
+        {"no day stored yet", nullptr},
+        {"a day stored", "2026-12-18"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.ExecSql({QStringLiteral("update CONF set VNR = '312345678', DATUMVON = %1, DATUMBIS = %1, "
+                                  "DATUMTEXT = null")
+                       .arg(c.stored ? QStringLiteral("'%1'").arg(QLatin1String(c.stored))
+                                     : QStringLiteral("null"))});
+        QString suggested;
+        QString focusAfterFirst;
+        Desktop::WhenShown(QStringLiteral("TfrmVeranstalter"), [&](QWidget* w) {
+            auto* d = static_cast<TfrmVeranstalter*>(w);
+            // As a person enters them: into the first box, the day, month and year typed as digits,
+            // Tab to the second box, the same, Tab on.
+            ASSERT_TRUE(Desktop::Click(d->dbedDatumVon()));
+            Desktop::Key(Qt::Key_Home);
+            Desktop::Type(QStringLiteral("05072025"));
+            Desktop::Key(Qt::Key_Tab);
+            if (QWidget* f = Desktop::FocusWidget())
+                focusAfterFirst = f->objectName();
+            Desktop::Key(Qt::Key_Home);
+            Desktop::Type(QStringLiteral("06072025"));
+            Desktop::Key(Qt::Key_Tab);
+            suggested = d->edit(QStringLiteral("DATUMTEXT"))->text();
+            Desktop::Screenshot(d, QStringLiteral("TfrmVeranstalter_Tage_getippt"));
+            Desktop::ClickButton(d, QStringLiteral("&Speichern"));
+            if (!Desktop::ClickButton(d, QStringLiteral("&Schließen")))
+                static_cast<QDialog*>(d)->done(QDialog::Rejected);
+        });
+        p.Click(QStringLiteral("miVeranstalter"));
+        EXPECT_EQ(focusAfterFirst, QStringLiteral("dbedDatumBis"));
+        EXPECT_EQ(suggested, QStringLiteral("05. / 06. Juli 2025"));
+        EXPECT_EQ(p.Scalar(QStringLiteral("select DATUMVON from CONF")).toDate(), QDate(2025, 7, 5));
+        EXPECT_EQ(p.Scalar(QStringLiteral("select DATUMBIS from CONF")).toDate(), QDate(2025, 7, 6));
+    }
+}
+
+TEST(EventSetup, TheSaveKeySavesTheTextOfTheFieldThatHasTheFocus)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    p.ExecSql({QStringLiteral("update CONF set VNR = '312345678', VERANSTORT = 'Alt'")});
+    QString shownAfterSave;
+    Desktop::WhenShown(QStringLiteral("TfrmVeranstalter"), [&](QWidget* w) {
+        auto* d = static_cast<TfrmVeranstalter*>(w);
+        Desktop::Fill(d->edit(QStringLiteral("VERANSTORT")), QStringLiteral("Münster"));
+        // Saved with the short-cut: the focus stays in the field.
+        Desktop::Key(Qt::Key_S, Qt::ControlModifier);
+        shownAfterSave = d->edit(QStringLiteral("VERANSTORT"))->text();
+        if (!Desktop::ClickButton(d, QStringLiteral("&Schließen")))
+            static_cast<QDialog*>(d)->done(QDialog::Rejected);
+    });
+    p.Click(QStringLiteral("miVeranstalter"));
+    EXPECT_EQ(shownAfterSave.toStdString(), "Münster");
+    EXPECT_EQ(p.Scalar(QStringLiteral("select VERANSTORT from CONF")).toString().toStdString(), "Münster");
+}
+
 TEST(EventSetup, TheCompetitionsShowTheJudgesOfTheCountTheRuleSetAfterACancelAndStaySorted)
 {
     RunningProgram p;

@@ -54,7 +54,15 @@ TEST(DataFieldLink, TypingStartsTheEditAndLeavingStoresTheValue)
     ASSERT_EQ(ui.asked.size(), 1);
     EXPECT_EQ(e.set.value(QStringLiteral("AGE")).toInt(), 12);
 
+    // Posting with the refused text still in the editor refuses it again and posts nothing;
+    // the corrected text goes in with the post, without the editor being left.
+    EXPECT_THROW(e.set.post(), AbortOperation);
+    EXPECT_EQ(ui.asked.size(), 2);
+    EXPECT_EQ(e.set.state(), RecordSet::State::Edit);
+    e.age.clear();
+    QTest::keyClicks(&e.age, QStringLiteral("13"));
     e.set.post();
+    EXPECT_EQ(e.set.value(QStringLiteral("AGE")).toInt(), 13);
     e.set.next();
     EXPECT_EQ(e.name.text(), QStringLiteral("Bella"));
     EXPECT_TRUE(e.ersatz.isChecked());
