@@ -638,3 +638,39 @@ TEST(RankingsProgram, RefreshesTypedAheadThroughTheRankingsCalculateAndAnnounceE
         EXPECT_NE(w->qryDetail()->valueAt(r, flag).toString(), QStringLiteral("1")) << "row " << r;
     EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
 }
+
+TEST(RankingsProgram, ARankingMadeWhileTheRankingsWindowIsOpenShowsThereWithItsNextRefresh)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    StationDb db(p);
+    tournament(db);
+    p.Click(QStringLiteral("miRangfolgen"));
+    TfrmRangfolgen* w = rankingsWindow(p);
+    ASSERT_NE(w, nullptr) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(Desktop::Key(Qt::Key_E, Qt::ControlModifier)); // "Einzel (Strg+E)"
+    ASSERT_EQ(w->grdKopf()->model()->rowCount(), 0);
+
+    WhenModal<TfrmRangfolgenDef>([&](TfrmRangfolgenDef* def) {
+        WhenModal<TfrmRangfolgenNeu>([&, def](TfrmRangfolgenNeu* n) {
+            n->rgArt()->button(2)->click();
+            n->rgTemp()->button(0)->click();
+            QTest::keyClick(n, Qt::Key_Return);
+            n->grdPruefungen()->selectRow(0);
+            QTest::keyClick(n, Qt::Key_Return);
+            QTest::keyClick(n, Qt::Key_Return); // "&Fertig"
+            if (n->isVisible())
+                n->reject();
+            QTimer::singleShot(0, def, [def] { def->btnOK()->click(); });
+        });
+    });
+    p.Click(QStringLiteral("miRangfolgenDef"));
+    ASSERT_TRUE(WaitUntil([&] { return !QApplication::activeModalWidget(); }));
+    ASSERT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM RANGFOLGEN")).toInt(), 1);
+
+    // The page of individuals lists the new ranking without a refresh asked for, once the
+    // window's refresh timer (five seconds after the last change job) has run.
+    EXPECT_TRUE(WaitUntil([&] { return w->grdKopf()->model()->rowCount() == 1; }, 10000))
+        << w->grdKopf()->model()->rowCount();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Rangfolgen (Rangfolge der A-Einzelvoltigierer)"));
+}
