@@ -67,7 +67,8 @@ std::optional<RowText> rowText(const QTextDocument& doc, const QTextTable& table
             continue;
         if (!text) {
             text = RowText{top, bottom, bottom - top - gaps};
-        } else {
+        }
+        else {
             text->top = std::min(text->top, top);
             text->bottom = std::max(text->bottom, bottom);
             text->height = std::max(text->height, bottom - top - gaps);

@@ -1190,11 +1190,21 @@ TEST(ParticipantsProgram, TheHorseListByClubKeepsTheNamesInOrderOnScreenAndPrint
         ASSERT_NE(liste, nullptr);
         QTableView* view = liste->grd()->view();
         QHeaderView* kopf = view->horizontalHeader();
-        const int verein = liste->grd()->model()->columnOf(QStringLiteral("VEREIN"));
-        ASSERT_GE(verein, 0);
-        const QRect feld(kopf->sectionViewportPosition(verein), 0, kopf->sectionSize(verein), kopf->height());
-        ASSERT_TRUE(Desktop::Click(kopf->viewport(), feld.center()));
+        const auto kopfKlick = [&](const QString& feldname) {
+            const int spalte = liste->grd()->model()->columnOf(feldname);
+            ASSERT_GE(spalte, 0);
+            const QRect feld(kopf->sectionViewportPosition(spalte), 0, kopf->sectionSize(spalte),
+                             kopf->height());
+            ASSERT_TRUE(Desktop::Click(kopf->viewport(), feld.center()));
+        };
         const int name = liste->grd()->model()->columnOf(QStringLiteral("NAME"));
+        // First the names backwards (a click on their head, a second one when the first sorted them
+        // forwards), so that sorting by club has to put them in order itself.
+        kopfKlick(QStringLiteral("NAME"));
+        if (view->model()->index(0, name).data().toString() != QLatin1String("Zorro"))
+            kopfKlick(QStringLiteral("NAME"));
+        ASSERT_EQ(view->model()->index(0, name).data().toString(), QStringLiteral("Zorro"));
+        kopfKlick(QStringLiteral("VEREIN"));
         for (int r = 0; r < view->model()->rowCount(); ++r)
             gezeigt << view->model()->index(r, name).data().toString();
         pdf = previewToPdf([d] { Desktop::ClickButton(d, QStringLiteral("&Vorschau")); },
@@ -1269,10 +1279,12 @@ TEST(ParticipantsProgram, TheGridsShowWholeColumnHeadsAndNoRowNumbers)
         // No digits in the rows' heads: nothing dark inside the head of a row.
         QHeaderView* reihen = view->verticalHeader();
         ASSERT_GT(view->model()->rowCount(), 0);
-        const QPoint oben = reihen->mapTo(w, QPoint(0, reihen->sectionViewportPosition(0)));
+        // The picture is the whole main window with its frame, as the X server shows it.
+        const QPoint oben = reihen->viewport()->mapToGlobal(QPoint(0, reihen->sectionViewportPosition(0))) -
+                            w->window()->frameGeometry().topLeft();
         int dunkel = 0;
-        for (int y = oben.y() + 3; y < oben.y() + reihen->sectionSize(0) - 3; ++y)
-            for (int x = oben.x() + 3; x < oben.x() + reihen->width() - 3; ++x)
+        for (int y = oben.y() + 2; y < oben.y() + reihen->sectionSize(0) - 2; ++y)
+            for (int x = oben.x() + 2; x < oben.x() + reihen->viewport()->width() - 2; ++x)
                 if (qGray(bild.pixel(x, y)) < 100)
                     ++dunkel;
         EXPECT_EQ(dunkel, 0) << "art " << w->Art();
