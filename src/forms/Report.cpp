@@ -1,4 +1,5 @@
 #include "forms/Report.h"
+#include "forms/TablePagination.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
@@ -242,6 +243,7 @@ void Report::print(QPrinter& printer) const
     doc.setPageSize(area.size());
     doc.setDocumentMargin(0);
     QTextCursor(&doc).insertHtml(renderHtml());
+    keepTableRowsOnOnePage(doc);
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportTemplateError("Der Drucker kann nicht verwendet werden.");

@@ -957,8 +957,55 @@ QString previewToPdf(const std::function<void()>& act, const QString& name)
 }
 } // namespace
 
-// The groups' list as printed: every page starts with its competition and the column heads, and
-// only the named vaulters take a line.
+namespace {
+// The rows of a participant list as printed, page by page: the lines below a page's column heads
+// cut where a row starts. Lines below the heads before a page's first row are the rest of a row
+// that the page before cut off.
+struct GedruckteSeite {
+    QStringList zeilen;
+    int kopf = -1;     // the line of the column heads; -1 on a page without rows
+    int titel = -1;    // the line of the competition above them
+    QList<int> reihen; // the first line of each row
+    QStringList rest;  // what a row left over from the page before
+};
+
+QList<GedruckteSeite> gedruckteSeiten(const QString& pdf, const QRegularExpression& kopf,
+                                      const QRegularExpression& anfang)
+{
+    QList<GedruckteSeite> seiten;
+    for (const QString& text : Printouts::PdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts)) {
+        GedruckteSeite s;
+        s.zeilen = text.split(QLatin1Char('\n'));
+        for (int z = 0; z < s.zeilen.size(); ++z) {
+            if (s.zeilen[z].contains(QRegularExpression(QStringLiteral("Prüfung \\d+ / \\d+:"))))
+                s.titel = z;
+            else if (s.zeilen[z].contains(kopf))
+                s.kopf = z;
+            else if (s.kopf >= 0 && anfang.match(s.zeilen[z]).hasMatch())
+                s.reihen << z;
+            else if (s.kopf >= 0 && s.reihen.isEmpty() && !s.zeilen[z].trimmed().isEmpty())
+                s.rest << s.zeilen[z];
+        }
+        seiten << s;
+    }
+    return seiten;
+}
+
+// The lines of row r of a page, up to the next row or the next competition's title.
+QStringList reiheAufSeite(const GedruckteSeite& s, int r)
+{
+    int bis = r + 1 < s.reihen.size() ? s.reihen[r + 1] : static_cast<int>(s.zeilen.size());
+    for (int z = s.reihen[r] + 1; z < bis; ++z) {
+        if (s.zeilen[z].contains(QStringLiteral("Prüfung ")))
+            bis = z;
+    }
+    return s.zeilen.mid(s.reihen[r], bis - s.reihen[r]);
+}
+} // namespace
+
+// The groups' list as printed: every page starts with its competition and the column heads, only
+// the named vaulters take a line, and no group is cut by the end of a page: its name, number,
+// horse, lunger and every vaulter stand on one page.
 TEST(ParticipantsProgram, TheGroupListPrintsTheHeadsOfItsCompetitionOnEveryPage)
 {
     SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
@@ -970,51 +1017,87 @@ TEST(ParticipantsProgram, TheGroupListPrintsTheHeadsOfItsCompetitionOnEveryPage)
     ASSERT_EQ(w->Art(), 1);
     const QString pdf = previewToPdf([&p] { p.Click(QStringLiteral("miSeitenvorschau")); },
                                      QStringLiteral("teilnehmerliste-gruppen.pdf"));
-    const QStringList seiten = Printouts::PdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    const QList<GedruckteSeite> seiten =
+        gedruckteSeiten(pdf, QRegularExpression(QStringLiteral("Gruppe\\s+Verein\\s+Klasse")),
+                        QRegularExpression(QStringLiteral("^\\s*Team \\S+ \\d+")));
     ASSERT_GE(seiten.size(), 3);
-    const QRegularExpression gruppe(QStringLiteral("^\\s*Team \\S+ \\d+"));
     const QRegularExpression volti(QStringLiteral("\\(20\\d\\d\\)"));
     int gruppen = 0;
-    for (int s = 0; s < seiten.size(); ++s) {
-        SCOPED_TRACE(QStringLiteral("page %1:\n%2").arg(s + 1).arg(seiten[s]).toStdString());
-        const QStringList zeilen = seiten[s].split(QLatin1Char('\n'));
-        QList<int> reihen;
-        int kopf = -1, titel = -1;
-        for (int z = 0; z < zeilen.size(); ++z) {
-            if (zeilen[z].contains(QRegularExpression(QStringLiteral("Prüfung \\d+ / \\d+:"))))
-                titel = z;
-            else if (zeilen[z].contains(QRegularExpression(QStringLiteral("Gruppe\\s+Verein\\s+Klasse"))))
-                kopf = z;
-            else if (kopf >= 0 && gruppe.match(zeilen[z]).hasMatch())
-                reihen << z; // rows below the heads (above them only what the page cuts off)
-        }
+    for (int n = 0; n < seiten.size(); ++n) {
+        const GedruckteSeite& s = seiten[n];
+        SCOPED_TRACE(QStringLiteral("page %1:\n%2").arg(n + 1).arg(s.zeilen.join(u'\n')).toStdString());
         // The heads of the competition on every page that shows rows.
-        if (kopf < 0) {
-            EXPECT_FALSE(seiten[s].contains(QRegularExpression(QStringLiteral("Team \\S+ \\d+"))));
+        if (s.kopf < 0) {
+            EXPECT_FALSE(s.zeilen.join(u'\n').contains(QRegularExpression(QStringLiteral("Team \\S+ \\d+"))));
             continue;
         }
-        EXPECT_GE(titel, 0);
-        EXPECT_GT(kopf, titel);
-        // Only the named vaulters of a line-up take a line: no empty lines before the next row.
-        for (int r = 0; r + 1 < reihen.size(); ++r) {
-            int bis = reihen[r + 1];
-            for (int z = reihen[r] + 1; z < bis; ++z) {
-                if (zeilen[z].contains(QStringLiteral("Prüfung ")))
-                    bis = z;
-            }
-            int letzte = reihen[r];
-            for (int z = reihen[r]; z < bis; ++z) {
-                if (volti.match(zeilen[z]).hasMatch())
+        EXPECT_GE(s.titel, 0);
+        EXPECT_GT(s.kopf, s.titel);
+        EXPECT_TRUE(s.rest.isEmpty()) << "a group went on from the page before:\n"
+                                      << s.rest.join(u'\n').toStdString();
+        for (int r = 0; r < s.reihen.size(); ++r) {
+            const QStringList reihe = reiheAufSeite(s, r);
+            // Its number and the horse's under their names, then one line for each of the seven
+            // named vaulters of a line-up.
+            ASSERT_GE(reihe.size(), 2) << reihe.join(u'\n').toStdString();
+            EXPECT_TRUE(reihe[1].contains(QRegularExpression(QStringLiteral("^\\s*9\\d{9}\\s+DE \\d{9}"))))
+                << reihe.join(u'\n').toStdString();
+            int letzte = 0;
+            for (int z = 0; z < reihe.size(); ++z) {
+                if (volti.match(reihe[z]).hasMatch())
                     letzte = z;
             }
-            EXPECT_EQ(letzte - reihen[r], 6) << zeilen[reihen[r]].toStdString();
-            EXPECT_LE(bis - letzte, 2) << zeilen[reihen[r]].toStdString();
+            EXPECT_EQ(letzte, 6) << reihe.join(u'\n').toStdString();
+            // No empty lines before the next row.
+            if (r + 1 < s.reihen.size()) {
+                EXPECT_LE(reihe.size() - letzte, 2) << reihe.join(u'\n').toStdString();
+            }
         }
-        gruppen += reihen.size();
+        gruppen += s.reihen.size();
     }
     EXPECT_EQ(gruppen,
               p.Scalar(QStringLiteral("SELECT COUNT(*) FROM NOTEN N JOIN DATEN D ON D.ID = N.DATEN_ID "
                                       "WHERE D.ART_ID = 1"))
+                  .toInt());
+}
+
+// The individuals' list as printed: each vaulter's row, the horse's registration number under its
+// name, stands whole on one page.
+TEST(ParticipantsProgram, TheIndividualsListKeepsEachRowOnOnePage)
+{
+    SetAppPath(QStringLiteral(NUVIK_STAGE_DIR));
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    TournamentGenerator(p.DataModule().FBConnection).generate({4, 240, 300}, 84);
+    TfrmTeilnehmer* w = openParticipants(p);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Desktop::Key(Qt::Key_E, Qt::ControlModifier));
+    ASSERT_EQ(w->Art(), 2);
+    const QString pdf = previewToPdf([&p] { p.Click(QStringLiteral("miSeitenvorschau")); },
+                                     QStringLiteral("teilnehmerliste-einzel.pdf"));
+    const QList<GedruckteSeite> seiten =
+        gedruckteSeiten(pdf, QRegularExpression(QStringLiteral("Startnr\\.\\s+Voltigierer\\s+Jahrgang")),
+                        QRegularExpression(QStringLiteral("^\\s*\\d{3}\\s+\\S")));
+    ASSERT_GE(seiten.size(), 3);
+    int reihen = 0;
+    for (int n = 0; n < seiten.size(); ++n) {
+        const GedruckteSeite& s = seiten[n];
+        SCOPED_TRACE(QStringLiteral("page %1:\n%2").arg(n + 1).arg(s.zeilen.join(u'\n')).toStdString());
+        if (s.kopf < 0)
+            continue;
+        EXPECT_TRUE(s.rest.isEmpty()) << "a row went on from the page before:\n"
+                                      << s.rest.join(u'\n').toStdString();
+        for (int r = 0; r < s.reihen.size(); ++r) {
+            const QStringList reihe = reiheAufSeite(s, r);
+            ASSERT_GE(reihe.size(), 2) << reihe.join(u'\n').toStdString();
+            EXPECT_TRUE(reihe[1].contains(QRegularExpression(QStringLiteral("^\\s*DE \\d{9}\\s*$"))))
+                << reihe.join(u'\n').toStdString();
+        }
+        reihen += s.reihen.size();
+    }
+    EXPECT_EQ(reihen,
+              p.Scalar(QStringLiteral("SELECT COUNT(*) FROM NOTEN N JOIN DATEN D ON D.ID = N.DATEN_ID "
+                                      "WHERE D.ART_ID = 2"))
                   .toInt());
 }
 
@@ -1107,11 +1190,21 @@ TEST(ParticipantsProgram, TheHorseListByClubKeepsTheNamesInOrderOnScreenAndPrint
         ASSERT_NE(liste, nullptr);
         QTableView* view = liste->grd()->view();
         QHeaderView* kopf = view->horizontalHeader();
-        const int verein = liste->grd()->model()->columnOf(QStringLiteral("VEREIN"));
-        ASSERT_GE(verein, 0);
-        const QRect feld(kopf->sectionViewportPosition(verein), 0, kopf->sectionSize(verein), kopf->height());
-        ASSERT_TRUE(Desktop::Click(kopf->viewport(), feld.center()));
+        const auto kopfKlick = [&](const QString& feldname) {
+            const int spalte = liste->grd()->model()->columnOf(feldname);
+            ASSERT_GE(spalte, 0);
+            const QRect feld(kopf->sectionViewportPosition(spalte), 0, kopf->sectionSize(spalte),
+                             kopf->height());
+            ASSERT_TRUE(Desktop::Click(kopf->viewport(), feld.center()));
+        };
         const int name = liste->grd()->model()->columnOf(QStringLiteral("NAME"));
+        // First the names backwards (a click on their head, a second one when the first sorted them
+        // forwards), so that sorting by club has to put them in order itself.
+        kopfKlick(QStringLiteral("NAME"));
+        if (view->model()->index(0, name).data().toString() != QLatin1String("Zorro"))
+            kopfKlick(QStringLiteral("NAME"));
+        ASSERT_EQ(view->model()->index(0, name).data().toString(), QStringLiteral("Zorro"));
+        kopfKlick(QStringLiteral("VEREIN"));
         for (int r = 0; r < view->model()->rowCount(); ++r)
             gezeigt << view->model()->index(r, name).data().toString();
         pdf = previewToPdf([d] { Desktop::ClickButton(d, QStringLiteral("&Vorschau")); },
@@ -1186,10 +1279,12 @@ TEST(ParticipantsProgram, TheGridsShowWholeColumnHeadsAndNoRowNumbers)
         // No digits in the rows' heads: nothing dark inside the head of a row.
         QHeaderView* reihen = view->verticalHeader();
         ASSERT_GT(view->model()->rowCount(), 0);
-        const QPoint oben = reihen->mapTo(w, QPoint(0, reihen->sectionViewportPosition(0)));
+        // The picture is the whole main window with its frame, as the X server shows it.
+        const QPoint oben = reihen->viewport()->mapToGlobal(QPoint(0, reihen->sectionViewportPosition(0))) -
+                            w->window()->frameGeometry().topLeft();
         int dunkel = 0;
-        for (int y = oben.y() + 3; y < oben.y() + reihen->sectionSize(0) - 3; ++y)
-            for (int x = oben.x() + 3; x < oben.x() + reihen->width() - 3; ++x)
+        for (int y = oben.y() + 2; y < oben.y() + reihen->sectionSize(0) - 2; ++y)
+            for (int x = oben.x() + 2; x < oben.x() + reihen->viewport()->width() - 2; ++x)
                 if (qGray(bild.pixel(x, y)) < 100)
                     ++dunkel;
         EXPECT_EQ(dunkel, 0) << "art " << w->Art();

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace {
 QString pdfText(const QString& pdf, const QStringList& extra = {})
 {
@@ -96,6 +99,103 @@ TEST(Report, LongReportsRunOverSeveralPagesAndDetailsNestInTheirMaster)
     EXPECT_TRUE(text.contains(QStringLiteral("Gruppe G2: [5 x 9]")));
     EXPECT_TRUE(text.contains(QStringLiteral("Gruppe G150:")));
     EXPECT_GE(text.count(QLatin1Char('\f')), 2); // page breaks
+}
+
+namespace {
+// A printed table's rows as pdftotext finds them: every line "R<row>L<line>" and the pages it
+// stands on.
+std::map<int, std::set<int>> pagesOfRows(const QString& pdf, std::map<int, int>& lines)
+{
+    std::map<int, std::set<int>> pages;
+    const QStringList texts = pdfText(pdf).split(QLatin1Char('\f'));
+    static const QRegularExpression line(QStringLiteral("R(\\d+)L\\d+"));
+    for (int p = 0; p < texts.size(); ++p) {
+        for (auto m = line.globalMatch(texts[p]); m.hasNext();) {
+            const int row = m.next().captured(1).toInt();
+            pages[row].insert(p);
+            ++lines[row];
+        }
+    }
+    return pages;
+}
+} // namespace
+
+// Rows of several lines over several pages: each row stands whole on one page, below the heads
+// where the table has them, bordered or not; a row taller than a page runs on as it must; a first
+// row that does not fit takes its table to the next page; a short table prints as it is.
+TEST(Report, ARowIsNotCutByTheEndOfAPage)
+{
+    struct Case {
+        const char* name;
+        const char* table;
+        bool heads;
+        int rows;
+        int tallRow;     // a row of 120 lines, or -1
+        int linesBefore; // paragraphs above the table
+    };
+    // The first row below the paragraphs is long enough that the page has no room for it.
+    const auto lineCount = [](const Case& c, int row) {
+        return row == c.tallRow ? 120 : row == 0 && c.linesBefore > 0 ? 20 : 2 + (row * 7) % 9;
+    };
+    const Case cases[] = {
+        {"bordered with heads", R"(border="1" cellpadding="2" cellspacing="0")", true, 60, -1, 0},
+        {"borderless without heads", R"(cellpadding="1" cellspacing="0")", false, 60, -1, 0},
+        {"spaced cells", R"(border="2" cellpadding="4" cellspacing="3")", true, 60, -1, 0},
+        {"a row taller than a page", R"(border="1" cellpadding="2")", true, 12, 5, 0},
+        {"a first row below a full page", R"(border="1" cellpadding="2")", true, 3, -1, 52},
+        {"a short table", R"(border="1" cellpadding="2")", true, 3, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString html = QStringLiteral("<h2>Liste</h2>");
+        for (int i = 0; i < c.linesBefore; ++i)
+            html += QStringLiteral("<p style=\"margin: 0\">Absatz %1</p>").arg(i);
+        html += QStringLiteral("<table width=\"100%\" %1>").arg(QString::fromLatin1(c.table));
+        if (c.heads)
+            html += QStringLiteral("<thead><tr><th colspan=\"2\">Kopf</th></tr></thead>");
+        for (int r = 0; r < c.rows; ++r) {
+            QStringList lines;
+            const int count = lineCount(c, r);
+            for (int l = 0; l < count; ++l)
+                lines << QStringLiteral("R%1L%2").arg(r).arg(l);
+            html += QStringLiteral("<tr><td>Reihe %1</td><td>%2</td></tr>")
+                        .arg(r)
+                        .arg(lines.join(QStringLiteral("<br>")));
+        }
+        html += QStringLiteral("</table><p>Ende</p>");
+        Report report;
+        report.setTemplate(ReportTemplate::parse(html));
+        TempDir dir;
+        report.printToPdf(dir.file("t.pdf"));
+        std::map<int, int> lines;
+        std::map<int, std::set<int>> pages = pagesOfRows(dir.file("t.pdf"), lines);
+        ASSERT_EQ(pages.size(), static_cast<size_t>(c.rows));
+        int previous = 0;
+        for (int r = 0; r < c.rows; ++r) {
+            // A line at a page end that the page cuts off is also in the file once more.
+            if (r != c.tallRow) {
+                EXPECT_EQ(lines[r], lineCount(c, r)) << "row " << r;
+                EXPECT_EQ(pages[r].size(), 1u) << "row " << r;
+            }
+            EXPECT_GE(*pages[r].begin(), previous) << "row " << r;
+            previous = *pages[r].rbegin();
+        }
+        const QStringList texts = pdfText(dir.file("t.pdf")).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        if (c.heads) {
+            for (int p = 0; p < texts.size(); ++p) {
+                if (texts[p].contains(QRegularExpression(QStringLiteral("R\\d+L")))) {
+                    EXPECT_TRUE(texts[p].contains(QStringLiteral("Kopf"))) << "page " << p + 1;
+                }
+            }
+        }
+        EXPECT_TRUE(texts.first().contains(QStringLiteral("Liste")));
+        if (c.linesBefore > 0) { // the table went on: its title stays with the paragraphs
+            EXPECT_FALSE(texts.first().contains(QStringLiteral("R0L0")));
+        }
+        if (c.rows == 3 && c.linesBefore == 0) {
+            EXPECT_EQ(texts.size(), 1);
+        }
+    }
 }
 
 TEST(Report, PrintsIntoAGivenFieldOfAPrePrintedSheet)
