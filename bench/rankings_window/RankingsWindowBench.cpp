@@ -4,8 +4,9 @@
 // typed ahead through the X server as a person faster than the program types), and printing every
 // ranking to PDF. The refresh is printed beside the calculation floor of the ranking benchmark
 // (the rows to recalculate read and written once), the printing beside a print floor: the same
-// rows drawn straight into one PDF file per ranking with QPdfWriter and QPainter. Both floors are
-// measured in the same run.
+// pages (heading, head line, rows, a group's members, footer, in the printout's fonts and framed
+// cells) drawn straight into one PDF file per ranking with QPdfWriter and QPainter, from the data
+// the window gave the report. Both floors are measured in the same run.
 //
 //     bench_rankings_window [competitions participants entries]   (default 300 3000 10000)
 #include "Desktop.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -38,6 +40,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTableView>
 
@@ -93,44 +96,212 @@ bool untilIdle(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-// The print floor: the rows of one ranking drawn straight into a PDF file, a title, a line of
-// column heads and a framed cell for every value, on landscape A4 pages with the templates'
-// margins, at the resolution the program prints PDF files with.
-void drawFloorPage(const QString& file, const QString& title, const ReportData& rows)
+// The pages of a PDF file written by Qt: one page object each.
+int pdfPages(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return static_cast<int>(f.readAll().count("\n/Type /Page\n"));
+}
+
+// What a ranking's printout shows, taken from the report the window filled: the heading's data, the
+// rows, a group's members, the footer, and the template whose row and head cells say which values
+// print in which column.
+struct FloorPrintout {
+    QString body;
+    ReportData kopf, rows, members;
+    QMap<QString, QString> texts; // the named objects' texts ("pplblRichterA", ...)
+    bool landscape = true;
+    QMarginsF margins;
+};
+
+FloorPrintout floorPrintout(const Report& r)
+{
+    FloorPrintout f;
+    const ReportTemplate& t = r.reportTemplate();
+    f.body = t.body();
+    f.kopf = r.dataSource(QStringLiteral("Kopfdaten"));
+    f.rows = r.dataSource(QStringLiteral("Rangfolge"));
+    f.members = r.dataSource(QStringLiteral("Voltigierer"));
+    for (const QString& name : t.objects().keys())
+        f.texts.insert(name, r.object(name).text);
+    f.landscape = t.landscape();
+    f.margins = t.marginsMm();
+    return f;
+}
+
+// One cell of the template's head or row line: the flag it prints under (none: always), its
+// alignment, its value names, whether it is bold and which flag strikes it through.
+struct FloorCell {
+    QString flag;
+    Qt::Alignment align = Qt::AlignLeft;
+    QStringList values;
+    QString text; // a head cell's text
+    bool bold = false;
+    QString strike;
+};
+
+QList<FloorCell> floorCells(const QString& line, const QString& tag, const QMap<QString, QString>& texts)
+{
+    static const QRegularExpression value(QStringLiteral("\\{\\{([A-Za-z0-9_.]+)\\}\\}"));
+    static const QRegularExpression strike(QStringLiteral("\\{\\{#(Streichen_[A-F])\\}\\}"));
+    const QRegularExpression cell(QStringLiteral("((?:\\{\\{#\\w+\\}\\})*)<%1([^>]*)>(.*?)</%1>").arg(tag));
+    QList<FloorCell> cells;
+    for (auto m = cell.globalMatch(line); m.hasNext();) {
+        const QRegularExpressionMatch c = m.next();
+        FloorCell fc;
+        const QStringList opened = c.captured(1).split(QStringLiteral("{{#"), Qt::SkipEmptyParts);
+        if (!opened.isEmpty())
+            fc.flag = opened.last().chopped(2);
+        const QString attributes = c.captured(2);
+        fc.align = attributes.contains(QStringLiteral("right"))    ? Qt::AlignRight
+                   : attributes.contains(QStringLiteral("center")) ? Qt::AlignHCenter
+                   : tag == QStringLiteral("th") && !attributes.contains(QStringLiteral("left"))
+                       ? Qt::AlignHCenter
+                       : Qt::AlignLeft;
+        QString content = c.captured(3);
+        fc.bold = tag == QStringLiteral("th") || content.contains(QStringLiteral("<b>"));
+        const QRegularExpressionMatch s = strike.match(content);
+        if (s.hasMatch())
+            fc.strike = s.captured(1);
+        for (auto v = value.globalMatch(content); v.hasNext();) {
+            const QString name = v.next().captured(1);
+            if (name.startsWith(QStringLiteral("obj.")))
+                content.replace(QStringLiteral("{{") + name + QStringLiteral("}}"),
+                                texts.value(name.section(QLatin1Char('.'), 1, 1)));
+            else
+                fc.values << name;
+        }
+        static const QRegularExpression markup(QStringLiteral("<[^>]*>|\\{\\{[^}]*\\}\\}"));
+        fc.text = content.remove(markup);
+        cells << fc;
+    }
+    return cells;
+}
+
+QString field(const ReportData& d, const QStringList& row, const QString& alias)
+{
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_]"));
+    for (qsizetype i = 0; i < d.fields.size(); ++i)
+        if (QString(d.fields[i]).replace(other, QStringLiteral("_")) == alias)
+            return row.value(i);
+    return {};
+}
+
+// The print floor: one ranking's printout drawn straight into a PDF file at the resolution the
+// program prints PDF files with, on the template's pages: the title and the heading's lines, the
+// head line and every row in framed cells with the template's columns, fonts and alignment (bold
+// where it is bold, struck through where it strikes), a group's members below its row in the
+// small font, and the footer.
+void drawFloorPage(const QString& file, const FloorPrintout& f)
 {
     QPdfWriter pdf(file);
     pdf.setResolution(1200);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 15),
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                  f.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, f.margins,
                                   QPageLayout::Millimeter));
     QPainter painter(&pdf);
     const QRect page = painter.viewport();
-    QFont bold = painter.font();
+    const QFont normal;
+    QFont bold = normal;
     bold.setBold(true);
-    const int line = painter.fontMetrics().height() * 14 / 10;
-    const int columns = std::max<int>(1, static_cast<int>(rows.fields.size()));
-    const int width = page.width() / columns;
+    QFont title = bold;
+    title.setPointSizeF(normal.pointSizeF() * 1.5);
+    QFont small = normal;
+    small.setPointSizeF(normal.pointSizeF() * 0.8);
+    QFont struck = normal;
+    struck.setStrikeOut(true);
+    const int line = painter.fontMetrics().height();
+    const int pad = line / 5;
+    const int rowHeight = line + 2 * pad;
     int y = 0;
-    auto cells = [&](const QStringList& texts) {
-        for (int c = 0; c < texts.size(); ++c) {
-            const QRect cell(c * width, y, width, line);
-            painter.drawRect(cell);
-            painter.drawText(cell.adjusted(line / 8, 0, -line / 8, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             texts[c]);
-        }
-        y += line;
+    const auto text = [&](const QFont& font, const QString& t, int height) {
+        painter.setFont(font);
+        painter.drawText(QRect(0, y, page.width(), height), Qt::AlignLeft | Qt::AlignVCenter, t);
+        y += height;
     };
-    painter.setFont(bold);
-    painter.drawText(QRect(0, 0, page.width(), line * 2), Qt::AlignLeft | Qt::AlignVCenter, title);
-    y = line * 2;
-    cells(rows.fields);
-    painter.setFont(QFont());
-    for (const QStringList& row : rows.rows) {
-        if (y + line > page.height()) {
+    const auto newPageFor = [&](int height) {
+        if (y + height > page.height()) {
             pdf.newPage();
             y = 0;
         }
-        cells(row);
+    };
+
+    const QStringList k = f.kopf.rows.value(0);
+    const auto kopf = [&](const char* name) { return field(f.kopf, k, QLatin1String(name)); };
+    const auto on = [](const QString& v) { return v == QLatin1String("1"); };
+    text(title, kopf("Titel"), line * 2);
+    text(normal, kopf("Veranstalter"), line);
+    text(normal,
+         QStringLiteral("Prüfung(en): ") + kopf("Pr_fungen") +
+             (on(kopf("MitDurchgang")) ? QStringLiteral(", Durchgang ") + kopf("Durchgang") : QString()) +
+             (on(kopf("MitInDerPruefung")) ? QStringLiteral(" (") + kopf("In_der_Pr_fung") + QLatin1Char(')')
+                                           : QString()),
+         line);
+    text(normal,
+         kopf("Datum") + (on(kopf("MitLeistungsklassen"))
+                              ? QStringLiteral(" – Klasse(n): ") + kopf("Leistungsklassen")
+                              : QString()),
+         line * 3 / 2);
+
+    const qsizetype rowsAt = f.body.indexOf(QStringLiteral("{{#Rangfolge}}"));
+    const QString headLine = f.body.mid(0, rowsAt).section(QStringLiteral("<tr>"), -1);
+    const QString rowLine = f.body.mid(rowsAt).section(QStringLiteral("</tr>"), 0, 0);
+    const QList<FloorCell> heads = floorCells(headLine, QStringLiteral("th"), f.texts);
+    const QList<FloorCell> cells = floorCells(rowLine, QStringLiteral("td"), f.texts);
+    const int columns = std::max<int>(1, static_cast<int>(heads.size()));
+    const int width = page.width() / columns;
+    const auto drawCells = [&](const QList<FloorCell>& lineCells, const auto& flagOf, const auto& textOf) {
+        newPageFor(rowHeight);
+        int c = 0;
+        for (const FloorCell& cell : lineCells) {
+            if (!cell.flag.isEmpty() && !on(flagOf(cell.flag)))
+                continue;
+            const QRect r(c++ * width, y, width, rowHeight);
+            painter.drawRect(r);
+            painter.setFont(cell.bold                                           ? bold
+                            : !cell.strike.isEmpty() && on(flagOf(cell.strike)) ? struck
+                                                                                : normal);
+            painter.drawText(r.adjusted(pad, 0, -pad, 0), cell.align | Qt::AlignVCenter, textOf(cell));
+        }
+        y += rowHeight;
+    };
+    drawCells(
+        heads, [&](const QString& flag) { return kopf(qPrintable(flag)); },
+        [](const FloorCell& cell) { return cell.text; });
+    const qsizetype key = f.rows.fields.indexOf(QStringLiteral("Schluessel"));
+    const qsizetype memberKey = f.members.fields.indexOf(QStringLiteral("Schluessel"));
+    for (const QStringList& row : f.rows.rows) {
+        drawCells(
+            cells, [&](const QString& flag) { return field(f.rows, row, flag); },
+            [&](const FloorCell& cell) {
+                QString t;
+                for (const QString& v : cell.values)
+                    t += field(f.rows, row, v);
+                return t;
+            });
+        if (memberKey < 0 || key < 0)
+            continue;
+        for (const QStringList& m : f.members.rows) {
+            if (m.value(memberKey) != row.value(key))
+                continue;
+            newPageFor(rowHeight);
+            const QRect r(width, y, page.width() - width, rowHeight);
+            painter.drawRect(QRect(0, y, width, rowHeight));
+            painter.drawRect(r);
+            painter.setFont(small);
+            painter.drawText(r.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             field(f.members, m, QStringLiteral("Pos_")) + QStringLiteral(". ") +
+                                 field(f.members, m, QStringLiteral("Vorname")) + QLatin1Char(' ') +
+                                 field(f.members, m, QStringLiteral("Nachname")) + QLatin1Char(' ') +
+                                 field(f.members, m, QStringLiteral("Jahrgang")));
+            y += rowHeight;
+        }
     }
+    newPageFor(line * 2);
+    y += line / 2;
+    text(small, f.texts.value(QString::fromLatin1(Report::FooterObjectName)), line);
 }
 
 } // namespace
@@ -265,7 +436,7 @@ int main(int argc, char** argv)
     TempDir pdfs;
     int printed = 0;
     qint64 printMs = 0;
-    QList<QPair<QString, ReportData>> pages;
+    QList<FloorPrintout> pages;
     eachRanking(*w, byKind, [&](int id) {
         const QString file = pdfs.file(QStringLiteral("rangfolge%1.pdf").arg(id));
         t.restart();
@@ -273,13 +444,20 @@ int main(int argc, char** argv)
         printMs += t.elapsed();
         if (ok && QFileInfo(file).size() > 0)
             ++printed;
-        pages << qMakePair(w->qry()->value(QStringLiteral("TITEL")).toString(),
-                           ReportData::fromModel(*w->grdDetail()->view()->model()));
+        pages << floorPrintout(w->report());
     });
     t.restart();
     for (qsizetype i = 0; i < pages.size(); ++i)
-        drawFloorPage(pdfs.file(QStringLiteral("floor%1.pdf").arg(i)), pages[i].first, pages[i].second);
+        drawFloorPage(pdfs.file(QStringLiteral("floor%1.pdf").arg(i)), pages[i]);
     const qint64 printFloorMs = t.elapsed();
+    // The floor is only honest while it draws about as many pages as the printouts.
+    int printedPages = 0;
+    int floorPages = 0;
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        floorPages += pdfPages(pdfs.file(QStringLiteral("floor%1.pdf").arg(i)));
+    for (const auto& [art, ids] : byKind)
+        for (int id : ids)
+            printedPages += pdfPages(pdfs.file(QStringLiteral("rangfolge%1.pdf").arg(id)));
     // A single printout, as the office prints one ranking after its competition.
     t.restart();
     UserAction([&] { w->DruckenAlsPdf(pdfs.file(QStringLiteral("einzeln.pdf"))); });
@@ -297,9 +475,11 @@ int main(int argc, char** argv)
     std::printf("  refresh commands run: %d, all taken: %s, rows still flagged afterwards: %lld\n", refreshes,
                 failed ? "no" : "yes", static_cast<long long>(stillFlagged));
     line("  the same recalculation without the window, ranking by ranking", calculationMs, floorMs);
-    std::printf("print floor, the same rows drawn straight into %lld PDF files: %lld ms (%.1f ms a file)\n",
+    std::printf("print floor, the same pages drawn straight into %lld PDF files: %lld ms (%.1f ms a file);"
+                " %d pages against %d printed\n",
                 static_cast<long long>(pages.size()), static_cast<long long>(printFloorMs),
-                pages.isEmpty() ? 0.0 : double(printFloorMs) / double(pages.size()));
+                pages.isEmpty() ? 0.0 : double(printFloorMs) / double(pages.size()), floorPages,
+                printedPages);
     line("printing every ranking to PDF", printMs, printFloorMs);
     std::printf("  PDF files written: %d of %d (%.1f ms a file); one printout alone: %lld ms\n", printed,
                 rankings, printed ? double(printMs) / printed : 0.0, static_cast<long long>(singleMs));

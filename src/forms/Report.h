@@ -55,6 +55,8 @@ public:
     void setDetail(const QString& master, const QString& detail, const QString& masterField,
                    const QString& detailField);
     void clearData();
+    // The rows given under a name (none when nothing was given under it).
+    ReportData dataSource(const QString& name) const { return m_data.value(name); }
 
     // The fields of a pipeline that the designer offers, each with the name it shows for it
     // (field, name); a pipeline without such a list offers nothing by name.
@@ -64,6 +66,11 @@ public:
     bool hasObject(const QString& name) const;
     void setObjectText(const QString& name, const QString& text);
     void setObjectVisible(const QString& name, bool visible);
+    // A named object as it prints: as the window set it, else as the template declares it.
+    ReportObject object(const QString& name) const
+    {
+        return m_objects.value(name, m_template.objects().value(name));
+    }
 
     // Page orientation and margins come from the template unless the window sets them.
     void setLandscape(bool landscape) { m_landscapeOverride = landscape ? 1 : 0; }

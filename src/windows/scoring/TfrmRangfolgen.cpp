@@ -158,11 +158,13 @@ const QString TfrmRangfolgen::SqlVoltis =
     QStringLiteral("SELECT DATEN_ID, PRUEFUNG_ID, POS, NACHNAME, VORNAME, JAHRGANG FROM GRUPPENVOLTIS"
                    " WHERE DATEN_ID = :DATEN_ID AND PRUEFUNG_ID = :PRUEFUNG_ID ORDER BY 1, 2, 3");
 
-// The members of every group of a ranking, for its printout.
+// The members of every group of a ranking, for its printout. The outer join keeps the ranking's rows
+// as the outer loop, so each row finds its members through the index in every part of the view; an
+// inner join reads the members of every entry of the tournament, for each printout again.
 const QString TfrmRangfolgen::SqlRangfolgeVoltis = QStringLiteral(
     "SELECT G.DATEN_ID, G.PRUEFUNG_ID, G.POS, G.NACHNAME, G.VORNAME, G.JAHRGANG FROM RANGFOLGENDETAIL R"
-    " JOIN GRUPPENVOLTIS G ON G.DATEN_ID = R.DATEN_ID AND G.PRUEFUNG_ID = R.PRUEFUNG_ID"
-    " WHERE R.RANGFOLGEN_ID = :ID ORDER BY 1, 2, 3");
+    " LEFT JOIN GRUPPENVOLTIS G ON G.DATEN_ID = R.DATEN_ID AND G.PRUEFUNG_ID = R.PRUEFUNG_ID"
+    " WHERE R.RANGFOLGEN_ID = :ID AND G.POS IS NOT NULL ORDER BY 1, 2, 3");
 
 QString TfrmRangfolgen::SqlDetail(bool startnummerProPruefung)
 {

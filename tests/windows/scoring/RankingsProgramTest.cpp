@@ -416,14 +416,13 @@ TEST(RankingsProgram, EachKindsPrintoutHasItsHeadingWithoutEmptyPartsAndAGroupsM
         EXPECT_FALSE(text.contains(QStringLiteral("()"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("Abt."))) << text.toStdString();
         if (k.key == Qt::Key_G) {
-            // Every member of the first group, by the line-up of its entry.
+            // Every member of every group, by the line-up of its entry, with the position it has there.
             const QStringList members =
-                p.Scalar(QStringLiteral(
-                             "SELECT LIST(G.VORNAME || ' ' || G.NACHNAME, '|') FROM RANGFOLGENDETAIL R "
-                             "JOIN GRUPPENVOLTIS G ON G.DATEN_ID = R.DATEN_ID AND G.PRUEFUNG_ID = "
-                             "R.PRUEFUNG_ID WHERE R.RANGFOLGEN_ID = %1 AND R.DATEN_ID = (SELECT MIN("
-                             "DATEN_ID) FROM RANGFOLGENDETAIL WHERE RANGFOLGEN_ID = %1)")
-                             .arg(w->FolgenID()))
+                p.Scalar(
+                     QStringLiteral("SELECT LIST(G.POS || '. ' || G.VORNAME || ' ' || G.NACHNAME, '|') FROM "
+                                    "RANGFOLGENDETAIL R JOIN GRUPPENVOLTIS G ON G.DATEN_ID = R.DATEN_ID AND "
+                                    "G.PRUEFUNG_ID = R.PRUEFUNG_ID WHERE R.RANGFOLGEN_ID = %1")
+                         .arg(w->FolgenID()))
                     .toString()
                     .split(QLatin1Char('|'));
             ASSERT_FALSE(members.first().isEmpty()) << "the fixture needs a group with its line-up";
