@@ -1,6 +1,7 @@
 // Recalculates every ranking of a large generated tournament with every row flagged, and compares
 // that with the floor: reading the same rows (their competitions once, the entries with their judge
-// rows) and writing each of them once, committed. Prints both and their ratio, for the first
+// rows) and writing each of them once, committed ranking by ranking (and, beside it, with one commit for
+// all). Prints both and their ratio, for the first
 // calculation (the places are set for the first time), for a recalculation with every row flagged
 // again, and for one with drop rule 1 on every competition; beside each the pages the server wrote to the
 // database and what those forced writes cost on this disk. The tournament generator fills a copy of the base
@@ -211,7 +212,6 @@ int main(int argc, char** argv)
     }
 
     const RankingFloor rankingFloor = MeasureRankingFloor(connection);
-    const qint64 floorMs = rankingFloor.ms();
     const double pageWriteMs = forcedPageWriteMs(tmp.filePath(QStringLiteral("pages.tmp")));
     QElapsedTimer t;
 
@@ -299,18 +299,14 @@ int main(int argc, char** argv)
     RangfolgenRechnen(connection, rankings, true, statusBar);
     const Run drop = againFlagged([&] { RangfolgenRechnen(connection, rankings, true, statusBar); });
 
-    auto ratio = [&](qint64 ms) { return floorMs > 0 ? double(ms) / double(floorMs) : 0.0; };
     std::printf("tournament: %d competitions, %d participants, %d entries; %lld rankings with %d rows\n",
                 competitions, participants, entries, static_cast<long long>(rankings.size()), rowCount);
-    std::printf("floor, the rows to recalculate read (%lld competitions once, %lld entry and judge rows) and"
-                " written once with one commit: %lld ms (read %lld ms, written %lld ms)\n",
-                static_cast<long long>(rankingFloor.competitions),
-                static_cast<long long>(rankingFloor.judgeRows), static_cast<long long>(floorMs),
-                static_cast<long long>(rankingFloor.readMs), static_cast<long long>(rankingFloor.writeMs));
+    PrintRankingFloor(rankingFloor);
     std::printf("a forced page write (16 KiB, synchronous) on this disk: %.3f ms\n", pageWriteMs);
     auto variant = [&](const char* what, const Run& run) {
-        std::printf("%s: %lld ms, %.2f x floor; %lld pages written (%.0f ms of forced writes)\n", what,
-                    static_cast<long long>(run.ms), ratio(run.ms), static_cast<long long>(run.pages),
+        std::printf("%s: %lld ms, ", what, static_cast<long long>(run.ms));
+        PrintRankingRatios(run.ms, rankingFloor);
+        std::printf("; %lld pages written (%.0f ms of forced writes)\n", static_cast<long long>(run.pages),
                     static_cast<double>(run.pages) * pageWriteMs);
     };
     std::printf("every ranking recalculated and placed (%d rows):\n", computed);

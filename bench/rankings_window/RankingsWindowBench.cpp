@@ -63,6 +63,14 @@ void line(const char* what, qint64 ms, qint64 floorMs)
                 static_cast<long long>(floorMs), floorMs > 0 ? double(ms) / double(floorMs) : 0.0);
 }
 
+void refreshLine(const char* what, qint64 ms, const RankingFloor& floor)
+{
+    std::printf("%-58s %8lld ms   floor %6lld ms ", what, static_cast<long long>(ms),
+                static_cast<long long>(floor.ms()));
+    PrintRankingRatios(ms, floor);
+    std::printf("\n");
+}
+
 // Shows the rankings of each kind in turn and runs step on every one of them.
 template <typename Step>
 void eachRanking(TfrmRangfolgen& w, const std::map<int, QList<int>>& byKind, Step&& step)
@@ -465,16 +473,13 @@ int main(int argc, char** argv)
 
     std::printf("tournament: %d competitions, %d participants, %d entries; %d rankings with %d rows\n",
                 sizes.competitions, sizes.participants, sizes.entries, rankings, rows);
-    std::printf("floor, the rows to recalculate read (%lld competitions once, %lld entry and judge rows) and"
-                " written once with one commit: %lld ms (read %lld ms, written %lld ms)\n",
-                static_cast<long long>(rankingFloor.competitions),
-                static_cast<long long>(rankingFloor.judgeRows), static_cast<long long>(floorMs),
-                static_cast<long long>(rankingFloor.readMs), static_cast<long long>(rankingFloor.writeMs));
+    PrintRankingFloor(rankingFloor);
     line("opening the rankings window", openMs, floorMs);
-    line("recalculating every ranking with the refresh command", recalcMs, floorMs);
+    refreshLine("recalculating every ranking with the refresh command", recalcMs, rankingFloor);
     std::printf("  refresh commands run: %d, all taken: %s, rows still flagged afterwards: %lld\n", refreshes,
                 failed ? "no" : "yes", static_cast<long long>(stillFlagged));
-    line("  the same recalculation without the window, ranking by ranking", calculationMs, floorMs);
+    refreshLine("  the same recalculation without the window, ranking by ranking", calculationMs,
+                rankingFloor);
     std::printf("print floor, the same pages drawn straight into %lld PDF files: %lld ms (%.1f ms a file);"
                 " %d pages against %d printed\n",
                 static_cast<long long>(pages.size()), static_cast<long long>(printFloorMs),

@@ -816,9 +816,11 @@ void RecordSet::setMaster(RecordSet* master, const QMap<QString, QString>& param
     m_masterConnections.clear();
     m_master = master;
     m_masterParams = paramToMasterField;
+    m_reopenForMaster = nullptr;
+    m_followMissed = false;
     if (!master)
         return;
-    auto reopen = [this] {
+    m_reopenForMaster = [this] {
         if (!isOpen() || isEditing())
             return;
         if (events.beforeClose || events.afterClose || events.beforeOpen || events.afterOpen) {
@@ -834,6 +836,12 @@ void RecordSet::setMaster(RecordSet* master, const QMap<QString, QString>& param
         m_current = m_rows.isEmpty() ? -1 : 0;
         emit reset();
         announceCurrentAfterReset();
+    };
+    auto reopen = [this] {
+        if (m_followHeld)
+            m_followMissed = true;
+        else
+            m_reopenForMaster();
     };
     // A re-read of the master announces its reset and then its row: the reset has read this set
     // again already, so the row only counts when it gives other parameters.
@@ -851,6 +859,16 @@ void RecordSet::setMaster(RecordSet* master, const QMap<QString, QString>& param
             return;
         reopen();
     });
+}
+
+void RecordSet::holdFollowing(bool held)
+{
+    m_followHeld = held;
+    if (held || !m_followMissed)
+        return;
+    m_followMissed = false;
+    if (m_reopenForMaster)
+        m_reopenForMaster();
 }
 
 bool RecordSet::followsMasterRow() const

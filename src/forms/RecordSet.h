@@ -197,6 +197,10 @@ public:
     void setMaster(RecordSet* master, const QMap<QString, QString>& paramToMasterField);
     // The set whose row this one follows, if any.
     RecordSet* master() const { return m_master.data(); }
+    // While held, the set does not follow its master: a window moving through many of the master's
+    // rows without showing them reads none of them. Releasing it reads the set once, for the
+    // master's row then, when the master moved or re-read meanwhile.
+    void holdFollowing(bool held);
 
     Events events;
 
@@ -273,6 +277,9 @@ private:
     QPointer<RecordSet> m_master;
     QMap<QString, QString> m_masterParams;
     QList<QMetaObject::Connection> m_masterConnections;
+    std::function<void()> m_reopenForMaster;
+    bool m_followHeld = false;
+    bool m_followMissed = false;
     // True while the row change that ends a re-read is announced: a detail re-read by the reset
     // just before has nothing new to follow unless the row moved.
     bool m_currentFollowsReset = false;

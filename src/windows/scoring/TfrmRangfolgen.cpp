@@ -503,9 +503,11 @@ void TfrmRangfolgen::Aktualisieren()
     if (id <= 0)
         return;
     SpeichernPruefen(false);
-    // Until the rows are read again the window paints nothing: F5 and the arrow key typed ahead
-    // through many rankings move through them without drawing each one's rows.
+    // Until the rows are read again the window paints nothing and reads no ranking's rows: F5 and
+    // the arrow key typed ahead through many rankings move through them without reading and
+    // drawing each one's rows.
     setUpdatesEnabled(false);
+    m_qryDetail->holdFollowing(true);
     // Armed whether or not the calculation succeeds, so the window always paints again.
     struct Nachher {
         TfrmRangfolgen& w;
@@ -536,11 +538,22 @@ void TfrmRangfolgen::NeuLesen()
     if (m_rechnet)
         return;
     UserAction([this] { CommitAndRefresh(true, false, QString(), true, false); });
+    m_qryDetail->holdFollowing(false);
     setUpdatesEnabled(true);
+}
+
+void TfrmRangfolgen::NeuLesenNachholen()
+{
+    if (m_neuLesen->isActive()) {
+        m_neuLesen->stop();
+        NeuLesen();
+    }
 }
 
 void TfrmRangfolgen::VorDemDrucken()
 {
+    // A printout shows the rows of the ranking it prints, even when it follows a refresh at once.
+    NeuLesenNachholen();
     const int id = FolgenID();
     if (id <= 0)
         return;

@@ -87,6 +87,8 @@ private:
     // The rows read again after a refresh, once for several refreshes in a row.
     void SpaeterNeuLesen();
     void NeuLesen();
+    // A re-read still to come, done now.
+    void NeuLesenNachholen();
 
     RangfolgenUmgebung m_umgebung;
     DataGrid* m_grdKopf;

@@ -604,10 +604,11 @@ TEST(RankingsProgram, RefreshesTypedAheadThroughTheRankingsCalculateAndAnnounceE
     for (int i = 0; i < rankings; ++i)
         keys << Qt::Key_F5 << Qt::Key_Down;
 
-    int refreshes = 0, listReads = 0;
+    int refreshes = 0, listReads = 0, rowReads = 0;
     QObject::connect(p.Main().action(QStringLiteral("miAktualisieren")), &QAction::triggered,
                      [&refreshes] { ++refreshes; });
     QObject::connect(w->qry(), &RecordSet::reset, [&listReads] { ++listReads; });
+    QObject::connect(w->qryDetail(), &RecordSet::reset, [&rowReads] { ++rowReads; });
     station.ClearReceived();
     ASSERT_TRUE(Desktop::TypeAhead(keys));
     ASSERT_TRUE(WaitUntil([&] { return refreshes == rankings && w->updatesEnabled(); }, 60000))
@@ -630,11 +631,17 @@ TEST(RankingsProgram, RefreshesTypedAheadThroughTheRankingsCalculateAndAnnounceE
     // the last ranking with its rows up to date.
     EXPECT_GE(listReads, 1);
     EXPECT_LT(listReads, rankings) << listReads << " reads for " << rankings << " refreshes";
+    // Nor the rows of each ranking the arrow key passed: those of the ranking it stopped on.
+    EXPECT_GE(rowReads, 1);
+    EXPECT_LT(rowReads, rankings) << rowReads << " reads of rows for " << rankings << " refreshes";
     EXPECT_TRUE(w->updatesEnabled());
     const int flag = w->qryDetail()->fieldIndex(QStringLiteral("GEAENDERT"));
+    const int ranking = w->qryDetail()->fieldIndex(QStringLiteral("RANGFOLGEN_ID"));
     ASSERT_GT(w->qryDetail()->rowCount(), 0);
-    for (int r = 0; r < w->qryDetail()->rowCount(); ++r)
+    for (int r = 0; r < w->qryDetail()->rowCount(); ++r) {
         EXPECT_NE(w->qryDetail()->valueAt(r, flag).toString(), QStringLiteral("1")) << "row " << r;
+        EXPECT_EQ(w->qryDetail()->valueAt(r, ranking).toInt(), w->FolgenID()) << "row " << r;
+    }
     EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(QLatin1Char('\n')).toStdString();
 }
 
