@@ -142,6 +142,8 @@ NetworkServer::~NetworkServer()
         m_tcpServer->close();
     if (m_udpServer)
         m_udpServer->close();
+    // The connections leave the poller before it goes with the members.
+    qDeleteAll(connections);
 }
 
 // --- Life cycle ---
@@ -297,12 +299,7 @@ void NetworkServer::AcceptWaiting()
             return;
         }
         m_noDescriptor = false;
-        auto socket = std::make_unique<QTcpSocket>();
-        if (!socket->setSocketDescriptor(fd)) {
-            ::close(fd);
-            continue;
-        }
-        AddConnection(socket.release());
+        AddConnection(fd);
         if (m_connectionCount >= m_maxConnections) {
             // The next ones wait in the system's queue until a connection goes.
             Log(QStringLiteral("Höchstzahl der Verbindungen erreicht, neue Clients warten"));
@@ -329,9 +326,9 @@ void NetworkServer::ResumeAcceptingWhenFree()
     m_acceptNotifier->setEnabled(true);
 }
 
-void NetworkServer::AddConnection(QTcpSocket* socket)
+void NetworkServer::AddConnection(int fd)
 {
-    auto* c = new StationConnection(socket, m_settings.maxLineBytes, m_settings.maxUnsentBytes,
+    auto* c = new StationConnection(fd, &m_poller, m_settings.maxLineBytes, m_settings.maxUnsentBytes,
                                     m_settings.stallMs, &m_unsentTotal, this);
     ++m_connectionCount;
     connect(c, &QObject::destroyed, this, [this] {

@@ -16,7 +16,6 @@
 class DatabaseLogin;
 class QSocketNotifier;
 class QTcpServer;
-class QTcpSocket;
 class QUdpSocket;
 class StationConnection;
 
@@ -158,7 +157,7 @@ signals:
 
 private:
     void AcceptWaiting();
-    void AddConnection(QTcpSocket* socket);
+    void AddConnection(int fd);
     void PauseAccepting();
     void LineReceived(StationConnection* c, const QString& line);
     void ConnectionClosed(StationConnection* c);
@@ -210,6 +209,7 @@ private:
     bool DatabaseConnected() const;
 
     NetServerSettings m_settings;
+    ConnectionPoller m_poller;
     std::unique_ptr<QTcpServer> m_tcpServer;
     std::unique_ptr<QSocketNotifier> m_acceptNotifier;
     std::unique_ptr<QUdpSocket> m_udpServer;

@@ -17,7 +17,10 @@
 #include <list>
 #include <memory>
 
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using NetProtocol::JobLine;
 
@@ -501,6 +504,38 @@ TEST_F(NetworkServerTest, MalformedAndOverLongLinesAreDroppedAndTheConnectionSta
     EXPECT_FALSE(b.HasJob(71));
     EXPECT_EQ(dataJobs.size(), 1);
     EXPECT_TRUE(a.IsConnected());
+}
+
+TEST_F(NetworkServerTest, LinesSentRightBeforeTheCloseAreHandledAndTheStationGoes)
+{
+    // As a station that restarts does it: its lines and its close arrive together, often in
+    // one report of the system.
+    QSignalSpy lost(server.get(), &NetworkServer::ClientLostWarning);
+    ScriptedStation& b = SignedOn("B", true);
+    b.ClearReceived();
+    struct Case {
+        QByteArray sent;
+        const char* line;
+    };
+    for (const Case& c : {Case{"001{kurz}\r\n012\r\n", "127.0.0.1  |  abgemeldet"},
+                          Case{"001{relais}\r\n004\r\n071Zeile\r\n012\r\n", "127.0.0.1  |  abgemeldet"},
+                          Case{"001{weg}\r\n011Weg\r\n", "Weg (127.0.0.1  |  verschollen"}}) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server->TcpPort());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::send(fd, c.sent.constData(), static_cast<size_t>(c.sent.size()), 0), c.sent.size());
+        ::close(fd);
+        EXPECT_TRUE(WaitUntil([&] {
+            return server->ConnectedClientsCount() == 1 && !server->OldClients().isEmpty() &&
+                   NetworkServer::ClientLine(server->OldClients().last(), true)
+                       .contains(QLatin1String(c.line));
+        })) << c.sent.constData();
+    }
+    EXPECT_TRUE(b.WaitForJob(71).has_value()) << "the data job sent before the close reached the others";
+    EXPECT_EQ(lost.size(), 1) << "only the station gone without good-bye is a loss";
 }
 
 namespace {
