@@ -269,6 +269,60 @@ bool StationConnection::Send(const QByteArray& bytes, bool ahead)
     return IsOpen();
 }
 
+qint64 StationConnection::Write(const iovec* parts, int count)
+{
+    msghdr message{};
+    message.msg_iov = const_cast<iovec*>(parts);
+    message.msg_iovlen = static_cast<size_t>(count);
+    for (;;) {
+        const ssize_t n = ::sendmsg(m_fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            m_lastProgress.start();
+            CurrentTurn().written += n;
+            return n;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            Fail();
+        m_writable = false; // the poller says when there is room again
+        return 0;
+    }
+}
+
+bool StationConnection::SendEncodedParts(QByteArrayView head, QByteArrayView tail)
+{
+    if (!IsOpen())
+        return false;
+    if (!m_waiting.empty() || !m_writable || CurrentTurn().written >= turnWriteBytes) {
+        QByteArray line;
+        line.reserve(head.size() + tail.size());
+        line.append(head).append(tail);
+        return Send(line, false);
+    }
+    // Nothing waits for the station: the pieces go to the system as they stand, and only what
+    // it does not take now is kept.
+    const iovec parts[2] = {{const_cast<char*>(head.data()), static_cast<size_t>(head.size())},
+                            {const_cast<char*>(tail.data()), static_cast<size_t>(tail.size())}};
+    const qint64 n = Write(parts, 2);
+    if (!IsOpen())
+        return false;
+    const qint64 total = head.size() + tail.size();
+    if (n < total) {
+        QByteArray rest;
+        rest.reserve(total - n);
+        if (n < head.size())
+            rest.append(head.sliced(n)).append(tail);
+        else
+            rest.append(tail.sliced(n - head.size()));
+        m_lastProgress.start(); // it begins to wait now
+        m_waitingBytes += rest.size();
+        m_waiting.push_back(std::move(rest));
+    }
+    Account();
+    return true;
+}
+
 void StationConnection::Feed(bool all)
 {
     all = all || m_state == State::Closing;
@@ -297,23 +351,9 @@ void StationConnection::Feed(bool all)
             if (!all && turn.written + offered >= turnWriteBytes)
                 break;
         }
-        msghdr message{};
-        message.msg_iov = parts;
-        message.msg_iovlen = static_cast<size_t>(count);
-        const ssize_t n = ::sendmsg(m_fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                m_writable = false; // the poller says when there is room again
-                return;
-            }
-            Fail();
+        const qint64 n = Write(parts, count);
+        if (n == 0)
             return;
-        }
-        if (n > 0)
-            m_lastProgress.start();
-        turn.written += n;
         qint64 left = n;
         while (left > 0 && !m_waiting.empty()) {
             const qint64 rest = m_waiting.front().size() - m_frontWritten;

@@ -70,6 +70,9 @@ public:
     bool SendLine(const QString& line);
     // The same for a line already encoded with its line end (one encoding for every station).
     bool SendEncoded(const QByteArray& bytes);
+    // The same for a line given in two pieces (a list without the station's own entry): what the
+    // system takes at once is not copied first.
+    bool SendEncodedParts(QByteArrayView head, QByteArrayView tail);
     // Writes the line ahead of the lines still waiting for the station (never inside one): a
     // heartbeat's answer must not wait behind the long data jobs queued for a station.
     bool SendAhead(const QString& line);
@@ -122,6 +125,9 @@ private:
     // Hands waiting lines to the system while it takes them; all: regardless of this turn's share
     // (a connection being closed).
     void Feed(bool all = false);
+    // Hands the pieces to the system: the bytes it took, 0 when it has no room (or the
+    // connection failed).
+    qint64 Write(const struct iovec* parts, int count);
     void DropWaiting();
     void Account();
 

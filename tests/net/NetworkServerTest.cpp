@@ -909,6 +909,51 @@ print(before, got, flush=True)
 )";
 } // namespace
 
+TEST_F(NetworkServerNicknameBurstTest, AListGoesOnlyToTheStationsWhoseListChanged)
+{
+    ScriptedStation& a = SignedOn("Kasse");
+    ScriptedStation& b = SignedOn("Ansage");
+    ASSERT_TRUE(WaitForList(a, QStringLiteral("Server,Ansage")));
+    ASSERT_TRUE(WaitForList(b, QStringLiteral("Server,Kasse")));
+    const auto lists = [](const ScriptedStation& s) {
+        QStringList l;
+        for (const JobLine& line : s.Received())
+            if (line.job == NetJob::ChatUsers)
+                l.append(line.payload);
+        return l;
+    };
+    const auto quiet = [&] {
+        WaitUntil([] { return false; }, 700);
+        a.ClearReceived();
+        b.ClearReceived();
+    };
+    quiet();
+
+    // A station renames itself: the others get the new name; its own list has not changed.
+    EXPECT_EQ(b.SetNickname("Sprecher"), QStringLiteral("ok"));
+    ASSERT_TRUE(WaitForList(a, QStringLiteral("Server,Sprecher")));
+    WaitUntil([] { return false; }, 700);
+    EXPECT_EQ(lists(b), QStringList{}) << "the renamed station";
+
+    // Renamed and back again before the lists went out: nobody's list changed.
+    quiet();
+    EXPECT_EQ(b.SetNickname("Zwischen"), QStringLiteral("ok"));
+    EXPECT_EQ(b.SetNickname("Sprecher"), QStringLiteral("ok"));
+    WaitUntil([] { return false; }, 700);
+    EXPECT_EQ(lists(a), QStringList{});
+    EXPECT_EQ(lists(b), QStringList{});
+
+    // Two stations rename themselves in one interval, and the server: everyone's list changed.
+    quiet();
+    EXPECT_EQ(a.SetNickname("Kasse2"), QStringLiteral("ok"));
+    EXPECT_EQ(b.SetNickname("Ansage"), QStringLiteral("ok"));
+    ASSERT_TRUE(WaitForList(a, QStringLiteral("Server,Ansage")));
+    ASSERT_TRUE(WaitForList(b, QStringLiteral("Server,Kasse2")));
+    server->SetNickname(QStringLiteral("Büro"));
+    ASSERT_TRUE(WaitForList(a, QStringLiteral("Büro,Ansage")));
+    ASSERT_TRUE(WaitForList(b, QStringLiteral("Büro,Kasse2")));
+}
+
 class NetworkServerQueueTest : public NetworkServerTest {
 protected:
     void Adjust(NetServerSettings& s) override
