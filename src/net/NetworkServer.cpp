@@ -925,16 +925,18 @@ void NetworkServer::KeepUnsentBounded()
     // A station whose system buffer has room is taking what waits for it and is safe. Of those
     // that take nothing, the ones silent longest go first, down to three quarters of the bound
     // so this does not run on every send.
-    QList<StationConnection*> idle;
+    // Their silence is taken once: the clock runs on while they are sorted, and an order that
+    // changes under the sort is no order at all.
+    std::vector<std::pair<qint64, StationConnection*>> idle;
     const auto connections = findChildren<StationConnection*>(Qt::FindDirectChildrenOnly);
     for (StationConnection* c : connections)
         if (c->Unsent() > 0 && !c->TakesBytes())
-            idle.append(c);
-    std::sort(idle.begin(), idle.end(), [](const StationConnection* a, const StationConnection* b) {
-        return a->MsSinceProgress() > b->MsSinceProgress();
-    });
+            idle.emplace_back(c->MsSinceProgress(), c);
+    std::stable_sort(idle.begin(), idle.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     const qint64 target = m_settings.maxTotalUnsentBytes / 4 * 3;
-    for (StationConnection* c : idle) {
+    for (const auto& entry : idle) {
+        StationConnection* c = entry.second;
         // A station that took bytes a moment ago is slow, not idle: it stays, and the stations'
         // lines wait (UnsentTotal::Over) until it has caught up.
         if (m_unsentTotal.bytes <= target || c->MsSinceProgress() < m_settings.stallMs)
