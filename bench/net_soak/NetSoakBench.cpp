@@ -34,6 +34,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -262,6 +263,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const qint64 pid = nuvik.processId();
+    // A program that ends under the load is the result: the phases after it would only wait
+    // for a server that is gone.
+    QObject::connect(&nuvik, &QProcess::finished, [](int exitCode, QProcess::ExitStatus status) {
+        std::printf("nuvik ENDED during the run (exit code %d, %s)\n", exitCode,
+                    status == QProcess::CrashExit ? "crashed" : "normal exit");
+        std::fflush(stdout);
+        std::_Exit(1);
+    });
     // Listening means its network server is up, after the database and the windows.
     QElapsedTimer t;
     t.start();
@@ -440,6 +449,7 @@ int main(int argc, char** argv)
                     nuvik.exitStatus() == QProcess::CrashExit ? "crashed" : "normal exit");
         return 1;
     }
+    QObject::disconnect(&nuvik, &QProcess::finished, nullptr, nullptr);
     ::kill(static_cast<pid_t>(pid), SIGTERM);
     nuvik.waitForFinished(30000);
     return 0;

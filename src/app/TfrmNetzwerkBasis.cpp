@@ -106,7 +106,8 @@ void TfrmNetzwerkBasis::Display(const QString& message, const QString& clientNam
     m_ausstehend.append(line + message);
     if (m_ausstehend.size() > MaxProtokollZeilen)
         m_ausstehend.removeFirst();
-    if (!m_protokollTimer.isActive())
+    // A hidden log is not laid out at all: its lines wait (the newest of them) until it is shown.
+    if (isVisible() && !m_protokollTimer.isActive())
         m_protokollTimer.start();
 }
 
@@ -123,6 +124,7 @@ void TfrmNetzwerkBasis::ProtokollSchreiben()
 void TfrmNetzwerkBasis::showEvent(QShowEvent* event)
 {
     TfrmBasisDialog::showEvent(event);
+    ProtokollSchreiben();
     if (btnOK()->isEnabled())
         btnOK()->setFocus();
     else

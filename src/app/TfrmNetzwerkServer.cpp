@@ -84,9 +84,10 @@ TfrmNetzwerkServer::TfrmNetzwerkServer(NetworkServer& server, QWidget* parent)
     // event (a thousand lines a thousand times would stall the server's heartbeats).
     m_fillTimer.setSingleShot(true);
     connect(&m_fillTimer, &QTimer::timeout, this, &TfrmNetzwerkServer::FillClientList);
+    // A hidden window's list is drawn when it is shown.
     connect(&m_server, &NetworkServer::ClientListChanged, this, [this] {
-        if (!m_fillTimer.isActive())
-            m_fillTimer.start(isVisible() ? 100 : 1000);
+        if (isVisible() && !m_fillTimer.isActive())
+            m_fillTimer.start(100);
     });
     connect(btnRemoveClient, &QPushButton::clicked, this, &TfrmNetzwerkServer::btnRemoveClientClick);
     connect(btnResetTimeOuts, &QPushButton::clicked, this, &TfrmNetzwerkServer::btnResetTimeOutsClick);

@@ -47,6 +47,36 @@ int ConnectionsAllowedByLimit()
     return std::max(16, static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - descriptorReserve);
 }
 
+// A station's nickname list: the round's line before and after the station's own entry.
+struct Pieces {
+    QByteArrayView head, tail;
+};
+
+template <typename Round> Pieces ListPieces(const Round& round, qsizetype index)
+{
+    const QByteArrayView all(round.line);
+    return {all.first(round.entryStart[index]), all.sliced(round.entryStart[index + 1])};
+}
+
+bool SameText(Pieces a, Pieces b)
+{
+    if (a.head.size() + a.tail.size() != b.head.size() + b.tail.size())
+        return false;
+    // Walks both texts piece by piece.
+    while (!a.head.isEmpty() || !a.tail.isEmpty()) {
+        if (a.head.isEmpty())
+            std::swap(a.head, a.tail);
+        if (b.head.isEmpty())
+            std::swap(b.head, b.tail);
+        const qsizetype n = std::min(a.head.size(), b.head.size());
+        if (a.head.first(n) != b.head.first(n))
+            return false;
+        a.head = a.head.sliced(n);
+        b.head = b.head.sliced(n);
+    }
+    return true;
+}
+
 bool HasControlCharacter(const QString& text)
 {
     return std::any_of(text.begin(), text.end(),
@@ -142,6 +172,8 @@ NetworkServer::~NetworkServer()
         m_tcpServer->close();
     if (m_udpServer)
         m_udpServer->close();
+    // The connections leave the poller before it goes with the members.
+    qDeleteAll(connections);
 }
 
 // --- Life cycle ---
@@ -249,6 +281,7 @@ quint16 NetworkServer::UdpPort() const
 void NetworkServer::SetNickname(const QString& nickname)
 {
     m_nickname = nickname;
+    NamesChanged(nullptr);
     if (!m_connectedClientList.isEmpty())
         CirculateNicknames();
 }
@@ -297,12 +330,7 @@ void NetworkServer::AcceptWaiting()
             return;
         }
         m_noDescriptor = false;
-        auto socket = std::make_unique<QTcpSocket>();
-        if (!socket->setSocketDescriptor(fd)) {
-            ::close(fd);
-            continue;
-        }
-        AddConnection(socket.release());
+        AddConnection(fd);
         if (m_connectionCount >= m_maxConnections) {
             // The next ones wait in the system's queue until a connection goes.
             Log(QStringLiteral("Höchstzahl der Verbindungen erreicht, neue Clients warten"));
@@ -329,9 +357,9 @@ void NetworkServer::ResumeAcceptingWhenFree()
     m_acceptNotifier->setEnabled(true);
 }
 
-void NetworkServer::AddConnection(QTcpSocket* socket)
+void NetworkServer::AddConnection(int fd)
 {
-    auto* c = new StationConnection(socket, m_settings.maxLineBytes, m_settings.maxUnsentBytes,
+    auto* c = new StationConnection(fd, &m_poller, m_settings.maxLineBytes, m_settings.maxUnsentBytes,
                                     m_settings.stallMs, &m_unsentTotal, this);
     ++m_connectionCount;
     connect(c, &QObject::destroyed, this, [this] {
@@ -420,6 +448,7 @@ void NetworkServer::SignOn(StationConnection* c, const QString& identifier)
     m_connectedClients.insert(c, provisional);
     CountName(provisional->Name, 1);
     m_connectedClientList.append(c);
+    NamesChanged(nullptr);
     m_lastHeartbeats[c].start();
     if (known)
         Log(QStringLiteral("Client ") + provisional->Name + QStringLiteral(" hat sich neu angemeldet"));
@@ -461,6 +490,7 @@ void NetworkServer::RemoveClient(StationConnection* c)
     const auto record = m_connectedClients.take(c);
     if (!record)
         return;
+    NamesChanged(nullptr);
     CountName(record->Name, -1);
     record->Thread = nullptr;
     std::erase_if(m_oldClients, [&](const auto& o) { return o->GUID == record->GUID; });
@@ -600,6 +630,7 @@ void NetworkServer::HandleNickname(StationConnection* c, TClient& r, const QStri
     CountName(r.Name, -1);
     r.Name = p;
     CountName(r.Name, 1);
+    NamesChanged(c);
     UpdateClientLine(true);
 }
 
@@ -797,6 +828,28 @@ void NetworkServer::CirculateNicknames()
         m_nicknameTimer.start();
 }
 
+void NetworkServer::NamesChanged(const StationConnection* by)
+{
+    if (by == nullptr || by != m_nameChangedBy)
+        m_nameChangeForChanger = by == nullptr ? m_nameChange + 1 : m_nameChange;
+    m_nameChangedBy = by;
+    ++m_nameChange;
+}
+
+bool NetworkServer::ListDiffers(StationConnection* c, const NicknameRound& round, qsizetype index) const
+{
+    const auto last = m_lastNicknameList.constFind(c);
+    if (last == m_lastNicknameList.cend())
+        return true;
+    const NicknameRound& before = *last->round;
+    // Only its own entry changed since: a station's list leaves itself out.
+    const quint64 seen = before.change;
+    if ((c == m_nameChangedBy ? m_nameChangeForChanger : m_nameChange) <= seen)
+        return false;
+    // Names that changed and changed back: the same list again is not sent again.
+    return !SameText(ListPieces(before, last->index), ListPieces(round, index));
+}
+
 void NetworkServer::SendNicknameLists()
 {
     if (m_listRound) {
@@ -805,6 +858,7 @@ void NetworkServer::SendNicknameLists()
     }
     auto round = std::make_shared<NicknameRound>();
     round->stations = m_connectedClientList;
+    round->change = m_nameChange;
     QStringList users;
     // The whole line, encoded once; each station's list is this line without its own entry.
     round->line = NetProtocol::EncodeLine(Format3(NetJob::ChatUsers) + NetProtocol::CommaText({m_nickname}));
@@ -818,32 +872,37 @@ void NetworkServer::SendNicknameLists()
     }
     round->entryStart.append(round->line.size());
     round->line += "\r\n";
-    emit ChatUsersChanged(users);
+    if (users != m_chatUsers) {
+        m_chatUsers = users;
+        emit ChatUsersChanged(users);
+    }
     m_listRound = true;
     SendNicknameSlice(round, 0);
 }
 
-void NetworkServer::SendNicknameSlice(const std::shared_ptr<NicknameRound>& round, qsizetype from)
+void NetworkServer::SendNicknameSlice(const std::shared_ptr<const NicknameRound>& round, qsizetype from)
 {
-    // Each station gets the server's name and every other station's, itself left out. With
-    // many stations that is much to write: it goes in slices, so heartbeats are answered between.
+    // Each station gets the server's name and every other station's, itself left out, when
+    // that differs from the list it got last. With many stations that is much to write: it goes
+    // in slices, so heartbeats are answered between.
     constexpr qsizetype slice = 32;
     const auto& list = round->stations;
     const qsizetype to = std::min(list.size(), from + slice);
     for (qsizetype i = from; i < to; ++i) {
         StationConnection* c = list[i];
         const TClient* r = Record(c);
-        if (!r || r->Status < 0)
+        if (!r || r->Status < 0 || !ListDiffers(c, *round, i))
             continue;
-        const QByteArray& all = round->line;
-        const qsizetype start = round->entryStart[i];
-        const QByteArray bytes = all.left(start) + all.mid(round->entryStart[i + 1]);
-        const size_t hash = qHash(bytes);
-        const auto last = m_lastNicknameList.constFind(c);
-        if (last != m_lastNicknameList.cend() && *last == hash)
-            continue;
-        m_lastNicknameList.insert(c, hash);
-        SendEncodedToClient(c, bytes);
+        m_lastNicknameList.insert(c, SentList{round, i});
+        // The line around the station's own entry, handed over as it stands.
+        const Pieces pieces = ListPieces(*round, i);
+        if (c->SendEncodedParts(pieces.head, pieces.tail)) {
+            if (m_unsentTotal.Over() && !m_boundCheck.isActive())
+                KeepUnsentBounded();
+        }
+        else {
+            MarkLost(c);
+        }
     }
     if (to < list.size()) {
         QTimer::singleShot(0, this, [this, round, to] { SendNicknameSlice(round, to); });
@@ -866,16 +925,18 @@ void NetworkServer::KeepUnsentBounded()
     // A station whose system buffer has room is taking what waits for it and is safe. Of those
     // that take nothing, the ones silent longest go first, down to three quarters of the bound
     // so this does not run on every send.
-    QList<StationConnection*> idle;
+    // Their silence is taken once: the clock runs on while they are sorted, and an order that
+    // changes under the sort is no order at all.
+    std::vector<std::pair<qint64, StationConnection*>> idle;
     const auto connections = findChildren<StationConnection*>(Qt::FindDirectChildrenOnly);
     for (StationConnection* c : connections)
         if (c->Unsent() > 0 && !c->TakesBytes())
-            idle.append(c);
-    std::sort(idle.begin(), idle.end(), [](const StationConnection* a, const StationConnection* b) {
-        return a->MsSinceProgress() > b->MsSinceProgress();
-    });
+            idle.emplace_back(c->MsSinceProgress(), c);
+    std::stable_sort(idle.begin(), idle.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     const qint64 target = m_settings.maxTotalUnsentBytes / 4 * 3;
-    for (StationConnection* c : idle) {
+    for (const auto& entry : idle) {
+        StationConnection* c = entry.second;
         // A station that took bytes a moment ago is slow, not idle: it stays, and the stations'
         // lines wait (UnsentTotal::Over) until it has caught up.
         if (m_unsentTotal.bytes <= target || c->MsSinceProgress() < m_settings.stallMs)

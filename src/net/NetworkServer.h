@@ -16,7 +16,6 @@
 class DatabaseLogin;
 class QSocketNotifier;
 class QTcpServer;
-class QTcpSocket;
 class QUdpSocket;
 class StationConnection;
 
@@ -158,7 +157,7 @@ signals:
 
 private:
     void AcceptWaiting();
-    void AddConnection(QTcpSocket* socket);
+    void AddConnection(int fd);
     void PauseAccepting();
     void LineReceived(StationConnection* c, const QString& line);
     void ConnectionClosed(StationConnection* c);
@@ -179,8 +178,14 @@ private:
         // and its name) runs from entryStart[i] to entryStart[i + 1].
         QByteArray line;
         QList<qsizetype> entryStart;
+        quint64 change = 0; // the last change of the names it holds
     };
-    void SendNicknameSlice(const std::shared_ptr<NicknameRound>& round, qsizetype from);
+    // The names in the lists changed: by one station renaming itself (its own list stays as it
+    // was), or for everyone (by = nullptr: stations came or went, the server renamed itself).
+    void NamesChanged(const StationConnection* by);
+    // Whether the list a station got last differs from this round's list for it.
+    bool ListDiffers(StationConnection* c, const NicknameRound& round, qsizetype index) const;
+    void SendNicknameSlice(const std::shared_ptr<const NicknameRound>& round, qsizetype from);
     // The signed-on stations' names in their compared form, with how many stations hold each.
     void CountName(const QString& name, int delta);
     void KeepUnsentBounded();
@@ -210,6 +215,7 @@ private:
     bool DatabaseConnected() const;
 
     NetServerSettings m_settings;
+    ConnectionPoller m_poller;
     std::unique_ptr<QTcpServer> m_tcpServer;
     std::unique_ptr<QSocketNotifier> m_acceptNotifier;
     std::unique_ptr<QUdpSocket> m_udpServer;
@@ -223,7 +229,18 @@ private:
     // Every rename is checked against every station's name: the names are kept counted by their
     // compared form, so the check does not go through all stations.
     QHash<QString, int> m_nameKeyCount;
-    QHash<StationConnection*, size_t> m_lastNicknameList;
+    // The list each station got last: of which round, at which place it stood in it.
+    struct SentList {
+        std::shared_ptr<const NicknameRound> round;
+        qsizetype index = 0;
+    };
+    QHash<StationConnection*, SentList> m_lastNicknameList;
+    // Changes of the names are numbered: the last one, the station that made it (none: a change
+    // for everyone), and the last one that station's own list saw.
+    quint64 m_nameChange = 0;
+    const StationConnection* m_nameChangedBy = nullptr;
+    quint64 m_nameChangeForChanger = 0;
+    QStringList m_chatUsers; // what ChatUsersChanged gave last
     UnsentTotal m_unsentTotal;
     QTimer m_boundCheck;
     QTimer m_heapTrim;

@@ -4,12 +4,20 @@
 
 #include <QHostAddress>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace {
 constexpr int closeGraceMs = 5000;
@@ -18,10 +26,68 @@ constexpr int closeGraceMs = 5000;
 // lines go on in the next turn. A wave of stations signing on at once then does not hold up the
 // heartbeat of one that comes after them.
 constexpr qint64 turnBudgetMs = 20;
-// Bytes handed to the sockets in one turn; the system copies them when the sockets write, so
-// this bounds how long one turn spends copying relayed data jobs into a few hundred sockets.
+// Bytes handed to the sockets in one turn; the system copies them as they are written, so this
+// bounds how long one turn spends copying relayed data jobs into a few hundred sockets.
 constexpr qint64 turnWriteBytes = 2 * 1024 * 1024;
+// Ready connections taken from the poll set at a time; more are there when the loop comes round.
+constexpr int eventsPerPass = 256;
+// Lines handed to the system in one call.
+constexpr int linesPerWrite = 64;
 } // namespace
+
+// --- The poller ---
+
+ConnectionPoller::ConnectionPoller(QObject* parent) : QObject(parent)
+{
+    m_pollFd = ::epoll_create1(EPOLL_CLOEXEC);
+    if (m_pollFd < 0)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(m_pollFd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &ConnectionPoller::Dispatch);
+}
+
+ConnectionPoller::~ConnectionPoller()
+{
+    m_notifier.reset();
+    if (m_pollFd >= 0)
+        ::close(m_pollFd);
+}
+
+quint64 ConnectionPoller::Watch(int fd, StationConnection* connection)
+{
+    if (m_pollFd < 0)
+        return 0;
+    const quint64 key = m_nextKey++;
+    // Edge-triggered: a connection is reported when something new happens on it; what it leaves
+    // unread or unwritten it remembers itself.
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+    ev.data.u64 = key;
+    if (::epoll_ctl(m_pollFd, EPOLL_CTL_ADD, fd, &ev) != 0)
+        return 0;
+    m_watched.insert(key, connection);
+    return key;
+}
+
+void ConnectionPoller::Forget(int fd, quint64 key)
+{
+    if (m_watched.remove(key) && m_pollFd >= 0)
+        ::epoll_ctl(m_pollFd, EPOLL_CTL_DEL, fd, nullptr);
+}
+
+void ConnectionPoller::Dispatch()
+{
+    epoll_event events[eventsPerPass];
+    const int n = ::epoll_wait(m_pollFd, events, eventsPerPass, 0);
+    for (int i = 0; i < n; ++i) {
+        // A connection handled before may have closed another one of this pass: its key is gone.
+        const auto it = m_watched.constFind(events[i].data.u64);
+        if (it != m_watched.cend())
+            it.value()->SocketEvents(events[i].events);
+    }
+}
+
+// --- Turns ---
 
 struct StationConnection::TurnState {
     QElapsedTimer since;
@@ -59,47 +125,71 @@ bool StationConnection::TurnUsedUp()
     return CurrentTurn().since.elapsed() >= turnBudgetMs;
 }
 
-StationConnection::StationConnection(QTcpSocket* socket, int maxLineBytes, qint64 maxUnsentBytes, int stallMs,
-                                     UnsentTotal* total, QObject* parent)
-    : QObject(parent), m_socket(socket), m_reader(maxLineBytes), m_maxUnsentBytes(maxUnsentBytes),
+StationConnection::StationConnection(int fd, ConnectionPoller* poller, int maxLineBytes,
+                                     qint64 maxUnsentBytes, int stallMs, UnsentTotal* total, QObject* parent)
+    : QObject(parent), m_fd(fd), m_poller(poller), m_reader(maxLineBytes),
+      m_readChunk(std::max<qint64>(maxLineBytes, 64 * 1024)), m_maxUnsentBytes(maxUnsentBytes),
       m_stallMs(stallMs), m_total(total)
 {
     m_lastProgress.start();
-    m_socket->setParent(this);
+    m_since.start();
     // Job lines are short and each one is awaited: do not hold them back to fill a segment.
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const int on = 1;
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     // The system would otherwise grow its own buffer for a station that does not read to several
     // megabytes, out of sight of the limits below; a local network needs far less.
-    m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 256 * 1024);
-    // Lines not read yet stay with the system (and slow the sender) instead of piling up here.
-    m_socket->setReadBufferSize(std::max<qint64>(maxLineBytes, 64 * 1024));
-    m_since.start();
-    QHostAddress peer = m_socket->peerAddress();
-    // An IPv4 station on a dual-stack socket shows as ::ffff:a.b.c.d; the address is what counts.
-    bool isV4 = false;
-    const quint32 v4 = peer.toIPv4Address(&isV4);
-    m_peerAddress = isV4 ? QHostAddress(v4).toString() : peer.toString();
-    m_peerPort = m_socket->peerPort();
-    connect(m_socket, &QTcpSocket::readyRead, this, &StationConnection::ReadAvailable);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-        m_lastProgress.start();
-        Feed(true);
-        Account();
-    });
-    connect(m_socket, &QTcpSocket::disconnected, this, &StationConnection::ReportDisconnected);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        // A reset or a failed write leaves the socket unconnected; say so once.
-        if (m_socket->state() == QAbstractSocket::UnconnectedState)
-            ReportDisconnected();
-    });
+    const int sendBuffer = 256 * 1024;
+    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        const QHostAddress peer(reinterpret_cast<const sockaddr*>(&address));
+        // An IPv4 station on a dual-stack socket shows as ::ffff:a.b.c.d; the address is what counts.
+        bool isV4 = false;
+        const quint32 v4 = peer.toIPv4Address(&isV4);
+        m_peerAddress = isV4 ? QHostAddress(v4).toString() : peer.toString();
+        m_peerPort = address.ss_family == AF_INET6
+                         ? ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port)
+                         : ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+    }
+    m_key = m_poller ? m_poller->Watch(m_fd, this) : 0;
+    if (m_key == 0)
+        Fail(); // not watched, the connection could never be read: it goes at once
 }
 
 StationConnection::~StationConnection()
 {
-    // The socket goes with this object; it must not report into it while both are torn down.
-    m_socket->disconnect(this);
+    CloseSocket();
     if (m_total)
         m_total->bytes -= m_accounted;
+}
+
+void StationConnection::CloseSocket()
+{
+    if (m_fd < 0)
+        return;
+    if (m_poller && m_key != 0)
+        m_poller->Forget(m_fd, m_key);
+    ::close(m_fd);
+    m_fd = -1;
+    m_state = State::Unconnected;
+}
+
+void StationConnection::SocketEvents(quint32 events)
+{
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        m_readable = true;
+    if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        m_hangUp = true; // no new report follows: read until the end
+    if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) {
+        m_writable = true;
+        if (m_accounted > 0)
+            m_lastProgress.start();
+        Feed(m_state == State::Closing);
+        Account();
+    }
+    if (m_state == State::Connected && m_readable)
+        ReadAvailable();
 }
 
 qint64 StationConnection::MsSinceProgress() const
@@ -109,9 +199,7 @@ qint64 StationConnection::MsSinceProgress() const
 
 void StationConnection::Account()
 {
-    const qint64 now = m_socket->state() == QAbstractSocket::UnconnectedState
-                           ? 0
-                           : m_socket->bytesToWrite() + m_waitingBytes;
+    const qint64 now = m_state == State::Unconnected ? 0 : m_waitingBytes - m_frontWritten;
     if (m_total)
         m_total->bytes += now - m_accounted;
     m_accounted = now;
@@ -123,7 +211,7 @@ bool StationConnection::TakesBytes()
         return false;
     // Room in the system's buffer means the station has taken what was handed over before;
     // asking costs nothing, writing it all out here would hold up every other station.
-    pollfd p{static_cast<int>(m_socket->socketDescriptor()), POLLOUT, 0};
+    pollfd p{m_fd, POLLOUT, 0};
     const bool room = ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0;
     if (room)
         m_lastProgress.start();
@@ -132,7 +220,7 @@ bool StationConnection::TakesBytes()
 
 bool StationConnection::IsOpen() const
 {
-    return m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_state == State::Connected && !m_failPending;
 }
 
 bool StationConnection::SendLine(const QString& line)
@@ -156,8 +244,8 @@ bool StationConnection::Send(const QByteArray& bytes, bool ahead)
         return false;
     if (m_accounted == 0)
         m_lastProgress.start(); // nothing was waiting: the station is not behind
-    // What waits is normally written when the event loop comes round, one station at a time;
-    // before a station is judged by it, it gets the chance to take it now.
+    // What waits is normally written when the system has room, one station at a time; before
+    // a station is judged by it, it gets the chance to take it now.
     if (m_accounted > m_maxUnsentBytes)
         TakesBytes();
     if (m_accounted > m_maxUnsentBytes && m_lastProgress.elapsed() > m_stallMs) {
@@ -166,38 +254,81 @@ bool StationConnection::Send(const QByteArray& bytes, bool ahead)
         return false;
     }
     if (ahead) {
-        // After the lines sent ahead before it, so those keep their order.
-        m_waiting.insert(m_waiting.begin() + static_cast<std::ptrdiff_t>(m_aheadCount), bytes);
+        // After the line the system has begun to take and the lines sent ahead before it, so
+        // those keep their order.
+        const size_t begun = m_frontWritten > 0 ? 1 : 0;
+        m_waiting.insert(m_waiting.begin() + static_cast<std::ptrdiff_t>(begun + m_aheadCount), bytes);
         ++m_aheadCount;
     }
     else {
         m_waiting.push_back(bytes);
     }
     m_waitingBytes += bytes.size();
-    Feed(false);
+    Feed();
     Account();
     return IsOpen();
 }
 
-void StationConnection::Feed(bool afterWrite)
+qint64 StationConnection::Write(const iovec* parts, int count)
 {
-    // The socket writes what it holds one piece per turn of the event loop. It gets only a
-    // little at a time, so a line sent ahead waits behind that little, not behind every long
-    // line queued for the station.
-    constexpr qint64 feedBytes = 16 * 1024;
-    if (afterWrite && m_aheadCount > 0 && m_socket->bytesToWrite() == 0 && IsOpen()) {
-        // What the socket held has just gone: the lines sent ahead go now, in this turn, not
-        // a turn later behind the next long line.
-        for (; m_aheadCount > 0; --m_aheadCount) {
-            m_waitingBytes -= m_waiting.front().size();
-            m_socket->write(m_waiting.front());
-            m_waiting.pop_front();
+    msghdr message{};
+    message.msg_iov = const_cast<iovec*>(parts);
+    message.msg_iovlen = static_cast<size_t>(count);
+    for (;;) {
+        const ssize_t n = ::sendmsg(m_fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            m_lastProgress.start();
+            CurrentTurn().written += n;
+            return n;
         }
-        m_socket->flush();
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            Fail();
+        m_writable = false; // the poller says when there is room again
+        return 0;
     }
+}
+
+bool StationConnection::SendEncodedParts(QByteArrayView head, QByteArrayView tail)
+{
+    if (!IsOpen())
+        return false;
+    if (!m_waiting.empty() || !m_writable || CurrentTurn().written >= turnWriteBytes) {
+        QByteArray line;
+        line.reserve(head.size() + tail.size());
+        line.append(head).append(tail);
+        return Send(line, false);
+    }
+    // Nothing waits for the station: the pieces go to the system as they stand, and only what
+    // it does not take now is kept.
+    const iovec parts[2] = {{const_cast<char*>(head.data()), static_cast<size_t>(head.size())},
+                            {const_cast<char*>(tail.data()), static_cast<size_t>(tail.size())}};
+    const qint64 n = Write(parts, 2);
+    if (!IsOpen())
+        return false;
+    const qint64 total = head.size() + tail.size();
+    if (n < total) {
+        QByteArray rest;
+        rest.reserve(total - n);
+        if (n < head.size())
+            rest.append(head.sliced(n)).append(tail);
+        else
+            rest.append(tail.sliced(n - head.size()));
+        m_lastProgress.start(); // it begins to wait now
+        m_waitingBytes += rest.size();
+        m_waiting.push_back(std::move(rest));
+    }
+    Account();
+    return true;
+}
+
+void StationConnection::Feed(bool all)
+{
+    all = all || m_state == State::Closing;
     TurnState& turn = CurrentTurn();
-    while (!m_waiting.empty() && m_socket->bytesToWrite() < feedBytes && IsOpen()) {
-        if (turn.written >= turnWriteBytes && m_aheadCount == 0) {
+    while (!m_waiting.empty() && m_writable && m_fd >= 0 && !m_failPending) {
+        if (!all && turn.written >= turnWriteBytes && m_aheadCount == 0 && m_frontWritten == 0) {
             // The others have had this turn's share: this station is served first next turn
             // (a line sent ahead is never held back for it).
             if (!m_inTurnQueue) {
@@ -206,13 +337,47 @@ void StationConnection::Feed(bool afterWrite)
             }
             return;
         }
-        const QByteArray next = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        m_waitingBytes -= next.size();
-        if (m_aheadCount > 0)
-            --m_aheadCount;
-        turn.written += next.size();
-        m_socket->write(next);
+        // The waiting lines in one call, the first from where the system left off, up to the
+        // one that reaches this turn's share.
+        iovec parts[linesPerWrite];
+        int count = 0;
+        qint64 offered = 0;
+        for (auto it = m_waiting.begin(); it != m_waiting.end() && count < linesPerWrite; ++it) {
+            const qsizetype skip = count == 0 ? m_frontWritten : 0;
+            parts[count].iov_base = const_cast<char*>(it->constData() + skip);
+            parts[count].iov_len = static_cast<size_t>(it->size() - skip);
+            offered += it->size() - skip;
+            ++count;
+            if (!all && turn.written + offered >= turnWriteBytes)
+                break;
+        }
+        const qint64 n = Write(parts, count);
+        if (n == 0)
+            return;
+        qint64 left = n;
+        while (left > 0 && !m_waiting.empty()) {
+            const qint64 rest = m_waiting.front().size() - m_frontWritten;
+            if (m_frontWritten == 0 && m_aheadCount > 0)
+                --m_aheadCount; // a line sent ahead has begun
+            if (left < rest) {
+                m_frontWritten += left;
+                left = 0;
+                break;
+            }
+            left -= rest;
+            m_waitingBytes -= m_waiting.front().size();
+            m_waiting.pop_front();
+            m_frontWritten = 0;
+        }
+        if (n < offered) {
+            m_writable = false;
+            return;
+        }
+    }
+    if (m_waiting.empty() && m_state == State::Closing) {
+        // Everything went out before the close; now the connection goes.
+        CloseSocket();
+        ReportDisconnected();
     }
 }
 
@@ -220,31 +385,50 @@ void StationConnection::DropWaiting()
 {
     m_waiting.clear();
     m_waitingBytes = 0;
+    m_frontWritten = 0;
     m_aheadCount = 0;
 }
 
 void StationConnection::Close()
 {
-    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+    if (m_state != State::Connected)
         return;
+    if (m_failPending) {
+        Abort();
+        return;
+    }
     // What still waits (a good-bye among it) goes out before the connection is closed.
-    if (IsOpen())
-        for (const QByteArray& bytes : m_waiting)
-            m_socket->write(bytes);
-    DropWaiting();
-    m_socket->disconnectFromHost();
+    m_state = State::Closing;
+    Feed(true);
+    Account();
+    if (m_state == State::Unconnected)
+        return;
     // A station that reads nothing would keep the connection half closed for ever.
     QTimer::singleShot(closeGraceMs, this, [this] {
-        if (m_socket->state() != QAbstractSocket::UnconnectedState)
-            m_socket->abort();
+        if (m_state == State::Closing)
+            Abort();
     });
 }
 
 void StationConnection::Abort()
 {
     DropWaiting();
-    m_socket->abort();
+    const bool wasOpen = m_state != State::Unconnected;
+    CloseSocket();
     Account();
+    if (wasOpen)
+        ReportDisconnected();
+}
+
+void StationConnection::Fail()
+{
+    // Nothing more is written or read; the station is reported gone once the loop comes round.
+    if (m_failPending)
+        return;
+    m_failPending = true;
+    DropWaiting();
+    Account();
+    QTimer::singleShot(0, this, [this] { Abort(); });
 }
 
 bool StationConnection::WaitsForStations() const
@@ -257,11 +441,49 @@ bool StationConnection::WaitsForStations() const
            NetProtocol::GoesToOtherStations(m_queue.first());
 }
 
+void StationConnection::ReadSocket()
+{
+    // Lines not handled yet stay with the system (and slow the sender) instead of piling up here:
+    // one chunk is read while no received line waits.
+    QByteArray chunk;
+    while (m_readable && m_queue.isEmpty() && IsOpen()) {
+        chunk.resize(m_readChunk);
+        const ssize_t n = ::recv(m_fd, chunk.data(), static_cast<size_t>(chunk.size()), MSG_DONTWAIT);
+        if (n > 0) {
+            chunk.resize(n);
+            m_queue += m_reader.Append(chunk);
+            // Less than asked for: the system held no more; what comes later is reported anew.
+            if (n < m_readChunk && !m_hangUp)
+                m_readable = false;
+            continue;
+        }
+        if (n == 0) {
+            m_readable = false;
+            m_peerGone = true;
+            return;
+        }
+        if (errno == EINTR)
+            continue;
+        m_readable = false;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            m_peerGone = true;
+        return;
+    }
+}
+
 void StationConnection::ReadAvailable()
 {
+    if (m_state != State::Connected)
+        return;
     if (!WaitsForStations())
-        m_queue += m_reader.Append(m_socket->readAll());
+        ReadSocket();
     HandleQueued(false);
+    if (m_peerGone && m_queue.isEmpty() && m_state == State::Connected && !m_disconnectReported) {
+        // The station closed its end (or reset it): it is gone once its last lines are handled.
+        DropWaiting();
+        CloseSocket();
+        ReportDisconnected();
+    }
 }
 
 void StationConnection::HandleQueued(bool all)
@@ -272,7 +494,12 @@ void StationConnection::HandleQueued(bool all)
     constexpr qsizetype budget = 64 * 1024;
     qsizetype handled = 0;
     int lines = 0;
-    while (!m_queue.isEmpty()) {
+    for (;;) {
+        if (m_queue.isEmpty() && !all && m_readable && handled < budget && !(TurnUsedUp() && lines > 0)) {
+            ReadSocket(); // the handled lines made room for the next ones the system holds
+        }
+        if (m_queue.isEmpty())
+            break;
         // Handling a line may close this connection; later lines of a closed one are not read.
         if (m_disconnectReported) {
             m_queue.clear();
@@ -294,6 +521,14 @@ void StationConnection::HandleQueued(bool all)
         handled += line.size();
         ++lines;
         emit LineReceived(this, line);
+    }
+    if (!all && m_readable && m_state == State::Connected && !m_continuePending) {
+        // More waits with the system than this turn took: the rest in the next one.
+        m_continuePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_continuePending = false;
+            ReadAvailable();
+        });
     }
 }
 

@@ -3,9 +3,11 @@
 #include "RunningProgram.h"
 #include "app/ChatPanel.h"
 #include "app/TfrmMain.h"
+#include "app/TfrmNetzwerkServer.h"
 #include "net/NetProtocol.h"
 #include "net/NetworkServer.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -203,4 +205,56 @@ TEST(ChatProgram, ABurstOfRenamesIsAnsweredInOrderAndTheListsShowWhereItEnded)
     // The name is free again once its station has gone.
     ansage.ClearReceived();
     EXPECT_EQ(ansage.SetNickname(QStringLiteral("Kasse")), QStringLiteral("ok"));
+}
+
+TEST(ChatProgram, TheOverviewShowsWhatHappenedWhileItWasHidden)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    // The overview is hidden: stations sign on and rename themselves meanwhile.
+    ScriptedStation& ansage = p.Station(QStringLiteral("Ansage"));
+    p.Station(QStringLiteral("TischA"));
+    ASSERT_EQ(ansage.SetNickname(QStringLiteral("Sprecher")), QStringLiteral("ok"));
+    auto* overview = qobject_cast<TfrmNetzwerkServer*>([] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String("TfrmNetzwerkServer"))
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    }());
+    ASSERT_NE(overview, nullptr);
+    EXPECT_FALSE(overview->isVisible());
+
+    const auto look = [&](const QString& shot, const QStringList& logged, const QStringList& listed) {
+        bool seen = false;
+        Desktop::WhenShown(QStringLiteral("TfrmNetzwerkServer"), [&](QWidget* w) {
+            auto& o = *qobject_cast<TfrmNetzwerkServer*>(w);
+            const QString log = o.meProt->toPlainText();
+            for (const QString& text : logged)
+                EXPECT_TRUE(log.contains(text)) << text.toStdString();
+            QStringList lines;
+            for (int i = 0; i < o.ClientListe->count(); ++i)
+                lines << o.ClientListe->item(i)->text();
+            for (const QString& line : listed)
+                EXPECT_TRUE(lines.contains(line))
+                    << line.toStdString() << " in " << lines.join(u'/').toStdString();
+            Desktop::Screenshot(w, shot);
+            seen = true;
+            EXPECT_TRUE(Desktop::ClickButton(w, QStringLiteral("S&chließen")));
+        });
+        ASSERT_TRUE(p.Click(QStringLiteral("miNetzwerkUebersicht")));
+        EXPECT_TRUE(seen);
+    };
+    look(QStringLiteral("overview-first"),
+         {QStringLiteral("Ansage: Nickname in \"Sprecher\" geändert"),
+          QStringLiteral("Nickname in \"TischA\" geändert")},
+         {QStringLiteral("Sprecher (127.0.0.1  |  DB verbunden  |  0 TimeOuts)"),
+          QStringLiteral("TischA (127.0.0.1  |  DB verbunden  |  0 TimeOuts)")});
+
+    // Hidden again: a station leaves; the next look shows it gone and its good-bye in the log.
+    ScriptedStation& tischB = p.Station(QStringLiteral("TischB"));
+    tischB.Send(NetJob::GoodBye);
+    tischB.Close();
+    ASSERT_TRUE(WaitUntil([&] { return p.Server().ConnectedClientsCount() == 2; }));
+    look(QStringLiteral("overview-again"), {QStringLiteral("TischB: Der Client sagt Good Bye")},
+         {QStringLiteral("TischB (127.0.0.1  |  abgemeldet  |  0 TimeOuts)")});
 }

@@ -99,13 +99,19 @@ TEST_F(NetworkWindowTest, TheLogKeepsTheNewestLinesUpToItsLimitAndTheServerMayRe
     TfrmNetzwerkServer w(*server);
     for (int i = 0; i < TfrmNetzwerkBasis::MaxProtokollZeilen + 100; ++i)
         w.Display(QStringLiteral("Zeile %1").arg(i));
-    // The lines reach the log together, shortly after they were written.
+    // A hidden log is not laid out; the lines reach it together once it is shown.
+    WaitUntil([] { return false; }, 3 * TfrmNetzwerkBasis::ProtokollIntervallMs);
+    EXPECT_TRUE(w.meProt->toPlainText().isEmpty());
+    w.show();
     ASSERT_TRUE(WaitUntil([&] {
         return w.meProt->toPlainText().endsWith(
             QStringLiteral("Zeile %1").arg(TfrmNetzwerkBasis::MaxProtokollZeilen + 99));
     }));
     EXPECT_EQ(w.meProt->blockCount(), TfrmNetzwerkBasis::MaxProtokollZeilen);
     EXPECT_FALSE(w.meProt->toPlainText().contains(QStringLiteral(": Zeile 99\n")));
+    // Shown, the lines reach the log shortly after they were written.
+    w.Display(QStringLiteral("Zeile danach"));
+    ASSERT_TRUE(WaitUntil([&] { return w.meProt->toPlainText().endsWith(QStringLiteral("Zeile danach")); }));
 
     // Only the stations' names are taken; the server's own name may change its spelling.
     w.edNickname->setText(QStringLiteral("SERVER"));
@@ -116,6 +122,7 @@ TEST_F(NetworkWindowTest, TheLogKeepsTheNewestLinesUpToItsLimitAndTheServerMayRe
 TEST_F(NetworkWindowTest, OldStationLinesGoWithoutAQuestionAndShowingResetsTimeOuts)
 {
     TfrmNetzwerkServer w(*server);
+    w.show(); // a hidden window's list is drawn when it is shown
     ScriptedStation a, b;
     ASSERT_TRUE(a.SignOn(server->TcpPort(), QStringLiteral("{A}"), server->Version()));
     ASSERT_TRUE(b.SignOn(server->TcpPort(), QStringLiteral("{B}"), server->Version()));
@@ -140,6 +147,7 @@ TEST_F(NetworkWindowTest, OldStationLinesGoWithoutAQuestionAndShowingResetsTimeO
     EXPECT_EQ(server->ConnectedClientsCount(), 1);
 
     server->SetTimeOuts(3);
+    w.hide();
     QTimer::singleShot(0, &w, [&] { w.btnOK()->click(); });
     w.exec();
     EXPECT_EQ(server->TimeOuts(), 0);

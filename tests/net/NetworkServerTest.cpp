@@ -17,7 +17,10 @@
 #include <list>
 #include <memory>
 
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using NetProtocol::JobLine;
 
@@ -503,6 +506,38 @@ TEST_F(NetworkServerTest, MalformedAndOverLongLinesAreDroppedAndTheConnectionSta
     EXPECT_TRUE(a.IsConnected());
 }
 
+TEST_F(NetworkServerTest, LinesSentRightBeforeTheCloseAreHandledAndTheStationGoes)
+{
+    // As a station that restarts does it: its lines and its close arrive together, often in
+    // one report of the system.
+    QSignalSpy lost(server.get(), &NetworkServer::ClientLostWarning);
+    ScriptedStation& b = SignedOn("B", true);
+    b.ClearReceived();
+    struct Case {
+        QByteArray sent;
+        const char* line;
+    };
+    for (const Case& c : {Case{"001{kurz}\r\n012\r\n", "127.0.0.1  |  abgemeldet"},
+                          Case{"001{relais}\r\n004\r\n071Zeile\r\n012\r\n", "127.0.0.1  |  abgemeldet"},
+                          Case{"001{weg}\r\n011Weg\r\n", "Weg (127.0.0.1  |  verschollen"}}) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server->TcpPort());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::send(fd, c.sent.constData(), static_cast<size_t>(c.sent.size()), 0), c.sent.size());
+        ::close(fd);
+        EXPECT_TRUE(WaitUntil([&] {
+            return server->ConnectedClientsCount() == 1 && !server->OldClients().isEmpty() &&
+                   NetworkServer::ClientLine(server->OldClients().last(), true)
+                       .contains(QLatin1String(c.line));
+        })) << c.sent.constData();
+    }
+    EXPECT_TRUE(b.WaitForJob(71).has_value()) << "the data job sent before the close reached the others";
+    EXPECT_EQ(lost.size(), 1) << "only the station gone without good-bye is a loss";
+}
+
 namespace {
 class NetworkServerSupervisionTest : public NetworkServerTest {
 protected:
@@ -873,6 +908,51 @@ while got < want or before < 0:
 print(before, got, flush=True)
 )";
 } // namespace
+
+TEST_F(NetworkServerNicknameBurstTest, AListGoesOnlyToTheStationsWhoseListChanged)
+{
+    ScriptedStation& a = SignedOn("Kasse");
+    ScriptedStation& b = SignedOn("Ansage");
+    ASSERT_TRUE(WaitForList(a, QStringLiteral("Server,Ansage")));
+    ASSERT_TRUE(WaitForList(b, QStringLiteral("Server,Kasse")));
+    const auto lists = [](const ScriptedStation& s) {
+        QStringList l;
+        for (const JobLine& line : s.Received())
+            if (line.job == NetJob::ChatUsers)
+                l.append(line.payload);
+        return l;
+    };
+    const auto quiet = [&] {
+        WaitUntil([] { return false; }, 700);
+        a.ClearReceived();
+        b.ClearReceived();
+    };
+    quiet();
+
+    // A station renames itself: the others get the new name; its own list has not changed.
+    EXPECT_EQ(b.SetNickname("Sprecher"), QStringLiteral("ok"));
+    ASSERT_TRUE(WaitForList(a, QStringLiteral("Server,Sprecher")));
+    WaitUntil([] { return false; }, 700);
+    EXPECT_EQ(lists(b), QStringList{}) << "the renamed station";
+
+    // Renamed and back again before the lists went out: nobody's list changed.
+    quiet();
+    EXPECT_EQ(b.SetNickname("Zwischen"), QStringLiteral("ok"));
+    EXPECT_EQ(b.SetNickname("Sprecher"), QStringLiteral("ok"));
+    WaitUntil([] { return false; }, 700);
+    EXPECT_EQ(lists(a), QStringList{});
+    EXPECT_EQ(lists(b), QStringList{});
+
+    // Two stations rename themselves in one interval, and the server: everyone's list changed.
+    quiet();
+    EXPECT_EQ(a.SetNickname("Kasse2"), QStringLiteral("ok"));
+    EXPECT_EQ(b.SetNickname("Ansage"), QStringLiteral("ok"));
+    ASSERT_TRUE(WaitForList(a, QStringLiteral("Server,Ansage")));
+    ASSERT_TRUE(WaitForList(b, QStringLiteral("Server,Kasse2")));
+    server->SetNickname(QStringLiteral("Büro"));
+    ASSERT_TRUE(WaitForList(a, QStringLiteral("Büro,Ansage")));
+    ASSERT_TRUE(WaitForList(b, QStringLiteral("Büro,Kasse2")));
+}
 
 class NetworkServerQueueTest : public NetworkServerTest {
 protected:
