@@ -2290,7 +2290,7 @@ void TfrmTeilnehmer::PruefungAktivAnzeigen(bool blAktiv)
 
 void TfrmTeilnehmer::PruefungTabWechsel(int art, int index)
 {
-    if (m_tabWechselAus || art != Art())
+    if (art != Art())
         return;
     Seite& s = m_seiten[art - 1];
     const int prId = s.tcPruefungen->idAt(index);

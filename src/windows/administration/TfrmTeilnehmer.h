@@ -286,7 +286,6 @@ private:
     QAction* m_miAktivieren = nullptr;
     QAction* m_miNeuesPferd = nullptr;
     QAction* m_miNeueLonge = nullptr;
-    bool m_tabWechselAus = false;
     QAction* m_miNeu = nullptr;
     QAction* m_miAbbruch = nullptr;
     QAction* m_miLoeschen = nullptr;
