@@ -16,9 +16,10 @@
 #include "forms/RecordSet.h"
 #include "forms/RecordTableModel.h"
 #include "forms/Report.h"
-#include "forms/ReportTemplate.h"
 #include "windows/administration/IdFeldLink.h"
 #include "windows/administration/MarkierteTabBar.h"
+#include "windows/administration/TeilnehmerAufstellung.h"
+#include "windows/administration/TeilnehmerFelder.h"
 #include "windows/administration/TeilnehmerMeisterschaften.h"
 #include "windows/administration/TeilnehmerQuittung.h"
 #include "windows/administration/TfrmKasse.h"
@@ -28,9 +29,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -41,12 +39,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -73,7 +68,6 @@ const QString fFN = QStringLiteral("FN_NUMMER");
 const QString fFN2 = QStringLiteral("FN_NUMMER2");
 const QString fFNAP = QStringLiteral("FN_NUMMER_AP");
 const QString fEmail = QStringLiteral("EMAIL");
-const char* const kDragFormat = "application/x-nuvik-aufstellung-zeile";
 
 const QString fPruefungId = QStringLiteral("PRUEFUNG_ID");
 const QString fPferdeId = QStringLiteral("PFERDE_ID");
@@ -107,62 +101,6 @@ qint64 idOderNull(const QVariant& v)
 }
 const QString kSqlLpo = QStringLiteral(
     "select B.LPO from PRUEFUNGEN P join BEWERTUNGSBOEGEN B on B.ID = P.BEWERTUNGSBOGEN_ID where P.ID = :ID");
-// The position form: "qryGruppePos" and its layout, A4 portrait with 20 mm margins.
-QString gruppePosSql()
-{
-    QStringList cols{QStringLiteral("d.Gruppe"), QStringLiteral("pr.Titel"), QStringLiteral("l.Name Longe"),
-                     QStringLiteral("p.Name Pferd"), QStringLiteral("n.Voltis")};
-    for (const char* c : {"N", "V", "J"}) {
-        for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i)
-            cols << QStringLiteral("n.%1%2").arg(QLatin1String(c)).arg(i);
-    }
-    return QStringLiteral("select ") + cols.join(QStringLiteral(", ")) +
-           QStringLiteral(
-               " from Daten d, Noten n left outer join longenfuehrer l on n.Longenfuehrer_id = l.id "
-               "left outer join Pferde p on n.pferde_id = p.id, Pruefungen pr where d.ID = n.Daten_ID "
-               "and d.ID = :Daten_ID and n.Pruefung_ID = :Pruefung_ID and n.Pruefung_ID = pr.ID");
-}
-
-QString gruppePosLayout()
-{
-    QString rows;
-    for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i)
-        rows += QStringLiteral("<tr><td style=\"border-bottom: 1px solid black;\">&nbsp;</td>"
-                               "<td style=\"border-bottom: 1px solid black;\">{{N%1}}</td>"
-                               "<td style=\"border-bottom: 1px solid black;\">{{V%1}}</td>"
-                               "<td style=\"border-bottom: 1px solid black;\">{{J%1}}</td></tr>\n")
-                    .arg(i);
-    return QStringLiteral(
-               "<!--nuvik-report\n"
-               "{ \"page\": { \"orientation\": \"portrait\", \"margins\": [20, 20, 20, 20] },\n"
-               "  \"objects\": { \"pplblVoltis\": { \"text\": \"\", \"visible\": true } } }\n"
-               "-->\n"
-               "<html><body style=\"font-family: Arial; font-size: 14pt;\">\n"
-               "{{#plGruppePos}}\n"
-               "<p>{{TITEL}}</p>\n<p><b>{{GRUPPE}}</b></p>\n"
-               "<p>LF:&nbsp;&nbsp;{{LONGE}}</p>\n<p>Pferd:&nbsp;&nbsp;{{PFERD}}</p>\n"
-               "{{#obj.pplblVoltis.visible}}<p>Anzahl der Voltigierer, die die Pflicht zeigen: "
-               "{{VOLTIS}}</p>{{/obj.pplblVoltis.visible}}\n"
-               "<table cellspacing=\"8\" style=\"font-size: 14pt;\">\n"
-               "<tr><td style=\"border-bottom: 1px solid black;\" width=\"20%\">Position</td>"
-               "<td style=\"border-bottom: 1px solid black;\" width=\"30%\">Name</td>"
-               "<td style=\"border-bottom: 1px solid black;\" width=\"30%\">Vorname</td>"
-               "<td style=\"border-bottom: 1px solid black;\" width=\"20%\">Jahrgang</td></tr>\n") +
-           rows +
-           QStringLiteral("</table>\n"
-                          "<p align=\"center\" style=\"font-size: 18pt; font-weight: bold;\">Bitte die Liste "
-                          "spätestens 60 Min. vor dem Start an der Meldestelle abgeben (Meldeschluss).</p>\n"
-                          "{{/plGruppePos}}\n</body></html>\n");
-}
-
-const QString kFrageSortieren = QStringLiteral(
-    "Sie haben Änderungen bei den Positionen gemacht, aber||nicht neu sortieren lassen. Möchten Sie jetzt "
-    "sortieren lassen?");
-const QString kFrageUebertragen =
-    QStringLiteral("Sollen die Voltigierer auch in den anderen||Durchgängen umsortiert werden?");
-const QString kFrageUebertragenGeaendert =
-    QStringLiteral("Sie haben die Reihenfolge der Voltigierer geändert.||") + kFrageUebertragen;
-
 // Fields whose typed text gets a capital first letter.
 const QStringList kGrossAnfang{
     QStringLiteral("VEREIN"),   QStringLiteral("VEREIN2"),         QStringLiteral("GRUPPE"),
@@ -214,56 +152,11 @@ const QStringList kTipps{
         "\"Meisterschaften\" auswählen. Dort können Sie den Teilnehmer für die Meisterschaft aktivieren "
         "und ggfs. Vornoten eingeben.")};
 
-// The key code of a released key as the completion rules count it: the character typed.
-int keyCode(const QKeyEvent* e)
-{
-    const QString t = e->text();
-    return t.size() == 1 ? t.at(0).unicode() : e->key();
-}
-
 bool isEmptyNumber(const QVariant& v)
 {
     return v.isNull() || v.toString().isEmpty() || v.toLongLong() == 0;
 }
 
-// The text rules while typing: a capital first letter as soon as the first character is typed,
-// the century of a two-digit year when the field is left (before its value is taken).
-void grossAnfangBeimTippen(QLineEdit* ed, const bool& option)
-{
-    QObject::connect(ed, &QLineEdit::textEdited, ed, [ed, &option] {
-        const QString upper = Eingabehilfen::GrossAnfang(ed->text(), option);
-        if (upper != ed->text()) {
-            const int pos = ed->cursorPosition();
-            ed->setText(upper);
-            ed->setCursorPosition(pos);
-        }
-    });
-}
-
-void jahrgangBeimVerlassen(QLineEdit* ed, const bool& option)
-{
-    ed->setMaxLength(4);
-    QObject::connect(ed, &QLineEdit::editingFinished, ed, [ed, &option] {
-        const QString full = Eingabehilfen::Jahrgang(ed->text(), option);
-        if (full != ed->text())
-            ed->setText(full);
-    });
-}
-
-QWidget* labelled(QGridLayout* grid, int row, const QString& label, QWidget* editor, QWidget* extra = nullptr)
-{
-    grid->addWidget(new QLabel(label), row, 0);
-    if (extra) {
-        auto* box = new QHBoxLayout;
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(editor, 1);
-        box->addWidget(extra);
-        grid->addLayout(box, row, 1);
-    }
-    else
-        grid->addWidget(editor, row, 1);
-    return editor;
-}
 // The drop-down grid of horses or lungers. Its columns fit their contents when it opens, not
 // each time the lists are read: measuring every row of a long list takes a while, and the
 // window reads the lists for all three pages when it is made.
@@ -363,6 +256,11 @@ private:
     QWidget* m_fenster;
 };
 } // namespace
+
+using TeilnehmerFelder::grossAnfangBeimTippen;
+using TeilnehmerFelder::jahrgangBeimVerlassen;
+using TeilnehmerFelder::keyCode;
+using TeilnehmerFelder::labelled;
 
 TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
                                std::unique_ptr<QuerySource> transaction)
@@ -476,6 +374,7 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     };
     RegisterQuery(m_qryMDetail, FDetailQueries);
     m_meisterschaftsTeil = new TeilnehmerMeisterschaften(*this, m_seiten, m_qryMDetail);
+    m_aufstellungTeil = new TeilnehmerAufstellung(*this, m_qryDetail);
 
     // The pop-up menu after the kind items.
     ppm()->addSeparator();
@@ -882,73 +781,6 @@ void TfrmTeilnehmer::baueSeite(int art)
     h->addWidget(s.pgcPruefungen, 1);
 }
 
-void TfrmTeilnehmer::baueAufstellung(QWidget* parent)
-{
-    auto* box = new QScrollArea(parent);
-    box->setObjectName(QStringLiteral("sbAufstellung"));
-    box->setWidgetResizable(true);
-    auto* inner = new QWidget;
-    auto* grid = new QGridLayout(inner);
-    const QStringList heads{QStringLiteral("Pos."), QStringLiteral("Name"), QStringLiteral("Vorname"),
-                            QStringLiteral("Jahrg."), QStringLiteral("Personennr.")};
-    for (int c = 0; c < heads.size(); ++c)
-        grid->addWidget(new QLabel(heads[c]), 0, c);
-    for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i) {
-        auto* pos = new QSpinBox(inner);
-        pos->setObjectName(QStringLiteral("edPos%1").arg(i));
-        pos->setRange(1, GruppenAufstellung::AnzahlPositionen);
-        pos->setValue(i);
-        pos->installEventFilter(this);
-        connect(pos, &QSpinBox::valueChanged, this, [this] {
-            // A typed position puts the entry into editing.
-            if (m_positionenSetzen || !EintragAktuell() || m_qryDetail->isEditing())
-                return;
-            UserAction([this] { m_qryDetail->edit(); });
-        });
-        m_edPos[i - 1] = pos;
-        grid->addWidget(pos, i, 0);
-        const QStringList cols{GruppenAufstellung::SpalteName(i), GruppenAufstellung::SpalteVorname(i),
-                               GruppenAufstellung::SpalteJahrgang(i), GruppenAufstellung::SpalteFnNummer(i)};
-        static const char* const prefix[] = {"dbedN", "dbedV", "dbedJ", "dbedFNNr"};
-        for (int c = 0; c < cols.size(); ++c) {
-            auto* ed = new QLineEdit(inner);
-            ed->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(prefix[c])).arg(i));
-            ed->setProperty("tag", i);
-            const QString column = cols[c];
-            if (c == 2) {
-                ed->setMaximumWidth(60);
-                jahrgangBeimVerlassen(ed, m_optionen.JahrgangAutomatisch);
-            }
-            new DataFieldLink(m_qryDetail, column, ed);
-            if (c < 2)
-                grossAnfangBeimTippen(ed, m_optionen.ErsterBuchstabeGross);
-            ed->setAcceptDrops(true);
-            ed->setDragEnabled(false);
-            ed->installEventFilter(this);
-            m_aufstellung.insert(column, ed);
-            grid->addWidget(ed, i, c + 1);
-        }
-    }
-    m_btnSortieren = new QPushButton(QStringLiteral("Sortieren"), inner);
-    m_btnSortieren->setObjectName(QStringLiteral("btnSortieren"));
-    m_btnFormularPos = new QPushButton(QStringLiteral("Formular für Pos."), inner);
-    m_btnFormularPos->setObjectName(QStringLiteral("btnFormularPos"));
-    m_btnFormularPos->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
-    m_btnFormularPos->setLayoutDirection(Qt::RightToLeft); // the picture on its right
-    connect(m_btnFormularPos, &QPushButton::clicked, this,
-            [this] { UserAction([this] { FormularPosDrucken(); }); });
-    connect(m_btnSortieren, &QPushButton::clicked, this,
-            [this] { UserAction([this] { AufstellungSortieren(true); }); });
-    auto* knoepfe = new QHBoxLayout;
-    knoepfe->addWidget(m_btnSortieren);
-    knoepfe->addWidget(m_btnFormularPos);
-    knoepfe->addStretch();
-    grid->addLayout(knoepfe, GruppenAufstellung::AnzahlPositionen + 1, 0, 1, 5);
-    grid->setRowStretch(GruppenAufstellung::AnzahlPositionen + 2, 1);
-    box->setWidget(inner);
-    parent->layout()->addWidget(box);
-}
-
 void TfrmTeilnehmer::baueGrid(int art)
 {
     if (m_grids[art - 1])
@@ -1096,8 +928,7 @@ void TfrmTeilnehmer::qryAfterScroll()
         PruefungAktivAnzeigen(false);
     AktiviertePruefungenFinden();
     m_meisterschaftsTeil->ZeileAnzeigen(zeilen);
-    PositionenZuruecksetzen();
-    blUmsortiert = false;
+    m_aufstellungTeil->ZeileGewechselt();
     ZahlungAnzeigen();
 }
 
@@ -1639,25 +1470,6 @@ void TfrmTeilnehmer::VereinTaste(QLineEdit* edit)
     edit->setSelection(static_cast<int>(typed.size()), static_cast<int>(entry->size() - typed.size()));
 }
 
-void TfrmTeilnehmer::NamenTaste(QLineEdit* edit, const QString& column)
-{
-    if (!m_optionen.AutoGruppeNamen)
-        return;
-    const QString prefix = column.left(1);
-    QStringList others;
-    for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i) {
-        QLineEdit* other = m_aufstellung.value(prefix + QString::number(i));
-        if (other && other != edit)
-            others << other->text();
-    }
-    const QString typed = edit->text();
-    const auto entry = Eingabehilfen::Vervollstaendigen(typed, others);
-    if (!entry)
-        return;
-    edit->setText(*entry);
-    edit->setSelection(static_cast<int>(typed.size()), static_cast<int>(entry->size() - typed.size()));
-}
-
 bool TfrmTeilnehmer::event(QEvent* event)
 {
     if (event->type() == QEvent::Paint && !m_erstesBild) {
@@ -1690,7 +1502,6 @@ bool TfrmTeilnehmer::eventFilter(QObject* watched, QEvent* event)
     }
 
     auto* edit = qobject_cast<QLineEdit*>(watched);
-    const int tag = edit ? edit->property("tag").toInt() : 0;
     switch (event->type()) {
     case QEvent::KeyRelease:
         if (edit && !edit->isReadOnly()) {
@@ -1698,70 +1509,11 @@ bool TfrmTeilnehmer::eventFilter(QObject* watched, QEvent* event)
             const QString name = edit->objectName();
             if (name.startsWith(QLatin1String("dbedVEREIN")) && Eingabehilfen::IstVereinsTaste(code))
                 VereinTaste(edit);
-            else if (tag > 0 &&
-                     (name.startsWith(QLatin1String("dbedN")) || name.startsWith(QLatin1String("dbedV"))) &&
-                     Eingabehilfen::IstNamensTaste(code))
-                NamenTaste(edit, name.mid(4, 1) + QString::number(tag));
-        }
-        break;
-    case QEvent::KeyPress:
-        if (qobject_cast<QSpinBox*>(watched)) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                // While a position field has the focus, Enter sorts.
-                m_btnSortieren->click();
-                return true;
-            }
         }
         break;
     case QEvent::FocusIn:
         if (qobject_cast<QTableView*>(watched))
             UserAction([this] { SpeichernPruefen(false); });
-        break;
-    case QEvent::MouseButtonPress:
-        if (tag > 0) {
-            m_dragSender = edit;
-            m_dragStart = static_cast<QMouseEvent*>(event)->position().toPoint();
-        }
-        break;
-    case QEvent::MouseMove:
-        if (tag > 0) {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if (!(me->buttons() & Qt::LeftButton)) {
-                m_dragSender = nullptr;
-                break;
-            }
-            if (m_dragSender == edit && (me->position().toPoint() - m_dragStart).manhattanLength() >= 5 &&
-                EintragAktuell() && !Ansage()) {
-                auto* drag = new QDrag(edit);
-                auto* mime = new QMimeData;
-                mime->setData(QLatin1String(kDragFormat), QByteArray::number(tag));
-                drag->setMimeData(mime);
-                drag->exec(Qt::MoveAction);
-                return true;
-            }
-        }
-        break;
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-        if (tag > 0) {
-            auto* de = static_cast<QDropEvent*>(event);
-            if (de->mimeData()->hasFormat(QLatin1String(kDragFormat))) {
-                de->acceptProposedAction();
-                return true;
-            }
-        }
-        break;
-    case QEvent::Drop:
-        if (tag > 0) {
-            auto* de = static_cast<QDropEvent*>(event);
-            if (de->mimeData()->hasFormat(QLatin1String(kDragFormat))) {
-                const int from = de->mimeData()->data(QLatin1String(kDragFormat)).toInt();
-                de->acceptProposedAction();
-                UserAction([this, from, tag] { AufstellungTauschen(from, tag); });
-                return true;
-            }
-        }
         break;
     default:
         break;
@@ -1769,156 +1521,14 @@ bool TfrmTeilnehmer::eventFilter(QObject* watched, QEvent* event)
     return TfrmBasisFensterData3PageControl::eventFilter(watched, event);
 }
 
-// --- Line-up ---
-
-GruppenAufstellung::Zeilen TfrmTeilnehmer::AufstellungLesen() const
-{
-    QVariantMap columns;
-    for (auto it = m_aufstellung.cbegin(); it != m_aufstellung.cend(); ++it)
-        columns.insert(it.key(), m_qryDetail->value(it.key()));
-    return GruppenAufstellung::AusSpalten(columns);
-}
-
-void TfrmTeilnehmer::AufstellungSchreiben(const GruppenAufstellung::Zeilen& zeilen)
-{
-    const QVariantMap columns = GruppenAufstellung::AlsSpalten(zeilen);
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-        m_qryDetail->setValue(it.key(), it.value());
-}
-
-GruppenAufstellung::Positionen TfrmTeilnehmer::Positionen() const
-{
-    GruppenAufstellung::Positionen p{};
-    for (int i = 0; i < GruppenAufstellung::AnzahlPositionen; ++i)
-        p[i] = m_edPos[i] ? m_edPos[i]->value() : i + 1; // the groups' page not made yet
-    return p;
-}
-
-void TfrmTeilnehmer::PositionenZuruecksetzen()
-{
-    if (!m_edPos[0])
-        return; // the groups' page is not made yet
-    m_positionenSetzen = true;
-    for (int i = 0; i < GruppenAufstellung::AnzahlPositionen; ++i)
-        m_edPos[i]->setValue(i + 1);
-    m_positionenSetzen = false;
-}
-
-void TfrmTeilnehmer::AufstellungSortieren(bool blSofort)
-{
-    if (Art() != TeilnehmerDaten::Gruppe || !EintragAktuell() || Ansage())
-        return;
-    const GruppenAufstellung::Sortierung s = GruppenAufstellung::Sortieren(AufstellungLesen(), Positionen());
-    if (s.konflikt) {
-        ShowWarning(ExpandLineBreaks(GruppenAufstellung::KonfliktMeldung(*s.konflikt)));
-        return;
-    }
-    if (!m_qryDetail->isEditing())
-        m_qryDetail->edit();
-    AufstellungSchreiben(s.zeilen);
-    PositionenZuruecksetzen();
-    if (!blSofort) {
-        blUmsortiert = true;
-        return;
-    }
-    CommitAndRefresh(false, true, QString(), true, false);
-    AufstellungUebertragen(true);
-}
-
-void TfrmTeilnehmer::AufstellungTauschen(int a, int b)
-{
-    if (Art() != TeilnehmerDaten::Gruppe || !EintragAktuell() || Ansage())
-        return;
-    const bool before = NoAfterScroll;
-    NoAfterScroll = true;
-    struct Restore {
-        bool& flag;
-        bool value;
-        ~Restore() { flag = value; }
-    } restore{NoAfterScroll, before};
-    GruppenAufstellung::Zeilen zeilen = AufstellungLesen();
-    if (!GruppenAufstellung::Tauschen(zeilen, a, b))
-        return;
-    if (!m_qryDetail->isEditing())
-        m_qryDetail->edit();
-    AufstellungSchreiben(zeilen);
-    PositionenZuruecksetzen();
-    blUmsortiert = true;
-}
-
-void TfrmTeilnehmer::AufstellungUebertragen(bool blNachSortieren)
-{
-    Transaction* tr = EigeneTransaktion();
-    if (!tr || !EintragAktuell())
-        return;
-    const qint64 datenId = qry()->value(fID).toLongLong();
-    const int pruefungId = qry()->value(fPR_ID).toInt();
-    if (!GruppenAufstellung::HatAndereEintraege(*tr, datenId, pruefungId))
-        return;
-    if (AskYesNo(ExpandLineBreaks(blNachSortieren ? kFrageUebertragen : kFrageUebertragenGeaendert)) != mrYes)
-        return;
-    GruppenAufstellung::Uebertragen(*tr, datenId, pruefungId, AufstellungLesen());
-    CommitAndRefresh(true, true, QString(), false, false);
-}
-
-bool TfrmTeilnehmer::FormularPosVorbereiten(Report& report)
-{
-    SpeichernPruefen(false);
-    if (!EintragAktuell())
-        return false;
-    const QueryResult r =
-        FBTransaction()->select(gruppePosSql(), {{QStringLiteral("Daten_ID"), qry()->value(fID)},
-                                                 {QStringLiteral("Pruefung_ID"), qry()->value(fPR_ID)}});
-    ReportData zeilen;
-    for (const QueryColumn& c : r.columns)
-        zeilen.fields << c.name.toUpper();
-    for (const QVariantList& row : r.rows) {
-        QStringList texts;
-        for (const QVariant& v : row)
-            texts << v.toString();
-        zeilen.rows << texts;
-    }
-    report.setTemplate(ReportTemplate::parse(gruppePosLayout()));
-    report.clearData();
-    report.setDataSource(QStringLiteral("plGruppePos"), zeilen);
-    // The count line only where the judging sheet lets the number of vaulters vary.
-    report.setObjectVisible(QStringLiteral("pplblVoltis"),
-                            qry()->value(QStringLiteral("ANZ_VOLTI_VARIABEL")).toString() ==
-                                QLatin1String("1"));
-    report.setDocumentName(QStringLiteral("Formular zur Bestimmung der Reihenfolge"));
-    return true;
-}
-
-void TfrmTeilnehmer::FormularPosDrucken()
-{
-    Report report;
-    if (!FormularPosVorbereiten(report))
-        return;
-    // Printed at once on the printer, without preview (where there is a printer).
-    report.printNow(this);
-}
-
-void TfrmTeilnehmer::FormularPosAlsPdf(const QString& fileName)
-{
-    Report report;
-    if (FormularPosVorbereiten(report))
-        report.printToPdf(fileName);
-}
-
 void TfrmTeilnehmer::qryDetailBeforePost()
 {
-    if (Art() == TeilnehmerDaten::Gruppe && GruppenAufstellung::PositionenGeaendert(Positionen()) &&
-        AskYesNo(ExpandLineBreaks(kFrageSortieren)) == mrYes)
-        AufstellungSortieren(false);
-    PositionenZuruecksetzen();
+    m_aufstellungTeil->VorDemSpeichern();
 }
 
 void TfrmTeilnehmer::qryDetailAfterPost()
 {
-    if (blUmsortiert) {
-        blUmsortiert = false;
-        AufstellungUebertragen(false);
-    }
+    m_aufstellungTeil->NachDemSpeichern();
     // The next save check commits and sends the job.
     DoSave = true;
     PferdeWarnung();
@@ -2070,10 +1680,10 @@ void TfrmTeilnehmer::baueEintrag(int art)
         grid->addWidget(s.chbGemeldet, row++, 1);
 
     if (art == TeilnehmerDaten::Gruppe) {
-        baueAufstellung(s.pnlEintrag);
+        m_aufstellungTeil->Bauen(s.pnlEintrag);
         // The line-up takes the room below the fields.
         v->setStretch(v->count() - 1, 1);
-        for (QLineEdit* ed : std::as_const(m_aufstellung)) {
+        for (QLineEdit* ed : m_aufstellungTeil->Felder()) {
             if (auto* link = ed->findChild<DataFieldLink*>(QString(), Qt::FindDirectChildrenOnly)) {
                 link->setManagesEnabled(false);
                 m_eintragLinks << link;
@@ -2284,8 +1894,8 @@ void TfrmTeilnehmer::PruefungAktivAnzeigen(bool blAktiv)
         const int variabel = qry()->value(QStringLiteral("ANZ_VOLTI_VARIABEL")).toString().toInt(&ok);
         s.spVoltis->setEnabled(bearbeitbar && ok && variabel == 1);
     }
-    if (m_btnFormularPos && art == TeilnehmerDaten::Gruppe)
-        m_btnFormularPos->setEnabled(blAktiv);
+    if (art == TeilnehmerDaten::Gruppe)
+        m_aufstellungTeil->FormularFreigeben(blAktiv);
 }
 
 void TfrmTeilnehmer::PruefungTabWechsel(int art, int index)
@@ -2321,7 +1931,7 @@ void TfrmTeilnehmer::PruefungTabWechsel(int art, int index)
         return;
     }
     AttachScrollEvents();
-    PositionenZuruecksetzen();
+    m_aufstellungTeil->PositionenZuruecksetzen();
     PruefungAktivAnzeigen(found);
 }
 
@@ -2493,4 +2103,34 @@ void TfrmTeilnehmer::QuittungDrucken()
 void TfrmTeilnehmer::QuittungAlsPdf(const QString& fileName)
 {
     m_quittung->AlsPdf(fileName);
+}
+
+QSpinBox* TfrmTeilnehmer::edPos(int i) const
+{
+    return m_aufstellungTeil->edPos(i);
+}
+
+QLineEdit* TfrmTeilnehmer::aufstellungEdit(const QString& column) const
+{
+    return m_aufstellungTeil->edit(column);
+}
+
+QPushButton* TfrmTeilnehmer::btnSortieren() const
+{
+    return m_aufstellungTeil->btnSortieren();
+}
+
+QPushButton* TfrmTeilnehmer::btnFormularPos() const
+{
+    return m_aufstellungTeil->btnFormularPos();
+}
+
+bool TfrmTeilnehmer::Umsortiert() const
+{
+    return m_aufstellungTeil->Umsortiert();
+}
+
+void TfrmTeilnehmer::FormularPosAlsPdf(const QString& fileName)
+{
+    m_aufstellungTeil->FormularAlsPdf(fileName);
 }

@@ -31,6 +31,7 @@ class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
 class QToolButton;
+class TeilnehmerAufstellung;
 class TeilnehmerMeisterschaften;
 class TeilnehmerQuittung;
 class Transaction;
@@ -127,11 +128,12 @@ public:
     QAction* miLoeschen() const { return m_miLoeschen; }
     QAction* miVorheriger() const { return m_miVorheriger; }
     QAction* miNaechster() const { return m_miNaechster; }
-    QPushButton* btnSortieren() const { return m_btnSortieren; }
-    QPushButton* btnFormularPos() const { return m_btnFormularPos; }
-    QSpinBox* edPos(int i) const { return m_edPos[i - 1]; }
-    QLineEdit* aufstellungEdit(const QString& column) const { return m_aufstellung.value(column); }
-    bool Umsortiert() const { return blUmsortiert; }
+    // The line-up's controls on the groups' page.
+    QPushButton* btnSortieren() const;
+    QPushButton* btnFormularPos() const;
+    QSpinBox* edPos(int i) const;
+    QLineEdit* aufstellungEdit(const QString& column) const;
+    bool Umsortiert() const;
     // The workplace role "Ansage": the window is read-only there.
     bool Ansage() const { return m_umgebung.IstAnsage(); }
 
@@ -141,14 +143,8 @@ public:
     void TeilnehmerLoeschen();
     void DoppelTauschen();
     void DetailsKlick();
-    // The line-up: sort by the position fields, swap two rows (as a drop does), copy to the
-    // participant's other entries.
-    void AufstellungSortieren(bool blSofort);
-    void AufstellungTauschen(int a, int b);
-    void AufstellungUebertragen(bool blNachSortieren);
     // "Formular für Pos.": the form on which a group writes down its order at the office, for the
-    // current entry, printed on the printer; the same as a PDF file.
-    void FormularPosDrucken();
+    // current entry, as a PDF file.
     void FormularPosAlsPdf(const QString& fileName);
     // "Quittung drucken": the current participant's fee items on the printer; the same as a PDF.
     void QuittungDrucken();
@@ -185,6 +181,13 @@ public:
     // paint and the rest in the background (or right after the first paint), or as soon as
     // something needs it.
     bool ListeVollstaendig() const;
+
+    // --- For the window's panels ---
+    const TeilnehmerOptionen& optionen() const { return m_optionen; }
+    // Whether the entry rows stand on the entry of the current list row.
+    bool EintragAktuell() const;
+    // The window's own database transaction (none on another query source).
+    Transaction* EigeneTransaktion() const;
     const QList<Eintraege::Pruefung>& Pruefungen() const { return m_pruefungen; }
 
     // --- Overrides of the data window bases ---
@@ -222,7 +225,6 @@ private:
     void StatusFuellen(Seite& s);
     // The one horse or lunger a field shows while the lists are not read yet.
     void AuswahlZeileLesen(bool pferd, const QVariant& id);
-    void baueAufstellung(QWidget* parent);
     void baueGrid(int art);
     QLineEdit* textFeld(int art, const QString& field, QWidget* parent);
     void FormShow();
@@ -236,7 +238,6 @@ private:
     void FnNummerVerlassen(int art, const QString& field);
     void GruppeVerlassen();
     void VereinTaste(QLineEdit* edit);
-    void NamenTaste(QLineEdit* edit, const QString& column);
     void AufstellungAnzeigen();
     void PruefungAktivAnzeigen(bool blAktiv);
     void PruefungTabWechsel(int art, int index);
@@ -248,17 +249,11 @@ private:
     void KopfnummerAnzeigen();
     const Eintraege::Pruefung* PruefungMitId(int id) const;
     void LokaleGrunddatenSpeichern();
-    GruppenAufstellung::Zeilen AufstellungLesen() const;
-    void AufstellungSchreiben(const GruppenAufstellung::Zeilen& zeilen);
-    void PositionenZuruecksetzen();
-    GruppenAufstellung::Positionen Positionen() const;
-    bool EintragAktuell() const;
-    bool FormularPosVorbereiten(Report& report);
-    Transaction* EigeneTransaktion() const;
 
     TeilnehmerUmgebung m_umgebung;
     std::unique_ptr<TeilnehmerQuittung> m_quittung;
     TeilnehmerMeisterschaften* m_meisterschaftsTeil = nullptr; // the sheet "Meisterschaften"
+    TeilnehmerAufstellung* m_aufstellungTeil = nullptr;        // the groups' line-up
     TeilnehmerOptionen m_optionen;
     std::array<Seite, 3> m_seiten;
     std::array<DataGrid*, 3> m_grids{};
@@ -291,19 +286,11 @@ private:
     QAction* m_miLoeschen = nullptr;
     QAction* m_miVorheriger = nullptr;
     QAction* m_miNaechster = nullptr;
-    QPushButton* m_btnSortieren = nullptr;
-    QPushButton* m_btnFormularPos = nullptr;
-    std::array<QSpinBox*, GruppenAufstellung::AnzahlPositionen> m_edPos{};
-    QMap<QString, QLineEdit*> m_aufstellung; // N1..FN_NUMMER12 -> edit
     QMap<int, bool> m_artHatPruefungen;
-    QPointer<QLineEdit> m_dragSender; // DragSender
-    QPoint m_dragStart;
-    bool blUmsortiert = false;
     bool m_neuLaeuft = false;
     bool m_speichernLaeuft = false;
     bool m_gebuehrenGeaendert = false;
     bool m_shown = false;
-    bool m_positionenSetzen = false;
     bool m_gridsSpaeter = false; // grids made from now on read their stored layout themselves
     bool m_ersteOeffnung = true; // the list was not opened yet
     // The rest of a list whose first rows are shown, read in the background.
