@@ -151,8 +151,7 @@ void TeilnehmerAufstellung::Bauen(QWidget* parent)
     m_btnFormularPos->setLayoutDirection(Qt::RightToLeft); // the picture on its right
     connect(m_btnFormularPos, &QPushButton::clicked, this,
             [this] { UserAction([this] { FormularDrucken(); }); });
-    connect(m_btnSortieren, &QPushButton::clicked, this,
-            [this] { UserAction([this] { Sortieren(true); }); });
+    connect(m_btnSortieren, &QPushButton::clicked, this, [this] { UserAction([this] { Sortieren(true); }); });
     auto* knoepfe = new QHBoxLayout;
     knoepfe->addWidget(m_btnSortieren);
     knoepfe->addWidget(m_btnFormularPos);
@@ -258,9 +257,9 @@ bool TeilnehmerAufstellung::FormularVorbereiten(Report& report)
     m_fenster.SpeichernPruefen(false);
     if (!m_fenster.EintragAktuell())
         return false;
-    const QueryResult r =
-        m_fenster.FBTransaction()->select(gruppePosSql(), {{QStringLiteral("Daten_ID"), m_fenster.qry()->value(fID)},
-                                                 {QStringLiteral("Pruefung_ID"), m_fenster.qry()->value(fPR_ID)}});
+    const QueryResult r = m_fenster.FBTransaction()->select(
+        gruppePosSql(), {{QStringLiteral("Daten_ID"), m_fenster.qry()->value(fID)},
+                         {QStringLiteral("Pruefung_ID"), m_fenster.qry()->value(fPR_ID)}});
     ReportData zeilen;
     for (const QueryColumn& c : r.columns)
         zeilen.fields << c.name.toUpper();
@@ -343,7 +342,6 @@ void TeilnehmerAufstellung::NamenTaste(QLineEdit* edit, const QString& column)
     edit->setText(*entry);
     edit->setSelection(static_cast<int>(typed.size()), static_cast<int>(entry->size() - typed.size()));
 }
-
 
 bool TeilnehmerAufstellung::eventFilter(QObject* watched, QEvent* event)
 {

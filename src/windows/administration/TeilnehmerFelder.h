@@ -16,5 +16,6 @@ int keyCode(const QKeyEvent* e);
 void grossAnfangBeimTippen(QLineEdit* ed, const bool& option);
 void jahrgangBeimVerlassen(QLineEdit* ed, const bool& option);
 // A row of a form grid: the label, the editor and, when given, a widget after the editor.
-QWidget* labelled(QGridLayout* grid, int row, const QString& label, QWidget* editor, QWidget* extra = nullptr);
+QWidget* labelled(QGridLayout* grid, int row, const QString& label, QWidget* editor,
+                  QWidget* extra = nullptr);
 } // namespace TeilnehmerFelder

@@ -1,5 +1,4 @@
 #include "windows/administration/TfrmTeilnehmer.h"
-#include "windows/administration/AuswahlListe.h"
 
 #include "administration/Eingabehilfen.h"
 #include "administration/GrunddatenLokal.h"
@@ -16,17 +15,15 @@
 #include "forms/RecordSet.h"
 #include "forms/RecordTableModel.h"
 #include "forms/Report.h"
-#include "windows/administration/IdFeldLink.h"
-#include "windows/administration/MarkierteTabBar.h"
 #include "windows/administration/TeilnehmerAufstellung.h"
 #include "windows/administration/TeilnehmerFelder.h"
 #include "windows/administration/TeilnehmerMeisterschaften.h"
+#include "windows/administration/TeilnehmerPruefungen.h"
 #include "windows/administration/TeilnehmerQuittung.h"
 #include "windows/administration/TfrmKasse.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFrame>
@@ -37,12 +34,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -53,7 +48,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-#include <vector>
 
 namespace {
 const QString fID = QStringLiteral("ID");
@@ -69,36 +63,6 @@ const QString fFN2 = QStringLiteral("FN_NUMMER2");
 const QString fFNAP = QStringLiteral("FN_NUMMER_AP");
 const QString fEmail = QStringLiteral("EMAIL");
 
-const QString fPruefungId = QStringLiteral("PRUEFUNG_ID");
-const QString fPferdeId = QStringLiteral("PFERDE_ID");
-const QString fLongeId = QStringLiteral("LONGENFUEHRER_ID");
-const QString kSqlPferde = QStringLiteral("select ID, KOPFNUMMER, NAME, FN_NUMMER, VEREIN, BESITZER, AGE, "
-                                          "GESCHL, FARBE, ERSATZ from PFERDE order by NAME, ID");
-const QString kSqlLonge =
-    QStringLiteral("select ID, NAME, FN_NUMMER, VEREIN, ERSATZ from LONGENFUEHRER order by NAME, ID");
-const QString kSqlEinPferd = QStringLiteral("select ID, KOPFNUMMER, NAME, FN_NUMMER, VEREIN, BESITZER, AGE, "
-                                            "GESCHL, FARBE, ERSATZ from PFERDE where ID = :ID");
-const QString kSqlEineLonge =
-    QStringLiteral("select ID, NAME, FN_NUMMER, VEREIN, ERSATZ from LONGENFUEHRER where ID = :ID");
-const QString kSqlStatus = QStringLiteral("select ID, BESCHREIBUNG from STATUS order by ID");
-const QString kHinweisPferd = QStringLiteral(
-    "Ein neues Pferd können Sie mit Strg+Einfg hinzufügen.\nOder Sie klicken rechts auf das Pluszeichen.");
-const QString kHinweisLonge =
-    QStringLiteral("Eine(n) neue(n) Longenführer(in) können Sie mit Strg+Einfg hinzufügen.\nOder Sie klicken "
-                   "rechts auf das Pluszeichen.");
-
-// A wait cursor for the duration of a block.
-struct WarteCursor {
-    WarteCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WarteCursor() { QApplication::restoreOverrideCursor(); }
-    WarteCursor(const WarteCursor&) = delete;
-    WarteCursor& operator=(const WarteCursor&) = delete;
-};
-
-qint64 idOderNull(const QVariant& v)
-{
-    return v.isNull() ? 0 : v.toLongLong();
-}
 const QString kSqlLpo = QStringLiteral(
     "select B.LPO from PRUEFUNGEN P join BEWERTUNGSBOEGEN B on B.ID = P.BEWERTUNGSBOGEN_ID where P.ID = :ID");
 // Fields whose typed text gets a capital first letter.
@@ -155,70 +119,6 @@ const QStringList kTipps{
 bool isEmptyNumber(const QVariant& v)
 {
     return v.isNull() || v.toString().isEmpty() || v.toLongLong() == 0;
-}
-
-// The drop-down grid of horses or lungers. Its columns fit their contents when it opens, not
-// each time the lists are read: measuring every row of a long list takes a while, and the
-// window reads the lists for all three pages when it is made.
-class AuswahlTabelle : public QTableView {
-public:
-    using QTableView::QTableView;
-    void spaltenAnpassen()
-    {
-        m_anpassen = true;
-        if (isVisible())
-            anpassen();
-    }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        anpassen();
-        QTableView::showEvent(event);
-    }
-
-private:
-    void anpassen()
-    {
-        if (!m_anpassen)
-            return;
-        m_anpassen = false;
-        resizeColumnsToContents();
-    }
-    bool m_anpassen = true;
-};
-
-QString alsText(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-QString jaNein(const QVariant& v)
-{
-    return v.toString() == QLatin1String("1") ? QStringLiteral("Ja") : QStringLiteral("Nein");
-}
-
-// A row of the horse list as the drop-down shows it (the columns of kSqlPferde).
-QStringList pferdZeile(const QVariantList& row)
-{
-    const QString kopf = row.value(1).isNull()
-                             ? QString()
-                             : QStringLiteral("%1").arg(row.value(1).toInt(), 3, 10, QLatin1Char('0'));
-    return {kopf,
-            alsText(row.value(2)),
-            alsText(row.value(3)),
-            alsText(row.value(4)),
-            alsText(row.value(5)),
-            alsText(row.value(6)),
-            alsText(row.value(7)),
-            alsText(row.value(8)),
-            jaNein(row.value(9))};
-}
-
-// A row of the lunger list (the columns of kSqlLonge).
-QStringList longeZeile(const QVariantList& row)
-{
-    return {alsText(row.value(1)), alsText(row.value(2)), alsText(row.value(3)), jaNein(row.value(4))};
 }
 
 // The window's short-cuts come before a field's own keys: a text field takes Ctrl+A, Ctrl+E and
@@ -343,7 +243,7 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         if (m_gebuehrenGeaendert && qry()->isEditing())
             qry()->post();
     };
-    m_qryDetail->events.afterEdit = [this] { EintragBeforeEdit(); };
+    m_qryDetail->events.afterEdit = [this] { m_pruefungenTeil->VorDemBearbeiten(); };
     m_qryDetail->events.beforePost = [this] { qryDetailBeforePost(); };
     m_qryDetail->events.afterPost = [this] { qryDetailAfterPost(); };
     m_qryDetail->events.onError = [](const DatabaseError& e, RecordSet::Operation) {
@@ -375,6 +275,7 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     RegisterQuery(m_qryMDetail, FDetailQueries);
     m_meisterschaftsTeil = new TeilnehmerMeisterschaften(*this, m_seiten, m_qryMDetail);
     m_aufstellungTeil = new TeilnehmerAufstellung(*this, m_qryDetail);
+    m_pruefungenTeil = new TeilnehmerPruefungen(*this, m_seiten, m_qryDetail, *m_aufstellungTeil);
 
     // The pop-up menu after the kind items.
     ppm()->addSeparator();
@@ -445,15 +346,6 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         m_miNeu->setEnabled(!pferd && !longe && ArtHatPruefungen(Art()) && !Ansage());
     });
 
-    m_pferdeListe =
-        new AuswahlListe({QStringLiteral("Kopfnr."), QStringLiteral("Name"), QStringLiteral("Eintragungsnr."),
-                          QStringLiteral("Verein"), QStringLiteral("Besitzer"), QStringLiteral("Alter"),
-                          QStringLiteral("Geschl."), QStringLiteral("Farbe"), QStringLiteral("Ersatz")},
-                         1, this);
-    m_longenListe = new AuswahlListe({QStringLiteral("Name"), QStringLiteral("Personennr."),
-                                      QStringLiteral("Verein"), QStringLiteral("Ersatz?")},
-                                     0, this);
-
     // Layout: the kind pages on the left, the participant grid on the right. A page's controls
     // are made when the page is first shown.
     m_gridStack = new QStackedWidget(this);
@@ -484,9 +376,10 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     connect(q, &RecordSet::currentChanged, this, [this] { ZahlungAnzeigen(); });
     connect(q, &RecordSet::rowChanged, this, [this] { ZahlungAnzeigen(); });
     connect(q, &RecordSet::reset, this, [this] { ZahlungAnzeigen(); });
-    connect(m_qryDetail, &RecordSet::currentChanged, this, [this] { KopfnummerAnzeigen(); });
-    connect(m_qryDetail, &RecordSet::rowChanged, this, [this] { KopfnummerAnzeigen(); });
-    connect(m_qryDetail, &RecordSet::reset, this, [this] { KopfnummerAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::currentChanged, this,
+            [this] { m_pruefungenTeil->KopfnummerAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::rowChanged, this, [this] { m_pruefungenTeil->KopfnummerAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::reset, this, [this] { m_pruefungenTeil->KopfnummerAnzeigen(); });
 
     // The tabs exist before the list first shows its row. The horse and lunger lists are read
     // after the first paint (StammdatenSicherstellen).
@@ -548,21 +441,18 @@ void TfrmTeilnehmer::SeiteBauen(int art)
     if (s.kopf)
         return;
     baueSeite(art);
-    StatusFuellen(s);
-    PruefungTabsFuellen(art);
+    m_pruefungenTeil->StatusFuellen(s);
+    m_pruefungenTeil->TabsFuellen(art);
     m_meisterschaftsTeil->TabsFuellen(art);
     // The new fields follow the state of those made before.
-    for (DataFieldLink* link : std::as_const(m_eintragLinks))
-        link->setBound(m_eintragGebunden);
-    for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
-        link->setBound(m_eintragGebunden);
+    m_pruefungenTeil->LinksAngleichen();
     m_meisterschaftsTeil->LinksAngleichen();
     if (qry()->isEditing() || DetailsInEdit())
         KnoepfeBearbeiten();
     else
         KnoepfeZuruecksetzen();
     ZahlungAnzeigen();
-    KopfnummerAnzeigen();
+    m_pruefungenTeil->KopfnummerAnzeigen();
     // Made while its page is in sight (a page change): shown at once, not after the next turn
     // of the event loop, so the focus can go to its fields right away.
     if (s.kopf->parentWidget()->isVisible()) {
@@ -773,7 +663,7 @@ void TfrmTeilnehmer::baueSeite(int art)
     s.tsMeisterschaften->setProperty("tag", 1);
     s.pgcPruefungen->addTab(s.tsPruefungen, QStringLiteral("Prüfungen"));
     s.pgcPruefungen->addTab(s.tsMeisterschaften, QStringLiteral("Meisterschaften"));
-    baueEintrag(art);
+    m_pruefungenTeil->Bauen(art);
     m_meisterschaftsTeil->Bauen(art);
 
     auto* h = new QHBoxLayout(page);
@@ -908,34 +798,11 @@ void TfrmTeilnehmer::qryAfterScroll()
 {
     if (NoAfterScroll)
         return;
-    Seite& s = m_seiten[Art() - 1];
     const bool zeilen = qry()->isOpen() && !qry()->isEmpty() && qry()->recNo() >= 0;
-    if (m_qryDetail->isOpen() && !m_qryDetail->isEditing() && zeilen && !m_qryDetail->isEmpty()) {
-        // The entry of the list row, and its competition's tab.
-        const QVariant pr = qry()->value(fPR_ID);
-        const bool found = !pr.isNull() && m_qryDetail->locate(fPruefungId, pr);
-        if (found) {
-            const QSignalBlocker block(s.tcPruefungen);
-            const int index = s.tcPruefungen->indexOfId(pr.toInt());
-            if (index >= 0) {
-                s.tcPruefungen->setCurrentIndex(index);
-                s.letzterTab = index;
-            }
-        }
-        PruefungAktivAnzeigen(found && s.tcPruefungen->currentId() == pr.toInt());
-    }
-    else
-        PruefungAktivAnzeigen(false);
-    AktiviertePruefungenFinden();
+    m_pruefungenTeil->ZeileAnzeigen(zeilen);
     m_meisterschaftsTeil->ZeileAnzeigen(zeilen);
     m_aufstellungTeil->ZeileGewechselt();
     ZahlungAnzeigen();
-}
-
-void TfrmTeilnehmer::AufstellungAnzeigen()
-{
-    const Seite& s = m_seiten[Art() - 1];
-    PruefungAktivAnzeigen(EintragAktuell() && s.tcPruefungen->currentId() == qry()->value(fPR_ID).toInt());
 }
 
 void TfrmTeilnehmer::ZahlungAnzeigen()
@@ -987,7 +854,7 @@ void TfrmTeilnehmer::KnoepfeBearbeiten()
 void TfrmTeilnehmer::PruefungenZaehlen()
 {
     m_artHatPruefungen.clear();
-    for (const Eintraege::Pruefung& p : std::as_const(m_pruefungen))
+    for (const Eintraege::Pruefung& p : m_pruefungenTeil->Liste())
         m_artHatPruefungen.insert(p.art, true);
 }
 
@@ -1002,7 +869,7 @@ void TfrmTeilnehmer::JobErhalten(int job)
     else if (job == DataJob::Meisterschaften)
         MeisterschaftenEinlesen(!bearbeitet);
     else if (job == DataJob::Pferde || job == DataJob::Longenfuehrer)
-        StammdatenEinlesen();
+        m_pruefungenTeil->StammdatenEinlesen();
 }
 
 void TfrmTeilnehmer::showEvent(QShowEvent* event)
@@ -1221,7 +1088,7 @@ void TfrmTeilnehmer::Abbrechen()
     if (qry()->isEditing())
         qry()->cancel();
     KnoepfeZuruecksetzen();
-    AufstellungAnzeigen();
+    m_pruefungenTeil->EintragAnzeigen();
     ZahlungAnzeigen();
 }
 
@@ -1478,29 +1345,14 @@ bool TfrmTeilnehmer::event(QEvent* event)
         m_erstesBild = true;
         if (!m_rest.valid())
             QTimer::singleShot(0, this, [this] { UserAction([this] { qry()->completeRows(); }); });
-        QTimer::singleShot(0, this, [this] { UserAction([this] { StammdatenSicherstellen(); }); });
+        QTimer::singleShot(0, this,
+                           [this] { UserAction([this] { m_pruefungenTeil->StammdatenSicherstellen(); }); });
     }
     return TfrmBasisFensterData3PageControl::event(event);
 }
 
 bool TfrmTeilnehmer::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::FocusIn:
-    case QEvent::MouseButtonPress:
-    case QEvent::KeyPress:
-    case QEvent::Wheel:
-        if (!m_stammdatenGelesen && qobject_cast<QComboBox*>(watched)) {
-            for (const Seite& s : m_seiten) {
-                if (watched == s.cbPferd || watched == s.cbLonge)
-                    UserAction([this] { StammdatenSicherstellen(); });
-            }
-        }
-        break;
-    default:
-        break;
-    }
-
     auto* edit = qobject_cast<QLineEdit*>(watched);
     switch (event->type()) {
     case QEvent::KeyRelease:
@@ -1531,286 +1383,12 @@ void TfrmTeilnehmer::qryDetailAfterPost()
     m_aufstellungTeil->NachDemSpeichern();
     // The next save check commits and sends the job.
     DoSave = true;
-    PferdeWarnung();
+    m_pruefungenTeil->PferdeWarnung();
     LokaleGrunddatenSpeichern();
-    PferdLongeUebernehmen();
+    m_pruefungenTeil->PferdLongeUebernehmen();
 }
 
 // --- Entries in competitions ---
-
-void TfrmTeilnehmer::baueEintrag(int art)
-{
-    Seite& s = m_seiten[art - 1];
-    static const char* const tcNamen[] = {"tcGruppe", "tcEinzel", "tcDoppel"};
-    auto* h = new QHBoxLayout(s.tsPruefungen);
-    h->setContentsMargins(2, 2, 2, 2);
-    s.tcPruefungen = new MarkierteTabBar(s.tsPruefungen);
-    s.tcPruefungen->setObjectName(QLatin1String(tcNamen[art - 1]));
-    s.tcPruefungen->setShape(QTabBar::RoundedWest);
-    s.tcPruefungen->setExpanding(false);
-    s.tcPruefungen->setUsesScrollButtons(true);
-    s.tcPruefungen->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    connect(s.tcPruefungen, &QTabBar::currentChanged, this,
-            [this, art](int index) { UserAction([this, art, index] { PruefungTabWechsel(art, index); }); });
-    h->addWidget(s.tcPruefungen);
-
-    s.pnlEintrag = new QWidget(s.tsPruefungen);
-    s.pnlEintrag->setObjectName(QStringLiteral("pnlEintrag_%1").arg(art));
-    auto* v = new QVBoxLayout(s.pnlEintrag);
-    v->setContentsMargins(4, 0, 0, 0);
-    h->addWidget(s.pnlEintrag, 1);
-
-    auto* knoepfe = new QHBoxLayout;
-    s.btnAktivieren = new QPushButton(QStringLiteral("Prüfung aktivieren"), s.pnlEintrag);
-    s.btnAktivieren->setObjectName(QStringLiteral("btnAktivieren_%1").arg(art));
-    s.btnDeaktivieren = new QPushButton(QStringLiteral("Prüfung deaktivieren"), s.pnlEintrag);
-    s.btnDeaktivieren->setObjectName(QStringLiteral("btnDeaktivieren_%1").arg(art));
-    connect(s.btnAktivieren, &QPushButton::clicked, this,
-            [this] { UserAction([this] { PruefungAktivieren(); }); });
-    connect(s.btnDeaktivieren, &QPushButton::clicked, this,
-            [this] { UserAction([this] { PruefungDeaktivieren(); }); });
-    knoepfe->addWidget(s.btnAktivieren);
-    knoepfe->addWidget(s.btnDeaktivieren);
-    knoepfe->addStretch();
-    v->addLayout(knoepfe);
-
-    auto* grid = new QGridLayout;
-    v->addLayout(grid);
-    int row = 0;
-    // The lunger and the horse: drop-down lists over the program's lists, "+" adds one.
-    s.cbLonge = new QComboBox(s.pnlEintrag);
-    s.cbLonge->setObjectName(QStringLiteral("dbcbLONGE_%1").arg(art));
-    s.cbLonge->setToolTip(kHinweisLonge);
-    s.btnNeueLonge = new QToolButton(s.pnlEintrag);
-    s.btnNeueLonge->setObjectName(QStringLiteral("btnNeueLonge_%1").arg(art));
-    s.btnNeueLonge->setText(QStringLiteral("+"));
-    connect(s.btnNeueLonge, &QToolButton::clicked, this, [this] { UserAction([this] { NeueLonge(); }); });
-    labelled(grid, row++,
-             art == TeilnehmerDaten::Gruppe ? QStringLiteral("Longe") : QStringLiteral("Longe (Vor. Name)"),
-             s.cbLonge, s.btnNeueLonge);
-
-    s.cbPferd = new QComboBox(s.pnlEintrag);
-    s.cbPferd->setObjectName(QStringLiteral("dbcbPFERD_%1").arg(art));
-    s.cbPferd->setToolTip(kHinweisPferd);
-    s.lblKopfnr = new QLabel(s.pnlEintrag);
-    s.lblKopfnr->setObjectName(QStringLiteral("lblKopfnr_%1").arg(art));
-    s.lblKopfnr->setMinimumWidth(30);
-    s.btnNeuesPferd = new QToolButton(s.pnlEintrag);
-    s.btnNeuesPferd->setObjectName(QStringLiteral("btnNeuesPferd_%1").arg(art));
-    s.btnNeuesPferd->setText(QStringLiteral("+"));
-    connect(s.btnNeuesPferd, &QToolButton::clicked, this, [this] { UserAction([this] { NeuesPferd(); }); });
-    {
-        auto* box = new QHBoxLayout;
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(s.cbPferd, 1);
-        box->addWidget(s.lblKopfnr);
-        box->addWidget(s.btnNeuesPferd);
-        grid->addWidget(new QLabel(QStringLiteral("Pferd (Kopfnr)")), row, 0);
-        grid->addLayout(box, row++, 1);
-    }
-    for (QComboBox* cb : {s.cbLonge, s.cbPferd}) {
-        // A sizable grid as the drop-down list, searchable by typing.
-        auto* view = new AuswahlTabelle(cb);
-        view->horizontalHeader()->setStretchLastSection(true);
-        view->verticalHeader()->setVisible(false);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setMinimumWidth(420);
-        cb->setModel(cb == s.cbPferd ? m_pferdeListe : m_longenListe);
-        cb->setView(view);
-        // The field shows the name.
-        cb->setModelColumn(cb == s.cbPferd ? 1 : 0);
-        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        cb->setMinimumContentsLength(16);
-        // Whoever uses the drop-down gets the whole list (eventFilter).
-        cb->installEventFilter(this);
-    }
-    const bool auswahl = static_cast<bool>(m_umgebung.Auswaehlen);
-    s.btnNeueLonge->setVisible(auswahl);
-    s.btnNeuesPferd->setVisible(auswahl);
-    auto* longe = new IdFeldLink(m_qryDetail, fLongeId, s.cbLonge);
-    auto* pferd = new IdFeldLink(m_qryDetail, fPferdeId, s.cbPferd);
-    longe->setVorAnzeige([this](const QVariant& id) { AuswahlZeileLesen(false, id); });
-    pferd->setVorAnzeige([this](const QVariant& id) { AuswahlZeileLesen(true, id); });
-    longe->showValue();
-    pferd->showValue();
-    m_eintragIdLinks << longe << pferd;
-
-    // With a start number per competition the entry carries it.
-    s.edStartnr = new QLineEdit(s.pnlEintrag);
-    s.edStartnr->setObjectName(QStringLiteral("dbedSTARTNR_E%1").arg(art));
-    s.lblStartnr = new QLabel(QStringLiteral("Startnr."), s.pnlEintrag);
-    grid->addWidget(s.lblStartnr, row, 0);
-    grid->addWidget(s.edStartnr, row++, 1);
-    const bool startnr = art != TeilnehmerDaten::Gruppe && m_optionen.StartnummerProPruefung;
-    s.edStartnr->setVisible(startnr);
-    s.lblStartnr->setVisible(startnr);
-    if (startnr) {
-        auto* link = new DataFieldLink(m_qryDetail, QStringLiteral("STARTNR"), s.edStartnr);
-        link->setManagesEnabled(false);
-        m_eintragLinks << link;
-    }
-
-    s.lbStatus = new QListWidget(s.pnlEintrag);
-    s.lbStatus->setObjectName(QStringLiteral("lbStatus_%1").arg(art));
-    s.lbStatus->setFrameShape(QFrame::StyledPanel);
-    s.lbStatus->setFixedHeight(7 * s.lbStatus->fontMetrics().height() + 8);
-    s.lbStatus->setMaximumWidth(220);
-    grid->addWidget(new QLabel(QStringLiteral("Status")), row, 0, Qt::AlignTop);
-    grid->addWidget(s.lbStatus, row++, 1);
-
-    s.chbGemeldet = new QCheckBox(QStringLiteral("Gemeldet"), s.pnlEintrag);
-    s.chbGemeldet->setObjectName(QStringLiteral("dbchbGEMELDET_%1").arg(art));
-    auto* gemeldet = new DataFieldLink(m_qryDetail, QStringLiteral("GEMELDET"), s.chbGemeldet);
-    gemeldet->setManagesEnabled(false);
-    m_eintragLinks << gemeldet;
-    if (art == TeilnehmerDaten::Gruppe) {
-        s.spVoltis = new QSpinBox(s.pnlEintrag);
-        s.spVoltis->setObjectName(QStringLiteral("dbspVOLTIS"));
-        s.spVoltis->setRange(1, GruppenAufstellung::AnzahlPositionen);
-        m_eintragIdLinks << new IdFeldLink(m_qryDetail, QStringLiteral("VOLTIS"), s.spVoltis);
-        auto* box = new QHBoxLayout;
-        box->addWidget(new QLabel(QStringLiteral("Anzahl d. Voltigierer")));
-        box->addWidget(s.spVoltis);
-        box->addSpacing(12);
-        box->addWidget(s.chbGemeldet);
-        box->addStretch();
-        grid->addLayout(box, row++, 0, 1, 2);
-    }
-    else
-        grid->addWidget(s.chbGemeldet, row++, 1);
-
-    if (art == TeilnehmerDaten::Gruppe) {
-        m_aufstellungTeil->Bauen(s.pnlEintrag);
-        // The line-up takes the room below the fields.
-        v->setStretch(v->count() - 1, 1);
-        for (QLineEdit* ed : m_aufstellungTeil->Felder()) {
-            if (auto* link = ed->findChild<DataFieldLink*>(QString(), Qt::FindDirectChildrenOnly)) {
-                link->setManagesEnabled(false);
-                m_eintragLinks << link;
-            }
-        }
-    }
-    else
-        v->addStretch(1);
-}
-
-void TfrmTeilnehmer::StammdatenEinlesen()
-{
-    // The horse and lunger lists, read on the window's transaction.
-    const QueryResult pferde = FBTransaction()->select(kSqlPferde, {});
-    const QueryResult longen = FBTransaction()->select(kSqlLonge, {});
-    m_stammdatenGelesen = true;
-    m_pferde.clear();
-    QList<QStringList> zeilen;
-    QList<qint64> ids;
-    zeilen.reserve(pferde.rows.size());
-    ids.reserve(pferde.rows.size());
-    for (const QVariantList& row : pferde.rows) {
-        m_pferde.insert(row.value(0).toLongLong(),
-                        {alsText(row.value(2)), alsText(row.value(3)), row.value(1)});
-        zeilen << pferdZeile(row);
-        ids << row.value(0).toLongLong();
-    }
-    QList<QStringList> longenZeilen;
-    QList<qint64> longenIds;
-    for (const QVariantList& row : longen.rows) {
-        longenZeilen << longeZeile(row);
-        longenIds << row.value(0).toLongLong();
-    }
-    {
-        // The lists change under the fields; the stored ids are shown again below.
-        std::vector<std::unique_ptr<QSignalBlocker>> blocks;
-        for (Seite& s : m_seiten) {
-            for (QComboBox* cb : {s.cbPferd, s.cbLonge}) {
-                if (cb)
-                    blocks.push_back(std::make_unique<QSignalBlocker>(cb));
-            }
-        }
-        m_pferdeListe->setzen(std::move(zeilen), std::move(ids));
-        m_longenListe->setzen(std::move(longenZeilen), std::move(longenIds));
-    }
-    for (Seite& s : m_seiten) {
-        for (QComboBox* cb : {s.cbPferd, s.cbLonge}) {
-            if (auto* view = cb ? dynamic_cast<AuswahlTabelle*>(cb->view()) : nullptr)
-                view->spaltenAnpassen();
-        }
-    }
-    for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
-        link->showValue();
-    KopfnummerAnzeigen();
-}
-
-void TfrmTeilnehmer::StammdatenSicherstellen()
-{
-    if (!m_stammdatenGelesen)
-        StammdatenEinlesen();
-}
-
-void TfrmTeilnehmer::AuswahlZeileLesen(bool pferd, const QVariant& id)
-{
-    AuswahlListe* liste = pferd ? m_pferdeListe : m_longenListe;
-    if (m_stammdatenGelesen || id.isNull() || liste->enthaelt(id.toLongLong()))
-        return;
-    QVariantList row;
-    RecordSet* q = qry();
-    if (q->isOpen() && q->recNo() >= 0 &&
-        q->value(pferd ? fPferdeId : fLongeId).toLongLong() == id.toLongLong()) {
-        // The list row names the horse or lunger of its entry: the field shows no more.
-        row = pferd ? QVariantList{id, q->value(QStringLiteral("KOPFNUMMER")),
-                                   q->value(QStringLiteral("PFERD"))}
-                    : QVariantList{id, q->value(QStringLiteral("LONGE"))};
-    }
-    else {
-        const QueryResult r = FBTransaction()->select(pferd ? kSqlEinPferd : kSqlEineLonge, {{fID, id}});
-        if (r.rows.isEmpty())
-            return;
-        row = r.rows.first();
-    }
-    if (pferd)
-        m_pferde.insert(row.value(0).toLongLong(),
-                        {alsText(row.value(2)), alsText(row.value(3)), row.value(1)});
-    liste->anhaengen(pferd ? pferdZeile(row) : longeZeile(row), row.value(0).toLongLong());
-}
-
-void TfrmTeilnehmer::StatusFuellen(Seite& s)
-{
-    // The start states, read once for the pages.
-    if (!m_status)
-        m_status = FBTransaction()->select(kSqlStatus, {}).rows;
-    {
-        const QSignalBlocker block(s.lbStatus);
-        for (const QVariantList& r : std::as_const(*m_status)) {
-            auto* item = new QListWidgetItem(alsText(r.value(1)), s.lbStatus);
-            item->setData(Qt::UserRole, r.value(0).toInt());
-        }
-    }
-    m_eintragIdLinks << new IdFeldLink(m_qryDetail, QStringLiteral("STATUS_ID"), s.lbStatus);
-}
-
-void TfrmTeilnehmer::KopfnummerAnzeigen()
-{
-    const bool gebunden = !m_eintragIdLinks.isEmpty() && m_eintragIdLinks.first()->isBound();
-    const bool zeile = gebunden && m_qryDetail->isOpen() && m_qryDetail->recNo() >= 0;
-    const QVariant pferd = zeile ? m_qryDetail->value(fPferdeId) : QVariant();
-    AuswahlZeileLesen(true, pferd);
-    const auto it = pferd.isNull() ? m_pferde.cend() : m_pferde.constFind(pferd.toLongLong());
-    QString text;
-    if (it != m_pferde.cend() && !it->kopfnummer.isNull())
-        text = QStringLiteral("%1").arg(it->kopfnummer.toInt(), 3, 10, QLatin1Char('0'));
-    for (Seite& s : m_seiten) {
-        if (s.lblKopfnr)
-            s.lblKopfnr->setText(text);
-    }
-}
-
-const Eintraege::Pruefung* TfrmTeilnehmer::PruefungMitId(int id) const
-{
-    for (const Eintraege::Pruefung& p : m_pruefungen) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
 
 void TfrmTeilnehmer::MeisterschaftenEinlesen(bool blMitUpdate)
 {
@@ -1821,250 +1399,36 @@ void TfrmTeilnehmer::MeisterschaftenEinlesen(bool blMitUpdate)
 
 void TfrmTeilnehmer::PruefungenEinlesen(bool blMitUpdate)
 {
-    m_pruefungen = Eintraege::PruefungenLesen(*FBTransaction());
-    for (int art = 1; art <= 3; ++art)
-        PruefungTabsFuellen(art);
+    m_pruefungenTeil->Einlesen();
     PruefungenZaehlen();
     KnoepfeZuruecksetzen();
     if (blMitUpdate)
         qryAfterScroll();
 }
 
-void TfrmTeilnehmer::PruefungTabsFuellen(int art)
-{
-    Seite& s = m_seiten[art - 1];
-    if (!s.tcPruefungen)
-        return; // filled when the page is made
-    s.tcPruefungen->Fuellen(m_pruefungen, art);
-    s.letzterTab = s.tcPruefungen->currentIndex();
-    s.tcPruefungen->setMinimumWidth(s.tcPruefungen->sizeHint().width());
-}
-
-void TfrmTeilnehmer::AktiviertePruefungenFinden()
-{
-    const int art = Art();
-    MarkierteTabBar* tc = m_seiten[art - 1].tcPruefungen;
-    QSet<int> markiert;
-    if (!m_qryDetail->isOpen() || m_qryDetail->isEmpty()) {
-        tc->setMarkierungen(markiert);
-        return;
-    }
-    const int prIndex = m_qryDetail->fieldIndex(fPruefungId);
-    const int nrIndex = m_qryDetail->fieldIndex(QStringLiteral("NUMMER"));
-    const int dgIndex = m_qryDetail->fieldIndex(QStringLiteral("DURCHGANG"));
-    for (int row = 0; row < m_qryDetail->rowCount(); ++row) {
-        const int index = tc->indexOfId(m_qryDetail->valueAt(row, prIndex).toInt());
-        if (index >= 0) {
-            markiert.insert(index);
-            continue;
-        }
-        // An entry in a competition of another kind: the office should remove it.
-        ShowWarning(
-            ExpandLineBreaks(Eintraege::ArtWarnung(m_qryDetail->valueAt(row, nrIndex).toString(),
-                                                   m_qryDetail->valueAt(row, dgIndex).toString(), art)));
-    }
-    tc->setMarkierungen(markiert);
-}
-
-void TfrmTeilnehmer::PruefungAktivAnzeigen(bool blAktiv)
-{
-    const int art = Art();
-    Seite& s = m_seiten[art - 1];
-    const bool ansage = Ansage();
-    const bool zeilen = qry()->isOpen() && !qry()->isEmpty();
-    const bool aktivieren =
-        !blAktiv && zeilen && ArtHatPruefungen(art) && s.tcPruefungen->count() > 0 && !ansage;
-    s.btnAktivieren->setEnabled(aktivieren);
-    m_miAktivieren->setEnabled(aktivieren);
-    s.btnDeaktivieren->setEnabled(blAktiv && !ansage);
-    m_eintragGebunden = blAktiv;
-    for (DataFieldLink* link : std::as_const(m_eintragLinks))
-        link->setBound(blAktiv);
-    for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
-        link->setBound(blAktiv);
-    KopfnummerAnzeigen();
-    const bool bearbeitbar = blAktiv && !ansage;
-    for (QWidget* w : s.pnlEintrag->findChildren<QWidget*>()) {
-        if (w != s.btnAktivieren && w != s.btnDeaktivieren && w->isWidgetType() && !w->isWindow() &&
-            !qobject_cast<QAbstractItemView*>(w->parentWidget()) && w->parentWidget() != nullptr)
-            w->setEnabled(bearbeitbar);
-    }
-    if (s.spVoltis) {
-        bool ok = false;
-        const int variabel = qry()->value(QStringLiteral("ANZ_VOLTI_VARIABEL")).toString().toInt(&ok);
-        s.spVoltis->setEnabled(bearbeitbar && ok && variabel == 1);
-    }
-    if (art == TeilnehmerDaten::Gruppe)
-        m_aufstellungTeil->FormularFreigeben(blAktiv);
-}
-
-void TfrmTeilnehmer::PruefungTabWechsel(int art, int index)
-{
-    if (art != Art())
-        return;
-    Seite& s = m_seiten[art - 1];
-    const int prId = s.tcPruefungen->idAt(index);
-    // Pending changes of the entry shown so far are saved first; when that fails the tab stays.
-    bool gespeichert = false;
-    {
-        const QSignalBlocker block(s.tcPruefungen);
-        gespeichert = UserAction([this] { SpeichernPruefen(false); });
-        const int wieder = gespeichert ? s.tcPruefungen->indexOfId(prId) : s.letzterTab;
-        s.tcPruefungen->setCurrentIndex(wieder);
-        s.letzterTab = wieder;
-    }
-    if (!gespeichert || !qry()->isOpen() || !m_qryDetail->isOpen())
-        return;
-    DetachScrollEvents();
-    bool found = false;
-    try {
-        if (!qry()->isEmpty()) {
-            const QString id = qry()->value(fID).toString();
-            if (qry()->value(fPR_ID).toInt() != prId)
-                qry()->locateRowKey(id + QLatin1Char('.') + QString::number(prId));
-            found = !m_qryDetail->isEmpty() && m_qryDetail->locate(fPruefungId, prId);
-        }
-    }
-    catch (const std::exception&) {
-        // The panel keeps its state when the competition's row cannot be found.
-        AttachScrollEvents();
-        return;
-    }
-    AttachScrollEvents();
-    m_aufstellungTeil->PositionenZuruecksetzen();
-    PruefungAktivAnzeigen(found);
-}
-
 void TfrmTeilnehmer::PruefungAktivieren()
 {
-    if (Ansage() || !qry()->isOpen() || qry()->isEmpty())
-        return;
-    Seite& s = m_seiten[Art() - 1];
-    const int prId = s.tcPruefungen->currentId();
-    if (prId <= 0)
-        return;
-    SpeichernPruefen(true);
-    if (qry()->isEditing())
-        return;
-    WarteCursor warten;
-    const qint64 id = qry()->value(fID).toLongLong();
-    try {
-        Eintraege::Aktivieren(*FBTransaction(), id, prId);
-    }
-    catch (const DatabaseError& e) {
-        // Like every database error: the message, and back to the last commit.
-        FormsHost::current().FBFehlerBehandlung(e, true);
-        FBTransaction()->rollbackRetaining();
-        CommitAndRefresh(true, false, qry()->rowKey(), false, false);
-        return;
-    }
-    CommitAndRefresh(true, true, QStringLiteral("%1.%2").arg(id).arg(prId), false, false);
-    s.cbLonge->setFocus();
-}
-
-void TfrmTeilnehmer::PruefungDeaktivieren()
-{
-    if (Ansage() || !EintragAktuell())
-        return;
-    if (AskWarningYesNo(ExpandLineBreaks(Eintraege::FrageDeaktivieren)) != mrYes)
-        return;
-    WarteCursor warten;
-    const qint64 id = qry()->value(fID).toLongLong();
-    const int prId = m_qryDetail->value(fPruefungId).toInt();
-    SpeichernPruefen(false);
-    const bool mitNenngeld = AskYesNo(Eintraege::FrageNenngeld) == mrYes;
-    try {
-        Eintraege::Deaktivieren(*FBTransaction(), id, prId, mitNenngeld);
-    }
-    catch (const DatabaseError& e) {
-        FormsHost::current().FBFehlerBehandlung(e, true);
-        FBTransaction()->rollbackRetaining();
-        return;
-    }
-    CommitAndRefresh(true, true, QStringLiteral("%1.").arg(id), false, false);
-}
-
-void TfrmTeilnehmer::EintragBeforeEdit()
-{
-    PferdeIDAlt = idOderNull(m_qryDetail->value(fPferdeId));
-    LFIDAlt = idOderNull(m_qryDetail->value(fLongeId));
-}
-
-void TfrmTeilnehmer::PferdeWarnung()
-{
-    const qint64 pferd = idOderNull(m_qryDetail->value(fPferdeId));
-    if (pferd <= 0)
-        return;
-    StammdatenSicherstellen();
-    const auto it = m_pferde.constFind(pferd);
-    const Eintraege::Pruefung* p = PruefungMitId(m_qryDetail->value(fPruefungId).toInt());
-    if (it == m_pferde.cend() || !p || !p->lpo || !Eintraege::OhneEintragungsnummer(it->fnNummer))
-        return;
-    // The entry stays saved; the office is only reminded.
-    ShowWarning(ExpandLineBreaks(Eintraege::EintragungsWarnung(it->name)));
-}
-
-void TfrmTeilnehmer::PferdLongeUebernehmen()
-{
-    const QVariant pferd = m_qryDetail->value(fPferdeId);
-    const QVariant longe = m_qryDetail->value(fLongeId);
-    const bool pferdNeu = idOderNull(pferd) != PferdeIDAlt.toLongLong();
-    const bool longeNeu = idOderNull(longe) != LFIDAlt.toLongLong();
-    // Asked once per edit.
-    PferdeIDAlt = idOderNull(pferd);
-    LFIDAlt = idOderNull(longe);
-    // A participant without another entry has nothing to take the change to.
-    if (m_qryDetail->rowCount() < 2)
-        return;
-    const QString frage = Eintraege::FrageUebernehmen(pferdNeu, longeNeu);
-    if (frage.isEmpty() || AskYesNo(ExpandLineBreaks(frage)) != mrYes)
-        return;
-    Transaction* exec = m_umgebung.Ausfuehrung();
-    if (!exec)
-        return;
-    FbQuerySource tx(*exec);
-    if (!tx.inTransaction())
-        tx.startTransaction();
-    try {
-        Eintraege::Uebernehmen(tx, m_qryDetail->value(QStringLiteral("DATEN_ID")).toLongLong(),
-                               m_qryDetail->value(fPruefungId).toInt(),
-                               pferdNeu ? std::optional<QVariant>(pferd) : std::nullopt,
-                               longeNeu ? std::optional<QVariant>(longe) : std::nullopt);
-        tx.commit();
-    }
-    catch (const DatabaseError& e) {
-        tx.rollback();
-        FormsHost::current().FBFehlerBehandlung(e, true);
-        return;
-    }
-    DoRefresh = true;
+    m_pruefungenTeil->Aktivieren();
 }
 
 void TfrmTeilnehmer::NeuesPferd()
 {
-    StammdatenAuswahl(true);
+    m_pruefungenTeil->NeuesPferd();
 }
 
 void TfrmTeilnehmer::NeueLonge()
 {
-    StammdatenAuswahl(false);
+    m_pruefungenTeil->NeueLonge();
 }
 
-void TfrmTeilnehmer::StammdatenAuswahl(bool pferd)
+bool TfrmTeilnehmer::StammdatenGelesen() const
 {
-    if (!m_umgebung.Auswaehlen || Ansage() || !EintragAktuell())
-        return;
-    const QString feld = pferd ? fPferdeId : fLongeId;
-    const qint64 aktuell = idOderNull(m_qryDetail->value(feld));
-    const std::optional<qint64> gewaehlt =
-        m_umgebung.Auswaehlen(pferd, aktuell, qry()->value(QStringLiteral("VEREIN")).toString());
-    StammdatenEinlesen();
-    if (!gewaehlt)
-        return;
-    if (!m_qryDetail->isEditing())
-        m_qryDetail->edit();
-    m_qryDetail->setValue(feld, *gewaehlt);
-    KopfnummerAnzeigen();
+    return m_pruefungenTeil->StammdatenGelesen();
+}
+
+const QList<Eintraege::Pruefung>& TfrmTeilnehmer::Pruefungen() const
+{
+    return m_pruefungenTeil->Liste();
 }
 
 // --- Championships ---

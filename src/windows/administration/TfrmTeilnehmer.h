@@ -33,6 +33,7 @@ class QTabWidget;
 class QToolButton;
 class TeilnehmerAufstellung;
 class TeilnehmerMeisterschaften;
+class TeilnehmerPruefungen;
 class TeilnehmerQuittung;
 class Transaction;
 
@@ -159,24 +160,18 @@ public:
     // The competition tabs of the three kinds, rebuilt from the database; with blMitUpdate the
     // panels follow the participant row again.
     void PruefungenEinlesen(bool blMitUpdate);
-    // Marks the tabs of the competitions the participant is entered in.
-    void AktiviertePruefungenFinden();
     void MeisterschaftenEinlesen(bool blMitUpdate);
-    // "Prüfung aktivieren" / "Prüfung deaktivieren" for the selected competition tab.
+    // "Prüfung aktivieren" for the selected competition tab.
     void PruefungAktivieren();
-    void PruefungDeaktivieren();
     // "+" beside horse and lunger: the horse or lunger list in select mode.
     void NeuesPferd();
     void NeueLonge();
-    // The horse and lunger lists of the entry fields, read again.
-    void StammdatenEinlesen();
-    // Reads them unless they were read: the window reads them right after its first paint, or
-    // as soon as a drop-down is used before that.
-    void StammdatenSicherstellen();
     // The rest of a list whose first rows are held, read in the background; taken when it is in.
     void RestImHintergrundLesen();
     void RestUebernehmen();
-    bool StammdatenGelesen() const { return m_stammdatenGelesen; }
+    // Whether the horse and lunger lists were read: the window reads them right after its first
+    // paint, or as soon as a drop-down is used before that.
+    bool StammdatenGelesen() const;
     // Whether the whole list is in: the window reads the first rows of it before its first
     // paint and the rest in the background (or right after the first paint), or as soon as
     // something needs it.
@@ -184,11 +179,15 @@ public:
 
     // --- For the window's panels ---
     const TeilnehmerOptionen& optionen() const { return m_optionen; }
+    const TeilnehmerUmgebung& umgebung() const { return m_umgebung; }
+    // The entries' tab change moves the list without the row set-up of a scroll.
+    using TfrmBasisFensterData3PageControl::AttachScrollEvents;
+    using TfrmBasisFensterData3PageControl::DetachScrollEvents;
     // Whether the entry rows stand on the entry of the current list row.
     bool EintragAktuell() const;
     // The window's own database transaction (none on another query source).
     Transaction* EigeneTransaktion() const;
-    const QList<Eintraege::Pruefung>& Pruefungen() const { return m_pruefungen; }
+    const QList<Eintraege::Pruefung>& Pruefungen() const;
 
     // --- Overrides of the data window bases ---
     void qryAfterScroll() override;
@@ -221,10 +220,6 @@ private:
     // The current row goes to the grid's first row.
     void ErsteZeile();
     void baueSeite(int art);
-    void PruefungTabsFuellen(int art);
-    void StatusFuellen(Seite& s);
-    // The one horse or lunger a field shows while the lists are not read yet.
-    void AuswahlZeileLesen(bool pferd, const QVariant& id);
     void baueGrid(int art);
     QLineEdit* textFeld(int art, const QString& field, QWidget* parent);
     void FormShow();
@@ -238,46 +233,20 @@ private:
     void FnNummerVerlassen(int art, const QString& field);
     void GruppeVerlassen();
     void VereinTaste(QLineEdit* edit);
-    void AufstellungAnzeigen();
-    void PruefungAktivAnzeigen(bool blAktiv);
-    void PruefungTabWechsel(int art, int index);
-    void baueEintrag(int art);
-    void EintragBeforeEdit();
-    void PferdeWarnung();
-    void PferdLongeUebernehmen();
-    void StammdatenAuswahl(bool pferd);
-    void KopfnummerAnzeigen();
-    const Eintraege::Pruefung* PruefungMitId(int id) const;
     void LokaleGrunddatenSpeichern();
 
     TeilnehmerUmgebung m_umgebung;
     std::unique_ptr<TeilnehmerQuittung> m_quittung;
     TeilnehmerMeisterschaften* m_meisterschaftsTeil = nullptr; // the sheet "Meisterschaften"
     TeilnehmerAufstellung* m_aufstellungTeil = nullptr;        // the groups' line-up
+    TeilnehmerPruefungen* m_pruefungenTeil = nullptr;          // the sheet "Prüfungen"
     TeilnehmerOptionen m_optionen;
     std::array<Seite, 3> m_seiten;
     std::array<DataGrid*, 3> m_grids{};
     QStackedWidget* m_gridStack = nullptr;
     RecordSet* m_qryDetail;
     RecordSet* m_qryMDetail;
-    QList<Eintraege::Pruefung> m_pruefungen;
-    QList<DataFieldLink*> m_eintragLinks;
-    QList<IdFeldLink*> m_eintragIdLinks;
-    struct PferdInfo {
-        QString name;
-        QString fnNummer;
-        QVariant kopfnummer;
-    };
-    QMap<qint64, PferdInfo> m_pferde;
-    // The horses and the lungers of the drop-down lists, shared by the three pages.
-    AuswahlListe* m_pferdeListe = nullptr;
-    AuswahlListe* m_longenListe = nullptr;
-    bool m_stammdatenGelesen = false;
-    bool m_erstesBild = false;                   // the window was painted once
-    std::optional<QList<QVariantList>> m_status; // the start states, read once for the pages
-    bool m_eintragGebunden = true;               // the entry fields show the entry
-    QVariant PferdeIDAlt;
-    QVariant LFIDAlt;
+    bool m_erstesBild = false; // the window was painted once
     QAction* m_miAktivieren = nullptr;
     QAction* m_miNeuesPferd = nullptr;
     QAction* m_miNeueLonge = nullptr;
