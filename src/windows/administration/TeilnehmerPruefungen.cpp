@@ -134,9 +134,11 @@ QStringList longeZeile(const QVariantList& row)
 
 } // namespace
 
-TeilnehmerPruefungen::TeilnehmerPruefungen(TfrmTeilnehmer& fenster, std::array<TfrmTeilnehmer::Seite, 3>& seiten,
-                                           RecordSet* qryDetail, TeilnehmerAufstellung& aufstellung)
-    : QObject(&fenster), m_fenster(fenster), m_seiten(seiten), m_qryDetail(qryDetail), m_aufstellung(aufstellung)
+TeilnehmerPruefungen::TeilnehmerPruefungen(TfrmTeilnehmer& fenster,
+                                           std::array<TfrmTeilnehmer::Seite, 3>& seiten, RecordSet* qryDetail,
+                                           TeilnehmerAufstellung& aufstellung)
+    : QObject(&fenster), m_fenster(fenster), m_seiten(seiten), m_qryDetail(qryDetail),
+      m_aufstellung(aufstellung)
 {
     m_pferdeListe =
         new AuswahlListe({QStringLiteral("Kopfnr."), QStringLiteral("Name"), QStringLiteral("Eintragungsnr."),
@@ -241,8 +243,7 @@ void TeilnehmerPruefungen::Bauen(int art)
     s.btnAktivieren->setObjectName(QStringLiteral("btnAktivieren_%1").arg(art));
     s.btnDeaktivieren = new QPushButton(QStringLiteral("Prüfung deaktivieren"), s.pnlEintrag);
     s.btnDeaktivieren->setObjectName(QStringLiteral("btnDeaktivieren_%1").arg(art));
-    connect(s.btnAktivieren, &QPushButton::clicked, this,
-            [this] { UserAction([this] { Aktivieren(); }); });
+    connect(s.btnAktivieren, &QPushButton::clicked, this, [this] { UserAction([this] { Aktivieren(); }); });
     connect(s.btnDeaktivieren, &QPushButton::clicked, this,
             [this] { UserAction([this] { Deaktivieren(); }); });
     knoepfe->addWidget(s.btnAktivieren);
@@ -437,7 +438,8 @@ void TeilnehmerPruefungen::AuswahlZeileLesen(bool pferd, const QVariant& id)
                     : QVariantList{id, q->value(QStringLiteral("LONGE"))};
     }
     else {
-        const QueryResult r = m_fenster.FBTransaction()->select(pferd ? kSqlEinPferd : kSqlEineLonge, {{fID, id}});
+        const QueryResult r =
+            m_fenster.FBTransaction()->select(pferd ? kSqlEinPferd : kSqlEineLonge, {{fID, id}});
         if (r.rows.isEmpty())
             return;
         row = r.rows.first();
@@ -549,7 +551,8 @@ void TeilnehmerPruefungen::AktivAnzeigen(bool blAktiv)
     }
     if (s.spVoltis) {
         bool ok = false;
-        const int variabel = m_fenster.qry()->value(QStringLiteral("ANZ_VOLTI_VARIABEL")).toString().toInt(&ok);
+        const int variabel =
+            m_fenster.qry()->value(QStringLiteral("ANZ_VOLTI_VARIABEL")).toString().toInt(&ok);
         s.spVoltis->setEnabled(bearbeitbar && ok && variabel == 1);
     }
     if (art == TeilnehmerDaten::Gruppe)
@@ -714,8 +717,8 @@ void TeilnehmerPruefungen::StammdatenAuswahl(bool pferd)
         return;
     const QString feld = pferd ? fPferdeId : fLongeId;
     const qint64 aktuell = idOderNull(m_qryDetail->value(feld));
-    const std::optional<qint64> gewaehlt =
-        m_fenster.umgebung().Auswaehlen(pferd, aktuell, m_fenster.qry()->value(QStringLiteral("VEREIN")).toString());
+    const std::optional<qint64> gewaehlt = m_fenster.umgebung().Auswaehlen(
+        pferd, aktuell, m_fenster.qry()->value(QStringLiteral("VEREIN")).toString());
     StammdatenEinlesen();
     if (!gewaehlt)
         return;
@@ -724,4 +727,3 @@ void TeilnehmerPruefungen::StammdatenAuswahl(bool pferd)
     m_qryDetail->setValue(feld, *gewaehlt);
     KopfnummerAnzeigen();
 }
-

@@ -1,8 +1,5 @@
 #include "windows/administration/TfrmTeilnehmer.h"
 
-#include "administration/Eingabehilfen.h"
-#include "administration/GrunddatenLokal.h"
-#include "administration/GrunddatenSuche.h"
 #include "administration/NenngeldListen.h"
 #include "administration/TeilnehmerDruck.h"
 #include "common/CommonRoutines.h"
@@ -16,7 +13,7 @@
 #include "forms/RecordTableModel.h"
 #include "forms/Report.h"
 #include "windows/administration/TeilnehmerAufstellung.h"
-#include "windows/administration/TeilnehmerFelder.h"
+#include "windows/administration/TeilnehmerKopf.h"
 #include "windows/administration/TeilnehmerMeisterschaften.h"
 #include "windows/administration/TeilnehmerPruefungen.h"
 #include "windows/administration/TeilnehmerQuittung.h"
@@ -27,12 +24,10 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
@@ -60,16 +55,7 @@ const QString fLK = QStringLiteral("LK");
 const QString fGruppe = QStringLiteral("GRUPPE");
 const QString fFN = QStringLiteral("FN_NUMMER");
 const QString fFN2 = QStringLiteral("FN_NUMMER2");
-const QString fFNAP = QStringLiteral("FN_NUMMER_AP");
 const QString fEmail = QStringLiteral("EMAIL");
-
-const QString kSqlLpo = QStringLiteral(
-    "select B.LPO from PRUEFUNGEN P join BEWERTUNGSBOEGEN B on B.ID = P.BEWERTUNGSBOGEN_ID where P.ID = :ID");
-// Fields whose typed text gets a capital first letter.
-const QStringList kGrossAnfang{
-    QStringLiteral("VEREIN"),   QStringLiteral("VEREIN2"),         QStringLiteral("GRUPPE"),
-    QStringLiteral("NAME"),     QStringLiteral("NAME2"),           QStringLiteral("VORNAME"),
-    QStringLiteral("VORNAME2"), QStringLiteral("ANSPRECHPARTNER"), QStringLiteral("LANDESVERBAND")};
 
 const QStringList kTipps{
     QStringLiteral(
@@ -116,11 +102,6 @@ const QStringList kTipps{
         "\"Meisterschaften\" auswählen. Dort können Sie den Teilnehmer für die Meisterschaft aktivieren "
         "und ggfs. Vornoten eingeben.")};
 
-bool isEmptyNumber(const QVariant& v)
-{
-    return v.isNull() || v.toString().isEmpty() || v.toLongLong() == 0;
-}
-
 // The window's short-cuts come before a field's own keys: a text field takes Ctrl+A, Ctrl+E and
 // the like for its editing, but in this window they are its commands ("Prüfung aktivieren",
 // "Einzelvoltigierer"), which work wherever the focus is.
@@ -156,11 +137,6 @@ private:
     QWidget* m_fenster;
 };
 } // namespace
-
-using TeilnehmerFelder::grossAnfangBeimTippen;
-using TeilnehmerFelder::jahrgangBeimVerlassen;
-using TeilnehmerFelder::keyCode;
-using TeilnehmerFelder::labelled;
 
 TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
                                std::unique_ptr<QuerySource> transaction)
@@ -273,6 +249,7 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         return RecordSet::ErrorAction::Abort;
     };
     RegisterQuery(m_qryMDetail, FDetailQueries);
+    m_kopfTeil = new TeilnehmerKopf(*this, m_seiten);
     m_meisterschaftsTeil = new TeilnehmerMeisterschaften(*this, m_seiten, m_qryMDetail);
     m_aufstellungTeil = new TeilnehmerAufstellung(*this, m_qryDetail);
     m_pruefungenTeil = new TeilnehmerPruefungen(*this, m_seiten, m_qryDetail, *m_aufstellungTeil);
@@ -415,26 +392,6 @@ TfrmTeilnehmer::~TfrmTeilnehmer()
 
 // --- Building the pages ---
 
-QLineEdit* TfrmTeilnehmer::textFeld(int art, const QString& field, QWidget* parent)
-{
-    auto* ed = new QLineEdit(parent);
-    ed->setObjectName(QStringLiteral("dbed%1_%2").arg(field).arg(art));
-    if (field == QLatin1String("GEBJAHR"))
-        jahrgangBeimVerlassen(ed, m_optionen.JahrgangAutomatisch);
-    new DataFieldLink(qry(), field, ed);
-    if (kGrossAnfang.contains(field))
-        grossAnfangBeimTippen(ed, m_optionen.ErsterBuchstabeGross);
-    if (field == QLatin1String("VEREIN") || field == QLatin1String("VEREIN2"))
-        ed->installEventFilter(this);
-    if (field == fFN || field == fFN2 || field == fFNAP)
-        connect(ed, &QLineEdit::editingFinished, this,
-                [this, art, field] { UserAction([this, art, field] { FnNummerVerlassen(art, field); }); });
-    if (field == fGruppe)
-        connect(ed, &QLineEdit::editingFinished, this, [this] { UserAction([this] { GruppeVerlassen(); }); });
-    m_seiten[art - 1].editoren.insert(field, ed);
-    return ed;
-}
-
 void TfrmTeilnehmer::SeiteBauen(int art)
 {
     Seite& s = m_seiten[art - 1];
@@ -465,194 +422,7 @@ void TfrmTeilnehmer::baueSeite(int art)
 {
     Seite& s = m_seiten[art - 1];
     QWidget* page = art == 1 ? tsGruppe() : art == 2 ? tsEinzel() : tsDoppel();
-    static const char* const kopfNamen[] = {"tcGruppeKopf", "tcEinzelKopf", "tcDoppelKopf"};
-    static const char* const neuText[] = {"Neue Gruppe einfügen", "Neuen Einzelvoltigierer einfügen",
-                                          "Neues PdD einfügen"};
-    static const char* const loeschText[] = {"Gruppe löschen", "Einzelvoltigierer löschen", "PdD löschen"};
-
-    s.kopf = new QFrame(page);
-    s.kopf->setObjectName(QLatin1String(kopfNamen[art - 1]));
-    s.kopf->setFrameShape(QFrame::StyledPanel);
-    auto* v = new QVBoxLayout(s.kopf);
-    auto* knoepfe = new QHBoxLayout;
-    s.btnNeu = new QPushButton(QString::fromUtf8(neuText[art - 1]), s.kopf);
-    s.btnNeu->setToolTip(QStringLiteral("Fügt eine ganz neue Gruppe ein (Strg+Einfg)"));
-    s.btnLoeschen = new QPushButton(QString::fromUtf8(loeschText[art - 1]), s.kopf);
-    s.btnLoeschen->setToolTip(QStringLiteral("Löscht die gesamte Gruppe inkl. aller aktivierten Prüfungen "
-                                             "und bereits eingetragener Noten (Strg+Del)"));
-    s.btnNeu->setObjectName(QStringLiteral("btnNeu_%1").arg(art));
-    s.btnLoeschen->setObjectName(QStringLiteral("btnLoeschen_%1").arg(art));
-    knoepfe->addWidget(s.btnNeu);
-    knoepfe->addWidget(s.btnLoeschen);
-    v->addLayout(knoepfe);
-    connect(s.btnNeu, &QPushButton::clicked, this, [this] { UserAction([this] { NeuerTeilnehmer(); }); });
-    connect(s.btnLoeschen, &QPushButton::clicked, this,
-            [this] { UserAction([this] { TeilnehmerLoeschen(); }); });
-
-    auto* grid = new QGridLayout;
-    v->addLayout(grid);
-    int row = 0;
-    auto nameZeile = [&](const QString& name, const QString& vorname) {
-        auto* box = new QHBoxLayout;
-        box->addWidget(textFeld(art, name, s.kopf), 3);
-        box->addWidget(textFeld(art, vorname, s.kopf), 2);
-        grid->addWidget(new QLabel(QStringLiteral("Name, Vor.")), row, 0);
-        grid->addLayout(box, row++, 1);
-    };
-    auto klasse = [&](const QString& label) {
-        auto* cb = new QComboBox(s.kopf);
-        cb->setObjectName(QStringLiteral("dbcbLK_%1").arg(art));
-        cb->setEditable(true);
-        cb->addItems(TeilnehmerDaten::Klassen(art));
-        cb->setCurrentIndex(-1);
-        cb->lineEdit()->setMaxLength(6);
-        // Classes are upper case as typed.
-        connect(cb->lineEdit(), &QLineEdit::textEdited, this, [cb](const QString& t) {
-            if (t != t.toUpper()) {
-                const int pos = cb->lineEdit()->cursorPosition();
-                cb->lineEdit()->setText(t.toUpper());
-                cb->lineEdit()->setCursorPosition(pos);
-            }
-        });
-        new DataFieldLink(qry(), fLK, cb);
-        if (art == TeilnehmerDaten::Gruppe) {
-            connect(cb->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-                if (qry()->isEditing() && !qry()->isNull(fLK) &&
-                    TeilnehmerDaten::KlasseBereinigt(qry()->value(fLK).toString()).isEmpty())
-                    UserAction([this] { qry()->setValue(fLK, QVariant()); });
-            });
-        }
-        s.editoren.insert(fLK, cb);
-        labelled(grid, row++, label, cb);
-    };
-    auto gemeinsam = [&] {
-        auto* lv = new QComboBox(s.kopf);
-        lv->setObjectName(QStringLiteral("dbcbLANDESVERBAND_%1").arg(art));
-        lv->setEditable(true);
-        QStringList verbaende = m_optionen.Landesverbaende;
-        verbaende.sort();
-        lv->addItems(verbaende);
-        lv->setCurrentIndex(-1);
-        lv->lineEdit()->setMaxLength(100);
-        new DataFieldLink(qry(), QStringLiteral("LANDESVERBAND"), lv);
-        s.editoren.insert(QStringLiteral("LANDESVERBAND"), lv);
-        labelled(grid, row++, QStringLiteral("Landesvb."), lv);
-        labelled(grid, row++, QStringLiteral("FN-Nr. AP"), textFeld(art, fFNAP, s.kopf));
-        labelled(grid, row++, QStringLiteral("Ansprechp."),
-                 textFeld(art, QStringLiteral("ANSPRECHPARTNER"), s.kopf));
-        labelled(grid, row++, QStringLiteral("Telefon"), textFeld(art, QStringLiteral("TELEFON"), s.kopf));
-        labelled(grid, row++, QStringLiteral("Handy"), textFeld(art, QStringLiteral("HANDY"), s.kopf));
-        s.btnMail = new QToolButton(s.kopf);
-        s.btnMail->setText(QStringLiteral("@"));
-        s.btnMail->setToolTip(QStringLiteral("E-Mail schreiben"));
-        s.btnMail->setObjectName(QStringLiteral("btnMail_%1").arg(art));
-        connect(s.btnMail, &QToolButton::clicked, this, [this] { MailSenden(); });
-        labelled(grid, row++, QStringLiteral("E-Mail"), textFeld(art, fEmail, s.kopf), s.btnMail);
-
-        QLineEdit* zuZahlen = textFeld(art, fZuZahlen, s.kopf);
-        QLineEdit* offen = textFeld(art, fOffen, s.kopf);
-        for (QLineEdit* ro : {zuZahlen, offen}) {
-            ro->setReadOnly(true);
-            ro->setStyleSheet(QStringLiteral("background-color: #E6E6E6;"));
-        }
-        s.btnDetails = new QPushButton(QStringLiteral("Details"), s.kopf);
-        s.btnDetails->setObjectName(QStringLiteral("btnDetails_%1").arg(art));
-        connect(s.btnDetails, &QPushButton::clicked, this,
-                [this] { UserAction([this] { DetailsKlick(); }); });
-        labelled(grid, row++, QStringLiteral("Zu zahlen"), zuZahlen, s.btnDetails);
-        labelled(grid, row++, QStringLiteral("Gezahlt"), textFeld(art, fGezahlt, s.kopf));
-        labelled(grid, row++, QStringLiteral("Offen"), offen);
-        labelled(grid, row++, QStringLiteral("Bemerkung"),
-                 textFeld(art, QStringLiteral("BEMERKUNG"), s.kopf));
-    };
-
-    switch (art) {
-    case TeilnehmerDaten::Gruppe:
-        labelled(grid, row++, QStringLiteral("FN-Nr."), textFeld(art, fFN, s.kopf));
-        labelled(grid, row++, QStringLiteral("Gruppe"), textFeld(art, fGruppe, s.kopf));
-        labelled(grid, row++, QStringLiteral("Verein"), textFeld(art, QStringLiteral("VEREIN"), s.kopf));
-        klasse(QStringLiteral("Klasse"));
-        gemeinsam();
-        break;
-    case TeilnehmerDaten::Einzel: {
-        labelled(grid, row++, QStringLiteral("FN-Nr."), textFeld(art, fFN, s.kopf));
-        nameZeile(QStringLiteral("NAME"), QStringLiteral("VORNAME"));
-        labelled(grid, row++, QStringLiteral("Verein"), textFeld(art, QStringLiteral("VEREIN"), s.kopf));
-        s.cbGeschlecht = new QComboBox(s.kopf);
-        s.cbGeschlecht->setObjectName(QStringLiteral("dbcbGESCHLECHT_2"));
-        s.cbGeschlecht->addItem(QStringLiteral("Dame"), QStringLiteral("D"));
-        s.cbGeschlecht->addItem(QStringLiteral("Herr"), QStringLiteral("H"));
-        connect(s.cbGeschlecht, &QComboBox::activated, this, [this](int index) {
-            const QString value = m_seiten[1].cbGeschlecht->itemData(index).toString();
-            if (qry()->value(QStringLiteral("GESCHLECHT")).toString() == value)
-                return;
-            if (!UserAction([this, value] { qry()->setValue(QStringLiteral("GESCHLECHT"), value); }))
-                ZahlungAnzeigen(); // shows the stored value again
-        });
-        s.editoren.insert(QStringLiteral("GESCHLECHT"), s.cbGeschlecht);
-        labelled(grid, row++, QStringLiteral("Dame / Herr"), s.cbGeschlecht);
-        labelled(grid, row++, QStringLiteral("Jahrgang"), textFeld(art, QStringLiteral("GEBJAHR"), s.kopf));
-        labelled(grid, row++, QStringLiteral("Startnr."), textFeld(art, QStringLiteral("STARTNR"), s.kopf));
-        klasse(QStringLiteral("Kl."));
-        gemeinsam();
-        break;
-    }
-    case TeilnehmerDaten::Doppel: {
-        grid->addWidget(new QLabel(QStringLiteral("1. Voltigierer")), row++, 0, 1, 2);
-        labelled(grid, row++, QStringLiteral("FN-Nr."), textFeld(art, fFN, s.kopf));
-        nameZeile(QStringLiteral("NAME"), QStringLiteral("VORNAME"));
-        labelled(grid, row++, QStringLiteral("Verein"), textFeld(art, QStringLiteral("VEREIN"), s.kopf));
-        s.btnTausch = new QToolButton(s.kopf);
-        s.btnTausch->setObjectName(QStringLiteral("btnTausch"));
-        s.btnTausch->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
-        s.btnTausch->setText(QStringLiteral("⇅"));
-        s.btnTausch->setToolTip(QStringLiteral("1. und 2. Voltigierer tauschen"));
-        connect(s.btnTausch, &QToolButton::clicked, this,
-                [this] { UserAction([this] { DoppelTauschen(); }); });
-        auto* zweiter = new QHBoxLayout;
-        zweiter->addWidget(new QLabel(QStringLiteral("2. Voltigierer")));
-        zweiter->addStretch();
-        zweiter->addWidget(s.btnTausch);
-        grid->addLayout(zweiter, row++, 0, 1, 2);
-        labelled(grid, row++, QStringLiteral("FN-Nr."), textFeld(art, fFN2, s.kopf));
-        nameZeile(QStringLiteral("NAME2"), QStringLiteral("VORNAME2"));
-        labelled(grid, row++, QStringLiteral("Verein"), textFeld(art, QStringLiteral("VEREIN2"), s.kopf));
-        labelled(grid, row++, QStringLiteral("Startnr."), textFeld(art, QStringLiteral("STARTNR"), s.kopf));
-        klasse(QStringLiteral("Kl."));
-        gemeinsam();
-        break;
-    }
-    default:
-        break;
-    }
-    s.btnQuittung = new QPushButton(QStringLiteral("Quittung drucken"), s.kopf);
-    s.btnQuittung->setObjectName(QStringLiteral("btnQuittung_%1").arg(art));
-    connect(s.btnQuittung, &QPushButton::clicked, this,
-            [this] { UserAction([this] { QuittungDrucken(); }); });
-    s.btnAbbrechen = new QPushButton(QStringLiteral("Bearbeitung abbrechen"), s.kopf);
-    s.btnAbbrechen->setObjectName(QStringLiteral("btnAbbrechen_%1").arg(art));
-    s.btnAbbrechen->setVisible(false);
-    connect(s.btnAbbrechen, &QPushButton::clicked, this, [this] { UserAction([this] { Abbrechen(); }); });
-    v->addWidget(s.btnQuittung);
-    v->addWidget(s.btnAbbrechen);
-    v->addStretch();
-
-    // With a start number per competition the participant has none of its own here.
-    QWidget* nr = s.editoren.value(QStringLiteral("STARTNR"));
-    if (m_optionen.StartnummerProPruefung && nr) {
-        nr->setEnabled(false);
-        nr->setVisible(false);
-        const int index = grid->indexOf(nr);
-        int r = 0, c = 0, rs = 0, cs = 0;
-        grid->getItemPosition(index, &r, &c, &rs, &cs);
-        if (QLayoutItem* label = grid->itemAtPosition(r, 0); label && label->widget())
-            label->widget()->setVisible(false);
-        // The class label reads "Klasse" then.
-        for (QLabel* l : s.kopf->findChildren<QLabel*>()) {
-            if (l->text() == QLatin1String("Kl."))
-                l->setText(QStringLiteral("Klasse"));
-        }
-    }
+    m_kopfTeil->Bauen(art, page);
 
     // The entries and championships of the participant beside the panel.
     s.pgcPruefungen = new QTabWidget(page);
@@ -1238,103 +1008,10 @@ void TfrmTeilnehmer::MailSenden()
 
 // --- Look-ups and aids ---
 
-void TfrmTeilnehmer::FnNummerVerlassen(int art, const QString& field)
-{
-    RecordSet* q = qry();
-    if (!q->isEditing() || art != Art())
-        return;
-    Transaction* exec = m_umgebung.Ausfuehrung();
-    if (!exec)
-        return;
-    GrunddatenSuche::Feld feld = GrunddatenSuche::Feld::Ansprechp;
-    if (field == fFN)
-        feld = art == TeilnehmerDaten::Gruppe   ? GrunddatenSuche::Feld::Gruppe
-               : art == TeilnehmerDaten::Einzel ? GrunddatenSuche::Feld::Einzel
-                                                : GrunddatenSuche::Feld::Doppel1;
-    else if (field == fFN2)
-        feld = GrunddatenSuche::Feld::Doppel2;
-    QVariantMap record;
-    for (const Field& f : q->fields())
-        record.insert(f.name(), q->value(f.name()));
-    const GrunddatenSuche::Ergebnis r = GrunddatenSuche(*exec).FnNummerVerlassen(feld, record);
-    if (!r.Warnung.isEmpty())
-        ShowWarning(ExpandLineBreaks(r.Warnung));
-    for (auto it = r.Werte.cbegin(); it != r.Werte.cend(); ++it) {
-        try {
-            q->setValue(it.key(), it.value());
-        }
-        catch (const FieldError&) {
-            // A base value the field cannot take is left out; the rest still helps.
-        }
-    }
-}
-
 Transaction* TfrmTeilnehmer::EigeneTransaktion() const
 {
     auto* fb = dynamic_cast<FbQuerySource*>(FBTransaction());
     return fb ? &fb->transaction() : nullptr;
-}
-
-void TfrmTeilnehmer::GruppeVerlassen()
-{
-    RecordSet* q = qry();
-    if (Art() != TeilnehmerDaten::Gruppe || !q->isEditing() || !isEmptyNumber(q->value(fFN)))
-        return;
-    Transaction* tr = EigeneTransaktion();
-    const QString gruppe = q->value(fGruppe).toString();
-    if (!tr || gruppe.isEmpty())
-        return;
-    const auto row = GrunddatenLokal(*tr).Lesen(gruppe);
-    if (!row)
-        return;
-    for (const QString& column : GrunddatenLokal::Spalten) {
-        if (!q->hasField(column))
-            continue; // the line-up is not part of the participant row
-        try {
-            q->setValue(column, row->value(column));
-        }
-        catch (const std::exception&) {
-            // One column that does not fit skips that column only.
-        }
-    }
-}
-
-void TfrmTeilnehmer::LokaleGrunddatenSpeichern()
-{
-    RecordSet* q = qry();
-    Transaction* tr = EigeneTransaktion();
-    if (!tr || Art() != TeilnehmerDaten::Gruppe || q->isEmpty())
-        return;
-    const QVariant pr = m_qryDetail->value(QStringLiteral("PRUEFUNG_ID"));
-    const QueryResult lpo = FBTransaction()->select(kSqlLpo, {{fID, pr}});
-    const bool istLpo = !lpo.rows.isEmpty() && lpo.rows.first().value(0).toString() == QLatin1String("1");
-    const QString gruppe = q->value(fGruppe).toString();
-    if (!GrunddatenLokal::SollSpeichern(m_optionen.GrunddatenLokalVerwenden, istLpo, q->value(fFN), gruppe))
-        return;
-    GrunddatenLokal lokal(*tr);
-    QVariantMap werte;
-    for (const QString& column : GrunddatenLokal::Spalten)
-        werte.insert(column, q->hasField(column) ? q->value(column) : m_qryDetail->value(column));
-    if (!lokal.Vorhanden(gruppe) && !m_optionen.GrunddatenLokalAuto &&
-        AskYesNo(ExpandLineBreaks(GrunddatenLokal::Frage)) != mrYes)
-        return;
-    lokal.Speichern(gruppe, werte);
-}
-
-void TfrmTeilnehmer::VereinTaste(QLineEdit* edit)
-{
-    const int art = Art();
-    const bool option = art == TeilnehmerDaten::Gruppe   ? m_optionen.AutoGruppeVerein
-                        : art == TeilnehmerDaten::Einzel ? m_optionen.AutoEinzelVerein
-                                                         : m_optionen.AutoDoppelVerein;
-    if (!option)
-        return;
-    const QString typed = edit->text();
-    const auto entry = Eingabehilfen::Vervollstaendigen(typed, m_umgebung.Vereinsliste());
-    if (!entry)
-        return;
-    edit->setText(*entry);
-    edit->setSelection(static_cast<int>(typed.size()), static_cast<int>(entry->size() - typed.size()));
 }
 
 bool TfrmTeilnehmer::event(QEvent* event)
@@ -1353,23 +1030,8 @@ bool TfrmTeilnehmer::event(QEvent* event)
 
 bool TfrmTeilnehmer::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    switch (event->type()) {
-    case QEvent::KeyRelease:
-        if (edit && !edit->isReadOnly()) {
-            const int code = keyCode(static_cast<QKeyEvent*>(event));
-            const QString name = edit->objectName();
-            if (name.startsWith(QLatin1String("dbedVEREIN")) && Eingabehilfen::IstVereinsTaste(code))
-                VereinTaste(edit);
-        }
-        break;
-    case QEvent::FocusIn:
-        if (qobject_cast<QTableView*>(watched))
-            UserAction([this] { SpeichernPruefen(false); });
-        break;
-    default:
-        break;
-    }
+    if (event->type() == QEvent::FocusIn && qobject_cast<QTableView*>(watched))
+        UserAction([this] { SpeichernPruefen(false); });
     return TfrmBasisFensterData3PageControl::eventFilter(watched, event);
 }
 
@@ -1384,7 +1046,7 @@ void TfrmTeilnehmer::qryDetailAfterPost()
     // The next save check commits and sends the job.
     DoSave = true;
     m_pruefungenTeil->PferdeWarnung();
-    LokaleGrunddatenSpeichern();
+    m_kopfTeil->LokaleGrunddatenSpeichern();
     m_pruefungenTeil->PferdLongeUebernehmen();
 }
 

@@ -32,6 +32,7 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class TeilnehmerAufstellung;
+class TeilnehmerKopf;
 class TeilnehmerMeisterschaften;
 class TeilnehmerPruefungen;
 class TeilnehmerQuittung;
@@ -183,6 +184,8 @@ public:
     // The entries' tab change moves the list without the row set-up of a scroll.
     using TfrmBasisFensterData3PageControl::AttachScrollEvents;
     using TfrmBasisFensterData3PageControl::DetachScrollEvents;
+    // The receipt button, the open amount and the gender after the current row.
+    void ZahlungAnzeigen();
     // Whether the entry rows stand on the entry of the current list row.
     bool EintragAktuell() const;
     // The window's own database transaction (none on another query source).
@@ -221,22 +224,17 @@ private:
     void ErsteZeile();
     void baueSeite(int art);
     void baueGrid(int art);
-    QLineEdit* textFeld(int art, const QString& field, QWidget* parent);
     void FormShow();
     void KnoepfeZuruecksetzen();
     void KnoepfeBearbeiten();
-    void ZahlungAnzeigen();
     void qryAfterInsert();
     void qryBeforeEdit();
     void qryDetailBeforePost();
     void qryDetailAfterPost();
-    void FnNummerVerlassen(int art, const QString& field);
-    void GruppeVerlassen();
-    void VereinTaste(QLineEdit* edit);
-    void LokaleGrunddatenSpeichern();
 
     TeilnehmerUmgebung m_umgebung;
     std::unique_ptr<TeilnehmerQuittung> m_quittung;
+    TeilnehmerKopf* m_kopfTeil = nullptr;                      // the participant panels
     TeilnehmerMeisterschaften* m_meisterschaftsTeil = nullptr; // the sheet "Meisterschaften"
     TeilnehmerAufstellung* m_aufstellungTeil = nullptr;        // the groups' line-up
     TeilnehmerPruefungen* m_pruefungenTeil = nullptr;          // the sheet "Prüfungen"
