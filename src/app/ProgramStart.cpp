@@ -234,10 +234,7 @@ struct ProgramStart::Impl {
     {
         fileDialogs = std::make_unique<QtTournamentFileDialogs>(frmMain.get());
         tournament = std::make_unique<TournamentCommands>(*frmMain, *database.dataModule(), *fileDialogs);
-        tournament->refreshLookups = [this] {
-            lookups->RefreshPferde();
-            lookups->RefreshLF();
-        };
+        wireTournament(*tournament, *lookups);
         tournament->connectActions();
     }
 

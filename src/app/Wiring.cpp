@@ -4,6 +4,7 @@
 #include "app/MainFormsHost.h"
 #include "app/Optionen.h"
 #include "app/TfrmMain.h"
+#include "app/TournamentCommands.h"
 #include "calculation/Calculations.h"
 #include "data/ChangeJobs.h"
 #include "data/DataMod.h"
@@ -69,4 +70,12 @@ Wired wire(const Services& s)
     wired.calculations = std::make_unique<DbCalculations>(s.database.FBConnection, s.main);
     s.database.SetCalculations(wired.calculations.get());
     return wired;
+}
+
+void wireTournament(TournamentCommands& tournament, DataModLookups& lookups)
+{
+    tournament.refreshLookups = [&lookups] {
+        lookups.RefreshPferde();
+        lookups.RefreshLF();
+    };
 }

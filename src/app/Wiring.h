@@ -11,6 +11,7 @@ class FormsHost;
 class NetworkServer;
 class TDataMod;
 class TfrmMain;
+class TournamentCommands;
 
 // The program's services as the start has made them, before the data module connects.
 struct Services {
@@ -38,3 +39,7 @@ struct Wired {
 
 // Joins the services to each other; the one place where the program's parts meet.
 [[nodiscard]] Wired wire(const Services& s);
+
+// The parts made once the database is open are joined here too, each as soon as it is made.
+// The tournament files read the horse and lunger lookups again after a tournament is opened.
+void wireTournament(TournamentCommands& tournament, DataModLookups& lookups);
