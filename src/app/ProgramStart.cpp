@@ -317,13 +317,7 @@ struct ProgramStart::Impl {
                 return auswahl.Gewaehlt();
             });
         neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
-        neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
-        neon->competitionsDialog = [this] {
-            // The competitions dialog, once the window table has it.
-            for (const WindowEntry& e : WindowCatalog())
-                if (e.command == QStringLiteral("miPruefungen"))
-                    windows->open(e.command);
-        };
+        wireNeon(*neon, *changeJobs, *windows);
     }
 
     void datenExport(int argument)

@@ -2,9 +2,12 @@
 
 #include "app/ChatPanel.h"
 #include "app/MainFormsHost.h"
+#include "app/NeonCommand.h"
 #include "app/Optionen.h"
 #include "app/TfrmMain.h"
 #include "app/TournamentCommands.h"
+#include "app/WindowCatalog.h"
+#include "app/WindowCommands.h"
 #include "calculation/Calculations.h"
 #include "data/ChangeJobs.h"
 #include "data/DataMod.h"
@@ -77,5 +80,16 @@ void wireTournament(TournamentCommands& tournament, DataModLookups& lookups)
     tournament.refreshLookups = [&lookups] {
         lookups.RefreshPferde();
         lookups.RefreshLF();
+    };
+}
+
+void wireNeon(NeonCommand& neon, ChangeJobs& changeJobs, WindowCommands& windows)
+{
+    neon.sendJob = [&changeJobs](int job) { changeJobs.SendJob(job, nullptr); };
+    neon.competitionsDialog = [&windows] {
+        // The competitions dialog, once the window table has it.
+        for (const WindowEntry& e : WindowCatalog())
+            if (e.command == QStringLiteral("miPruefungen"))
+                windows.open(e.command);
     };
 }

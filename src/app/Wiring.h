@@ -8,10 +8,12 @@ class ChangeJobs;
 class DatabaseLogin;
 class DataModLookups;
 class FormsHost;
+class NeonCommand;
 class NetworkServer;
 class TDataMod;
 class TfrmMain;
 class TournamentCommands;
+class WindowCommands;
 
 // The program's services as the start has made them, before the data module connects.
 struct Services {
@@ -43,3 +45,5 @@ struct Wired {
 // The parts made once the database is open are joined here too, each as soon as it is made.
 // The tournament files read the horse and lunger lookups again after a tournament is opened.
 void wireTournament(TournamentCommands& tournament, DataModLookups& lookups);
+// The NeOn import sends its jobs to the stations and opens the competitions from the window table.
+void wireNeon(NeonCommand& neon, ChangeJobs& changeJobs, WindowCommands& windows);
