@@ -451,9 +451,7 @@ struct ProgramStart::Impl {
         server->SetAllowOpen(database.isOpen());
         TfrmMain* m = frmMain.get();
         m->chat()->setChatFont(Optionen::current().FontChat.toFont());
-        frmOptionen->chatFontChanged = [m](const FontSetting& font) {
-            m->chat()->setChatFont(font.toFont());
-        };
+        wireOptions(*frmOptionen, *m);
 
         // Shown modally once: its first-start timer starts both servers and closes it.
         frmNetzwerkServer = std::make_unique<TfrmNetzwerkServer>(*server, m);

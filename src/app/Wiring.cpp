@@ -5,6 +5,7 @@
 #include "app/NeonCommand.h"
 #include "app/Optionen.h"
 #include "app/TfrmMain.h"
+#include "app/TfrmOptionen.h"
 #include "app/TournamentCommands.h"
 #include "app/WindowCatalog.h"
 #include "app/WindowCommands.h"
@@ -92,4 +93,10 @@ void wireNeon(NeonCommand& neon, ChangeJobs& changeJobs, WindowCommands& windows
             if (e.command == QStringLiteral("miPruefungen"))
                 windows.open(e.command);
     };
+}
+
+void wireOptions(TfrmOptionen& options, TfrmMain& main)
+{
+    TfrmMain* m = &main;
+    options.chatFontChanged = [m](const FontSetting& font) { m->chat()->setChatFont(font.toFont()); };
 }

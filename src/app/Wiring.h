@@ -12,6 +12,7 @@ class NeonCommand;
 class NetworkServer;
 class TDataMod;
 class TfrmMain;
+class TfrmOptionen;
 class TournamentCommands;
 class WindowCommands;
 
@@ -47,3 +48,5 @@ struct Wired {
 void wireTournament(TournamentCommands& tournament, DataModLookups& lookups);
 // The NeOn import sends its jobs to the stations and opens the competitions from the window table.
 void wireNeon(NeonCommand& neon, ChangeJobs& changeJobs, WindowCommands& windows);
+// The chat font chosen in the options reaches the main window's chat.
+void wireOptions(TfrmOptionen& options, TfrmMain& main);
