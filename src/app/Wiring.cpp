@@ -13,6 +13,7 @@
 #include "data/ChangeJobs.h"
 #include "data/DataMod.h"
 #include "forms/DataModLookups.h"
+#include "forms/SharedStyles.h"
 #include "net/NetworkServer.h"
 
 #include <QApplication>
@@ -97,6 +98,12 @@ void wireNeon(NeonCommand& neon, ChangeJobs& changeJobs, WindowCommands& windows
 
 void wireOptions(TfrmOptionen& options, TfrmMain& main)
 {
+    // The options' colours for the grids' shared styles.
+    options.applyOptions = [](const Optionen& o) {
+        SharedStyles& styles = SharedStyles::instance();
+        styles.cxStyleGeaendert = o.changedRowColor();
+        styles.cxStyleUngerade = o.oddRowColor();
+    };
     TfrmMain* m = &main;
     options.chatFontChanged = [m](const FontSetting& font) { m->chat()->setChatFont(font.toFont()); };
 }

@@ -48,5 +48,5 @@ struct Wired {
 void wireTournament(TournamentCommands& tournament, DataModLookups& lookups);
 // The NeOn import sends its jobs to the stations and opens the competitions from the window table.
 void wireNeon(NeonCommand& neon, ChangeJobs& changeJobs, WindowCommands& windows);
-// The chat font chosen in the options reaches the main window's chat.
+// The options' colours reach the grids' shared styles, the chat font the main window's chat.
 void wireOptions(TfrmOptionen& options, TfrmMain& main);
