@@ -33,7 +33,6 @@
 #include "forms/FormsHost.h"
 #include "forms/FormsRoutines.h"
 #include "forms/NullFormsHost.h"
-#include "forms/SharedStyles.h"
 #include "forms/TfrmBasisDialogData.h"
 #include "forms/WidgetMessageUi.h"
 #include "net/NetworkServer.h"
@@ -183,19 +182,11 @@ struct ProgramStart::Impl {
             ::sigaction(sig, &sa, nullptr);
     }
 
-    // The options' colours for the grids' shared styles.
-    static void applyColours(const Optionen& o)
-    {
-        SharedStyles& styles = SharedStyles::instance();
-        styles.cxStyleGeaendert = o.changedRowColor();
-        styles.cxStyleUngerade = o.oddRowColor();
-    }
-
     void createOptionen()
     {
         frmOptionen = std::make_unique<TfrmOptionen>(Optionen::current(), dataDir(), frmMain.get());
-        frmOptionen->applyOptions = [](const Optionen& o) { applyColours(o); };
-        applyColours(Optionen::current());
+        wireOptions(*frmOptionen, *frmMain);
+        frmOptionen->applyOptions(Optionen::current());
         const Optionen& o = Optionen::current();
         // The running mark, the crash question and the tournament the program starts with.
         const bool wasRunning = RunningMark::setAndReturnPrevious();
@@ -234,10 +225,7 @@ struct ProgramStart::Impl {
     {
         fileDialogs = std::make_unique<QtTournamentFileDialogs>(frmMain.get());
         tournament = std::make_unique<TournamentCommands>(*frmMain, *database.dataModule(), *fileDialogs);
-        tournament->refreshLookups = [this] {
-            lookups->RefreshPferde();
-            lookups->RefreshLF();
-        };
+        wireTournament(*tournament, *lookups);
         tournament->connectActions();
     }
 
@@ -320,13 +308,7 @@ struct ProgramStart::Impl {
                 return auswahl.Gewaehlt();
             });
         neon = std::make_unique<NeonCommand>(*m, *database.dataModule(), hotKey.get());
-        neon->sendJob = [this](int job) { changeJobs->SendJob(job, nullptr); };
-        neon->competitionsDialog = [this] {
-            // The competitions dialog, once the window table has it.
-            for (const WindowEntry& e : WindowCatalog())
-                if (e.command == QStringLiteral("miPruefungen"))
-                    windows->open(e.command);
-        };
+        wireNeon(*neon, *changeJobs, *windows);
     }
 
     void datenExport(int argument)
@@ -460,9 +442,6 @@ struct ProgramStart::Impl {
         server->SetAllowOpen(database.isOpen());
         TfrmMain* m = frmMain.get();
         m->chat()->setChatFont(Optionen::current().FontChat.toFont());
-        frmOptionen->chatFontChanged = [m](const FontSetting& font) {
-            m->chat()->setChatFont(font.toFont());
-        };
 
         // Shown modally once: its first-start timer starts both servers and closes it.
         frmNetzwerkServer = std::make_unique<TfrmNetzwerkServer>(*server, m);

@@ -2,12 +2,18 @@
 
 #include "app/ChatPanel.h"
 #include "app/MainFormsHost.h"
+#include "app/NeonCommand.h"
 #include "app/Optionen.h"
 #include "app/TfrmMain.h"
+#include "app/TfrmOptionen.h"
+#include "app/TournamentCommands.h"
+#include "app/WindowCatalog.h"
+#include "app/WindowCommands.h"
 #include "calculation/Calculations.h"
 #include "data/ChangeJobs.h"
 #include "data/DataMod.h"
 #include "forms/DataModLookups.h"
+#include "forms/SharedStyles.h"
 #include "net/NetworkServer.h"
 
 #include <QApplication>
@@ -69,4 +75,35 @@ Wired wire(const Services& s)
     wired.calculations = std::make_unique<DbCalculations>(s.database.FBConnection, s.main);
     s.database.SetCalculations(wired.calculations.get());
     return wired;
+}
+
+void wireTournament(TournamentCommands& tournament, DataModLookups& lookups)
+{
+    tournament.refreshLookups = [&lookups] {
+        lookups.RefreshPferde();
+        lookups.RefreshLF();
+    };
+}
+
+void wireNeon(NeonCommand& neon, ChangeJobs& changeJobs, WindowCommands& windows)
+{
+    neon.sendJob = [&changeJobs](int job) { changeJobs.SendJob(job, nullptr); };
+    neon.competitionsDialog = [&windows] {
+        // The competitions dialog, once the window table has it.
+        for (const WindowEntry& e : WindowCatalog())
+            if (e.command == QStringLiteral("miPruefungen"))
+                windows.open(e.command);
+    };
+}
+
+void wireOptions(TfrmOptionen& options, TfrmMain& main)
+{
+    // The options' colours for the grids' shared styles.
+    options.applyOptions = [](const Optionen& o) {
+        SharedStyles& styles = SharedStyles::instance();
+        styles.cxStyleGeaendert = o.changedRowColor();
+        styles.cxStyleUngerade = o.oddRowColor();
+    };
+    TfrmMain* m = &main;
+    options.chatFontChanged = [m](const FontSetting& font) { m->chat()->setChatFont(font.toFont()); };
 }

@@ -1,9 +1,5 @@
 #include "windows/administration/TfrmTeilnehmer.h"
-#include "windows/administration/AuswahlListe.h"
 
-#include "administration/Eingabehilfen.h"
-#include "administration/GrunddatenLokal.h"
-#include "administration/GrunddatenSuche.h"
 #include "administration/NenngeldListen.h"
 #include "administration/TeilnehmerDruck.h"
 #include "common/CommonRoutines.h"
@@ -16,38 +12,27 @@
 #include "forms/RecordSet.h"
 #include "forms/RecordTableModel.h"
 #include "forms/Report.h"
-#include "forms/ReportTemplate.h"
-#include "windows/administration/IdFeldLink.h"
-#include "windows/administration/MarkierteTabBar.h"
+#include "windows/administration/TeilnehmerAufstellung.h"
+#include "windows/administration/TeilnehmerKopf.h"
 #include "windows/administration/TeilnehmerMeisterschaften.h"
+#include "windows/administration/TeilnehmerPruefungen.h"
 #include "windows/administration/TeilnehmerQuittung.h"
 #include "windows/administration/TfrmKasse.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -58,7 +43,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-#include <vector>
 
 namespace {
 const QString fID = QStringLiteral("ID");
@@ -71,103 +55,7 @@ const QString fLK = QStringLiteral("LK");
 const QString fGruppe = QStringLiteral("GRUPPE");
 const QString fFN = QStringLiteral("FN_NUMMER");
 const QString fFN2 = QStringLiteral("FN_NUMMER2");
-const QString fFNAP = QStringLiteral("FN_NUMMER_AP");
 const QString fEmail = QStringLiteral("EMAIL");
-const char* const kDragFormat = "application/x-nuvik-aufstellung-zeile";
-
-const QString fPruefungId = QStringLiteral("PRUEFUNG_ID");
-const QString fPferdeId = QStringLiteral("PFERDE_ID");
-const QString fLongeId = QStringLiteral("LONGENFUEHRER_ID");
-const QString kSqlPferde = QStringLiteral("select ID, KOPFNUMMER, NAME, FN_NUMMER, VEREIN, BESITZER, AGE, "
-                                          "GESCHL, FARBE, ERSATZ from PFERDE order by NAME, ID");
-const QString kSqlLonge =
-    QStringLiteral("select ID, NAME, FN_NUMMER, VEREIN, ERSATZ from LONGENFUEHRER order by NAME, ID");
-const QString kSqlEinPferd = QStringLiteral("select ID, KOPFNUMMER, NAME, FN_NUMMER, VEREIN, BESITZER, AGE, "
-                                            "GESCHL, FARBE, ERSATZ from PFERDE where ID = :ID");
-const QString kSqlEineLonge =
-    QStringLiteral("select ID, NAME, FN_NUMMER, VEREIN, ERSATZ from LONGENFUEHRER where ID = :ID");
-const QString kSqlStatus = QStringLiteral("select ID, BESCHREIBUNG from STATUS order by ID");
-const QString kHinweisPferd = QStringLiteral(
-    "Ein neues Pferd können Sie mit Strg+Einfg hinzufügen.\nOder Sie klicken rechts auf das Pluszeichen.");
-const QString kHinweisLonge =
-    QStringLiteral("Eine(n) neue(n) Longenführer(in) können Sie mit Strg+Einfg hinzufügen.\nOder Sie klicken "
-                   "rechts auf das Pluszeichen.");
-
-// A wait cursor for the duration of a block.
-struct WarteCursor {
-    WarteCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WarteCursor() { QApplication::restoreOverrideCursor(); }
-    WarteCursor(const WarteCursor&) = delete;
-    WarteCursor& operator=(const WarteCursor&) = delete;
-};
-
-qint64 idOderNull(const QVariant& v)
-{
-    return v.isNull() ? 0 : v.toLongLong();
-}
-const QString kSqlLpo = QStringLiteral(
-    "select B.LPO from PRUEFUNGEN P join BEWERTUNGSBOEGEN B on B.ID = P.BEWERTUNGSBOGEN_ID where P.ID = :ID");
-// The position form: "qryGruppePos" and its layout, A4 portrait with 20 mm margins.
-QString gruppePosSql()
-{
-    QStringList cols{QStringLiteral("d.Gruppe"), QStringLiteral("pr.Titel"), QStringLiteral("l.Name Longe"),
-                     QStringLiteral("p.Name Pferd"), QStringLiteral("n.Voltis")};
-    for (const char* c : {"N", "V", "J"}) {
-        for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i)
-            cols << QStringLiteral("n.%1%2").arg(QLatin1String(c)).arg(i);
-    }
-    return QStringLiteral("select ") + cols.join(QStringLiteral(", ")) +
-           QStringLiteral(
-               " from Daten d, Noten n left outer join longenfuehrer l on n.Longenfuehrer_id = l.id "
-               "left outer join Pferde p on n.pferde_id = p.id, Pruefungen pr where d.ID = n.Daten_ID "
-               "and d.ID = :Daten_ID and n.Pruefung_ID = :Pruefung_ID and n.Pruefung_ID = pr.ID");
-}
-
-QString gruppePosLayout()
-{
-    QString rows;
-    for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i)
-        rows += QStringLiteral("<tr><td style=\"border-bottom: 1px solid black;\">&nbsp;</td>"
-                               "<td style=\"border-bottom: 1px solid black;\">{{N%1}}</td>"
-                               "<td style=\"border-bottom: 1px solid black;\">{{V%1}}</td>"
-                               "<td style=\"border-bottom: 1px solid black;\">{{J%1}}</td></tr>\n")
-                    .arg(i);
-    return QStringLiteral(
-               "<!--nuvik-report\n"
-               "{ \"page\": { \"orientation\": \"portrait\", \"margins\": [20, 20, 20, 20] },\n"
-               "  \"objects\": { \"pplblVoltis\": { \"text\": \"\", \"visible\": true } } }\n"
-               "-->\n"
-               "<html><body style=\"font-family: Arial; font-size: 14pt;\">\n"
-               "{{#plGruppePos}}\n"
-               "<p>{{TITEL}}</p>\n<p><b>{{GRUPPE}}</b></p>\n"
-               "<p>LF:&nbsp;&nbsp;{{LONGE}}</p>\n<p>Pferd:&nbsp;&nbsp;{{PFERD}}</p>\n"
-               "{{#obj.pplblVoltis.visible}}<p>Anzahl der Voltigierer, die die Pflicht zeigen: "
-               "{{VOLTIS}}</p>{{/obj.pplblVoltis.visible}}\n"
-               "<table cellspacing=\"8\" style=\"font-size: 14pt;\">\n"
-               "<tr><td style=\"border-bottom: 1px solid black;\" width=\"20%\">Position</td>"
-               "<td style=\"border-bottom: 1px solid black;\" width=\"30%\">Name</td>"
-               "<td style=\"border-bottom: 1px solid black;\" width=\"30%\">Vorname</td>"
-               "<td style=\"border-bottom: 1px solid black;\" width=\"20%\">Jahrgang</td></tr>\n") +
-           rows +
-           QStringLiteral("</table>\n"
-                          "<p align=\"center\" style=\"font-size: 18pt; font-weight: bold;\">Bitte die Liste "
-                          "spätestens 60 Min. vor dem Start an der Meldestelle abgeben (Meldeschluss).</p>\n"
-                          "{{/plGruppePos}}\n</body></html>\n");
-}
-
-const QString kFrageSortieren = QStringLiteral(
-    "Sie haben Änderungen bei den Positionen gemacht, aber||nicht neu sortieren lassen. Möchten Sie jetzt "
-    "sortieren lassen?");
-const QString kFrageUebertragen =
-    QStringLiteral("Sollen die Voltigierer auch in den anderen||Durchgängen umsortiert werden?");
-const QString kFrageUebertragenGeaendert =
-    QStringLiteral("Sie haben die Reihenfolge der Voltigierer geändert.||") + kFrageUebertragen;
-
-// Fields whose typed text gets a capital first letter.
-const QStringList kGrossAnfang{
-    QStringLiteral("VEREIN"),   QStringLiteral("VEREIN2"),         QStringLiteral("GRUPPE"),
-    QStringLiteral("NAME"),     QStringLiteral("NAME2"),           QStringLiteral("VORNAME"),
-    QStringLiteral("VORNAME2"), QStringLiteral("ANSPRECHPARTNER"), QStringLiteral("LANDESVERBAND")};
 
 const QStringList kTipps{
     QStringLiteral(
@@ -213,120 +101,6 @@ const QStringList kTipps{
         "Wenn Sie eine Meisterschaft veranstalten, können Sie mittig statt \"Prüfungen\" auch "
         "\"Meisterschaften\" auswählen. Dort können Sie den Teilnehmer für die Meisterschaft aktivieren "
         "und ggfs. Vornoten eingeben.")};
-
-// The key code of a released key as the completion rules count it: the character typed.
-int keyCode(const QKeyEvent* e)
-{
-    const QString t = e->text();
-    return t.size() == 1 ? t.at(0).unicode() : e->key();
-}
-
-bool isEmptyNumber(const QVariant& v)
-{
-    return v.isNull() || v.toString().isEmpty() || v.toLongLong() == 0;
-}
-
-// The text rules while typing: a capital first letter as soon as the first character is typed,
-// the century of a two-digit year when the field is left (before its value is taken).
-void grossAnfangBeimTippen(QLineEdit* ed, const bool& option)
-{
-    QObject::connect(ed, &QLineEdit::textEdited, ed, [ed, &option] {
-        const QString upper = Eingabehilfen::GrossAnfang(ed->text(), option);
-        if (upper != ed->text()) {
-            const int pos = ed->cursorPosition();
-            ed->setText(upper);
-            ed->setCursorPosition(pos);
-        }
-    });
-}
-
-void jahrgangBeimVerlassen(QLineEdit* ed, const bool& option)
-{
-    ed->setMaxLength(4);
-    QObject::connect(ed, &QLineEdit::editingFinished, ed, [ed, &option] {
-        const QString full = Eingabehilfen::Jahrgang(ed->text(), option);
-        if (full != ed->text())
-            ed->setText(full);
-    });
-}
-
-QWidget* labelled(QGridLayout* grid, int row, const QString& label, QWidget* editor, QWidget* extra = nullptr)
-{
-    grid->addWidget(new QLabel(label), row, 0);
-    if (extra) {
-        auto* box = new QHBoxLayout;
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(editor, 1);
-        box->addWidget(extra);
-        grid->addLayout(box, row, 1);
-    }
-    else
-        grid->addWidget(editor, row, 1);
-    return editor;
-}
-// The drop-down grid of horses or lungers. Its columns fit their contents when it opens, not
-// each time the lists are read: measuring every row of a long list takes a while, and the
-// window reads the lists for all three pages when it is made.
-class AuswahlTabelle : public QTableView {
-public:
-    using QTableView::QTableView;
-    void spaltenAnpassen()
-    {
-        m_anpassen = true;
-        if (isVisible())
-            anpassen();
-    }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        anpassen();
-        QTableView::showEvent(event);
-    }
-
-private:
-    void anpassen()
-    {
-        if (!m_anpassen)
-            return;
-        m_anpassen = false;
-        resizeColumnsToContents();
-    }
-    bool m_anpassen = true;
-};
-
-QString alsText(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-QString jaNein(const QVariant& v)
-{
-    return v.toString() == QLatin1String("1") ? QStringLiteral("Ja") : QStringLiteral("Nein");
-}
-
-// A row of the horse list as the drop-down shows it (the columns of kSqlPferde).
-QStringList pferdZeile(const QVariantList& row)
-{
-    const QString kopf = row.value(1).isNull()
-                             ? QString()
-                             : QStringLiteral("%1").arg(row.value(1).toInt(), 3, 10, QLatin1Char('0'));
-    return {kopf,
-            alsText(row.value(2)),
-            alsText(row.value(3)),
-            alsText(row.value(4)),
-            alsText(row.value(5)),
-            alsText(row.value(6)),
-            alsText(row.value(7)),
-            alsText(row.value(8)),
-            jaNein(row.value(9))};
-}
-
-// A row of the lunger list (the columns of kSqlLonge).
-QStringList longeZeile(const QVariantList& row)
-{
-    return {alsText(row.value(1)), alsText(row.value(2)), alsText(row.value(3)), jaNein(row.value(4))};
-}
 
 // The window's short-cuts come before a field's own keys: a text field takes Ctrl+A, Ctrl+E and
 // the like for its editing, but in this window they are its commands ("Prüfung aktivieren",
@@ -445,7 +219,7 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         if (m_gebuehrenGeaendert && qry()->isEditing())
             qry()->post();
     };
-    m_qryDetail->events.afterEdit = [this] { EintragBeforeEdit(); };
+    m_qryDetail->events.afterEdit = [this] { m_pruefungenTeil->VorDemBearbeiten(); };
     m_qryDetail->events.beforePost = [this] { qryDetailBeforePost(); };
     m_qryDetail->events.afterPost = [this] { qryDetailAfterPost(); };
     m_qryDetail->events.onError = [](const DatabaseError& e, RecordSet::Operation) {
@@ -475,7 +249,10 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         return RecordSet::ErrorAction::Abort;
     };
     RegisterQuery(m_qryMDetail, FDetailQueries);
+    m_kopfTeil = new TeilnehmerKopf(*this, m_seiten);
     m_meisterschaftsTeil = new TeilnehmerMeisterschaften(*this, m_seiten, m_qryMDetail);
+    m_aufstellungTeil = new TeilnehmerAufstellung(*this, m_qryDetail);
+    m_pruefungenTeil = new TeilnehmerPruefungen(*this, m_seiten, m_qryDetail, *m_aufstellungTeil);
 
     // The pop-up menu after the kind items.
     ppm()->addSeparator();
@@ -546,15 +323,6 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
         m_miNeu->setEnabled(!pferd && !longe && ArtHatPruefungen(Art()) && !Ansage());
     });
 
-    m_pferdeListe =
-        new AuswahlListe({QStringLiteral("Kopfnr."), QStringLiteral("Name"), QStringLiteral("Eintragungsnr."),
-                          QStringLiteral("Verein"), QStringLiteral("Besitzer"), QStringLiteral("Alter"),
-                          QStringLiteral("Geschl."), QStringLiteral("Farbe"), QStringLiteral("Ersatz")},
-                         1, this);
-    m_longenListe = new AuswahlListe({QStringLiteral("Name"), QStringLiteral("Personennr."),
-                                      QStringLiteral("Verein"), QStringLiteral("Ersatz?")},
-                                     0, this);
-
     // Layout: the kind pages on the left, the participant grid on the right. A page's controls
     // are made when the page is first shown.
     m_gridStack = new QStackedWidget(this);
@@ -585,9 +353,10 @@ TfrmTeilnehmer::TfrmTeilnehmer(QWidget* parent, TeilnehmerUmgebung umgebung,
     connect(q, &RecordSet::currentChanged, this, [this] { ZahlungAnzeigen(); });
     connect(q, &RecordSet::rowChanged, this, [this] { ZahlungAnzeigen(); });
     connect(q, &RecordSet::reset, this, [this] { ZahlungAnzeigen(); });
-    connect(m_qryDetail, &RecordSet::currentChanged, this, [this] { KopfnummerAnzeigen(); });
-    connect(m_qryDetail, &RecordSet::rowChanged, this, [this] { KopfnummerAnzeigen(); });
-    connect(m_qryDetail, &RecordSet::reset, this, [this] { KopfnummerAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::currentChanged, this,
+            [this] { m_pruefungenTeil->KopfnummerAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::rowChanged, this, [this] { m_pruefungenTeil->KopfnummerAnzeigen(); });
+    connect(m_qryDetail, &RecordSet::reset, this, [this] { m_pruefungenTeil->KopfnummerAnzeigen(); });
 
     // The tabs exist before the list first shows its row. The horse and lunger lists are read
     // after the first paint (StammdatenSicherstellen).
@@ -623,47 +392,24 @@ TfrmTeilnehmer::~TfrmTeilnehmer()
 
 // --- Building the pages ---
 
-QLineEdit* TfrmTeilnehmer::textFeld(int art, const QString& field, QWidget* parent)
-{
-    auto* ed = new QLineEdit(parent);
-    ed->setObjectName(QStringLiteral("dbed%1_%2").arg(field).arg(art));
-    if (field == QLatin1String("GEBJAHR"))
-        jahrgangBeimVerlassen(ed, m_optionen.JahrgangAutomatisch);
-    new DataFieldLink(qry(), field, ed);
-    if (kGrossAnfang.contains(field))
-        grossAnfangBeimTippen(ed, m_optionen.ErsterBuchstabeGross);
-    if (field == QLatin1String("VEREIN") || field == QLatin1String("VEREIN2"))
-        ed->installEventFilter(this);
-    if (field == fFN || field == fFN2 || field == fFNAP)
-        connect(ed, &QLineEdit::editingFinished, this,
-                [this, art, field] { UserAction([this, art, field] { FnNummerVerlassen(art, field); }); });
-    if (field == fGruppe)
-        connect(ed, &QLineEdit::editingFinished, this, [this] { UserAction([this] { GruppeVerlassen(); }); });
-    m_seiten[art - 1].editoren.insert(field, ed);
-    return ed;
-}
-
 void TfrmTeilnehmer::SeiteBauen(int art)
 {
     Seite& s = m_seiten[art - 1];
     if (s.kopf)
         return;
     baueSeite(art);
-    StatusFuellen(s);
-    PruefungTabsFuellen(art);
+    m_pruefungenTeil->StatusFuellen(s);
+    m_pruefungenTeil->TabsFuellen(art);
     m_meisterschaftsTeil->TabsFuellen(art);
     // The new fields follow the state of those made before.
-    for (DataFieldLink* link : std::as_const(m_eintragLinks))
-        link->setBound(m_eintragGebunden);
-    for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
-        link->setBound(m_eintragGebunden);
+    m_pruefungenTeil->LinksAngleichen();
     m_meisterschaftsTeil->LinksAngleichen();
     if (qry()->isEditing() || DetailsInEdit())
         KnoepfeBearbeiten();
     else
         KnoepfeZuruecksetzen();
     ZahlungAnzeigen();
-    KopfnummerAnzeigen();
+    m_pruefungenTeil->KopfnummerAnzeigen();
     // Made while its page is in sight (a page change): shown at once, not after the next turn
     // of the event loop, so the focus can go to its fields right away.
     if (s.kopf->parentWidget()->isVisible()) {
@@ -676,194 +422,7 @@ void TfrmTeilnehmer::baueSeite(int art)
 {
     Seite& s = m_seiten[art - 1];
     QWidget* page = art == 1 ? tsGruppe() : art == 2 ? tsEinzel() : tsDoppel();
-    static const char* const kopfNamen[] = {"tcGruppeKopf", "tcEinzelKopf", "tcDoppelKopf"};
-    static const char* const neuText[] = {"Neue Gruppe einfügen", "Neuen Einzelvoltigierer einfügen",
-                                          "Neues PdD einfügen"};
-    static const char* const loeschText[] = {"Gruppe löschen", "Einzelvoltigierer löschen", "PdD löschen"};
-
-    s.kopf = new QFrame(page);
-    s.kopf->setObjectName(QLatin1String(kopfNamen[art - 1]));
-    s.kopf->setFrameShape(QFrame::StyledPanel);
-    auto* v = new QVBoxLayout(s.kopf);
-    auto* knoepfe = new QHBoxLayout;
-    s.btnNeu = new QPushButton(QString::fromUtf8(neuText[art - 1]), s.kopf);
-    s.btnNeu->setToolTip(QStringLiteral("Fügt eine ganz neue Gruppe ein (Strg+Einfg)"));
-    s.btnLoeschen = new QPushButton(QString::fromUtf8(loeschText[art - 1]), s.kopf);
-    s.btnLoeschen->setToolTip(QStringLiteral("Löscht die gesamte Gruppe inkl. aller aktivierten Prüfungen "
-                                             "und bereits eingetragener Noten (Strg+Del)"));
-    s.btnNeu->setObjectName(QStringLiteral("btnNeu_%1").arg(art));
-    s.btnLoeschen->setObjectName(QStringLiteral("btnLoeschen_%1").arg(art));
-    knoepfe->addWidget(s.btnNeu);
-    knoepfe->addWidget(s.btnLoeschen);
-    v->addLayout(knoepfe);
-    connect(s.btnNeu, &QPushButton::clicked, this, [this] { UserAction([this] { NeuerTeilnehmer(); }); });
-    connect(s.btnLoeschen, &QPushButton::clicked, this,
-            [this] { UserAction([this] { TeilnehmerLoeschen(); }); });
-
-    auto* grid = new QGridLayout;
-    v->addLayout(grid);
-    int row = 0;
-    auto nameZeile = [&](const QString& name, const QString& vorname) {
-        auto* box = new QHBoxLayout;
-        box->addWidget(textFeld(art, name, s.kopf), 3);
-        box->addWidget(textFeld(art, vorname, s.kopf), 2);
-        grid->addWidget(new QLabel(QStringLiteral("Name, Vor.")), row, 0);
-        grid->addLayout(box, row++, 1);
-    };
-    auto klasse = [&](const QString& label) {
-        auto* cb = new QComboBox(s.kopf);
-        cb->setObjectName(QStringLiteral("dbcbLK_%1").arg(art));
-        cb->setEditable(true);
-        cb->addItems(TeilnehmerDaten::Klassen(art));
-        cb->setCurrentIndex(-1);
-        cb->lineEdit()->setMaxLength(6);
-        // Classes are upper case as typed.
-        connect(cb->lineEdit(), &QLineEdit::textEdited, this, [cb](const QString& t) {
-            if (t != t.toUpper()) {
-                const int pos = cb->lineEdit()->cursorPosition();
-                cb->lineEdit()->setText(t.toUpper());
-                cb->lineEdit()->setCursorPosition(pos);
-            }
-        });
-        new DataFieldLink(qry(), fLK, cb);
-        if (art == TeilnehmerDaten::Gruppe) {
-            connect(cb->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-                if (qry()->isEditing() && !qry()->isNull(fLK) &&
-                    TeilnehmerDaten::KlasseBereinigt(qry()->value(fLK).toString()).isEmpty())
-                    UserAction([this] { qry()->setValue(fLK, QVariant()); });
-            });
-        }
-        s.editoren.insert(fLK, cb);
-        labelled(grid, row++, label, cb);
-    };
-    auto gemeinsam = [&] {
-        auto* lv = new QComboBox(s.kopf);
-        lv->setObjectName(QStringLiteral("dbcbLANDESVERBAND_%1").arg(art));
-        lv->setEditable(true);
-        QStringList verbaende = m_optionen.Landesverbaende;
-        verbaende.sort();
-        lv->addItems(verbaende);
-        lv->setCurrentIndex(-1);
-        lv->lineEdit()->setMaxLength(100);
-        new DataFieldLink(qry(), QStringLiteral("LANDESVERBAND"), lv);
-        s.editoren.insert(QStringLiteral("LANDESVERBAND"), lv);
-        labelled(grid, row++, QStringLiteral("Landesvb."), lv);
-        labelled(grid, row++, QStringLiteral("FN-Nr. AP"), textFeld(art, fFNAP, s.kopf));
-        labelled(grid, row++, QStringLiteral("Ansprechp."),
-                 textFeld(art, QStringLiteral("ANSPRECHPARTNER"), s.kopf));
-        labelled(grid, row++, QStringLiteral("Telefon"), textFeld(art, QStringLiteral("TELEFON"), s.kopf));
-        labelled(grid, row++, QStringLiteral("Handy"), textFeld(art, QStringLiteral("HANDY"), s.kopf));
-        s.btnMail = new QToolButton(s.kopf);
-        s.btnMail->setText(QStringLiteral("@"));
-        s.btnMail->setToolTip(QStringLiteral("E-Mail schreiben"));
-        s.btnMail->setObjectName(QStringLiteral("btnMail_%1").arg(art));
-        connect(s.btnMail, &QToolButton::clicked, this, [this] { MailSenden(); });
-        labelled(grid, row++, QStringLiteral("E-Mail"), textFeld(art, fEmail, s.kopf), s.btnMail);
-
-        QLineEdit* zuZahlen = textFeld(art, fZuZahlen, s.kopf);
-        QLineEdit* offen = textFeld(art, fOffen, s.kopf);
-        for (QLineEdit* ro : {zuZahlen, offen}) {
-            ro->setReadOnly(true);
-            ro->setStyleSheet(QStringLiteral("background-color: #E6E6E6;"));
-        }
-        s.btnDetails = new QPushButton(QStringLiteral("Details"), s.kopf);
-        s.btnDetails->setObjectName(QStringLiteral("btnDetails_%1").arg(art));
-        connect(s.btnDetails, &QPushButton::clicked, this,
-                [this] { UserAction([this] { DetailsKlick(); }); });
-        labelled(grid, row++, QStringLiteral("Zu zahlen"), zuZahlen, s.btnDetails);
-        labelled(grid, row++, QStringLiteral("Gezahlt"), textFeld(art, fGezahlt, s.kopf));
-        labelled(grid, row++, QStringLiteral("Offen"), offen);
-        labelled(grid, row++, QStringLiteral("Bemerkung"),
-                 textFeld(art, QStringLiteral("BEMERKUNG"), s.kopf));
-    };
-
-    switch (art) {
-    case TeilnehmerDaten::Gruppe:
-        labelled(grid, row++, QStringLiteral("FN-Nr."), textFeld(art, fFN, s.kopf));
-        labelled(grid, row++, QStringLiteral("Gruppe"), textFeld(art, fGruppe, s.kopf));
-        labelled(grid, row++, QStringLiteral("Verein"), textFeld(art, QStringLiteral("VEREIN"), s.kopf));
-        klasse(QStringLiteral("Klasse"));
-        gemeinsam();
-        break;
-    case TeilnehmerDaten::Einzel: {
-        labelled(grid, row++, QStringLiteral("FN-Nr."), textFeld(art, fFN, s.kopf));
-        nameZeile(QStringLiteral("NAME"), QStringLiteral("VORNAME"));
-        labelled(grid, row++, QStringLiteral("Verein"), textFeld(art, QStringLiteral("VEREIN"), s.kopf));
-        s.cbGeschlecht = new QComboBox(s.kopf);
-        s.cbGeschlecht->setObjectName(QStringLiteral("dbcbGESCHLECHT_2"));
-        s.cbGeschlecht->addItem(QStringLiteral("Dame"), QStringLiteral("D"));
-        s.cbGeschlecht->addItem(QStringLiteral("Herr"), QStringLiteral("H"));
-        connect(s.cbGeschlecht, &QComboBox::activated, this, [this](int index) {
-            const QString value = m_seiten[1].cbGeschlecht->itemData(index).toString();
-            if (qry()->value(QStringLiteral("GESCHLECHT")).toString() == value)
-                return;
-            if (!UserAction([this, value] { qry()->setValue(QStringLiteral("GESCHLECHT"), value); }))
-                ZahlungAnzeigen(); // shows the stored value again
-        });
-        s.editoren.insert(QStringLiteral("GESCHLECHT"), s.cbGeschlecht);
-        labelled(grid, row++, QStringLiteral("Dame / Herr"), s.cbGeschlecht);
-        labelled(grid, row++, QStringLiteral("Jahrgang"), textFeld(art, QStringLiteral("GEBJAHR"), s.kopf));
-        labelled(grid, row++, QStringLiteral("Startnr."), textFeld(art, QStringLiteral("STARTNR"), s.kopf));
-        klasse(QStringLiteral("Kl."));
-        gemeinsam();
-        break;
-    }
-    case TeilnehmerDaten::Doppel: {
-        grid->addWidget(new QLabel(QStringLiteral("1. Voltigierer")), row++, 0, 1, 2);
-        labelled(grid, row++, QStringLiteral("FN-Nr."), textFeld(art, fFN, s.kopf));
-        nameZeile(QStringLiteral("NAME"), QStringLiteral("VORNAME"));
-        labelled(grid, row++, QStringLiteral("Verein"), textFeld(art, QStringLiteral("VEREIN"), s.kopf));
-        s.btnTausch = new QToolButton(s.kopf);
-        s.btnTausch->setObjectName(QStringLiteral("btnTausch"));
-        s.btnTausch->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
-        s.btnTausch->setText(QStringLiteral("⇅"));
-        s.btnTausch->setToolTip(QStringLiteral("1. und 2. Voltigierer tauschen"));
-        connect(s.btnTausch, &QToolButton::clicked, this,
-                [this] { UserAction([this] { DoppelTauschen(); }); });
-        auto* zweiter = new QHBoxLayout;
-        zweiter->addWidget(new QLabel(QStringLiteral("2. Voltigierer")));
-        zweiter->addStretch();
-        zweiter->addWidget(s.btnTausch);
-        grid->addLayout(zweiter, row++, 0, 1, 2);
-        labelled(grid, row++, QStringLiteral("FN-Nr."), textFeld(art, fFN2, s.kopf));
-        nameZeile(QStringLiteral("NAME2"), QStringLiteral("VORNAME2"));
-        labelled(grid, row++, QStringLiteral("Verein"), textFeld(art, QStringLiteral("VEREIN2"), s.kopf));
-        labelled(grid, row++, QStringLiteral("Startnr."), textFeld(art, QStringLiteral("STARTNR"), s.kopf));
-        klasse(QStringLiteral("Kl."));
-        gemeinsam();
-        break;
-    }
-    default:
-        break;
-    }
-    s.btnQuittung = new QPushButton(QStringLiteral("Quittung drucken"), s.kopf);
-    s.btnQuittung->setObjectName(QStringLiteral("btnQuittung_%1").arg(art));
-    connect(s.btnQuittung, &QPushButton::clicked, this,
-            [this] { UserAction([this] { QuittungDrucken(); }); });
-    s.btnAbbrechen = new QPushButton(QStringLiteral("Bearbeitung abbrechen"), s.kopf);
-    s.btnAbbrechen->setObjectName(QStringLiteral("btnAbbrechen_%1").arg(art));
-    s.btnAbbrechen->setVisible(false);
-    connect(s.btnAbbrechen, &QPushButton::clicked, this, [this] { UserAction([this] { Abbrechen(); }); });
-    v->addWidget(s.btnQuittung);
-    v->addWidget(s.btnAbbrechen);
-    v->addStretch();
-
-    // With a start number per competition the participant has none of its own here.
-    QWidget* nr = s.editoren.value(QStringLiteral("STARTNR"));
-    if (m_optionen.StartnummerProPruefung && nr) {
-        nr->setEnabled(false);
-        nr->setVisible(false);
-        const int index = grid->indexOf(nr);
-        int r = 0, c = 0, rs = 0, cs = 0;
-        grid->getItemPosition(index, &r, &c, &rs, &cs);
-        if (QLayoutItem* label = grid->itemAtPosition(r, 0); label && label->widget())
-            label->widget()->setVisible(false);
-        // The class label reads "Klasse" then.
-        for (QLabel* l : s.kopf->findChildren<QLabel*>()) {
-            if (l->text() == QLatin1String("Kl."))
-                l->setText(QStringLiteral("Klasse"));
-        }
-    }
+    m_kopfTeil->Bauen(art, page);
 
     // The entries and championships of the participant beside the panel.
     s.pgcPruefungen = new QTabWidget(page);
@@ -874,79 +433,12 @@ void TfrmTeilnehmer::baueSeite(int art)
     s.tsMeisterschaften->setProperty("tag", 1);
     s.pgcPruefungen->addTab(s.tsPruefungen, QStringLiteral("Prüfungen"));
     s.pgcPruefungen->addTab(s.tsMeisterschaften, QStringLiteral("Meisterschaften"));
-    baueEintrag(art);
+    m_pruefungenTeil->Bauen(art);
     m_meisterschaftsTeil->Bauen(art);
 
     auto* h = new QHBoxLayout(page);
     h->addWidget(s.kopf, 0);
     h->addWidget(s.pgcPruefungen, 1);
-}
-
-void TfrmTeilnehmer::baueAufstellung(QWidget* parent)
-{
-    auto* box = new QScrollArea(parent);
-    box->setObjectName(QStringLiteral("sbAufstellung"));
-    box->setWidgetResizable(true);
-    auto* inner = new QWidget;
-    auto* grid = new QGridLayout(inner);
-    const QStringList heads{QStringLiteral("Pos."), QStringLiteral("Name"), QStringLiteral("Vorname"),
-                            QStringLiteral("Jahrg."), QStringLiteral("Personennr.")};
-    for (int c = 0; c < heads.size(); ++c)
-        grid->addWidget(new QLabel(heads[c]), 0, c);
-    for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i) {
-        auto* pos = new QSpinBox(inner);
-        pos->setObjectName(QStringLiteral("edPos%1").arg(i));
-        pos->setRange(1, GruppenAufstellung::AnzahlPositionen);
-        pos->setValue(i);
-        pos->installEventFilter(this);
-        connect(pos, &QSpinBox::valueChanged, this, [this] {
-            // A typed position puts the entry into editing.
-            if (m_positionenSetzen || !EintragAktuell() || m_qryDetail->isEditing())
-                return;
-            UserAction([this] { m_qryDetail->edit(); });
-        });
-        m_edPos[i - 1] = pos;
-        grid->addWidget(pos, i, 0);
-        const QStringList cols{GruppenAufstellung::SpalteName(i), GruppenAufstellung::SpalteVorname(i),
-                               GruppenAufstellung::SpalteJahrgang(i), GruppenAufstellung::SpalteFnNummer(i)};
-        static const char* const prefix[] = {"dbedN", "dbedV", "dbedJ", "dbedFNNr"};
-        for (int c = 0; c < cols.size(); ++c) {
-            auto* ed = new QLineEdit(inner);
-            ed->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(prefix[c])).arg(i));
-            ed->setProperty("tag", i);
-            const QString column = cols[c];
-            if (c == 2) {
-                ed->setMaximumWidth(60);
-                jahrgangBeimVerlassen(ed, m_optionen.JahrgangAutomatisch);
-            }
-            new DataFieldLink(m_qryDetail, column, ed);
-            if (c < 2)
-                grossAnfangBeimTippen(ed, m_optionen.ErsterBuchstabeGross);
-            ed->setAcceptDrops(true);
-            ed->setDragEnabled(false);
-            ed->installEventFilter(this);
-            m_aufstellung.insert(column, ed);
-            grid->addWidget(ed, i, c + 1);
-        }
-    }
-    m_btnSortieren = new QPushButton(QStringLiteral("Sortieren"), inner);
-    m_btnSortieren->setObjectName(QStringLiteral("btnSortieren"));
-    m_btnFormularPos = new QPushButton(QStringLiteral("Formular für Pos."), inner);
-    m_btnFormularPos->setObjectName(QStringLiteral("btnFormularPos"));
-    m_btnFormularPos->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
-    m_btnFormularPos->setLayoutDirection(Qt::RightToLeft); // the picture on its right
-    connect(m_btnFormularPos, &QPushButton::clicked, this,
-            [this] { UserAction([this] { FormularPosDrucken(); }); });
-    connect(m_btnSortieren, &QPushButton::clicked, this,
-            [this] { UserAction([this] { AufstellungSortieren(true); }); });
-    auto* knoepfe = new QHBoxLayout;
-    knoepfe->addWidget(m_btnSortieren);
-    knoepfe->addWidget(m_btnFormularPos);
-    knoepfe->addStretch();
-    grid->addLayout(knoepfe, GruppenAufstellung::AnzahlPositionen + 1, 0, 1, 5);
-    grid->setRowStretch(GruppenAufstellung::AnzahlPositionen + 2, 1);
-    box->setWidget(inner);
-    parent->layout()->addWidget(box);
 }
 
 void TfrmTeilnehmer::baueGrid(int art)
@@ -1076,35 +568,11 @@ void TfrmTeilnehmer::qryAfterScroll()
 {
     if (NoAfterScroll)
         return;
-    Seite& s = m_seiten[Art() - 1];
     const bool zeilen = qry()->isOpen() && !qry()->isEmpty() && qry()->recNo() >= 0;
-    if (m_qryDetail->isOpen() && !m_qryDetail->isEditing() && zeilen && !m_qryDetail->isEmpty()) {
-        // The entry of the list row, and its competition's tab.
-        const QVariant pr = qry()->value(fPR_ID);
-        const bool found = !pr.isNull() && m_qryDetail->locate(fPruefungId, pr);
-        if (found) {
-            const QSignalBlocker block(s.tcPruefungen);
-            const int index = s.tcPruefungen->indexOfId(pr.toInt());
-            if (index >= 0) {
-                s.tcPruefungen->setCurrentIndex(index);
-                s.letzterTab = index;
-            }
-        }
-        PruefungAktivAnzeigen(found && s.tcPruefungen->currentId() == pr.toInt());
-    }
-    else
-        PruefungAktivAnzeigen(false);
-    AktiviertePruefungenFinden();
+    m_pruefungenTeil->ZeileAnzeigen(zeilen);
     m_meisterschaftsTeil->ZeileAnzeigen(zeilen);
-    PositionenZuruecksetzen();
-    blUmsortiert = false;
+    m_aufstellungTeil->ZeileGewechselt();
     ZahlungAnzeigen();
-}
-
-void TfrmTeilnehmer::AufstellungAnzeigen()
-{
-    const Seite& s = m_seiten[Art() - 1];
-    PruefungAktivAnzeigen(EintragAktuell() && s.tcPruefungen->currentId() == qry()->value(fPR_ID).toInt());
 }
 
 void TfrmTeilnehmer::ZahlungAnzeigen()
@@ -1156,7 +624,7 @@ void TfrmTeilnehmer::KnoepfeBearbeiten()
 void TfrmTeilnehmer::PruefungenZaehlen()
 {
     m_artHatPruefungen.clear();
-    for (const Eintraege::Pruefung& p : std::as_const(m_pruefungen))
+    for (const Eintraege::Pruefung& p : m_pruefungenTeil->Liste())
         m_artHatPruefungen.insert(p.art, true);
 }
 
@@ -1171,7 +639,7 @@ void TfrmTeilnehmer::JobErhalten(int job)
     else if (job == DataJob::Meisterschaften)
         MeisterschaftenEinlesen(!bearbeitet);
     else if (job == DataJob::Pferde || job == DataJob::Longenfuehrer)
-        StammdatenEinlesen();
+        m_pruefungenTeil->StammdatenEinlesen();
 }
 
 void TfrmTeilnehmer::showEvent(QShowEvent* event)
@@ -1390,7 +858,7 @@ void TfrmTeilnehmer::Abbrechen()
     if (qry()->isEditing())
         qry()->cancel();
     KnoepfeZuruecksetzen();
-    AufstellungAnzeigen();
+    m_pruefungenTeil->EintragAnzeigen();
     ZahlungAnzeigen();
 }
 
@@ -1540,122 +1008,10 @@ void TfrmTeilnehmer::MailSenden()
 
 // --- Look-ups and aids ---
 
-void TfrmTeilnehmer::FnNummerVerlassen(int art, const QString& field)
-{
-    RecordSet* q = qry();
-    if (!q->isEditing() || art != Art())
-        return;
-    Transaction* exec = m_umgebung.Ausfuehrung();
-    if (!exec)
-        return;
-    GrunddatenSuche::Feld feld = GrunddatenSuche::Feld::Ansprechp;
-    if (field == fFN)
-        feld = art == TeilnehmerDaten::Gruppe   ? GrunddatenSuche::Feld::Gruppe
-               : art == TeilnehmerDaten::Einzel ? GrunddatenSuche::Feld::Einzel
-                                                : GrunddatenSuche::Feld::Doppel1;
-    else if (field == fFN2)
-        feld = GrunddatenSuche::Feld::Doppel2;
-    QVariantMap record;
-    for (const Field& f : q->fields())
-        record.insert(f.name(), q->value(f.name()));
-    const GrunddatenSuche::Ergebnis r = GrunddatenSuche(*exec).FnNummerVerlassen(feld, record);
-    if (!r.Warnung.isEmpty())
-        ShowWarning(ExpandLineBreaks(r.Warnung));
-    for (auto it = r.Werte.cbegin(); it != r.Werte.cend(); ++it) {
-        try {
-            q->setValue(it.key(), it.value());
-        }
-        catch (const FieldError&) {
-            // A base value the field cannot take is left out; the rest still helps.
-        }
-    }
-}
-
 Transaction* TfrmTeilnehmer::EigeneTransaktion() const
 {
     auto* fb = dynamic_cast<FbQuerySource*>(FBTransaction());
     return fb ? &fb->transaction() : nullptr;
-}
-
-void TfrmTeilnehmer::GruppeVerlassen()
-{
-    RecordSet* q = qry();
-    if (Art() != TeilnehmerDaten::Gruppe || !q->isEditing() || !isEmptyNumber(q->value(fFN)))
-        return;
-    Transaction* tr = EigeneTransaktion();
-    const QString gruppe = q->value(fGruppe).toString();
-    if (!tr || gruppe.isEmpty())
-        return;
-    const auto row = GrunddatenLokal(*tr).Lesen(gruppe);
-    if (!row)
-        return;
-    for (const QString& column : GrunddatenLokal::Spalten) {
-        if (!q->hasField(column))
-            continue; // the line-up is not part of the participant row
-        try {
-            q->setValue(column, row->value(column));
-        }
-        catch (const std::exception&) {
-            // One column that does not fit skips that column only.
-        }
-    }
-}
-
-void TfrmTeilnehmer::LokaleGrunddatenSpeichern()
-{
-    RecordSet* q = qry();
-    Transaction* tr = EigeneTransaktion();
-    if (!tr || Art() != TeilnehmerDaten::Gruppe || q->isEmpty())
-        return;
-    const QVariant pr = m_qryDetail->value(QStringLiteral("PRUEFUNG_ID"));
-    const QueryResult lpo = FBTransaction()->select(kSqlLpo, {{fID, pr}});
-    const bool istLpo = !lpo.rows.isEmpty() && lpo.rows.first().value(0).toString() == QLatin1String("1");
-    const QString gruppe = q->value(fGruppe).toString();
-    if (!GrunddatenLokal::SollSpeichern(m_optionen.GrunddatenLokalVerwenden, istLpo, q->value(fFN), gruppe))
-        return;
-    GrunddatenLokal lokal(*tr);
-    QVariantMap werte;
-    for (const QString& column : GrunddatenLokal::Spalten)
-        werte.insert(column, q->hasField(column) ? q->value(column) : m_qryDetail->value(column));
-    if (!lokal.Vorhanden(gruppe) && !m_optionen.GrunddatenLokalAuto &&
-        AskYesNo(ExpandLineBreaks(GrunddatenLokal::Frage)) != mrYes)
-        return;
-    lokal.Speichern(gruppe, werte);
-}
-
-void TfrmTeilnehmer::VereinTaste(QLineEdit* edit)
-{
-    const int art = Art();
-    const bool option = art == TeilnehmerDaten::Gruppe   ? m_optionen.AutoGruppeVerein
-                        : art == TeilnehmerDaten::Einzel ? m_optionen.AutoEinzelVerein
-                                                         : m_optionen.AutoDoppelVerein;
-    if (!option)
-        return;
-    const QString typed = edit->text();
-    const auto entry = Eingabehilfen::Vervollstaendigen(typed, m_umgebung.Vereinsliste());
-    if (!entry)
-        return;
-    edit->setText(*entry);
-    edit->setSelection(static_cast<int>(typed.size()), static_cast<int>(entry->size() - typed.size()));
-}
-
-void TfrmTeilnehmer::NamenTaste(QLineEdit* edit, const QString& column)
-{
-    if (!m_optionen.AutoGruppeNamen)
-        return;
-    const QString prefix = column.left(1);
-    QStringList others;
-    for (int i = 1; i <= GruppenAufstellung::AnzahlPositionen; ++i) {
-        QLineEdit* other = m_aufstellung.value(prefix + QString::number(i));
-        if (other && other != edit)
-            others << other->text();
-    }
-    const QString typed = edit->text();
-    const auto entry = Eingabehilfen::Vervollstaendigen(typed, others);
-    if (!entry)
-        return;
-    edit->setText(*entry);
-    edit->setSelection(static_cast<int>(typed.size()), static_cast<int>(entry->size() - typed.size()));
 }
 
 bool TfrmTeilnehmer::event(QEvent* event)
@@ -1666,541 +1022,35 @@ bool TfrmTeilnehmer::event(QEvent* event)
         m_erstesBild = true;
         if (!m_rest.valid())
             QTimer::singleShot(0, this, [this] { UserAction([this] { qry()->completeRows(); }); });
-        QTimer::singleShot(0, this, [this] { UserAction([this] { StammdatenSicherstellen(); }); });
+        QTimer::singleShot(0, this,
+                           [this] { UserAction([this] { m_pruefungenTeil->StammdatenSicherstellen(); }); });
     }
     return TfrmBasisFensterData3PageControl::event(event);
 }
 
 bool TfrmTeilnehmer::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::FocusIn:
-    case QEvent::MouseButtonPress:
-    case QEvent::KeyPress:
-    case QEvent::Wheel:
-        if (!m_stammdatenGelesen && qobject_cast<QComboBox*>(watched)) {
-            for (const Seite& s : m_seiten) {
-                if (watched == s.cbPferd || watched == s.cbLonge)
-                    UserAction([this] { StammdatenSicherstellen(); });
-            }
-        }
-        break;
-    default:
-        break;
-    }
-
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    const int tag = edit ? edit->property("tag").toInt() : 0;
-    switch (event->type()) {
-    case QEvent::KeyRelease:
-        if (edit && !edit->isReadOnly()) {
-            const int code = keyCode(static_cast<QKeyEvent*>(event));
-            const QString name = edit->objectName();
-            if (name.startsWith(QLatin1String("dbedVEREIN")) && Eingabehilfen::IstVereinsTaste(code))
-                VereinTaste(edit);
-            else if (tag > 0 &&
-                     (name.startsWith(QLatin1String("dbedN")) || name.startsWith(QLatin1String("dbedV"))) &&
-                     Eingabehilfen::IstNamensTaste(code))
-                NamenTaste(edit, name.mid(4, 1) + QString::number(tag));
-        }
-        break;
-    case QEvent::KeyPress:
-        if (qobject_cast<QSpinBox*>(watched)) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                // While a position field has the focus, Enter sorts.
-                m_btnSortieren->click();
-                return true;
-            }
-        }
-        break;
-    case QEvent::FocusIn:
-        if (qobject_cast<QTableView*>(watched))
-            UserAction([this] { SpeichernPruefen(false); });
-        break;
-    case QEvent::MouseButtonPress:
-        if (tag > 0) {
-            m_dragSender = edit;
-            m_dragStart = static_cast<QMouseEvent*>(event)->position().toPoint();
-        }
-        break;
-    case QEvent::MouseMove:
-        if (tag > 0) {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if (!(me->buttons() & Qt::LeftButton)) {
-                m_dragSender = nullptr;
-                break;
-            }
-            if (m_dragSender == edit && (me->position().toPoint() - m_dragStart).manhattanLength() >= 5 &&
-                EintragAktuell() && !Ansage()) {
-                auto* drag = new QDrag(edit);
-                auto* mime = new QMimeData;
-                mime->setData(QLatin1String(kDragFormat), QByteArray::number(tag));
-                drag->setMimeData(mime);
-                drag->exec(Qt::MoveAction);
-                return true;
-            }
-        }
-        break;
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-        if (tag > 0) {
-            auto* de = static_cast<QDropEvent*>(event);
-            if (de->mimeData()->hasFormat(QLatin1String(kDragFormat))) {
-                de->acceptProposedAction();
-                return true;
-            }
-        }
-        break;
-    case QEvent::Drop:
-        if (tag > 0) {
-            auto* de = static_cast<QDropEvent*>(event);
-            if (de->mimeData()->hasFormat(QLatin1String(kDragFormat))) {
-                const int from = de->mimeData()->data(QLatin1String(kDragFormat)).toInt();
-                de->acceptProposedAction();
-                UserAction([this, from, tag] { AufstellungTauschen(from, tag); });
-                return true;
-            }
-        }
-        break;
-    default:
-        break;
-    }
+    if (event->type() == QEvent::FocusIn && qobject_cast<QTableView*>(watched))
+        UserAction([this] { SpeichernPruefen(false); });
     return TfrmBasisFensterData3PageControl::eventFilter(watched, event);
-}
-
-// --- Line-up ---
-
-GruppenAufstellung::Zeilen TfrmTeilnehmer::AufstellungLesen() const
-{
-    QVariantMap columns;
-    for (auto it = m_aufstellung.cbegin(); it != m_aufstellung.cend(); ++it)
-        columns.insert(it.key(), m_qryDetail->value(it.key()));
-    return GruppenAufstellung::AusSpalten(columns);
-}
-
-void TfrmTeilnehmer::AufstellungSchreiben(const GruppenAufstellung::Zeilen& zeilen)
-{
-    const QVariantMap columns = GruppenAufstellung::AlsSpalten(zeilen);
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-        m_qryDetail->setValue(it.key(), it.value());
-}
-
-GruppenAufstellung::Positionen TfrmTeilnehmer::Positionen() const
-{
-    GruppenAufstellung::Positionen p{};
-    for (int i = 0; i < GruppenAufstellung::AnzahlPositionen; ++i)
-        p[i] = m_edPos[i] ? m_edPos[i]->value() : i + 1; // the groups' page not made yet
-    return p;
-}
-
-void TfrmTeilnehmer::PositionenZuruecksetzen()
-{
-    if (!m_edPos[0])
-        return; // the groups' page is not made yet
-    m_positionenSetzen = true;
-    for (int i = 0; i < GruppenAufstellung::AnzahlPositionen; ++i)
-        m_edPos[i]->setValue(i + 1);
-    m_positionenSetzen = false;
-}
-
-void TfrmTeilnehmer::AufstellungSortieren(bool blSofort)
-{
-    if (Art() != TeilnehmerDaten::Gruppe || !EintragAktuell() || Ansage())
-        return;
-    const GruppenAufstellung::Sortierung s = GruppenAufstellung::Sortieren(AufstellungLesen(), Positionen());
-    if (s.konflikt) {
-        ShowWarning(ExpandLineBreaks(GruppenAufstellung::KonfliktMeldung(*s.konflikt)));
-        return;
-    }
-    if (!m_qryDetail->isEditing())
-        m_qryDetail->edit();
-    AufstellungSchreiben(s.zeilen);
-    PositionenZuruecksetzen();
-    if (!blSofort) {
-        blUmsortiert = true;
-        return;
-    }
-    CommitAndRefresh(false, true, QString(), true, false);
-    AufstellungUebertragen(true);
-}
-
-void TfrmTeilnehmer::AufstellungTauschen(int a, int b)
-{
-    if (Art() != TeilnehmerDaten::Gruppe || !EintragAktuell() || Ansage())
-        return;
-    const bool before = NoAfterScroll;
-    NoAfterScroll = true;
-    struct Restore {
-        bool& flag;
-        bool value;
-        ~Restore() { flag = value; }
-    } restore{NoAfterScroll, before};
-    GruppenAufstellung::Zeilen zeilen = AufstellungLesen();
-    if (!GruppenAufstellung::Tauschen(zeilen, a, b))
-        return;
-    if (!m_qryDetail->isEditing())
-        m_qryDetail->edit();
-    AufstellungSchreiben(zeilen);
-    PositionenZuruecksetzen();
-    blUmsortiert = true;
-}
-
-void TfrmTeilnehmer::AufstellungUebertragen(bool blNachSortieren)
-{
-    Transaction* tr = EigeneTransaktion();
-    if (!tr || !EintragAktuell())
-        return;
-    const qint64 datenId = qry()->value(fID).toLongLong();
-    const int pruefungId = qry()->value(fPR_ID).toInt();
-    if (!GruppenAufstellung::HatAndereEintraege(*tr, datenId, pruefungId))
-        return;
-    if (AskYesNo(ExpandLineBreaks(blNachSortieren ? kFrageUebertragen : kFrageUebertragenGeaendert)) != mrYes)
-        return;
-    GruppenAufstellung::Uebertragen(*tr, datenId, pruefungId, AufstellungLesen());
-    CommitAndRefresh(true, true, QString(), false, false);
-}
-
-bool TfrmTeilnehmer::FormularPosVorbereiten(Report& report)
-{
-    SpeichernPruefen(false);
-    if (!EintragAktuell())
-        return false;
-    const QueryResult r =
-        FBTransaction()->select(gruppePosSql(), {{QStringLiteral("Daten_ID"), qry()->value(fID)},
-                                                 {QStringLiteral("Pruefung_ID"), qry()->value(fPR_ID)}});
-    ReportData zeilen;
-    for (const QueryColumn& c : r.columns)
-        zeilen.fields << c.name.toUpper();
-    for (const QVariantList& row : r.rows) {
-        QStringList texts;
-        for (const QVariant& v : row)
-            texts << v.toString();
-        zeilen.rows << texts;
-    }
-    report.setTemplate(ReportTemplate::parse(gruppePosLayout()));
-    report.clearData();
-    report.setDataSource(QStringLiteral("plGruppePos"), zeilen);
-    // The count line only where the judging sheet lets the number of vaulters vary.
-    report.setObjectVisible(QStringLiteral("pplblVoltis"),
-                            qry()->value(QStringLiteral("ANZ_VOLTI_VARIABEL")).toString() ==
-                                QLatin1String("1"));
-    report.setDocumentName(QStringLiteral("Formular zur Bestimmung der Reihenfolge"));
-    return true;
-}
-
-void TfrmTeilnehmer::FormularPosDrucken()
-{
-    Report report;
-    if (!FormularPosVorbereiten(report))
-        return;
-    // Printed at once on the printer, without preview (where there is a printer).
-    report.printNow(this);
-}
-
-void TfrmTeilnehmer::FormularPosAlsPdf(const QString& fileName)
-{
-    Report report;
-    if (FormularPosVorbereiten(report))
-        report.printToPdf(fileName);
 }
 
 void TfrmTeilnehmer::qryDetailBeforePost()
 {
-    if (Art() == TeilnehmerDaten::Gruppe && GruppenAufstellung::PositionenGeaendert(Positionen()) &&
-        AskYesNo(ExpandLineBreaks(kFrageSortieren)) == mrYes)
-        AufstellungSortieren(false);
-    PositionenZuruecksetzen();
+    m_aufstellungTeil->VorDemSpeichern();
 }
 
 void TfrmTeilnehmer::qryDetailAfterPost()
 {
-    if (blUmsortiert) {
-        blUmsortiert = false;
-        AufstellungUebertragen(false);
-    }
+    m_aufstellungTeil->NachDemSpeichern();
     // The next save check commits and sends the job.
     DoSave = true;
-    PferdeWarnung();
-    LokaleGrunddatenSpeichern();
-    PferdLongeUebernehmen();
+    m_pruefungenTeil->PferdeWarnung();
+    m_kopfTeil->LokaleGrunddatenSpeichern();
+    m_pruefungenTeil->PferdLongeUebernehmen();
 }
 
 // --- Entries in competitions ---
-
-void TfrmTeilnehmer::baueEintrag(int art)
-{
-    Seite& s = m_seiten[art - 1];
-    static const char* const tcNamen[] = {"tcGruppe", "tcEinzel", "tcDoppel"};
-    auto* h = new QHBoxLayout(s.tsPruefungen);
-    h->setContentsMargins(2, 2, 2, 2);
-    s.tcPruefungen = new MarkierteTabBar(s.tsPruefungen);
-    s.tcPruefungen->setObjectName(QLatin1String(tcNamen[art - 1]));
-    s.tcPruefungen->setShape(QTabBar::RoundedWest);
-    s.tcPruefungen->setExpanding(false);
-    s.tcPruefungen->setUsesScrollButtons(true);
-    s.tcPruefungen->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    connect(s.tcPruefungen, &QTabBar::currentChanged, this,
-            [this, art](int index) { UserAction([this, art, index] { PruefungTabWechsel(art, index); }); });
-    h->addWidget(s.tcPruefungen);
-
-    s.pnlEintrag = new QWidget(s.tsPruefungen);
-    s.pnlEintrag->setObjectName(QStringLiteral("pnlEintrag_%1").arg(art));
-    auto* v = new QVBoxLayout(s.pnlEintrag);
-    v->setContentsMargins(4, 0, 0, 0);
-    h->addWidget(s.pnlEintrag, 1);
-
-    auto* knoepfe = new QHBoxLayout;
-    s.btnAktivieren = new QPushButton(QStringLiteral("Prüfung aktivieren"), s.pnlEintrag);
-    s.btnAktivieren->setObjectName(QStringLiteral("btnAktivieren_%1").arg(art));
-    s.btnDeaktivieren = new QPushButton(QStringLiteral("Prüfung deaktivieren"), s.pnlEintrag);
-    s.btnDeaktivieren->setObjectName(QStringLiteral("btnDeaktivieren_%1").arg(art));
-    connect(s.btnAktivieren, &QPushButton::clicked, this,
-            [this] { UserAction([this] { PruefungAktivieren(); }); });
-    connect(s.btnDeaktivieren, &QPushButton::clicked, this,
-            [this] { UserAction([this] { PruefungDeaktivieren(); }); });
-    knoepfe->addWidget(s.btnAktivieren);
-    knoepfe->addWidget(s.btnDeaktivieren);
-    knoepfe->addStretch();
-    v->addLayout(knoepfe);
-
-    auto* grid = new QGridLayout;
-    v->addLayout(grid);
-    int row = 0;
-    // The lunger and the horse: drop-down lists over the program's lists, "+" adds one.
-    s.cbLonge = new QComboBox(s.pnlEintrag);
-    s.cbLonge->setObjectName(QStringLiteral("dbcbLONGE_%1").arg(art));
-    s.cbLonge->setToolTip(kHinweisLonge);
-    s.btnNeueLonge = new QToolButton(s.pnlEintrag);
-    s.btnNeueLonge->setObjectName(QStringLiteral("btnNeueLonge_%1").arg(art));
-    s.btnNeueLonge->setText(QStringLiteral("+"));
-    connect(s.btnNeueLonge, &QToolButton::clicked, this, [this] { UserAction([this] { NeueLonge(); }); });
-    labelled(grid, row++,
-             art == TeilnehmerDaten::Gruppe ? QStringLiteral("Longe") : QStringLiteral("Longe (Vor. Name)"),
-             s.cbLonge, s.btnNeueLonge);
-
-    s.cbPferd = new QComboBox(s.pnlEintrag);
-    s.cbPferd->setObjectName(QStringLiteral("dbcbPFERD_%1").arg(art));
-    s.cbPferd->setToolTip(kHinweisPferd);
-    s.lblKopfnr = new QLabel(s.pnlEintrag);
-    s.lblKopfnr->setObjectName(QStringLiteral("lblKopfnr_%1").arg(art));
-    s.lblKopfnr->setMinimumWidth(30);
-    s.btnNeuesPferd = new QToolButton(s.pnlEintrag);
-    s.btnNeuesPferd->setObjectName(QStringLiteral("btnNeuesPferd_%1").arg(art));
-    s.btnNeuesPferd->setText(QStringLiteral("+"));
-    connect(s.btnNeuesPferd, &QToolButton::clicked, this, [this] { UserAction([this] { NeuesPferd(); }); });
-    {
-        auto* box = new QHBoxLayout;
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(s.cbPferd, 1);
-        box->addWidget(s.lblKopfnr);
-        box->addWidget(s.btnNeuesPferd);
-        grid->addWidget(new QLabel(QStringLiteral("Pferd (Kopfnr)")), row, 0);
-        grid->addLayout(box, row++, 1);
-    }
-    for (QComboBox* cb : {s.cbLonge, s.cbPferd}) {
-        // A sizable grid as the drop-down list, searchable by typing.
-        auto* view = new AuswahlTabelle(cb);
-        view->horizontalHeader()->setStretchLastSection(true);
-        view->verticalHeader()->setVisible(false);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setMinimumWidth(420);
-        cb->setModel(cb == s.cbPferd ? m_pferdeListe : m_longenListe);
-        cb->setView(view);
-        // The field shows the name.
-        cb->setModelColumn(cb == s.cbPferd ? 1 : 0);
-        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        cb->setMinimumContentsLength(16);
-        // Whoever uses the drop-down gets the whole list (eventFilter).
-        cb->installEventFilter(this);
-    }
-    const bool auswahl = static_cast<bool>(m_umgebung.Auswaehlen);
-    s.btnNeueLonge->setVisible(auswahl);
-    s.btnNeuesPferd->setVisible(auswahl);
-    auto* longe = new IdFeldLink(m_qryDetail, fLongeId, s.cbLonge);
-    auto* pferd = new IdFeldLink(m_qryDetail, fPferdeId, s.cbPferd);
-    longe->setVorAnzeige([this](const QVariant& id) { AuswahlZeileLesen(false, id); });
-    pferd->setVorAnzeige([this](const QVariant& id) { AuswahlZeileLesen(true, id); });
-    longe->showValue();
-    pferd->showValue();
-    m_eintragIdLinks << longe << pferd;
-
-    // With a start number per competition the entry carries it.
-    s.edStartnr = new QLineEdit(s.pnlEintrag);
-    s.edStartnr->setObjectName(QStringLiteral("dbedSTARTNR_E%1").arg(art));
-    s.lblStartnr = new QLabel(QStringLiteral("Startnr."), s.pnlEintrag);
-    grid->addWidget(s.lblStartnr, row, 0);
-    grid->addWidget(s.edStartnr, row++, 1);
-    const bool startnr = art != TeilnehmerDaten::Gruppe && m_optionen.StartnummerProPruefung;
-    s.edStartnr->setVisible(startnr);
-    s.lblStartnr->setVisible(startnr);
-    if (startnr) {
-        auto* link = new DataFieldLink(m_qryDetail, QStringLiteral("STARTNR"), s.edStartnr);
-        link->setManagesEnabled(false);
-        m_eintragLinks << link;
-    }
-
-    s.lbStatus = new QListWidget(s.pnlEintrag);
-    s.lbStatus->setObjectName(QStringLiteral("lbStatus_%1").arg(art));
-    s.lbStatus->setFrameShape(QFrame::StyledPanel);
-    s.lbStatus->setFixedHeight(7 * s.lbStatus->fontMetrics().height() + 8);
-    s.lbStatus->setMaximumWidth(220);
-    grid->addWidget(new QLabel(QStringLiteral("Status")), row, 0, Qt::AlignTop);
-    grid->addWidget(s.lbStatus, row++, 1);
-
-    s.chbGemeldet = new QCheckBox(QStringLiteral("Gemeldet"), s.pnlEintrag);
-    s.chbGemeldet->setObjectName(QStringLiteral("dbchbGEMELDET_%1").arg(art));
-    auto* gemeldet = new DataFieldLink(m_qryDetail, QStringLiteral("GEMELDET"), s.chbGemeldet);
-    gemeldet->setManagesEnabled(false);
-    m_eintragLinks << gemeldet;
-    if (art == TeilnehmerDaten::Gruppe) {
-        s.spVoltis = new QSpinBox(s.pnlEintrag);
-        s.spVoltis->setObjectName(QStringLiteral("dbspVOLTIS"));
-        s.spVoltis->setRange(1, GruppenAufstellung::AnzahlPositionen);
-        m_eintragIdLinks << new IdFeldLink(m_qryDetail, QStringLiteral("VOLTIS"), s.spVoltis);
-        auto* box = new QHBoxLayout;
-        box->addWidget(new QLabel(QStringLiteral("Anzahl d. Voltigierer")));
-        box->addWidget(s.spVoltis);
-        box->addSpacing(12);
-        box->addWidget(s.chbGemeldet);
-        box->addStretch();
-        grid->addLayout(box, row++, 0, 1, 2);
-    }
-    else
-        grid->addWidget(s.chbGemeldet, row++, 1);
-
-    if (art == TeilnehmerDaten::Gruppe) {
-        baueAufstellung(s.pnlEintrag);
-        // The line-up takes the room below the fields.
-        v->setStretch(v->count() - 1, 1);
-        for (QLineEdit* ed : std::as_const(m_aufstellung)) {
-            if (auto* link = ed->findChild<DataFieldLink*>(QString(), Qt::FindDirectChildrenOnly)) {
-                link->setManagesEnabled(false);
-                m_eintragLinks << link;
-            }
-        }
-    }
-    else
-        v->addStretch(1);
-}
-
-void TfrmTeilnehmer::StammdatenEinlesen()
-{
-    // The horse and lunger lists, read on the window's transaction.
-    const QueryResult pferde = FBTransaction()->select(kSqlPferde, {});
-    const QueryResult longen = FBTransaction()->select(kSqlLonge, {});
-    m_stammdatenGelesen = true;
-    m_pferde.clear();
-    QList<QStringList> zeilen;
-    QList<qint64> ids;
-    zeilen.reserve(pferde.rows.size());
-    ids.reserve(pferde.rows.size());
-    for (const QVariantList& row : pferde.rows) {
-        m_pferde.insert(row.value(0).toLongLong(),
-                        {alsText(row.value(2)), alsText(row.value(3)), row.value(1)});
-        zeilen << pferdZeile(row);
-        ids << row.value(0).toLongLong();
-    }
-    QList<QStringList> longenZeilen;
-    QList<qint64> longenIds;
-    for (const QVariantList& row : longen.rows) {
-        longenZeilen << longeZeile(row);
-        longenIds << row.value(0).toLongLong();
-    }
-    {
-        // The lists change under the fields; the stored ids are shown again below.
-        std::vector<std::unique_ptr<QSignalBlocker>> blocks;
-        for (Seite& s : m_seiten) {
-            for (QComboBox* cb : {s.cbPferd, s.cbLonge}) {
-                if (cb)
-                    blocks.push_back(std::make_unique<QSignalBlocker>(cb));
-            }
-        }
-        m_pferdeListe->setzen(std::move(zeilen), std::move(ids));
-        m_longenListe->setzen(std::move(longenZeilen), std::move(longenIds));
-    }
-    for (Seite& s : m_seiten) {
-        for (QComboBox* cb : {s.cbPferd, s.cbLonge}) {
-            if (auto* view = cb ? dynamic_cast<AuswahlTabelle*>(cb->view()) : nullptr)
-                view->spaltenAnpassen();
-        }
-    }
-    for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
-        link->showValue();
-    KopfnummerAnzeigen();
-}
-
-void TfrmTeilnehmer::StammdatenSicherstellen()
-{
-    if (!m_stammdatenGelesen)
-        StammdatenEinlesen();
-}
-
-void TfrmTeilnehmer::AuswahlZeileLesen(bool pferd, const QVariant& id)
-{
-    AuswahlListe* liste = pferd ? m_pferdeListe : m_longenListe;
-    if (m_stammdatenGelesen || id.isNull() || liste->enthaelt(id.toLongLong()))
-        return;
-    QVariantList row;
-    RecordSet* q = qry();
-    if (q->isOpen() && q->recNo() >= 0 &&
-        q->value(pferd ? fPferdeId : fLongeId).toLongLong() == id.toLongLong()) {
-        // The list row names the horse or lunger of its entry: the field shows no more.
-        row = pferd ? QVariantList{id, q->value(QStringLiteral("KOPFNUMMER")),
-                                   q->value(QStringLiteral("PFERD"))}
-                    : QVariantList{id, q->value(QStringLiteral("LONGE"))};
-    }
-    else {
-        const QueryResult r = FBTransaction()->select(pferd ? kSqlEinPferd : kSqlEineLonge, {{fID, id}});
-        if (r.rows.isEmpty())
-            return;
-        row = r.rows.first();
-    }
-    if (pferd)
-        m_pferde.insert(row.value(0).toLongLong(),
-                        {alsText(row.value(2)), alsText(row.value(3)), row.value(1)});
-    liste->anhaengen(pferd ? pferdZeile(row) : longeZeile(row), row.value(0).toLongLong());
-}
-
-void TfrmTeilnehmer::StatusFuellen(Seite& s)
-{
-    // The start states, read once for the pages.
-    if (!m_status)
-        m_status = FBTransaction()->select(kSqlStatus, {}).rows;
-    {
-        const QSignalBlocker block(s.lbStatus);
-        for (const QVariantList& r : std::as_const(*m_status)) {
-            auto* item = new QListWidgetItem(alsText(r.value(1)), s.lbStatus);
-            item->setData(Qt::UserRole, r.value(0).toInt());
-        }
-    }
-    m_eintragIdLinks << new IdFeldLink(m_qryDetail, QStringLiteral("STATUS_ID"), s.lbStatus);
-}
-
-void TfrmTeilnehmer::KopfnummerAnzeigen()
-{
-    const bool gebunden = !m_eintragIdLinks.isEmpty() && m_eintragIdLinks.first()->isBound();
-    const bool zeile = gebunden && m_qryDetail->isOpen() && m_qryDetail->recNo() >= 0;
-    const QVariant pferd = zeile ? m_qryDetail->value(fPferdeId) : QVariant();
-    AuswahlZeileLesen(true, pferd);
-    const auto it = pferd.isNull() ? m_pferde.cend() : m_pferde.constFind(pferd.toLongLong());
-    QString text;
-    if (it != m_pferde.cend() && !it->kopfnummer.isNull())
-        text = QStringLiteral("%1").arg(it->kopfnummer.toInt(), 3, 10, QLatin1Char('0'));
-    for (Seite& s : m_seiten) {
-        if (s.lblKopfnr)
-            s.lblKopfnr->setText(text);
-    }
-}
-
-const Eintraege::Pruefung* TfrmTeilnehmer::PruefungMitId(int id) const
-{
-    for (const Eintraege::Pruefung& p : m_pruefungen) {
-        if (p.id == id)
-            return &p;
-    }
-    return nullptr;
-}
 
 void TfrmTeilnehmer::MeisterschaftenEinlesen(bool blMitUpdate)
 {
@@ -2211,250 +1061,36 @@ void TfrmTeilnehmer::MeisterschaftenEinlesen(bool blMitUpdate)
 
 void TfrmTeilnehmer::PruefungenEinlesen(bool blMitUpdate)
 {
-    m_pruefungen = Eintraege::PruefungenLesen(*FBTransaction());
-    for (int art = 1; art <= 3; ++art)
-        PruefungTabsFuellen(art);
+    m_pruefungenTeil->Einlesen();
     PruefungenZaehlen();
     KnoepfeZuruecksetzen();
     if (blMitUpdate)
         qryAfterScroll();
 }
 
-void TfrmTeilnehmer::PruefungTabsFuellen(int art)
-{
-    Seite& s = m_seiten[art - 1];
-    if (!s.tcPruefungen)
-        return; // filled when the page is made
-    s.tcPruefungen->Fuellen(m_pruefungen, art);
-    s.letzterTab = s.tcPruefungen->currentIndex();
-    s.tcPruefungen->setMinimumWidth(s.tcPruefungen->sizeHint().width());
-}
-
-void TfrmTeilnehmer::AktiviertePruefungenFinden()
-{
-    const int art = Art();
-    MarkierteTabBar* tc = m_seiten[art - 1].tcPruefungen;
-    QSet<int> markiert;
-    if (!m_qryDetail->isOpen() || m_qryDetail->isEmpty()) {
-        tc->setMarkierungen(markiert);
-        return;
-    }
-    const int prIndex = m_qryDetail->fieldIndex(fPruefungId);
-    const int nrIndex = m_qryDetail->fieldIndex(QStringLiteral("NUMMER"));
-    const int dgIndex = m_qryDetail->fieldIndex(QStringLiteral("DURCHGANG"));
-    for (int row = 0; row < m_qryDetail->rowCount(); ++row) {
-        const int index = tc->indexOfId(m_qryDetail->valueAt(row, prIndex).toInt());
-        if (index >= 0) {
-            markiert.insert(index);
-            continue;
-        }
-        // An entry in a competition of another kind: the office should remove it.
-        ShowWarning(
-            ExpandLineBreaks(Eintraege::ArtWarnung(m_qryDetail->valueAt(row, nrIndex).toString(),
-                                                   m_qryDetail->valueAt(row, dgIndex).toString(), art)));
-    }
-    tc->setMarkierungen(markiert);
-}
-
-void TfrmTeilnehmer::PruefungAktivAnzeigen(bool blAktiv)
-{
-    const int art = Art();
-    Seite& s = m_seiten[art - 1];
-    const bool ansage = Ansage();
-    const bool zeilen = qry()->isOpen() && !qry()->isEmpty();
-    const bool aktivieren =
-        !blAktiv && zeilen && ArtHatPruefungen(art) && s.tcPruefungen->count() > 0 && !ansage;
-    s.btnAktivieren->setEnabled(aktivieren);
-    m_miAktivieren->setEnabled(aktivieren);
-    s.btnDeaktivieren->setEnabled(blAktiv && !ansage);
-    m_eintragGebunden = blAktiv;
-    for (DataFieldLink* link : std::as_const(m_eintragLinks))
-        link->setBound(blAktiv);
-    for (IdFeldLink* link : std::as_const(m_eintragIdLinks))
-        link->setBound(blAktiv);
-    KopfnummerAnzeigen();
-    const bool bearbeitbar = blAktiv && !ansage;
-    for (QWidget* w : s.pnlEintrag->findChildren<QWidget*>()) {
-        if (w != s.btnAktivieren && w != s.btnDeaktivieren && w->isWidgetType() && !w->isWindow() &&
-            !qobject_cast<QAbstractItemView*>(w->parentWidget()) && w->parentWidget() != nullptr)
-            w->setEnabled(bearbeitbar);
-    }
-    if (s.spVoltis) {
-        bool ok = false;
-        const int variabel = qry()->value(QStringLiteral("ANZ_VOLTI_VARIABEL")).toString().toInt(&ok);
-        s.spVoltis->setEnabled(bearbeitbar && ok && variabel == 1);
-    }
-    if (m_btnFormularPos && art == TeilnehmerDaten::Gruppe)
-        m_btnFormularPos->setEnabled(blAktiv);
-}
-
-void TfrmTeilnehmer::PruefungTabWechsel(int art, int index)
-{
-    if (m_tabWechselAus || art != Art())
-        return;
-    Seite& s = m_seiten[art - 1];
-    const int prId = s.tcPruefungen->idAt(index);
-    // Pending changes of the entry shown so far are saved first; when that fails the tab stays.
-    bool gespeichert = false;
-    {
-        const QSignalBlocker block(s.tcPruefungen);
-        gespeichert = UserAction([this] { SpeichernPruefen(false); });
-        const int wieder = gespeichert ? s.tcPruefungen->indexOfId(prId) : s.letzterTab;
-        s.tcPruefungen->setCurrentIndex(wieder);
-        s.letzterTab = wieder;
-    }
-    if (!gespeichert || !qry()->isOpen() || !m_qryDetail->isOpen())
-        return;
-    DetachScrollEvents();
-    bool found = false;
-    try {
-        if (!qry()->isEmpty()) {
-            const QString id = qry()->value(fID).toString();
-            if (qry()->value(fPR_ID).toInt() != prId)
-                qry()->locateRowKey(id + QLatin1Char('.') + QString::number(prId));
-            found = !m_qryDetail->isEmpty() && m_qryDetail->locate(fPruefungId, prId);
-        }
-    }
-    catch (const std::exception&) {
-        // The panel keeps its state when the competition's row cannot be found.
-        AttachScrollEvents();
-        return;
-    }
-    AttachScrollEvents();
-    PositionenZuruecksetzen();
-    PruefungAktivAnzeigen(found);
-}
-
 void TfrmTeilnehmer::PruefungAktivieren()
 {
-    if (Ansage() || !qry()->isOpen() || qry()->isEmpty())
-        return;
-    Seite& s = m_seiten[Art() - 1];
-    const int prId = s.tcPruefungen->currentId();
-    if (prId <= 0)
-        return;
-    SpeichernPruefen(true);
-    if (qry()->isEditing())
-        return;
-    WarteCursor warten;
-    const qint64 id = qry()->value(fID).toLongLong();
-    try {
-        Eintraege::Aktivieren(*FBTransaction(), id, prId);
-    }
-    catch (const DatabaseError& e) {
-        // Like every database error: the message, and back to the last commit.
-        FormsHost::current().FBFehlerBehandlung(e, true);
-        FBTransaction()->rollbackRetaining();
-        CommitAndRefresh(true, false, qry()->rowKey(), false, false);
-        return;
-    }
-    CommitAndRefresh(true, true, QStringLiteral("%1.%2").arg(id).arg(prId), false, false);
-    s.cbLonge->setFocus();
-}
-
-void TfrmTeilnehmer::PruefungDeaktivieren()
-{
-    if (Ansage() || !EintragAktuell())
-        return;
-    if (AskWarningYesNo(ExpandLineBreaks(Eintraege::FrageDeaktivieren)) != mrYes)
-        return;
-    WarteCursor warten;
-    const qint64 id = qry()->value(fID).toLongLong();
-    const int prId = m_qryDetail->value(fPruefungId).toInt();
-    SpeichernPruefen(false);
-    const bool mitNenngeld = AskYesNo(Eintraege::FrageNenngeld) == mrYes;
-    try {
-        Eintraege::Deaktivieren(*FBTransaction(), id, prId, mitNenngeld);
-    }
-    catch (const DatabaseError& e) {
-        FormsHost::current().FBFehlerBehandlung(e, true);
-        FBTransaction()->rollbackRetaining();
-        return;
-    }
-    CommitAndRefresh(true, true, QStringLiteral("%1.").arg(id), false, false);
-}
-
-void TfrmTeilnehmer::EintragBeforeEdit()
-{
-    PferdeIDAlt = idOderNull(m_qryDetail->value(fPferdeId));
-    LFIDAlt = idOderNull(m_qryDetail->value(fLongeId));
-}
-
-void TfrmTeilnehmer::PferdeWarnung()
-{
-    const qint64 pferd = idOderNull(m_qryDetail->value(fPferdeId));
-    if (pferd <= 0)
-        return;
-    StammdatenSicherstellen();
-    const auto it = m_pferde.constFind(pferd);
-    const Eintraege::Pruefung* p = PruefungMitId(m_qryDetail->value(fPruefungId).toInt());
-    if (it == m_pferde.cend() || !p || !p->lpo || !Eintraege::OhneEintragungsnummer(it->fnNummer))
-        return;
-    // The entry stays saved; the office is only reminded.
-    ShowWarning(ExpandLineBreaks(Eintraege::EintragungsWarnung(it->name)));
-}
-
-void TfrmTeilnehmer::PferdLongeUebernehmen()
-{
-    const QVariant pferd = m_qryDetail->value(fPferdeId);
-    const QVariant longe = m_qryDetail->value(fLongeId);
-    const bool pferdNeu = idOderNull(pferd) != PferdeIDAlt.toLongLong();
-    const bool longeNeu = idOderNull(longe) != LFIDAlt.toLongLong();
-    // Asked once per edit.
-    PferdeIDAlt = idOderNull(pferd);
-    LFIDAlt = idOderNull(longe);
-    // A participant without another entry has nothing to take the change to.
-    if (m_qryDetail->rowCount() < 2)
-        return;
-    const QString frage = Eintraege::FrageUebernehmen(pferdNeu, longeNeu);
-    if (frage.isEmpty() || AskYesNo(ExpandLineBreaks(frage)) != mrYes)
-        return;
-    Transaction* exec = m_umgebung.Ausfuehrung();
-    if (!exec)
-        return;
-    FbQuerySource tx(*exec);
-    if (!tx.inTransaction())
-        tx.startTransaction();
-    try {
-        Eintraege::Uebernehmen(tx, m_qryDetail->value(QStringLiteral("DATEN_ID")).toLongLong(),
-                               m_qryDetail->value(fPruefungId).toInt(),
-                               pferdNeu ? std::optional<QVariant>(pferd) : std::nullopt,
-                               longeNeu ? std::optional<QVariant>(longe) : std::nullopt);
-        tx.commit();
-    }
-    catch (const DatabaseError& e) {
-        tx.rollback();
-        FormsHost::current().FBFehlerBehandlung(e, true);
-        return;
-    }
-    DoRefresh = true;
+    m_pruefungenTeil->Aktivieren();
 }
 
 void TfrmTeilnehmer::NeuesPferd()
 {
-    StammdatenAuswahl(true);
+    m_pruefungenTeil->NeuesPferd();
 }
 
 void TfrmTeilnehmer::NeueLonge()
 {
-    StammdatenAuswahl(false);
+    m_pruefungenTeil->NeueLonge();
 }
 
-void TfrmTeilnehmer::StammdatenAuswahl(bool pferd)
+bool TfrmTeilnehmer::StammdatenGelesen() const
 {
-    if (!m_umgebung.Auswaehlen || Ansage() || !EintragAktuell())
-        return;
-    const QString feld = pferd ? fPferdeId : fLongeId;
-    const qint64 aktuell = idOderNull(m_qryDetail->value(feld));
-    const std::optional<qint64> gewaehlt =
-        m_umgebung.Auswaehlen(pferd, aktuell, qry()->value(QStringLiteral("VEREIN")).toString());
-    StammdatenEinlesen();
-    if (!gewaehlt)
-        return;
-    if (!m_qryDetail->isEditing())
-        m_qryDetail->edit();
-    m_qryDetail->setValue(feld, *gewaehlt);
-    KopfnummerAnzeigen();
+    return m_pruefungenTeil->StammdatenGelesen();
+}
+
+const QList<Eintraege::Pruefung>& TfrmTeilnehmer::Pruefungen() const
+{
+    return m_pruefungenTeil->Liste();
 }
 
 // --- Championships ---
@@ -2493,4 +1129,34 @@ void TfrmTeilnehmer::QuittungDrucken()
 void TfrmTeilnehmer::QuittungAlsPdf(const QString& fileName)
 {
     m_quittung->AlsPdf(fileName);
+}
+
+QSpinBox* TfrmTeilnehmer::edPos(int i) const
+{
+    return m_aufstellungTeil->edPos(i);
+}
+
+QLineEdit* TfrmTeilnehmer::aufstellungEdit(const QString& column) const
+{
+    return m_aufstellungTeil->edit(column);
+}
+
+QPushButton* TfrmTeilnehmer::btnSortieren() const
+{
+    return m_aufstellungTeil->btnSortieren();
+}
+
+QPushButton* TfrmTeilnehmer::btnFormularPos() const
+{
+    return m_aufstellungTeil->btnFormularPos();
+}
+
+bool TfrmTeilnehmer::Umsortiert() const
+{
+    return m_aufstellungTeil->Umsortiert();
+}
+
+void TfrmTeilnehmer::FormularPosAlsPdf(const QString& fileName)
+{
+    m_aufstellungTeil->FormularAlsPdf(fileName);
 }

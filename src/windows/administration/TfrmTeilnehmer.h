@@ -31,7 +31,10 @@ class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
 class QToolButton;
+class TeilnehmerAufstellung;
+class TeilnehmerKopf;
 class TeilnehmerMeisterschaften;
+class TeilnehmerPruefungen;
 class TeilnehmerQuittung;
 class Transaction;
 
@@ -127,11 +130,12 @@ public:
     QAction* miLoeschen() const { return m_miLoeschen; }
     QAction* miVorheriger() const { return m_miVorheriger; }
     QAction* miNaechster() const { return m_miNaechster; }
-    QPushButton* btnSortieren() const { return m_btnSortieren; }
-    QPushButton* btnFormularPos() const { return m_btnFormularPos; }
-    QSpinBox* edPos(int i) const { return m_edPos[i - 1]; }
-    QLineEdit* aufstellungEdit(const QString& column) const { return m_aufstellung.value(column); }
-    bool Umsortiert() const { return blUmsortiert; }
+    // The line-up's controls on the groups' page.
+    QPushButton* btnSortieren() const;
+    QPushButton* btnFormularPos() const;
+    QSpinBox* edPos(int i) const;
+    QLineEdit* aufstellungEdit(const QString& column) const;
+    bool Umsortiert() const;
     // The workplace role "Ansage": the window is read-only there.
     bool Ansage() const { return m_umgebung.IstAnsage(); }
 
@@ -141,14 +145,8 @@ public:
     void TeilnehmerLoeschen();
     void DoppelTauschen();
     void DetailsKlick();
-    // The line-up: sort by the position fields, swap two rows (as a drop does), copy to the
-    // participant's other entries.
-    void AufstellungSortieren(bool blSofort);
-    void AufstellungTauschen(int a, int b);
-    void AufstellungUebertragen(bool blNachSortieren);
     // "Formular für Pos.": the form on which a group writes down its order at the office, for the
-    // current entry, printed on the printer; the same as a PDF file.
-    void FormularPosDrucken();
+    // current entry, as a PDF file.
     void FormularPosAlsPdf(const QString& fileName);
     // "Quittung drucken": the current participant's fee items on the printer; the same as a PDF.
     void QuittungDrucken();
@@ -163,29 +161,36 @@ public:
     // The competition tabs of the three kinds, rebuilt from the database; with blMitUpdate the
     // panels follow the participant row again.
     void PruefungenEinlesen(bool blMitUpdate);
-    // Marks the tabs of the competitions the participant is entered in.
-    void AktiviertePruefungenFinden();
     void MeisterschaftenEinlesen(bool blMitUpdate);
-    // "Prüfung aktivieren" / "Prüfung deaktivieren" for the selected competition tab.
+    // "Prüfung aktivieren" for the selected competition tab.
     void PruefungAktivieren();
-    void PruefungDeaktivieren();
     // "+" beside horse and lunger: the horse or lunger list in select mode.
     void NeuesPferd();
     void NeueLonge();
-    // The horse and lunger lists of the entry fields, read again.
-    void StammdatenEinlesen();
-    // Reads them unless they were read: the window reads them right after its first paint, or
-    // as soon as a drop-down is used before that.
-    void StammdatenSicherstellen();
     // The rest of a list whose first rows are held, read in the background; taken when it is in.
     void RestImHintergrundLesen();
     void RestUebernehmen();
-    bool StammdatenGelesen() const { return m_stammdatenGelesen; }
+    // Whether the horse and lunger lists were read: the window reads them right after its first
+    // paint, or as soon as a drop-down is used before that.
+    bool StammdatenGelesen() const;
     // Whether the whole list is in: the window reads the first rows of it before its first
     // paint and the rest in the background (or right after the first paint), or as soon as
     // something needs it.
     bool ListeVollstaendig() const;
-    const QList<Eintraege::Pruefung>& Pruefungen() const { return m_pruefungen; }
+
+    // --- For the window's panels ---
+    const TeilnehmerOptionen& optionen() const { return m_optionen; }
+    const TeilnehmerUmgebung& umgebung() const { return m_umgebung; }
+    // The entries' tab change moves the list without the row set-up of a scroll.
+    using TfrmBasisFensterData3PageControl::AttachScrollEvents;
+    using TfrmBasisFensterData3PageControl::DetachScrollEvents;
+    // The receipt button, the open amount and the gender after the current row.
+    void ZahlungAnzeigen();
+    // Whether the entry rows stand on the entry of the current list row.
+    bool EintragAktuell() const;
+    // The window's own database transaction (none on another query source).
+    Transaction* EigeneTransaktion() const;
+    const QList<Eintraege::Pruefung>& Pruefungen() const;
 
     // --- Overrides of the data window bases ---
     void qryAfterScroll() override;
@@ -218,93 +223,41 @@ private:
     // The current row goes to the grid's first row.
     void ErsteZeile();
     void baueSeite(int art);
-    void PruefungTabsFuellen(int art);
-    void StatusFuellen(Seite& s);
-    // The one horse or lunger a field shows while the lists are not read yet.
-    void AuswahlZeileLesen(bool pferd, const QVariant& id);
-    void baueAufstellung(QWidget* parent);
     void baueGrid(int art);
-    QLineEdit* textFeld(int art, const QString& field, QWidget* parent);
     void FormShow();
     void KnoepfeZuruecksetzen();
     void KnoepfeBearbeiten();
-    void ZahlungAnzeigen();
     void qryAfterInsert();
     void qryBeforeEdit();
     void qryDetailBeforePost();
     void qryDetailAfterPost();
-    void FnNummerVerlassen(int art, const QString& field);
-    void GruppeVerlassen();
-    void VereinTaste(QLineEdit* edit);
-    void NamenTaste(QLineEdit* edit, const QString& column);
-    void AufstellungAnzeigen();
-    void PruefungAktivAnzeigen(bool blAktiv);
-    void PruefungTabWechsel(int art, int index);
-    void baueEintrag(int art);
-    void EintragBeforeEdit();
-    void PferdeWarnung();
-    void PferdLongeUebernehmen();
-    void StammdatenAuswahl(bool pferd);
-    void KopfnummerAnzeigen();
-    const Eintraege::Pruefung* PruefungMitId(int id) const;
-    void LokaleGrunddatenSpeichern();
-    GruppenAufstellung::Zeilen AufstellungLesen() const;
-    void AufstellungSchreiben(const GruppenAufstellung::Zeilen& zeilen);
-    void PositionenZuruecksetzen();
-    GruppenAufstellung::Positionen Positionen() const;
-    bool EintragAktuell() const;
-    bool FormularPosVorbereiten(Report& report);
-    Transaction* EigeneTransaktion() const;
 
     TeilnehmerUmgebung m_umgebung;
     std::unique_ptr<TeilnehmerQuittung> m_quittung;
+    TeilnehmerKopf* m_kopfTeil = nullptr;                      // the participant panels
     TeilnehmerMeisterschaften* m_meisterschaftsTeil = nullptr; // the sheet "Meisterschaften"
+    TeilnehmerAufstellung* m_aufstellungTeil = nullptr;        // the groups' line-up
+    TeilnehmerPruefungen* m_pruefungenTeil = nullptr;          // the sheet "Prüfungen"
     TeilnehmerOptionen m_optionen;
     std::array<Seite, 3> m_seiten;
     std::array<DataGrid*, 3> m_grids{};
     QStackedWidget* m_gridStack = nullptr;
     RecordSet* m_qryDetail;
     RecordSet* m_qryMDetail;
-    QList<Eintraege::Pruefung> m_pruefungen;
-    QList<DataFieldLink*> m_eintragLinks;
-    QList<IdFeldLink*> m_eintragIdLinks;
-    struct PferdInfo {
-        QString name;
-        QString fnNummer;
-        QVariant kopfnummer;
-    };
-    QMap<qint64, PferdInfo> m_pferde;
-    // The horses and the lungers of the drop-down lists, shared by the three pages.
-    AuswahlListe* m_pferdeListe = nullptr;
-    AuswahlListe* m_longenListe = nullptr;
-    bool m_stammdatenGelesen = false;
-    bool m_erstesBild = false;                   // the window was painted once
-    std::optional<QList<QVariantList>> m_status; // the start states, read once for the pages
-    bool m_eintragGebunden = true;               // the entry fields show the entry
-    QVariant PferdeIDAlt;
-    QVariant LFIDAlt;
+    bool m_erstesBild = false; // the window was painted once
     QAction* m_miAktivieren = nullptr;
     QAction* m_miNeuesPferd = nullptr;
     QAction* m_miNeueLonge = nullptr;
-    bool m_tabWechselAus = false;
     QAction* m_miNeu = nullptr;
     QAction* m_miAbbruch = nullptr;
     QAction* m_miLoeschen = nullptr;
     QAction* m_miVorheriger = nullptr;
     QAction* m_miNaechster = nullptr;
-    QPushButton* m_btnSortieren = nullptr;
-    QPushButton* m_btnFormularPos = nullptr;
-    std::array<QSpinBox*, GruppenAufstellung::AnzahlPositionen> m_edPos{};
-    QMap<QString, QLineEdit*> m_aufstellung; // N1..FN_NUMMER12 -> edit
     QMap<int, bool> m_artHatPruefungen;
-    QPointer<QLineEdit> m_dragSender; // DragSender
-    QPoint m_dragStart;
-    bool blUmsortiert = false;
     bool m_neuLaeuft = false;
     bool m_speichernLaeuft = false;
     bool m_gebuehrenGeaendert = false;
     bool m_shown = false;
-    bool m_positionenSetzen = false;
     bool m_gridsSpaeter = false; // grids made from now on read their stored layout themselves
     bool m_ersteOeffnung = true; // the list was not opened yet
     // The rest of a list whose first rows are shown, read in the background.
