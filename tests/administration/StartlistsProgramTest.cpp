@@ -22,6 +22,7 @@
 #include "windows/administration/TfrmVordruck.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -703,6 +705,49 @@ TEST(StartlistsProgram, AfterADropTheRowsShowThePlacesAndTimesTheDatabaseHolds)
     if (qEnvironmentVariableIsSet("NUVIK_SCREENSHOTS"))
         p.Main().grab().save(qEnvironmentVariable("NUVIK_SCREENSHOTS") +
                              QStringLiteral("/startfolgen_drop.png"));
+}
+
+// The start of a list is typed into its box as a person does: a click into the box, the hours and
+// minutes as digits, Tab on. It is stored when the box is left, and with automatic times the rows
+// get their times from it at once.
+TEST(StartlistsProgram, TheStartOfAListIsTypedIntoItsBox)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    sixVaulters(p);
+    ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
+    TfrmStartfolgen* w = listOfSix(p, station);
+    ASSERT_NE(w, nullptr);
+    const auto beginn = [&p, w] {
+        return p.Scalar(QStringLiteral("SELECT BEGINN FROM STARTFOLGEN WHERE ID = %1").arg(w->FolgenId()))
+            .toTime()
+            .toString(QStringLiteral("HH:mm"));
+    };
+    const auto typeStart = [w](const QString& digits) {
+        ASSERT_TRUE(Desktop::Click(w->dbedBeginn()));
+        Desktop::Key(Qt::Key_Home);
+        Desktop::Type(digits);
+        Desktop::Key(Qt::Key_Tab);
+    };
+
+    typeStart(QStringLiteral("0930"));
+    EXPECT_EQ(w->dbedBeginn()->text(), QStringLiteral("09:30"));
+    EXPECT_EQ(beginn(), QStringLiteral("09:30"));
+    EXPECT_TRUE(station.WaitForJob(DataJob::Startfolgen).has_value());
+
+    ASSERT_TRUE(Desktop::Click(w->chbAutoZeit()));
+    ASSERT_TRUE(station.WaitForJob(DataJob::Startfolgen).has_value());
+    typeStart(QStringLiteral("1000"));
+    Desktop::Screenshot(w, QStringLiteral("TfrmStartfolgen_Beginn_getippt"));
+    EXPECT_EQ(beginn(), QStringLiteral("10:00"));
+    EXPECT_EQ(
+        p.Scalar(QStringLiteral("SELECT MIN(STARTZEIT) FROM STARTFOLGENDETAIL WHERE STARTFOLGEN_ID = %1")
+                     .arg(w->FolgenId()))
+            .toTime()
+            .toString(QStringLiteral("HH:mm")),
+        QStringLiteral("10:01"));
+    EXPECT_EQ(rowValue(w, 0, QStringLiteral("STARTZEIT")).toTime().toString(QStringLiteral("HH:mm")),
+              QStringLiteral("10:01"));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "forms/DataGrid.h"
 #include "forms/FormsHost.h"
 #include "forms/FormsRoutines.h"
+#include "forms/PartTypedEdit.h"
 #include "forms/RecordSet.h"
 #include "forms/RecordTableModel.h"
 #include "windows/administration/TfrmStartfolgenVorauswahl.h"
@@ -397,7 +398,7 @@ void TfrmStartfolgen::baueKopf(QWidget* parent)
     m_edInDerPruefung = edit(QStringLiteral("dbedInDerPruefung"), QStringLiteral("INDERPRUEFUNG"));
     m_lblInDerPruefung = caption(QStringLiteral("In der Prü&f."), m_edInDerPruefung, 3, 2);
     g->addWidget(m_edInDerPruefung, 3, 3);
-    m_dbedBeginn = new QTimeEdit(kopf);
+    m_dbedBeginn = new TimeOfDayEdit(kopf);
     m_dbedBeginn->setObjectName(QStringLiteral("dbedBeginn"));
     m_dbedBeginn->setDisplayFormat(QStringLiteral("HH:mm"));
     m_kopfControls << m_dbedBeginn;

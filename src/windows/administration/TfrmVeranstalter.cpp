@@ -5,6 +5,7 @@
 #include "forms/DataFieldLink.h"
 #include "forms/DataGrid.h"
 #include "forms/FormsRoutines.h"
+#include "forms/PartTypedEdit.h"
 #include "forms/RecordSet.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -29,42 +29,11 @@ struct TextField {
     const char* caption;
     int length;
 };
-// A day is typed as in any date box: each digit goes into the part of the date (day, month,
-// year) where the cursor stands, replacing it, and a full part moves on to the next, wherever
-// the box was clicked. An empty box starts from today, so that the first digit has a date to
-// go into; without that, typed digits make a text no date can be read from, and Tab cannot leave.
-class DayBox : public QDateEdit {
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        const QString t = e->text();
-        const bool digit = t.size() == 1 && t.front().isDigit() &&
-                           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (digit) {
-            if (!specialValueText().isEmpty() && date() == minimumDate()) {
-                setDate(QDate::currentDate());
-                setSelectedSection(QDateTimeEdit::DaySection);
-            }
-            else if (lineEdit()->cursorPosition() != m_afterDigit) {
-                // Not in the middle of typing a part: the digit starts the part anew.
-                setSelectedSection(currentSection());
-            }
-        }
-        QDateEdit::keyPressEvent(e);
-        m_afterDigit = digit ? lineEdit()->cursorPosition() : -1;
-    }
-
-private:
-    int m_afterDigit = -1;
-};
 } // namespace
 
 TfrmVeranstalter::TfrmVeranstalter(QWidget* parent, std::unique_ptr<QuerySource> transaction)
-    : TfrmBasisDialogData(parent, JobVeranstalter, std::move(transaction)), m_von(new DayBox),
-      m_bis(new DayBox)
+    : TfrmBasisDialogData(parent, JobVeranstalter, std::move(transaction)), m_von(new DayEdit),
+      m_bis(new DayEdit)
 {
     setObjectName(QStringLiteral("frmVeranstalter"));
     setWindowTitle(QStringLiteral("Veranstalterdaten"));
