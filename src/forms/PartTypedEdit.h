@@ -11,8 +11,7 @@
 // person who clicks into "00:00" and types "0930" changes nothing. An empty date box starts from
 // today, so that the first digit has a date to go into; without that, typed digits make a text no
 // date can be read from, and Tab cannot leave.
-template <class Edit>
-class PartTypedEdit : public Edit {
+template <class Edit> class PartTypedEdit : public Edit {
 public:
     using Edit::Edit;
 
@@ -20,8 +19,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         const QString t = e->text();
-        const bool digit =
-            t.size() == 1 && t.front().isDigit() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const bool digit = t.size() == 1 && t.front().isDigit() &&
+                           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (digit) {
             if (!this->specialValueText().isEmpty() && this->date() == this->minimumDate()) {
                 this->setDate(QDate::currentDate());

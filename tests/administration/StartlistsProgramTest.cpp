@@ -750,6 +750,36 @@ TEST(StartlistsProgram, TheStartOfAListIsTypedIntoItsBox)
               QStringLiteral("10:01"));
 }
 
+// The sort column takes typed numbers in the cell clicked, also in the row that is selected
+// already (a press on a selected row may start a drag, and a click without one must still put
+// the typing into the clicked cell); Enter stores the number and goes on in the next row.
+TEST(StartlistsProgram, ASortNumberIsTypedIntoTheClickedCellOfTheSelectedRow)
+{
+    RunningProgram p;
+    ASSERT_TRUE(p.Start());
+    sixVaulters(p);
+    ScriptedStation& station = p.Station(QStringLiteral("Meldestelle"));
+    TfrmStartfolgen* w = listOfSix(p, station);
+    ASSERT_NE(w, nullptr);
+    DataGrid* grid = w->ActiveDetailView();
+    QTableView* v = grid->view();
+    const QModelIndex name = v->model()->index(0, grid->model()->columnOf(QStringLiteral("NAME")));
+    const QModelIndex sort = v->model()->index(0, grid->model()->columnOf(QStringLiteral("SORTIEREN")));
+    ASSERT_TRUE(Desktop::ClickCell(v, name));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    ASSERT_TRUE(v->selectionModel()->isRowSelected(0, {}));
+    ASSERT_TRUE(Desktop::ClickCell(v, sort));
+    Desktop::Type(QStringLiteral("7"));
+    Desktop::Key(Qt::Key_Return);
+    ASSERT_TRUE(station.WaitForJob(DataJob::Startfolgen).has_value());
+    EXPECT_EQ(p.Scalar(QStringLiteral("SELECT SORTIEREN FROM STARTFOLGENDETAIL WHERE ID = %1")
+                           .arg(rowValue(w, 0, QStringLiteral("ID")).toLongLong()))
+                  .toInt(),
+              7);
+    EXPECT_EQ(v->currentIndex().row(), 1);
+    EXPECT_EQ(v->currentIndex().column(), sort.column());
+}
+
 namespace {
 // A competition of each family of built-in sheets (and a group sheet of the office's own with a
 // ninth exercise and every extra part), one entry each, the judges' roles as the competitions

@@ -1145,14 +1145,14 @@ bool TfrmStartfolgen::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (FDragStartAllowed) {
-            // A click without a drag on a selected row makes it the only selected one.
+            // A click without a drag on a selected row makes it the only selected one, and the
+            // clicked cell the current one, so that typing goes into it as after any click.
             FDragStartAllowed = false;
             F_CutList.clear();
-            const int r = viewRowAt(grid, me->position().toPoint());
-            if (r >= 0)
-                grid->view()->selectionModel()->setCurrentIndex(grid->view()->model()->index(r, 0),
-                                                                QItemSelectionModel::ClearAndSelect |
-                                                                    QItemSelectionModel::Rows);
+            const QModelIndex cell = grid->view()->indexAt(me->position().toPoint());
+            if (cell.isValid())
+                grid->view()->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect |
+                                                                          QItemSelectionModel::Rows);
             return true;
         }
         return false;
