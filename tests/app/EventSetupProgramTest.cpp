@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -293,6 +294,42 @@ TEST(EventSetup, TheDaysAreTypedIntoTheDateBoxesWhetherTheyShowADayOrNone)
         EXPECT_EQ(p.Scalar(QStringLiteral("select DATUMVON from CONF")).toDate(), QDate(2025, 7, 5));
         EXPECT_EQ(p.Scalar(QStringLiteral("select DATUMBIS from CONF")).toDate(), QDate(2025, 7, 6));
     }
+}
+
+// The start-list times of a competition are typed into their boxes as a person does: a click,
+// the hours and minutes as digits, Tab on; "&Speichern" stores them.
+TEST(EventSetup, TheStartListTimesOfACompetitionAreTypedIntoTheirBoxes)
+{
+    RunningProgram p;
+    p.SetSetting(QStringLiteral("frmOptionen/chbTippsTfrmPruefungen/Checked"), QStringLiteral("0"));
+    ASSERT_TRUE(p.Start());
+    p.ExecSql({QStringLiteral("update CONF set VNR = '312345678'"),
+               QStringLiteral("insert into PRUEFUNGEN (ID, NUMMER, DURCHGANG, PRUEFUNGSART_ID, "
+                              "BEWERTUNGSBOGEN_ID, RICHTERANZAHL, ISTLPO, RICHTERA) "
+                              "values (1, 1, 1, 2, 4, 1, '0', 'Eva Frei')")});
+    QStringList shown;
+    Desktop::WhenShown(QStringLiteral("TfrmPruefungen"), [&](QWidget* w) {
+        auto* d = static_cast<TfrmPruefungen*>(w);
+        // An individual competition: the horse's way in and out and the time per vaulter.
+        const QString digits[] = {QStringLiteral("0130"), QStringLiteral("0005")};
+        for (int n = 1; n <= 2; ++n) {
+            if (!Desktop::Click(d->edZeit(n)))
+                break;
+            Desktop::Key(Qt::Key_Home);
+            Desktop::Type(digits[n - 1]);
+            Desktop::Key(Qt::Key_Tab);
+            shown << d->edZeit(n)->text();
+        }
+        Desktop::Screenshot(d, QStringLiteral("TfrmPruefungen_Zeiten_getippt"));
+        Desktop::ClickButton(d, QStringLiteral("&Speichern"));
+        if (!Desktop::ClickButton(d, QStringLiteral("&Schließen")))
+            static_cast<QDialog*>(d)->done(QDialog::Rejected);
+    });
+    p.Click(QStringLiteral("miPruefungen"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("01:30"), QStringLiteral("00:05")}));
+    EXPECT_EQ(p.Scalar(QStringLiteral("select ST_ZEIT1 || ' ' || ST_ZEIT2 from PRUEFUNGEN where ID = 1"))
+                  .toString(),
+              QStringLiteral("01:30:00.0000 00:05:00.0000"));
 }
 
 TEST(EventSetup, TheSaveKeySavesTheTextOfTheFieldThatHasTheFocus)

@@ -5,6 +5,7 @@
 #include "forms/DataFieldLink.h"
 #include "forms/DataGrid.h"
 #include "forms/FormsRoutines.h"
+#include "forms/PartTypedEdit.h"
 #include "forms/RecordSet.h"
 
 #include <QAction>
@@ -348,7 +349,7 @@ void TfrmPruefungen::buildControls()
     auto* zeiten = new QGroupBox(QStringLiteral("Zeitvorgaben für Startlisten"));
     auto* zf = new QFormLayout(zeiten);
     for (int n = 0; n < 3; ++n) {
-        auto* t = new QTimeEdit;
+        auto* t = new TimeOfDayEdit;
         t->setObjectName(QStringLiteral("dbedST_Zeit%1").arg(n + 1));
         t->setDisplayFormat(QStringLiteral("HH:mm"));
         m_zeit[static_cast<size_t>(n)] = t;
