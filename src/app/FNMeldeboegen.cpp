@@ -23,7 +23,8 @@ const QStringList kopfFelder = {QStringLiteral("ID"),
                                 QStringLiteral("ANSPRECHPARTNER"),
                                 QStringLiteral("RICHTER"),
                                 QStringLiteral("STARTER"),
-                                QStringLiteral("STATISTIK")};
+                                QStringLiteral("STATISTIK"),
+                                QStringLiteral("NEUE_SEITE")};
 const QStringList zeilenFelder = {QStringLiteral("ID"),
                                   QStringLiteral("PLATZ"),
                                   QStringLiteral("ABTEILUNG"),
@@ -67,7 +68,8 @@ QString FNMeldeboegen::Bedingung(const QList<int>& ids)
 
 void FNMeldeboegen::Fuellen(Report& report, QuerySource& lookups, const QList<int>& ids)
 {
-    ReportData kopf{kopfFelder, {}};
+    // Each form after the first begins a new page.
+    ReportData kopf{kopfFelder, {}, {QStringLiteral("NEUE_SEITE")}};
     ReportData zeilen{zeilenFelder, {}};
     const QString bedingung = Bedingung(ids);
     const struct {
@@ -104,7 +106,8 @@ void FNMeldeboegen::Fuellen(Report& report, QuerySource& lookups, const QList<in
                                          text(row, c(QStringLiteral("ANSPRECHPARTNER"))),
                                          richter.join(QStringLiteral(", ")),
                                          QStringLiteral("0"),
-                                         {}};
+                                         {},
+                                         kopf.rows.isEmpty() ? QStringLiteral("0") : QStringLiteral("1")};
                 if (gruppe) {
                     // How many groups started with how many vaulters.
                     QStringList statistik;
@@ -115,7 +118,10 @@ void FNMeldeboegen::Fuellen(Report& report, QuerySource& lookups, const QList<in
                         statistik << text(srow, sc(QStringLiteral("ANZAHL"))) + QStringLiteral(" mit ") +
                                          text(srow, sc(QStringLiteral("VOLTIS"))) +
                                          QStringLiteral(" Voltigierern");
-                    kopf.rows.last()[12] = statistik.join(QStringLiteral("; "));
+                    // Beside the number of groups: "12 (5 mit 6 Voltigierern; 7 mit 7 Voltigierern)".
+                    if (!statistik.isEmpty())
+                        kopf.rows.last()[12] =
+                            QLatin1Char('(') + statistik.join(QStringLiteral("; ")) + QLatin1Char(')');
                 }
             }
             kopf.rows.last()[11] = QString::number(kopf.rows.last()[11].toInt() + 1);

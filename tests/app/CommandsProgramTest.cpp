@@ -1,6 +1,7 @@
 // The main window's own commands in the running program: participants before competitions,
 // the repair of the score entry, the mail to all contact persons, "Aktualisieren" (F5) and the
 // font commands of the context "Tabelle".
+#include "Printouts.h"
 #include "RunningProgram.h"
 #include "TempDir.h"
 #include "TournamentGenerator.h"
@@ -300,6 +301,15 @@ TEST(CommandsProgram, ResultFormsOfTheChosenRankingsAreRenderedWithTheirPlacedEn
     EXPECT_TRUE(out.contains(titel)) << out.toStdString();
     EXPECT_TRUE(out.contains(pferd)) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Erstellt mit NUVIK 2025")));
+    // One page a ranking, across the sheet, so that the twelve columns keep their heads and
+    // numbers whole; no empty page after the last.
+    EXPECT_EQ(Printouts::PdfPages(pdf), 2);
+    for (int page = 1; page <= Printouts::PdfPages(pdf); ++page) {
+        const QImage image = Printouts::PdfPage(pdf, page, 30);
+        EXPECT_GT(image.width(), image.height()) << "page " << page;
+    }
+    for (const char* head : {"Teilnehmer", "Nummer", "Personennr. LF", "Eintragungsnr.", "Pferdenote"})
+        EXPECT_TRUE(out.contains(QLatin1String(head))) << head << "\n" << out.toStdString();
     EXPECT_TRUE(p.MessageTexts().isEmpty()) << p.MessageTexts().join(u'\n').toStdString();
 
     // At a judge's table with a score-entry window open the forms stay closed.
