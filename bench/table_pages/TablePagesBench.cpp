@@ -24,17 +24,19 @@ namespace {
 
 void fill(Report& report, int groups)
 {
-    const QStringList names = {QStringLiteral("Meier"),   QStringLiteral("Schulz"), QStringLiteral("Becker"),
-                               QStringLiteral("Wagner"),  QStringLiteral("Hoffmann"), QStringLiteral("Koch"),
-                               QStringLiteral("Richter"), QStringLiteral("Klein")};
-    const QStringList firstNames = {QStringLiteral("Anna"), QStringLiteral("Lena"), QStringLiteral("Marie"),
-                                    QStringLiteral("Paul"), QStringLiteral("Jonas"), QStringLiteral("Sophie")};
+    const QStringList names = {QStringLiteral("Meier"),    QStringLiteral("Schulz"),
+                               QStringLiteral("Becker"),   QStringLiteral("Wagner"),
+                               QStringLiteral("Hoffmann"), QStringLiteral("Koch"),
+                               QStringLiteral("Richter"),  QStringLiteral("Klein")};
+    const QStringList firstNames = {QStringLiteral("Anna"),  QStringLiteral("Lena"),
+                                    QStringLiteral("Marie"), QStringLiteral("Paul"),
+                                    QStringLiteral("Jonas"), QStringLiteral("Sophie")};
     ReportData competitions;
-    competitions.fields = {QStringLiteral("PRUEFUNG_ID"), QStringLiteral("NUMMER"), QStringLiteral("DURCHGANG"),
-                           QStringLiteral("TITEL"), QStringLiteral("DATUM")};
+    competitions.fields = {QStringLiteral("PRUEFUNG_ID"), QStringLiteral("NUMMER"),
+                           QStringLiteral("DURCHGANG"), QStringLiteral("TITEL"), QStringLiteral("DATUM")};
     ReportData rows;
-    rows.fields = {QStringLiteral("PRUEFUNG_ID"), QStringLiteral("ZEILE"), QStringLiteral("GRUPPE"),
-                   QStringLiteral("FN_NUMMER"),   QStringLiteral("VEREIN"), QStringLiteral("LK"),
+    rows.fields = {QStringLiteral("PRUEFUNG_ID"), QStringLiteral("ZEILE"),         QStringLiteral("GRUPPE"),
+                   QStringLiteral("FN_NUMMER"),   QStringLiteral("VEREIN"),        QStringLiteral("LK"),
                    QStringLiteral("PFERD"),       QStringLiteral("EINTRAGUNGSNR"), QStringLiteral("LONGE")};
     ReportData vaulters;
     vaulters.fields = {QStringLiteral("ZEILE"), QStringLiteral("Volti")};
@@ -55,19 +57,19 @@ void fill(Report& report, int groups)
                                      QStringLiteral("DE %1").arg(431000000 + g),
                                      names[(g + 3) % names.size()]};
             for (int v = 0; v < 7; ++v)
-                vaulters.rows << QStringList{row, QStringLiteral("%1 %2 (%3)")
-                                                      .arg(firstNames[(g + v) % firstNames.size()],
-                                                           names[(g * 7 + v) % names.size()])
-                                                      .arg(2005 + (g + v) % 10)};
+                vaulters.rows << QStringList{
+                    row, QStringLiteral("%1 %2 (%3)")
+                             .arg(firstNames[(g + v) % firstNames.size()], names[(g * 7 + v) % names.size()])
+                             .arg(2005 + (g + v) % 10)};
         }
     }
     report.setDataSource(QStringLiteral("Pruefungen"), competitions);
     report.setDataSource(QStringLiteral("Teilnehmerdaten"), rows);
-    report.setDetail(QStringLiteral("Pruefungen"), QStringLiteral("Teilnehmerdaten"), QStringLiteral("PRUEFUNG_ID"),
-                     QStringLiteral("PRUEFUNG_ID"));
+    report.setDetail(QStringLiteral("Pruefungen"), QStringLiteral("Teilnehmerdaten"),
+                     QStringLiteral("PRUEFUNG_ID"), QStringLiteral("PRUEFUNG_ID"));
     report.setDataSource(QStringLiteral("Voltigierer"), vaulters);
-    report.setDetail(QStringLiteral("Teilnehmerdaten"), QStringLiteral("Voltigierer"), QStringLiteral("ZEILE"),
-                     QStringLiteral("ZEILE"));
+    report.setDetail(QStringLiteral("Teilnehmerdaten"), QStringLiteral("Voltigierer"),
+                     QStringLiteral("ZEILE"), QStringLiteral("ZEILE"));
     ReportData event;
     event.fields = {QStringLiteral("VERANSTALTER"), QStringLiteral("Typ"), QStringLiteral("DATUMTEXT")};
     event.rows << QStringList{QStringLiteral("RV Musterstadt"), QStringLiteral("CVN Musterstadt"),
